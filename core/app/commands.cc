@@ -1,0 +1,9 @@
+#include "app/commands.h"
+
+#include "catalog/storage_commands.h"
+
+namespace loupewise {
+
+void bind_commands(Dispatcher& dispatcher) { bind_storage_commands(dispatcher); }
+
+}  // namespace loupewise

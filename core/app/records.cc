@@ -1,0 +1,246 @@
+#include "app/records.h"
+
+#include <array>
+#include <utility>
+
+namespace loupewise {
+namespace {
+
+template <typename E, std::size_t N>
+using TextTable = std::array<std::pair<E, std::string_view>, N>;
+
+constexpr TextTable<RatingTag, 4> kRatingTags{{
+    {RatingTag::None, "none"},
+    {RatingTag::Keep, "keep"},
+    {RatingTag::Maybe, "maybe"},
+    {RatingTag::Reject, "reject"},
+}};
+constexpr TextTable<MediaType, 3> kMediaTypes{{
+    {MediaType::Jpeg, "jpeg"},
+    {MediaType::Raw, "raw"},
+    {MediaType::Other, "other"},
+}};
+constexpr TextTable<PreviewStatus, 5> kPreviewStatuses{{
+    {PreviewStatus::Pending, "pending"},
+    {PreviewStatus::Extracting, "extracting"},
+    {PreviewStatus::Ready, "ready"},
+    {PreviewStatus::FallbackDecoding, "fallback_decoding"},
+    {PreviewStatus::Error, "error"},
+}};
+
+template <typename E, std::size_t N>
+std::string_view text_of(const TextTable<E, N>& table, E value) {
+  for (const auto& [e, text] : table)
+    if (e == value) return text;
+  return table[0].second;
+}
+
+template <typename E, std::size_t N>
+std::expected<E, std::string> parse(const TextTable<E, N>& table, std::string_view name,
+                                    std::string_view s) {
+  for (const auto& [e, text] : table)
+    if (text == s) return e;
+  return std::unexpected("Unknown " + std::string(name) + ": " + std::string(s));
+}
+
+template <typename T>
+Json nullable(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+// Field readers for record arguments; each names the key that failed.
+std::expected<std::string, std::string> required_string(const Json& obj, const char* key) {
+  auto it = obj.find(key);
+  if (it == obj.end()) return std::unexpected(std::string("missing field `") + key + "`");
+  if (!it->is_string()) return std::unexpected(std::string("invalid type for `") + key + "`: expected a string");
+  return it->get<std::string>();
+}
+
+std::expected<std::optional<std::string>, std::string> optional_string(const Json& obj, const char* key) {
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return std::optional<std::string>();
+  if (!it->is_string()) return std::unexpected(std::string("invalid type for `") + key + "`: expected a string or null");
+  return std::optional<std::string>(it->get<std::string>());
+}
+
+std::expected<bool, std::string> boolean(const Json& obj, const char* key, std::optional<bool> fallback) {
+  auto it = obj.find(key);
+  if (it == obj.end()) {
+    if (fallback) return *fallback;
+    return std::unexpected(std::string("missing field `") + key + "`");
+  }
+  if (!it->is_boolean()) return std::unexpected(std::string("invalid type for `") + key + "`: expected a boolean");
+  return it->get<bool>();
+}
+
+std::string quoted_or_none(const std::optional<std::string>& value) {
+  if (!value) return "None";
+  return "Some(" + Json(*value).dump() + ")";
+}
+
+}  // namespace
+
+std::string_view to_text(RatingTag tag) { return text_of(kRatingTags, tag); }
+std::string_view to_text(MediaType type) { return text_of(kMediaTypes, type); }
+std::string_view to_text(PreviewStatus status) { return text_of(kPreviewStatuses, status); }
+
+std::expected<RatingTag, std::string> parse_rating_tag(std::string_view s) {
+  return parse(kRatingTags, "RatingTag", s);
+}
+std::expected<MediaType, std::string> parse_media_type(std::string_view s) {
+  return parse(kMediaTypes, "MediaType", s);
+}
+std::expected<PreviewStatus, std::string> parse_preview_status(std::string_view s) {
+  return parse(kPreviewStatuses, "PreviewStatus", s);
+}
+
+RatingTag rating_tag_or_default(std::string_view s) { return parse_rating_tag(s).value_or(RatingTag::None); }
+MediaType media_type_or_default(std::string_view s) { return parse_media_type(s).value_or(MediaType::Other); }
+PreviewStatus preview_status_or_default(std::string_view s) {
+  return parse_preview_status(s).value_or(PreviewStatus::Pending);
+}
+
+Json to_json(const LibraryFolder& f) {
+  return Json{{"id", f.id},
+              {"rootPath", f.root_path},
+              {"displayName", f.display_name},
+              {"scanStatus", f.scan_status},
+              {"totalCount", f.total_count},
+              {"processedCount", f.processed_count},
+              {"rawCount", f.raw_count},
+              {"jpegCount", f.jpeg_count},
+              {"lastOpenedAt", nullable(f.last_opened_at)},
+              {"createdAt", f.created_at},
+              {"updatedAt", f.updated_at}};
+}
+
+Json to_json(const PhotoAsset& a) {
+  return Json{{"id", a.id},
+              {"folderId", a.folder_id},
+              {"absolutePath", a.absolute_path},
+              {"normalizedPath", a.normalized_path},
+              {"fileName", a.file_name},
+              {"extension", a.extension},
+              {"mediaType", to_text(a.media_type)},
+              {"fileSize", a.file_size},
+              {"modifiedAt", a.modified_at},
+              {"captureTime", nullable(a.capture_time)},
+              {"width", nullable(a.width)},
+              {"height", nullable(a.height)},
+              {"orientation", nullable(a.orientation)},
+              {"ratingTag", to_text(a.rating_tag)},
+              {"previewStatus", to_text(a.preview_status)},
+              {"thumbnailCachePath", nullable(a.thumbnail_cache_path)},
+              {"previewCachePath", nullable(a.preview_cache_path)},
+              {"detailCachePath", nullable(a.detail_cache_path)},
+              {"errorCode", nullable(a.error_code)}};
+}
+
+Json to_json(const ExifMetadata& e) {
+  return Json{{"assetId", e.asset_id},
+              {"cameraMake", nullable(e.camera_make)},
+              {"cameraModel", nullable(e.camera_model)},
+              {"lensModel", nullable(e.lens_model)},
+              {"shutterSpeed", nullable(e.shutter_speed)},
+              {"aperture", nullable(e.aperture)},
+              {"iso", nullable(e.iso)},
+              {"focalLength", nullable(e.focal_length)},
+              {"exposureCompensation", nullable(e.exposure_compensation)},
+              {"captureTime", nullable(e.capture_time)},
+              {"originalFileName", nullable(e.original_file_name)}};
+}
+
+Json to_json(const AppPreferences& p) {
+  return Json{{"theme", p.theme},
+              {"language", nullable(p.language)},
+              {"auto_advance_after_rating", p.auto_advance_after_rating},
+              {"restore_workspace_on_startup", p.restore_workspace_on_startup}};
+}
+
+Json to_json(const ShortcutBinding& b) {
+  return Json{{"id", b.id},
+              {"command_id", b.command_id},
+              {"scope", b.scope},
+              {"key", b.key},
+              {"code", nullable(b.code)},
+              {"modifiers_ctrl", b.modifiers_ctrl},
+              {"modifiers_alt", b.modifiers_alt},
+              {"modifiers_shift", b.modifiers_shift},
+              {"modifiers_meta", b.modifiers_meta},
+              {"platform", nullable(b.platform)},
+              {"enabled", b.enabled},
+              {"sort_order", b.sort_order}};
+}
+
+Json to_json(const RecoveryError& e) {
+  using K = RecoveryError::Kind;
+  switch (e.kind) {
+    case K::FileNotFound:
+      return Json{{"type", "FileNotFound"}};
+    case K::ValidationError:
+      return Json{{"type", "ValidationError"}, {"message", e.message}};
+    case K::DataTooLarge:
+      return Json{{"type", "DataTooLarge"}, {"max_bytes", e.max_bytes}};
+    case K::IoError:
+      return Json{{"type", "IoError"}, {"message", e.message}};
+    case K::ParseError:
+      return Json{{"type", "ParseError"}, {"message", e.message}};
+  }
+  return Json{{"type", "IoError"}, {"message", e.message}};
+}
+
+std::expected<AppPreferences, std::string> preferences_from_json(const Json& value) {
+  if (!value.is_object()) return std::unexpected("invalid type: expected an object");
+  AppPreferences p;
+  auto theme = required_string(value, "theme");
+  if (!theme) return std::unexpected(theme.error());
+  p.theme = *theme;
+  auto language = optional_string(value, "language");
+  if (!language) return std::unexpected(language.error());
+  p.language = *language;
+  auto advance = boolean(value, "auto_advance_after_rating", true);
+  if (!advance) return std::unexpected(advance.error());
+  p.auto_advance_after_rating = *advance;
+  auto restore = boolean(value, "restore_workspace_on_startup", true);
+  if (!restore) return std::unexpected(restore.error());
+  p.restore_workspace_on_startup = *restore;
+  return p;
+}
+
+std::expected<ShortcutBinding, std::string> binding_from_json(const Json& value) {
+  if (!value.is_object()) return std::unexpected("invalid type: expected an object");
+  ShortcutBinding b;
+  for (auto [key, field] : {std::pair{"id", &b.id}, std::pair{"command_id", &b.command_id},
+                            std::pair{"scope", &b.scope}, std::pair{"key", &b.key}}) {
+    auto text = required_string(value, key);
+    if (!text) return std::unexpected(text.error());
+    *field = *text;
+  }
+  for (auto [key, field] : {std::pair{"code", &b.code}, std::pair{"platform", &b.platform}}) {
+    auto text = optional_string(value, key);
+    if (!text) return std::unexpected(text.error());
+    *field = *text;
+  }
+  for (auto [key, field] :
+       {std::pair{"modifiers_ctrl", &b.modifiers_ctrl}, std::pair{"modifiers_alt", &b.modifiers_alt},
+        std::pair{"modifiers_shift", &b.modifiers_shift}, std::pair{"modifiers_meta", &b.modifiers_meta},
+        std::pair{"enabled", &b.enabled}}) {
+    auto flag = boolean(value, key, std::nullopt);
+    if (!flag) return std::unexpected(flag.error());
+    *field = *flag;
+  }
+  auto it = value.find("sort_order");
+  if (it == value.end()) return std::unexpected("missing field `sort_order`");
+  auto order = as_int32(*it);
+  if (!order) return std::unexpected("invalid type for `sort_order`: expected a 32-bit integer");
+  b.sort_order = *order;
+  return b;
+}
+
+std::string debug_text(const AppPreferences& p) {
+  return "AppPreferences { theme: " + Json(p.theme).dump() + ", language: " + quoted_or_none(p.language) +
+         ", auto_advance_after_rating: " + (p.auto_advance_after_rating ? "true" : "false") +
+         ", restore_workspace_on_startup: " + (p.restore_workspace_on_startup ? "true" : "false") + " }";
+}
+
+}  // namespace loupewise

@@ -1,0 +1,133 @@
+#pragma once
+// The records and enumerations shared by the whole back end, with their JSON
+// forms on the command bridge and the texts they are stored under.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/json.h"
+
+namespace loupewise {
+
+enum class RatingTag { None, Keep, Maybe, Reject };
+enum class MediaType { Jpeg, Raw, Other };
+enum class PreviewStatus { Pending, Extracting, Ready, FallbackDecoding, Error };
+
+// Stored and transmitted texts ("keep", "raw", "fallback_decoding", …).
+std::string_view to_text(RatingTag tag);
+std::string_view to_text(MediaType type);
+std::string_view to_text(PreviewStatus status);
+
+// Exact, case-sensitive parsing; fails with "Unknown RatingTag: {s}" and so on.
+std::expected<RatingTag, std::string> parse_rating_tag(std::string_view s);
+std::expected<MediaType, std::string> parse_media_type(std::string_view s);
+std::expected<PreviewStatus, std::string> parse_preview_status(std::string_view s);
+
+// Readers of stored rows never fail: unknown texts fall back to none, other
+// and pending.
+RatingTag rating_tag_or_default(std::string_view s);
+MediaType media_type_or_default(std::string_view s);
+PreviewStatus preview_status_or_default(std::string_view s);
+
+struct LibraryFolder {
+  std::string id;
+  std::string root_path;
+  std::string display_name;
+  std::string scan_status;
+  std::int32_t total_count = 0;
+  std::int32_t processed_count = 0;
+  std::int32_t raw_count = 0;
+  std::int32_t jpeg_count = 0;
+  std::optional<std::string> last_opened_at;
+  std::string created_at;
+  std::string updated_at;
+};
+
+struct PhotoAsset {
+  std::string id;
+  std::string folder_id;
+  std::string absolute_path;
+  std::string normalized_path;
+  std::string file_name;
+  std::string extension;
+  MediaType media_type = MediaType::Other;
+  double file_size = 0;
+  std::string modified_at;
+  std::optional<std::string> capture_time;
+  std::optional<std::int32_t> width;
+  std::optional<std::int32_t> height;
+  std::optional<std::int32_t> orientation;
+  RatingTag rating_tag = RatingTag::None;
+  PreviewStatus preview_status = PreviewStatus::Pending;
+  std::optional<std::string> thumbnail_cache_path;
+  std::optional<std::string> preview_cache_path;
+  std::optional<std::string> detail_cache_path;
+  std::optional<std::string> error_code;
+};
+
+struct ExifMetadata {
+  std::string asset_id;
+  std::optional<std::string> camera_make;
+  std::optional<std::string> camera_model;
+  std::optional<std::string> lens_model;
+  std::optional<std::string> shutter_speed;
+  std::optional<std::string> aperture;
+  std::optional<std::int32_t> iso;
+  std::optional<std::string> focal_length;
+  std::optional<std::string> exposure_compensation;
+  std::optional<std::string> capture_time;
+  std::optional<std::string> original_file_name;
+};
+
+struct AppPreferences {
+  std::string theme = "system";
+  std::optional<std::string> language;
+  bool auto_advance_after_rating = true;
+  bool restore_workspace_on_startup = true;
+};
+
+struct ShortcutBinding {
+  std::string id;
+  std::string command_id;
+  std::string scope;
+  std::string key;
+  std::optional<std::string> code;
+  bool modifiers_ctrl = false;
+  bool modifiers_alt = false;
+  bool modifiers_shift = false;
+  bool modifiers_meta = false;
+  std::optional<std::string> platform;
+  bool enabled = true;
+  std::int32_t sort_order = 0;
+};
+
+// The error value of the emergency-data commands.
+struct RecoveryError {
+  enum class Kind { FileNotFound, ValidationError, DataTooLarge, IoError, ParseError };
+  Kind kind = Kind::IoError;
+  std::string message;         // ValidationError, IoError, ParseError
+  std::uint32_t max_bytes = 0;  // DataTooLarge
+};
+
+// JSON forms: every field present, absent values as null, fields in order.
+Json to_json(const LibraryFolder& folder);
+Json to_json(const PhotoAsset& asset);
+Json to_json(const ExifMetadata& exif);
+Json to_json(const AppPreferences& prefs);
+Json to_json(const ShortcutBinding& binding);
+Json to_json(const RecoveryError& error);
+
+// Reads preferences from a JSON object: theme required, language null and the
+// two booleans true when absent, unknown keys ignored.
+std::expected<AppPreferences, std::string> preferences_from_json(const Json& value);
+
+// Reads a binding from a JSON object: code and platform may be absent or
+// null, every other field is required.
+std::expected<ShortcutBinding, std::string> binding_from_json(const Json& value);
+
+// "AppPreferences { theme: \"dark\", language: None, … }", for log lines.
+std::string debug_text(const AppPreferences& prefs);
+
+}  // namespace loupewise

@@ -1,0 +1,103 @@
+#include "app/records.h"
+
+#include <gtest/gtest.h>
+
+namespace loupewise {
+namespace {
+
+TEST(RecordsJson, PhotoAssetWritesEveryFieldInOrderWithFractionalSize) {
+  PhotoAsset a;
+  a.id = "a1";
+  a.folder_id = "f1";
+  a.file_size = 2048;
+  a.media_type = MediaType::Raw;
+  Json j = to_json(a);
+  EXPECT_EQ(j.dump().find("\"fileSize\":2048.0"), j.dump().find("\"fileSize\""));
+  EXPECT_NE(j.dump().find("\"fileSize\":2048.0,"), std::string::npos);
+  EXPECT_TRUE(j["width"].is_null());
+  EXPECT_TRUE(j["height"].is_null());
+  EXPECT_TRUE(j["orientation"].is_null());
+  EXPECT_EQ(j["mediaType"], "raw");
+  std::vector<std::string> keys;
+  for (auto& [k, v] : j.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "folderId", "absolutePath", "normalizedPath", "fileName",
+                                            "extension", "mediaType", "fileSize", "modifiedAt", "captureTime",
+                                            "width", "height", "orientation", "ratingTag", "previewStatus",
+                                            "thumbnailCachePath", "previewCachePath", "detailCachePath",
+                                            "errorCode"}));
+  a.file_size = 0;
+  EXPECT_NE(to_json(a).dump().find("\"fileSize\":0.0"), std::string::npos);
+}
+
+TEST(RecordsJson, FolderAndExifUseCamelCaseWithNulls) {
+  LibraryFolder f{"id", "/p", "p", "idle", 1, 2, 3, 4, std::nullopt, "c", "u"};
+  EXPECT_EQ(to_json(f).dump(),
+            R"({"id":"id","rootPath":"/p","displayName":"p","scanStatus":"idle","totalCount":1,)"
+            R"("processedCount":2,"rawCount":3,"jpegCount":4,"lastOpenedAt":null,"createdAt":"c","updatedAt":"u"})");
+  ExifMetadata e;
+  e.asset_id = "x";
+  e.iso = 200;
+  EXPECT_EQ(to_json(e).dump(),
+            R"({"assetId":"x","cameraMake":null,"cameraModel":null,"lensModel":null,"shutterSpeed":null,)"
+            R"("aperture":null,"iso":200,"focalLength":null,"exposureCompensation":null,"captureTime":null,)"
+            R"("originalFileName":null})");
+}
+
+TEST(RecordsJson, RecoveryErrorVariants) {
+  using K = RecoveryError::Kind;
+  struct Case {
+    RecoveryError error;
+    std::string json;
+  } cases[] = {
+      {{K::FileNotFound, "", 0}, R"({"type":"FileNotFound"})"},
+      {{K::ValidationError, "bad", 0}, R"({"type":"ValidationError","message":"bad"})"},
+      {{K::DataTooLarge, "", 10485760}, R"({"type":"DataTooLarge","max_bytes":10485760})"},
+      {{K::IoError, "disk", 0}, R"({"type":"IoError","message":"disk"})"},
+      {{K::ParseError, "json", 0}, R"({"type":"ParseError","message":"json"})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_json(c.error).dump(), c.json);
+}
+
+TEST(Enums, ParseIsExactAndReadersFallBack) {
+  EXPECT_EQ(parse_rating_tag("keep").value(), RatingTag::Keep);
+  EXPECT_EQ(parse_rating_tag("Keep").error(), "Unknown RatingTag: Keep");
+  EXPECT_EQ(parse_media_type("tiff").error(), "Unknown MediaType: tiff");
+  EXPECT_EQ(parse_preview_status("fallback_decoding").value(), PreviewStatus::FallbackDecoding);
+  EXPECT_EQ(parse_preview_status("done").error(), "Unknown PreviewStatus: done");
+  EXPECT_EQ(rating_tag_or_default("Keep"), RatingTag::None);
+  EXPECT_EQ(media_type_or_default("tiff"), MediaType::Other);
+  EXPECT_EQ(preview_status_or_default(""), PreviewStatus::Pending);
+  EXPECT_EQ(to_text(PreviewStatus::FallbackDecoding), "fallback_decoding");
+}
+
+TEST(Preferences, DefaultsAndRequiredTheme) {
+  auto p = preferences_from_json(Json::parse(R"({"theme":"dark","extra":1})"));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(to_json(*p).dump(),
+            R"({"theme":"dark","language":null,"auto_advance_after_rating":true,"restore_workspace_on_startup":true})");
+  EXPECT_FALSE(preferences_from_json(Json::parse(R"({"language":"en"})")));
+  EXPECT_FALSE(preferences_from_json(Json::parse(R"({"theme":"dark","auto_advance_after_rating":"yes"})")));
+  EXPECT_EQ(debug_text(AppPreferences{}),
+            "AppPreferences { theme: \"system\", language: None, auto_advance_after_rating: true, "
+            "restore_workspace_on_startup: true }");
+}
+
+TEST(Binding, ReadsRequiredAndOptionalFields) {
+  Json full = Json::parse(R"({"id":"rating.keep.k","command_id":"rating.keep","scope":"quick_select","key":"k",
+    "modifiers_ctrl":false,"modifiers_alt":false,"modifiers_shift":true,"modifiers_meta":false,
+    "enabled":true,"sort_order":2})");
+  auto b = binding_from_json(full);
+  ASSERT_TRUE(b) << b.error();
+  EXPECT_FALSE(b->code);
+  EXPECT_TRUE(b->modifiers_shift);
+  EXPECT_EQ(to_json(*b)["platform"], nullptr);
+  Json missing = full;
+  missing.erase("enabled");
+  EXPECT_FALSE(binding_from_json(missing));
+  Json fraction = full;
+  fraction["sort_order"] = 1.5;
+  EXPECT_FALSE(binding_from_json(fraction));
+}
+
+}  // namespace
+}  // namespace loupewise

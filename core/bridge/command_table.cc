@@ -1,0 +1,76 @@
+#include "bridge/command_table.h"
+
+#include <array>
+
+namespace loupewise {
+namespace {
+
+using enum ArgType;
+
+constexpr std::array<ArgSpec, 0> kNone{};
+constexpr std::array<ArgSpec, 1> kPreferences{{{"preferences", Preferences}}};
+constexpr std::array<ArgSpec, 1> kBinding{{{"binding", Binding}}};
+constexpr std::array<ArgSpec, 2> kNotification{{{"title", Str}, {"body", OptStr}}};
+constexpr std::array<ArgSpec, 2> kSaveEmergency{{{"filename", Str}, {"data", AnyValue}}};
+constexpr std::array<ArgSpec, 1> kFilename{{{"filename", Str}}};
+constexpr std::array<ArgSpec, 1> kFolderId{{{"folderId", Str}}};
+constexpr std::array<ArgSpec, 4> kAssetsWindow{
+    {{"folderId", Str}, {"filter", Str}, {"offset", Int}, {"limit", Int}}};
+constexpr std::array<ArgSpec, 1> kAssetId{{{"assetId", Str}}};
+constexpr std::array<ArgSpec, 2> kRating{{{"assetId", Str}, {"ratingTag", Str}}};
+constexpr std::array<ArgSpec, 1> kRatings{{{"ratings", RatingPairs}}};
+constexpr std::array<ArgSpec, 2> kPrioritize{{{"assetId", Str}, {"priority", Int}}};
+constexpr std::array<ArgSpec, 2> kExportKeeps{{{"folderId", Str}, {"targetDir", Str}}};
+constexpr std::array<ArgSpec, 1> kPath{{{"path", Str}}};
+constexpr std::array<ArgSpec, 2> kMatchSelection{{{"folderId", OptStr}, {"fileNames", StrList}}};
+constexpr std::array<ArgSpec, 2> kExportSelection{{{"sourcePaths", StrList}, {"targetDir", Str}}};
+constexpr std::array<ArgSpec, 3> kPairScan{{{"rawDir", Str}, {"jpegDir", Str}, {"direction", Str}}};
+constexpr std::array<ArgSpec, 2> kCopyMatched{{{"filePaths", StrList}, {"targetDir", Str}}};
+
+constexpr std::array<CommandSpec, 33> kCommands{{
+    {"load_preferences", kNone},
+    {"save_preferences", kPreferences},
+    {"get_shortcut_bindings", kNone},
+    {"set_shortcut_binding", kBinding},
+    {"reset_shortcut_bindings", kNone},
+    {"send_native_notification", kNotification},
+    {"save_emergency_data", kSaveEmergency, true},
+    {"load_emergency_data", kFilename, true},
+    {"cleanup_old_recovery_files", kNone, true},
+    {"select_library_folder", kNone},
+    {"start_folder_scan", kFolderId},
+    {"cancel_folder_scan", kFolderId},
+    {"list_folders", kNone},
+    {"get_assets_window", kAssetsWindow},
+    {"get_rating_counts", kFolderId},
+    {"remove_folder_from_library", kFolderId},
+    {"get_asset_detail", kAssetId},
+    {"get_exif_metadata", kAssetId},
+    {"open_folder", kFolderId},
+    {"set_asset_rating", kRating},
+    {"set_asset_ratings_batch", kRatings},
+    {"start_preview_processing", kFolderId},
+    {"flush_preview_results", kNone},
+    {"prioritize_preview", kPrioritize},
+    {"clear_preview_cache", kNone},
+    {"get_app_data_path", kNone},
+    {"backup_database", kNone},
+    {"export_keep_photos", kExportKeeps},
+    {"reveal_in_file_manager", kPath},
+    {"match_selection_sources", kMatchSelection},
+    {"export_selection_sources", kExportSelection},
+    {"scan_pair_matches", kPairScan},
+    {"copy_matched_files", kCopyMatched},
+}};
+
+}  // namespace
+
+std::span<const CommandSpec> command_table() { return kCommands; }
+
+const CommandSpec* find_command(std::string_view name) {
+  for (const auto& spec : kCommands)
+    if (spec.name == name) return &spec;
+  return nullptr;
+}
+
+}  // namespace loupewise

@@ -1,0 +1,38 @@
+#pragma once
+// The command table: every command the front end may invoke, with the keys
+// and types of its arguments in order.
+#include <span>
+#include <string_view>
+
+namespace loupewise {
+
+enum class ArgType {
+  Str,          // JSON string
+  OptStr,       // JSON string or null (an absent key is null)
+  Int,          // JSON integer within signed 32 bits
+  StrList,      // array of strings
+  RatingPairs,  // array of [asset id, rating] string pairs
+  AnyValue,     // any JSON value (an absent key is null)
+  Preferences,  // AppPreferences object
+  Binding,      // ShortcutBinding object
+};
+
+struct ArgSpec {
+  std::string_view key;
+  ArgType type;
+};
+
+struct CommandSpec {
+  std::string_view name;
+  std::span<const ArgSpec> args;
+  // The three emergency-data commands answer a RecoveryError object.
+  bool recovery_errors = false;
+};
+
+// All 33 commands, in table order.
+std::span<const CommandSpec> command_table();
+
+// The row of `name`, or nullptr when the table has no such command.
+const CommandSpec* find_command(std::string_view name);
+
+}  // namespace loupewise

@@ -1,0 +1,34 @@
+#include "bridge/dispatcher.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include "bridge/command_table.h"
+#include "bridge/decode.h"
+
+namespace loupewise {
+
+Dispatcher::Dispatcher(Host& host, std::shared_ptr<DbState> db) : host_(host), db_(std::move(db)) {}
+
+void Dispatcher::bind(std::string_view name, Handler handler) {
+  if (!find_command(name)) std::abort();
+  handlers_[std::string(name)] = std::move(handler);
+}
+
+Outcome Dispatcher::invoke(std::string_view name, const Json& args) {
+  const CommandSpec* spec = find_command(name);
+  if (!spec) return Outcome::failure("Unknown command: " + std::string(name));
+  auto decoded = decode_arguments(*spec, args);
+  if (!decoded) return Outcome::failure(decoded.error());
+  auto it = handlers_.find(std::string(name));
+  if (it == handlers_.end()) return Outcome::failure("Command not available yet: " + std::string(name));
+  CommandContext ctx{host_, *db_};
+  try {
+    return it->second(*decoded, ctx);
+  } catch (const std::exception& e) {
+    // Handlers report failures as outcomes; this only guards the boundary.
+    return Outcome::failure("Internal error in " + std::string(name) + ": " + e.what());
+  }
+}
+
+}  // namespace loupewise

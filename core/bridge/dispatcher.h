@@ -1,0 +1,61 @@
+#pragma once
+// Dispatcher: looks a command up in the command table, decodes its arguments
+// and runs its handler synchronously. The shell and the headless host call
+// invoke() from their worker threads.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "app/host.h"
+#include "app/json.h"
+
+namespace loupewise {
+
+class DbState;
+
+// A command's result: the success value, or the error value (a text for
+// most commands, a RecoveryError object for the emergency-data ones).
+struct Outcome {
+  bool ok = true;
+  Json value;
+
+  static Outcome success(Json v = nullptr) { return {true, std::move(v)}; }
+  static Outcome failure(Json e) { return {false, std::move(e)}; }
+};
+
+// What a handler gets besides its arguments.
+struct CommandContext {
+  Host& host;
+  DbState& db;
+};
+
+// A handler receives the decoded arguments: an object holding every key of
+// the command's table row (absent nullable keys as null), already checked
+// against their declared types.
+using Handler = std::function<Outcome(const Json& args, CommandContext& ctx)>;
+
+class Dispatcher {
+ public:
+  Dispatcher(Host& host, std::shared_ptr<DbState> db);
+
+  // Attaches the handler of a command of the table. Binding happens before
+  // the first invoke; binding a name the table lacks is a programming error
+  // and aborts.
+  void bind(std::string_view name, Handler handler);
+
+  // Runs one request. Unknown names and undecodable arguments fail without
+  // running anything; a command without a handler answers
+  // "Command not available yet: <name>". Thread-safe once binding is done.
+  Outcome invoke(std::string_view name, const Json& args);
+
+  Host& host() { return host_; }
+
+ private:
+  Host& host_;
+  std::shared_ptr<DbState> db_;
+  std::unordered_map<std::string, Handler> handlers_;
+};
+
+}  // namespace loupewise

@@ -1,0 +1,48 @@
+#include "catalog/connection.h"
+
+#include <system_error>
+
+#include "app/logging.h"
+#include "app/paths.h"
+
+namespace loupewise {
+namespace {
+constexpr std::string_view kTarget = "loupewise_lib::db::connection";
+
+constexpr std::string_view kPragmas =
+    "PRAGMA journal_mode = WAL;\n"
+    "PRAGMA foreign_keys = ON;\n"
+    "PRAGMA busy_timeout = 5000;\n"
+    "PRAGMA synchronous = NORMAL;";
+}  // namespace
+
+std::filesystem::path data_folder(const std::filesystem::path& app_data_dir) { return app_data_dir / "loupewise"; }
+
+std::filesystem::path database_path(const std::filesystem::path& app_data_dir) {
+  return data_folder(app_data_dir) / "loupewise.db";
+}
+
+std::filesystem::path backups_folder(const std::filesystem::path& app_data_dir) {
+  return data_folder(app_data_dir) / "backups";
+}
+
+std::expected<sql::Connection, std::string> open_catalogue(const std::filesystem::path& app_data_dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(data_folder(app_data_dir), ec);
+  if (ec) return std::unexpected("Failed to create database directory: " + ec.message());
+
+  auto path = database_path(app_data_dir);
+  log::info(kTarget, "Opening database at: " + path_to_text(path));
+
+  auto conn = sql::open(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                                           SQLITE_OPEN_NOMUTEX);
+  if (!conn) return std::unexpected("Failed to open database: " + conn.error());
+
+  if (auto ok = sql::exec(conn->get(), kPragmas); !ok)
+    return std::unexpected("Failed to configure database PRAGMAs: " + ok.error());
+
+  log::info(kTarget, "Database connection established with WAL mode");
+  return std::move(*conn);
+}
+
+}  // namespace loupewise

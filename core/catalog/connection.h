@@ -1,0 +1,26 @@
+#pragma once
+// Opening the catalogue database.
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "catalog/sqlite.h"
+
+namespace loupewise {
+
+// app data directory / "loupewise": holds the database, backups and cache.
+std::filesystem::path data_folder(const std::filesystem::path& app_data_dir);
+
+// data folder / "loupewise.db".
+std::filesystem::path database_path(const std::filesystem::path& app_data_dir);
+
+// data folder / "backups".
+std::filesystem::path backups_folder(const std::filesystem::path& app_data_dir);
+
+// Creates the data folder, opens loupewise.db read-write (created if
+// missing, URI names allowed, no SQLite mutex) and applies the connection
+// PRAGMAs. Errors are "Failed to create database directory: …",
+// "Failed to open database: …" or "Failed to configure database PRAGMAs: …".
+std::expected<sql::Connection, std::string> open_catalogue(const std::filesystem::path& app_data_dir);
+
+}  // namespace loupewise

@@ -1,0 +1,241 @@
+#include "catalog/migrations.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "catalog/connection.h"
+#include "testing/fake_host.h"
+#include "testing/temp_dir.h"
+
+namespace loupewise {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CatalogueTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<DbState> open_fresh() {
+    auto conn = open_catalogue(tmp_.path());
+    EXPECT_TRUE(conn) << conn.error();
+    return std::make_unique<DbState>(std::move(*conn));
+  }
+  std::unique_ptr<DbState> open_migrated() {
+    auto db = open_fresh();
+    auto ok = run_migrations(*db, host_);
+    EXPECT_TRUE(ok) << ok.error();
+    return db;
+  }
+  int count(sqlite3* db, const std::string& sql) {
+    sql::Statement q(db, sql);
+    EXPECT_TRUE(q.ok()) << q.error();
+    EXPECT_TRUE(q.step().value());
+    return static_cast<int>(q.int64(0));
+  }
+
+  testing::TempDir tmp_;
+  testing::FakeHost host_{tmp_.path()};
+};
+
+// Each column as "name TYPE notnull default pk"; defaults as SQLite stores them.
+const std::map<std::string, std::string> kExpectedColumns = {
+    {"schema_migrations", "version INTEGER 0 - 1, name TEXT 1 - 0, applied_at TEXT 1 datetime('now') 0"},
+    {"library_folders",
+     "id TEXT 0 - 1, root_path TEXT 1 - 0, display_name TEXT 1 - 0, scan_status TEXT 1 'idle' 0, "
+     "total_count INTEGER 1 0 0, processed_count INTEGER 1 0 0, raw_count INTEGER 1 0 0, jpeg_count INTEGER 1 0 0, "
+     "last_opened_at TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0"},
+    {"photo_assets",
+     "id TEXT 0 - 1, folder_id TEXT 1 - 0, absolute_path TEXT 1 - 0, normalized_path TEXT 1 - 0, "
+     "file_name TEXT 1 - 0, extension TEXT 1 - 0, media_type TEXT 1 - 0, file_size INTEGER 1 - 0, "
+     "modified_at TEXT 1 - 0, capture_time TEXT 0 - 0, width INTEGER 0 - 0, height INTEGER 0 - 0, "
+     "orientation INTEGER 0 1 0, rating_tag TEXT 1 'none' 0, preview_status TEXT 1 'pending' 0, "
+     "thumbnail_cache_path TEXT 0 - 0, preview_cache_path TEXT 0 - 0, detail_cache_path TEXT 0 - 0, "
+     "error_code TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0"},
+    {"exif_metadata",
+     "asset_id TEXT 0 - 1, camera_make TEXT 0 - 0, camera_model TEXT 0 - 0, lens_model TEXT 0 - 0, "
+     "shutter_speed TEXT 0 - 0, aperture TEXT 0 - 0, iso INTEGER 0 - 0, focal_length TEXT 0 - 0, "
+     "exposure_compensation TEXT 0 - 0, capture_time TEXT 0 - 0, original_file_name TEXT 0 - 0"},
+    {"scan_jobs",
+     "id TEXT 0 - 1, folder_id TEXT 1 - 0, status TEXT 1 'pending' 0, total_files INTEGER 1 0 0, "
+     "processed_files INTEGER 1 0 0, errors_count INTEGER 1 0 0, started_at TEXT 0 - 0, completed_at TEXT 0 - 0, "
+     "created_at TEXT 1 datetime('now') 0"},
+    {"preview_jobs",
+     "id TEXT 0 - 1, asset_id TEXT 1 - 0, priority INTEGER 1 100 0, status TEXT 1 'pending' 0, "
+     "started_at TEXT 0 - 0, completed_at TEXT 0 - 0, error_message TEXT 0 - 0, created_at TEXT 1 datetime('now') 0"},
+    {"pair_sessions",
+     "id TEXT 0 - 1, name TEXT 0 - 0, direction TEXT 1 - 0, raw_folder_path TEXT 1 - 0, "
+     "jpeg_folder_path TEXT 1 - 0, status TEXT 1 'scanning' 0, total_raw INTEGER 1 0 0, total_jpeg INTEGER 1 0 0, "
+     "matched_count INTEGER 1 0 0, orphan_raw_count INTEGER 1 0 0, orphan_jpeg_count INTEGER 1 0 0, "
+     "created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0"},
+    {"pair_results",
+     "id TEXT 0 - 1, session_id TEXT 1 - 0, raw_asset_id TEXT 0 - 0, jpeg_asset_id TEXT 0 - 0, "
+     "status TEXT 1 - 0, strategy TEXT 0 - 0, confidence REAL 0 - 0, selected_for_action INTEGER 1 0 0, "
+     "created_at TEXT 1 datetime('now') 0"},
+    {"export_jobs",
+     "id TEXT 0 - 1, folder_id TEXT 0 - 0, target_directory TEXT 1 - 0, export_type TEXT 1 - 0, "
+     "status TEXT 1 'pending' 0, total_items INTEGER 1 0 0, completed_items INTEGER 1 0 0, "
+     "error_items INTEGER 1 0 0, created_at TEXT 1 datetime('now') 0, completed_at TEXT 0 - 0"},
+    {"file_operations",
+     "id TEXT 0 - 1, operation_type TEXT 1 - 0, source_path TEXT 1 - 0, destination_path TEXT 0 - 0, "
+     "status TEXT 1 'pending' 0, error_message TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, "
+     "completed_at TEXT 0 - 0"},
+    {"undo_records",
+     "id TEXT 0 - 1, operation_id TEXT 1 - 0, original_path TEXT 1 - 0, current_path TEXT 1 - 0, "
+     "can_undo INTEGER 1 1 0, created_at TEXT 1 datetime('now') 0"},
+    {"app_preferences",
+     "id INTEGER 0 - 1, theme TEXT 1 'system' 0, language TEXT 0 - 0, auto_advance_after_rating INTEGER 1 1 0, "
+     "restore_workspace_on_startup INTEGER 1 1 0"},
+    {"shortcut_bindings",
+     "id TEXT 0 - 1, command_id TEXT 1 - 0, scope TEXT 1 - 0, key TEXT 1 - 0, code TEXT 0 - 0, "
+     "modifiers_ctrl INTEGER 1 0 0, modifiers_alt INTEGER 1 0 0, modifiers_shift INTEGER 1 0 0, "
+     "modifiers_meta INTEGER 1 0 0, platform TEXT 0 'all' 0, enabled INTEGER 1 1 0, sort_order INTEGER 1 0 0"},
+};
+
+const char* kExpectedIndexes =
+    "idx_pair_results_session pair_results(session_id), idx_pair_results_status pair_results(status), "
+    "idx_photo_assets_folder_id photo_assets(folder_id), idx_photo_assets_media_type photo_assets(media_type), "
+    "idx_photo_assets_normalized_path photo_assets(normalized_path), "
+    "idx_photo_assets_rating_tag photo_assets(rating_tag), idx_preview_jobs_asset_id preview_jobs(asset_id), "
+    "idx_preview_jobs_status preview_jobs(status,priority)";
+
+const char* kExpectedForeignKeys =
+    "exif_metadata.asset_id->photo_assets.id CASCADE, export_jobs.folder_id->library_folders.id SET NULL, "
+    "pair_results.jpeg_asset_id->photo_assets.id SET NULL, pair_results.raw_asset_id->photo_assets.id SET NULL, "
+    "pair_results.session_id->pair_sessions.id CASCADE, photo_assets.folder_id->library_folders.id CASCADE, "
+    "preview_jobs.asset_id->photo_assets.id CASCADE, scan_jobs.folder_id->library_folders.id CASCADE, "
+    "undo_records.operation_id->file_operations.id CASCADE";
+
+std::string joined(sqlite3* db, const std::string& sql) {
+  std::string out;
+  sql::Statement q(db, sql);
+  EXPECT_TRUE(q.ok()) << q.error();
+  while (q.step().value()) {
+    if (!out.empty()) out += ", ";
+    out += q.text(0);
+  }
+  return out;
+}
+
+TEST_F(CatalogueTest, SchemaHasEveryTableColumnIndexAndForeignKey) {
+  auto db = open_migrated();
+  auto guard = db->lock();
+  std::string tables = joined(guard.get(),
+      "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+  std::string expected_tables;
+  for (const auto& [name, _] : kExpectedColumns) expected_tables += (expected_tables.empty() ? "" : ", ") + name;
+  EXPECT_EQ(tables, expected_tables);
+
+  for (const auto& [table, columns] : kExpectedColumns) {
+    EXPECT_EQ(joined(guard.get(),
+                     "SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || COALESCE(dflt_value, '-') || ' ' || pk"
+                     " FROM pragma_table_info('" + table + "') ORDER BY cid"),
+              columns)
+        << table;
+  }
+  EXPECT_EQ(joined(guard.get(),
+                   "SELECT m.name || ' ' || m.tbl_name || '(' || (SELECT group_concat(name, ',') FROM "
+                   "(SELECT name FROM pragma_index_info(m.name) ORDER BY seqno)) || ')' FROM sqlite_master m "
+                   "WHERE m.type='index' AND m.name LIKE 'idx_%' ORDER BY m.name"),
+            kExpectedIndexes);
+  EXPECT_EQ(joined(guard.get(),
+                   "SELECT m.name || '.' || f.\"from\" || '->' || f.\"table\" || '.' || f.\"to\" || ' ' || f.on_delete "
+                   "FROM sqlite_master m, pragma_foreign_key_list(m.name) f WHERE m.type='table' "
+                   "ORDER BY 1"),
+            kExpectedForeignKeys);
+}
+
+TEST_F(CatalogueTest, ConnectionSettings) {
+  auto db = open_fresh();
+  auto guard = db->lock();
+  EXPECT_EQ(joined(guard.get(), "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(joined(guard.get(), "PRAGMA foreign_keys"), "1");
+  EXPECT_EQ(joined(guard.get(), "PRAGMA busy_timeout"), "5000");
+  EXPECT_EQ(joined(guard.get(), "PRAGMA synchronous"), "1");
+}
+
+TEST_F(CatalogueTest, ChecksRejectValuesOutsideTheirSets) {
+  auto db = open_migrated();
+  auto guard = db->lock();
+  sqlite3* c = guard.get();
+  ASSERT_TRUE(sql::exec(c, "INSERT INTO library_folders (id, root_path, display_name) VALUES ('f', '/p', 'p')"));
+  struct Case {
+    const char* sql;
+    bool ok;
+  } cases[] = {
+      {"INSERT INTO app_preferences (id) VALUES (1)", true},
+      {"INSERT INTO app_preferences (id) VALUES (2)", false},
+      {"INSERT INTO shortcut_bindings (id, command_id, scope, key) VALUES ('a', 'c', 'quick_select', 'k')", true},
+      {"INSERT INTO shortcut_bindings (id, command_id, scope, key) VALUES ('b', 'c', 'everywhere', 'k')", false},
+      {"UPDATE library_folders SET scan_status = 'done'", false},
+      {"INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, "
+       "file_size, modified_at) VALUES ('x', 'f', '/p/x', '/p/x', 'x', 'tif', 'tiff', 1, 't')",
+       false},
+      {"INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, "
+       "file_size, modified_at, rating_tag) VALUES ('y', 'f', '/p/y', '/p/y', 'y', 'jpg', 'jpeg', 1, 't', 'Keep')",
+       false},
+      {"INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, "
+       "file_size, modified_at) VALUES ('z', 'missing', '/p/z', '/p/z', 'z', 'jpg', 'jpeg', 1, 't')",
+       false},
+  };
+  for (const auto& cs : cases) EXPECT_EQ(bool(sql::exec(c, cs.sql)), cs.ok) << cs.sql;
+  auto failure = sql::exec(c, "INSERT INTO app_preferences (id) VALUES (2)");
+  EXPECT_NE(failure.error().find("CHECK constraint failed"), std::string::npos) << failure.error();
+}
+
+TEST_F(CatalogueTest, DeletingAFolderCascadesToAssetsAndExif) {
+  auto db = open_migrated();
+  auto guard = db->lock();
+  sqlite3* c = guard.get();
+  ASSERT_TRUE(sql::exec(c,
+      "INSERT INTO library_folders (id, root_path, display_name) VALUES ('f', '/p', 'p');"
+      "INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, "
+      "file_size, modified_at) VALUES ('a', 'f', '/p/a.jpg', '/p/a.jpg', 'a.jpg', 'jpg', 'jpeg', 1, 't');"
+      "INSERT INTO exif_metadata (asset_id, iso) VALUES ('a', 100);"
+      "DELETE FROM library_folders WHERE id = 'f';"));
+  EXPECT_EQ(count(c, "SELECT COUNT(*) FROM photo_assets"), 0);
+  EXPECT_EQ(count(c, "SELECT COUNT(*) FROM exif_metadata"), 0);
+  // Defaults of a scanned asset row.
+  ASSERT_TRUE(sql::exec(c,
+      "INSERT INTO library_folders (id, root_path, display_name) VALUES ('g', '/q', 'q');"
+      "INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, "
+      "file_size, modified_at) VALUES ('b', 'g', '/q/b.jpg', '/q/b.jpg', 'b.jpg', 'jpg', 'jpeg', 1, 't');"));
+  EXPECT_EQ(joined(c, "SELECT orientation || rating_tag || preview_status FROM photo_assets"), "1nonepending");
+}
+
+TEST_F(CatalogueTest, RecordedVersionAboveRegistryAppliesNothing) {
+  auto db = open_fresh();
+  {
+    auto guard = db->lock();
+    ASSERT_TRUE(sql::exec(guard.get(),
+        "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+        "applied_at TEXT NOT NULL DEFAULT (datetime('now')));"
+        "INSERT INTO schema_migrations (version, name) VALUES (7, 'future');"));
+  }
+  ASSERT_TRUE(run_migrations(*db, host_));
+  auto guard = db->lock();
+  EXPECT_EQ(count(guard.get(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'photo_assets'"), 0);
+  EXPECT_FALSE(fs::exists(tmp_.path() / "loupewise" / "backups"));
+}
+
+TEST_F(CatalogueTest, FailedMigrationNamesTheBackupAndIsNotRecorded) {
+  auto db = open_fresh();
+  Migration broken[] = {{1, "initial_schema", "CREATE TABLE t (a INTEGER); THIS IS NOT SQL;"}};
+  auto result = run_migrations(*db, host_, broken);
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().starts_with("Migration v1 (initial_schema) failed: ")) << result.error();
+  EXPECT_NE(result.error().find(". Backup available at: "), std::string::npos);
+  auto guard = db->lock();
+  EXPECT_EQ(count(guard.get(), "SELECT COUNT(*) FROM schema_migrations"), 0);
+  EXPECT_EQ(count(guard.get(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 't'"), 1);
+}
+
+TEST_F(CatalogueTest, AppDataDirectoryFailureStopsBeforeMigrating) {
+  auto db = open_fresh();
+  host_.fail_app_data_dir("no home");
+  auto result = run_migrations(*db, host_);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Failed to get app data directory: no home");
+}
+
+}  // namespace
+}  // namespace loupewise

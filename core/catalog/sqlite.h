@@ -1,0 +1,82 @@
+#pragma once
+// Small RAII wrappers over the SQLite C API.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace loupewise::sql {
+
+// The text SQLite gives for the connection's last error.
+std::string last_error(sqlite3* db);
+
+// Owns one connection; closes it on destruction. Not copyable.
+class Connection {
+ public:
+  Connection() = default;
+  explicit Connection(sqlite3* db) : db_(db) {}
+  Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+  Connection& operator=(Connection&& other) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  sqlite3* get() const { return db_; }
+  explicit operator bool() const { return db_ != nullptr; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// Opens `path` with `flags`; extended result codes on, busy timeout 5000 ms.
+std::expected<Connection, std::string> open(const std::string& path, int flags);
+
+// Runs a batch of statements separated by semicolons.
+std::expected<void, std::string> exec(sqlite3* db, std::string_view sql);
+
+// One prepared statement. Bind indexes start at 1, column indexes at 0.
+class Statement {
+ public:
+  // Prepares `sql`; check ok() or error() afterwards.
+  Statement(sqlite3* db, std::string_view sql);
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  bool ok() const { return stmt_ != nullptr; }
+  const std::string& error() const { return error_; }
+
+  Statement& bind(int index, std::string_view text);
+  Statement& bind(int index, std::int64_t value);
+  Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+  Statement& bind(int index, double value);
+  Statement& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value)); }
+  Statement& bind(int index, const std::optional<std::string>& text);
+  Statement& bind_null(int index);
+
+  // Steps once: true when a row is ready, false when done; an error text
+  // when SQLite fails.
+  std::expected<bool, std::string> step();
+  // Steps until done; for statements without result rows.
+  std::expected<void, std::string> run();
+  // Clears bindings and rewinds for reuse.
+  void reset();
+
+  bool is_null(int col) const;
+  std::string text(int col) const;
+  std::optional<std::string> optional_text(int col) const;
+  std::int64_t int64(int col) const;
+  std::optional<std::int64_t> optional_int64(int col) const;
+  double real(int col) const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+  std::string error_;
+};
+
+}  // namespace loupewise::sql

@@ -1,0 +1,66 @@
+#include "testing/fake_host.h"
+
+namespace loupewise::testing {
+
+std::expected<std::filesystem::path, std::string> FakeHost::app_data_dir() {
+  std::lock_guard lock(mutex_);
+  if (!app_data_error_.empty()) return std::unexpected(app_data_error_);
+  return app_data_dir_;
+}
+
+FolderPick FakeHost::pick_folder(const std::string& title) {
+  std::lock_guard lock(mutex_);
+  pick_titles_.push_back(title);
+  if (picks_.empty()) return {};
+  FolderPick pick = picks_.front();
+  picks_.pop_front();
+  return pick;
+}
+
+void FakeHost::emit(const std::string& event, const Json& payload) {
+  std::lock_guard lock(mutex_);
+  events_.push_back({event, payload});
+}
+
+std::expected<void, std::string> FakeHost::notify(const std::string&, const std::optional<std::string>&) {
+  return {};
+}
+
+std::expected<void, std::string> FakeHost::open_directory(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  opened_.push_back(path);
+  return {};
+}
+
+std::expected<void, std::string> FakeHost::reveal_file(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  opened_.push_back(path);
+  return {};
+}
+
+void FakeHost::queue_pick(FolderPick pick) {
+  std::lock_guard lock(mutex_);
+  picks_.push_back(std::move(pick));
+}
+
+void FakeHost::fail_app_data_dir(std::string error) {
+  std::lock_guard lock(mutex_);
+  app_data_error_ = std::move(error);
+}
+
+std::vector<RecordedEvent> FakeHost::events() const {
+  std::lock_guard lock(mutex_);
+  return events_;
+}
+
+std::vector<std::string> FakeHost::opened() const {
+  std::lock_guard lock(mutex_);
+  return opened_;
+}
+
+std::vector<std::string> FakeHost::pick_titles() const {
+  std::lock_guard lock(mutex_);
+  return pick_titles_;
+}
+
+}  // namespace loupewise::testing

@@ -1,0 +1,49 @@
+#pragma once
+// A Host for tests: a fixed app data directory, scripted folder picks, and a
+// record of every event, notification and file-manager request.
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/host.h"
+
+namespace loupewise::testing {
+
+struct RecordedEvent {
+  std::string name;
+  Json payload;
+};
+
+class FakeHost : public Host {
+ public:
+  explicit FakeHost(std::filesystem::path app_data_dir) : app_data_dir_(std::move(app_data_dir)) {}
+
+  std::expected<std::filesystem::path, std::string> app_data_dir() override;
+  FolderPick pick_folder(const std::string& title) override;
+  void emit(const std::string& event, const Json& payload) override;
+  std::expected<void, std::string> notify(const std::string& title, const std::optional<std::string>& body) override;
+  std::expected<void, std::string> open_directory(const std::string& path) override;
+  std::expected<void, std::string> reveal_file(const std::string& path) override;
+
+  // Queues the answer of the next pick_folder call; with none queued the
+  // picker gives no answer.
+  void queue_pick(FolderPick pick);
+  // Makes app_data_dir() fail with `error`.
+  void fail_app_data_dir(std::string error);
+
+  std::vector<RecordedEvent> events() const;
+  std::vector<std::string> opened() const;    // open_directory and reveal_file paths, in order
+  std::vector<std::string> pick_titles() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::filesystem::path app_data_dir_;
+  std::string app_data_error_;
+  std::deque<FolderPick> picks_;
+  std::vector<std::string> pick_titles_;
+  std::vector<RecordedEvent> events_;
+  std::vector<std::string> opened_;
+};
+
+}  // namespace loupewise::testing

@@ -1,0 +1,88 @@
+#include "headless_host.h"
+
+#include <string>
+
+#include "app/logging.h"
+#include "worker_pool.h"
+
+namespace loupewise {
+namespace {
+constexpr std::string_view kTarget = "loupewise_headless";
+
+Json error_line(const Json& id, std::string message) { return Json{{"id", id}, {"error", std::move(message)}}; }
+
+FolderPick pick_from_json(const Json& value) {
+  if (value.is_null()) return {FolderPick::Kind::Cancelled, {}};
+  if (value.is_string() && value.get<std::string>() != "interrupted")
+    return {FolderPick::Kind::Path, value.get<std::string>()};
+  return {FolderPick::Kind::NoAnswer, {}};
+}
+}  // namespace
+
+void LineWriter::write(const Json& line) {
+  std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::lock_guard lock(mutex_);
+  out_ << text << '\n';
+  out_.flush();
+}
+
+FolderPick HeadlessHost::pick_folder(const std::string&) {
+  std::lock_guard lock(mutex_);
+  if (picks_.empty()) return {};
+  FolderPick pick = std::move(picks_.front());
+  picks_.pop_front();
+  return pick;
+}
+
+void HeadlessHost::emit(const std::string& event, const Json& payload) {
+  out_.write(Json{{"event", event}, {"payload", payload}});
+}
+
+std::expected<void, std::string> HeadlessHost::notify(const std::string&, const std::optional<std::string>&) {
+  return std::unexpected("no notification service in the headless host");
+}
+
+std::expected<void, std::string> HeadlessHost::open_directory(const std::string& path) {
+  log::info(kTarget, "Open directory: " + path);
+  return {};
+}
+
+std::expected<void, std::string> HeadlessHost::reveal_file(const std::string& path) {
+  log::info(kTarget, "Reveal file: " + path);
+  return {};
+}
+
+void HeadlessHost::queue_pick(FolderPick pick) {
+  std::lock_guard lock(mutex_);
+  picks_.push_back(std::move(pick));
+}
+
+void run_headless(std::istream& in, LineWriter& out, HeadlessHost& host, Dispatcher& dispatcher, unsigned workers) {
+  WorkerPool pool(workers);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    Json request = Json::parse(line, nullptr, false);
+    if (request.is_discarded() || !request.is_object()) {
+      out.write(error_line(nullptr, "Malformed request: expected one JSON object per line"));
+      continue;
+    }
+    if (request.contains("pick")) {
+      host.queue_pick(pick_from_json(request["pick"]));
+      continue;
+    }
+    Json id = request.value("id", Json(nullptr));
+    auto cmd = request.find("cmd");
+    if (cmd == request.end() || !cmd->is_string()) {
+      out.write(error_line(id, "Malformed request: \"cmd\" must be a command name"));
+      continue;
+    }
+    Json args = request.value("args", Json::object());
+    pool.submit([&out, &dispatcher, id, name = cmd->get<std::string>(), args = std::move(args)] {
+      Outcome outcome = dispatcher.invoke(name, args);
+      out.write(outcome.ok ? Json{{"id", id}, {"ok", outcome.value}} : Json{{"id", id}, {"error", outcome.value}});
+    });
+  }
+}
+
+}  // namespace loupewise

@@ -1,0 +1,60 @@
+#pragma once
+// The headless host: the core without a window, driven by JSON lines.
+//   in:  {"id":1,"cmd":"list_folders","args":{}}   a request
+//        {"pick":"/dir"} | {"pick":null} | {"pick":"interrupted"}
+//                                                  the next folder-picker answer
+//   out: {"id":1,"ok":<value>} | {"id":1,"error":<error value>}
+//        {"event":"scan://progress","payload":{…}}
+#include <deque>
+#include <istream>
+#include <mutex>
+#include <ostream>
+
+#include "app/host.h"
+#include "bridge/dispatcher.h"
+
+namespace loupewise {
+
+// Writes whole JSON lines to one stream; safe from any thread.
+class LineWriter {
+ public:
+  explicit LineWriter(std::ostream& out) : out_(out) {}
+  void write(const Json& line);
+
+ private:
+  std::mutex mutex_;
+  std::ostream& out_;
+};
+
+class HeadlessHost : public Host {
+ public:
+  HeadlessHost(std::filesystem::path app_data_dir, LineWriter& out)
+      : app_data_dir_(std::move(app_data_dir)), out_(out) {}
+
+  std::expected<std::filesystem::path, std::string> app_data_dir() override { return app_data_dir_; }
+  // Takes the oldest queued answer; with none queued there is no answer.
+  FolderPick pick_folder(const std::string& title) override;
+  void emit(const std::string& event, const Json& payload) override;
+  // There is no notification service here.
+  std::expected<void, std::string> notify(const std::string& title, const std::optional<std::string>& body) override;
+  // Both are logged and succeed: there is no file manager to show.
+  std::expected<void, std::string> open_directory(const std::string& path) override;
+  std::expected<void, std::string> reveal_file(const std::string& path) override;
+
+  void queue_pick(FolderPick pick);
+
+ private:
+  std::filesystem::path app_data_dir_;
+  LineWriter& out_;
+  std::mutex mutex_;
+  std::deque<FolderPick> picks_;
+};
+
+// Reads request lines from `in` until it closes, running each request on a
+// pool of `workers` threads and writing answers to `out`. Malformed lines get
+// an error line and the loop goes on. Returns after every running command has
+// answered.
+void run_headless(std::istream& in, LineWriter& out, HeadlessHost& host, Dispatcher& dispatcher,
+                  unsigned workers = 8);
+
+}  // namespace loupewise

@@ -1,0 +1,119 @@
+#include "headless_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "catalog/db_state.h"
+#include "testing/temp_dir.h"
+
+namespace loupewise {
+namespace {
+
+std::vector<Json> parse_lines(const std::string& text) {
+  std::vector<Json> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(Json::parse(line));
+  return out;
+}
+
+const Json* answer_for(const std::vector<Json>& lines, int id) {
+  for (const auto& l : lines)
+    if (l.contains("id") && l["id"] == id) return &l;
+  return nullptr;
+}
+
+TEST(HeadlessHost, RequestsPicksEventsAndMalformedLines) {
+  std::ostringstream out_text;
+  LineWriter out(out_text);
+  HeadlessHost host("/data", out);
+  Dispatcher dispatcher(host, std::make_shared<DbState>(sql::Connection()));
+  // A stand-in command that uses the picker and emits an event.
+  dispatcher.bind("select_library_folder", [](const Json&, CommandContext& ctx) {
+    FolderPick pick = ctx.host.pick_folder("Select folder");
+    ctx.host.emit("scan://started", Json{{"folder_id", "f"}});
+    switch (pick.kind) {
+      case FolderPick::Kind::Path: return Outcome::success(pick.path);
+      case FolderPick::Kind::Cancelled: return Outcome::success(nullptr);
+      case FolderPick::Kind::NoAnswer: break;
+    }
+    return Outcome::failure("Folder dialog was interrupted");
+  });
+  std::istringstream in(
+      "{\"pick\":\"/shoot\"}\n"
+      "{\"id\":1,\"cmd\":\"select_library_folder\",\"args\":{}}\n"
+      "not json\n"
+      "\n"
+      "{\"id\":2}\n"
+      "{\"id\":3,\"cmd\":\"get_assets_window\",\"args\":{\"folderId\":\"f\",\"filter\":\"all\",\"offset\":\"0\",\"limit\":1}}\n"
+      "{\"id\":4,\"cmd\":\"no_such_command\"}\n");
+  run_headless(in, out, host, dispatcher, 1);
+
+  auto lines = parse_lines(out_text.str());
+  ASSERT_EQ(lines.size(), 6u) << out_text.str();
+  // The event comes before the answer of the command that emitted it.
+  std::size_t event_at = lines.size(), answer_at = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].contains("event")) event_at = i;
+    if (lines[i].contains("id") && lines[i]["id"] == 1) answer_at = i;
+  }
+  ASSERT_LT(event_at, answer_at);
+  EXPECT_EQ(lines[event_at].dump(), R"({"event":"scan://started","payload":{"folder_id":"f"}})");
+  EXPECT_EQ(answer_for(lines, 1)->dump(), R"({"id":1,"ok":"/shoot"})");
+  EXPECT_TRUE((*answer_for(lines, 2))["error"].is_string());
+  EXPECT_NE((*answer_for(lines, 3))["error"].get<std::string>().find("`offset`"), std::string::npos);
+  EXPECT_EQ((*answer_for(lines, 4))["error"], "Unknown command: no_such_command");
+  int malformed = 0;
+  for (const auto& l : lines) malformed += l.contains("id") && l["id"].is_null();
+  EXPECT_EQ(malformed, 1);
+}
+
+TEST(HeadlessHost, PickerAnswersInOrderAndNoAnswerWhenEmpty) {
+  std::ostringstream sink;
+  LineWriter out(sink);
+  HeadlessHost host("/data", out);
+  host.queue_pick({FolderPick::Kind::Cancelled, {}});
+  host.queue_pick({FolderPick::Kind::Path, "/a"});
+  EXPECT_EQ(host.pick_folder("t").kind, FolderPick::Kind::Cancelled);
+  EXPECT_EQ(host.pick_folder("t").path, "/a");
+  EXPECT_EQ(host.pick_folder("t").kind, FolderPick::Kind::NoAnswer);
+}
+
+TEST(HeadlessBinary, RoundTripAgainstARealCatalogue) {
+  testing::TempDir tmp;
+  auto input = tmp.path() / "in.jsonl";
+  std::ofstream(input) << "{\"id\":\"a\",\"cmd\":\"get_app_data_path\"}\n"
+                          "{\"id\":\"b\",\"cmd\":\"backup_database\",\"args\":{}}\n"
+                          "{broken\n";
+  std::string command = std::string(LOUPEWISE_HEADLESS_BIN) + " --data-dir '" + tmp.path().string() + "/app' < '" +
+                        input.string() + "' 2> '" + tmp.path().string() + "/log.txt'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string text;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, pipe)) text.append(buf, n);
+  ASSERT_EQ(pclose(pipe), 0) << text;
+
+  std::vector<Json> lines = parse_lines(text);
+  ASSERT_EQ(lines.size(), 3u) << text;
+  const Json* path = nullptr;
+  const Json* backup = nullptr;
+  for (const auto& l : lines) {
+    if (l["id"] == "a") path = &l;
+    if (l["id"] == "b") backup = &l;
+  }
+  ASSERT_TRUE(path && backup) << text;
+  EXPECT_EQ((*path)["ok"], (tmp.path() / "app" / "loupewise").string());
+  EXPECT_TRUE(std::filesystem::exists((*backup)["ok"].get<std::string>()));
+
+  std::ifstream log_in(tmp.path() / "log.txt");
+  std::string log((std::istreambuf_iterator<char>(log_in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("[loupewise_lib][INFO] Loupewise application starting up"), std::string::npos) << log;
+  EXPECT_NE(log.find("[loupewise_lib][INFO] Cleanup complete"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace loupewise

@@ -1,0 +1,46 @@
+// loupewise-headless: the Loupewise back end behind JSON lines on standard
+// input and output, for scripts, integration tests and benchmarks.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "app/logging.h"
+#include "app/paths.h"
+#include "app/startup.h"
+#include "headless_host.h"
+
+namespace {
+constexpr const char* kUsage =
+    "usage: loupewise-headless [--data-dir DIR]\n"
+    "Runs the Loupewise back end without a window. DIR is the app data\n"
+    "directory (default: $XDG_DATA_HOME/com.loupewise.app).\n"
+    "Standard input: one request per line, {\"id\":1,\"cmd\":\"list_folders\",\"args\":{}},\n"
+    "or a folder-picker answer queued for later, {\"pick\":\"/dir\"}, {\"pick\":null}\n"
+    "or {\"pick\":\"interrupted\"}. Standard output: answers and events as JSON\n"
+    "lines. Log lines go to standard error.\n";
+}
+
+int main(int argc, char** argv) {
+  std::filesystem::path data_dir = loupewise::default_app_data_dir();
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
+      data_dir = std::filesystem::absolute(argv[++i]);
+    } else {
+      std::fputs(kUsage, stderr);
+      return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+    }
+  }
+
+  std::ios::sync_with_stdio(false);
+  loupewise::log::init(stderr);
+  loupewise::LineWriter out(std::cout);
+  loupewise::HeadlessHost host(data_dir, out);
+  auto core = loupewise::start_core(host);
+  if (!core) {
+    std::fprintf(stderr, "%s\n", core.error().c_str());
+    return 1;
+  }
+  loupewise::run_headless(std::cin, out, host, *core->dispatcher);
+  loupewise::log_exit();
+  return 0;
+}
