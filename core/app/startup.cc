@@ -25,7 +25,7 @@ std::expected<Core, std::string> start_core(Host& host) {
   if (auto ok = run_migrations(*db, host); !ok)
     return std::unexpected("Failed to run database migrations: " + ok.error());
 
-  if (auto ok = start_preview_engine(host); !ok)
+  if (auto ok = start_preview_engine(host, db); !ok)
     log::error(kTarget, "Failed to initialize preview pipeline: " + ok.error());
 
   log::info(kTarget, "Database initialized and migrations applied");

@@ -1,14 +1,28 @@
 #pragma once
-// The preview engine's process-wide start.
+// The preview engine as the rest of the core sees it: started once at
+// start-up, asked to process a folder, asked to heal a folder's cache.
 #include <expected>
+#include <memory>
 #include <string>
 
 #include "app/host.h"
 
 namespace loupewise {
 
-// Creates the cache folders and starts the preview workers and the flush
-// thread. A failure leaves the program running without previews.
-std::expected<void, std::string> start_preview_engine(Host& host);
+class DbState;
+
+// Pipeline initialization: creates the cache folders and starts the preview
+// workers and the flush thread. A failure leaves the program running without
+// previews; start-up logs it and goes on.
+std::expected<void, std::string> start_preview_engine(Host& host, std::shared_ptr<DbState> db);
+
+// Start of processing for a folder: heals it, selects its assets that are not
+// ready and queues them (replacing the pending queue when `reset`). Takes the
+// catalogue lock itself; the caller must not hold it. No result.
+void start_preview_processing(Host& host, DbState& db, const std::string& folder_id, bool reset);
+
+// Sends the folder's ready assets whose cache files have gone back to
+// pending; returns how many. Takes the catalogue lock itself.
+std::expected<int, std::string> heal_missing_previews(DbState& db, const std::string& folder_id);
 
 }  // namespace loupewise
