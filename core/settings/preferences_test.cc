@@ -114,9 +114,7 @@ TEST_F(PreferencesTest, UnreadableLegacyFileFailsEveryLoadUntilASave) {
 // keeps the user's old settings for the next load.
 TEST_F(PreferencesTest, FailedFirstSaveKeepsLegacyFileForTheNextLoad) {
   write_legacy(R"({"theme": "dark"})");
-  exec_sql(
-      "CREATE TRIGGER refuse_preferences BEFORE INSERT ON app_preferences "
-      "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+  refuse_inserts("app_preferences", "database or disk is full");
 
   auto failed = invoke("load_preferences");
   EXPECT_FALSE(failed.ok);
@@ -124,7 +122,7 @@ TEST_F(PreferencesTest, FailedFirstSaveKeepsLegacyFileForTheNextLoad) {
   EXPECT_TRUE(fs::exists(legacy()));
   EXPECT_FALSE(fs::exists(archived()));
 
-  exec_sql("DROP TRIGGER refuse_preferences");
+  allow_inserts("app_preferences");
   auto loaded = invoke("load_preferences");
   ASSERT_TRUE(loaded.ok) << loaded.value;
   EXPECT_EQ(loaded.value["theme"], "dark");

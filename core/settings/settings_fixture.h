@@ -37,6 +37,14 @@ class SettingsTest : public ::testing::Test {
     ASSERT_TRUE(ok) << ok.error();
   }
 
+  // Makes every insert into `table` fail with `message` (only the rows
+  // matching the SQL condition `when`, if given) until allow_inserts().
+  void refuse_inserts(const std::string& table, const std::string& message, const std::string& when = "") {
+    exec_sql("CREATE TRIGGER refuse_" + table + " BEFORE INSERT ON " + table + (when.empty() ? "" : " WHEN " + when) +
+             " BEGIN SELECT RAISE(ABORT, '" + message + "'); END");
+  }
+  void allow_inserts(const std::string& table) { exec_sql("DROP TRIGGER refuse_" + table); }
+
   // The first column of the first row of a query, as text ("" for no row).
   std::string query_text(std::string_view sql) {
     auto guard = core_.db->lock();

@@ -224,15 +224,13 @@ TEST_F(ShortcutsTest, ResetRemovesUserBindingsAndRestoresDefaults) {
 // written, and the next read adds the rest.
 TEST_F(ShortcutsTest, ResetFailingPartWayIsCompletedByTheNextRead) {
   get();
-  exec_sql(
-      "CREATE TRIGGER refuse_binding BEFORE INSERT ON shortcut_bindings WHEN NEW.id = 'nav.next.right' "
-      "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+  refuse_inserts("shortcut_bindings", "disk I/O error", "NEW.id = 'nav.next.right'");
   auto reset = invoke("reset_shortcut_bindings");
   EXPECT_FALSE(reset.ok);
   EXPECT_EQ(reset.value, "Failed to save shortcut binding: disk I/O error");
   EXPECT_EQ(row_count(), "6");
 
-  exec_sql("DROP TRIGGER refuse_binding");
+  allow_inserts("shortcut_bindings");
   EXPECT_EQ(ids(get()), kQueryOrder);
 }
 
