@@ -1,9 +1,13 @@
 #include "app/commands.h"
 
 #include "catalog/storage_commands.h"
+#include "settings/settings_commands.h"
 
 namespace loupewise {
 
-void bind_commands(Dispatcher& dispatcher) { bind_storage_commands(dispatcher); }
+void bind_commands(Dispatcher& dispatcher) {
+  bind_storage_commands(dispatcher);
+  bind_settings_commands(dispatcher);
+}
 
 }  // namespace loupewise

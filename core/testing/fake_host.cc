@@ -22,7 +22,10 @@ void FakeHost::emit(const std::string& event, const Json& payload) {
   events_.push_back({event, payload});
 }
 
-std::expected<void, std::string> FakeHost::notify(const std::string&, const std::optional<std::string>&) {
+std::expected<void, std::string> FakeHost::notify(const std::string& title, const std::optional<std::string>& body) {
+  std::lock_guard lock(mutex_);
+  if (!notify_error_.empty()) return std::unexpected(notify_error_);
+  notifications_.push_back({title, body});
   return {};
 }
 
@@ -46,6 +49,16 @@ void FakeHost::queue_pick(FolderPick pick) {
 void FakeHost::fail_app_data_dir(std::string error) {
   std::lock_guard lock(mutex_);
   app_data_error_ = std::move(error);
+}
+
+void FakeHost::fail_notifications(std::string error) {
+  std::lock_guard lock(mutex_);
+  notify_error_ = std::move(error);
+}
+
+std::vector<RecordedNotification> FakeHost::notifications() const {
+  std::lock_guard lock(mutex_);
+  return notifications_;
 }
 
 std::vector<RecordedEvent> FakeHost::events() const {

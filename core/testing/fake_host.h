@@ -15,6 +15,11 @@ struct RecordedEvent {
   Json payload;
 };
 
+struct RecordedNotification {
+  std::string title;
+  std::optional<std::string> body;
+};
+
 class FakeHost : public Host {
  public:
   explicit FakeHost(std::filesystem::path app_data_dir) : app_data_dir_(std::move(app_data_dir)) {}
@@ -31,10 +36,13 @@ class FakeHost : public Host {
   void queue_pick(FolderPick pick);
   // Makes app_data_dir() fail with `error`.
   void fail_app_data_dir(std::string error);
+  // Makes notify() fail with `error` (nothing is recorded then).
+  void fail_notifications(std::string error);
 
   std::vector<RecordedEvent> events() const;
   std::vector<std::string> opened() const;    // open_directory and reveal_file paths, in order
   std::vector<std::string> pick_titles() const;
+  std::vector<RecordedNotification> notifications() const;  // shown ones, in order
 
  private:
   mutable std::mutex mutex_;
@@ -44,6 +52,8 @@ class FakeHost : public Host {
   std::vector<std::string> pick_titles_;
   std::vector<RecordedEvent> events_;
   std::vector<std::string> opened_;
+  std::string notify_error_;
+  std::vector<RecordedNotification> notifications_;
 };
 
 }  // namespace loupewise::testing

@@ -1,0 +1,260 @@
+#include <algorithm>
+
+#include "settings/settings_fixture.h"
+
+namespace loupewise {
+namespace {
+
+// The built-in set as the front end relies on it: id, command, key, code,
+// Control-and-Meta, sort order; all global_app, enabled, no platform.
+struct Expected {
+  const char* id;
+  const char* command_id;
+  const char* key;
+  const char* code;
+  bool ctrl_meta;
+  int sort_order;
+};
+constexpr Expected kDefaults[] = {
+    {"rating.keep.1", "rating.keep", "1", "Digit1", false, 0},
+    {"rating.keep.f", "rating.keep", "f", "KeyF", false, 1},
+    {"rating.keep.space", "rating.keep", " ", "Space", false, 2},
+    {"rating.maybe.2", "rating.maybe", "2", "Digit2", false, 0},
+    {"rating.reject.3", "rating.reject", "3", "Digit3", false, 0},
+    {"rating.reject.x", "rating.reject", "x", "KeyX", false, 1},
+    {"nav.next.right", "nav.next", "ArrowRight", "ArrowRight", false, 0},
+    {"nav.next.d", "nav.next", "d", "KeyD", false, 1},
+    {"nav.prev.left", "nav.prev", "ArrowLeft", "ArrowLeft", false, 0},
+    {"nav.prev.a", "nav.prev", "a", "KeyA", false, 1},
+    {"nav.folderNext.down", "nav.folderNext", "ArrowDown", "ArrowDown", false, 0},
+    {"nav.folderPrev.up", "nav.folderPrev", "ArrowUp", "ArrowUp", false, 0},
+    {"panel.pinRight.i", "panel.pinRight", "i", "KeyI", false, 0},
+    {"view.exitDetail.esc", "view.exitDetail", "Escape", "Escape", false, 0},
+    {"app.commandPalette.k", "app.commandPalette", "k", "KeyK", true, 0},
+    {"app.preferences.comma", "app.preferences", ",", "Comma", true, 0},
+};
+
+// The same sixteen ordered by command id, sort order and id.
+const std::vector<std::string> kQueryOrder = {
+    "app.commandPalette.k", "app.preferences.comma", "nav.folderNext.down", "nav.folderPrev.up",
+    "nav.next.right",       "nav.next.d",            "nav.prev.left",       "nav.prev.a",
+    "panel.pinRight.i",     "rating.keep.1",         "rating.keep.f",       "rating.keep.space",
+    "rating.maybe.2",       "rating.reject.3",       "rating.reject.x",     "view.exitDetail.esc",
+};
+
+Json default_json(const Expected& e) {
+  return Json{{"id", e.id},
+              {"command_id", e.command_id},
+              {"scope", "global_app"},
+              {"key", e.key},
+              {"code", e.code},
+              {"modifiers_ctrl", e.ctrl_meta},
+              {"modifiers_alt", false},
+              {"modifiers_shift", false},
+              {"modifiers_meta", e.ctrl_meta},
+              {"platform", nullptr},
+              {"enabled", true},
+              {"sort_order", e.sort_order}};
+}
+
+Json defaults_in_table_order() {
+  Json list = Json::array();
+  for (const auto& e : kDefaults) list.push_back(default_json(e));
+  return list;
+}
+
+Json default_binding(std::string_view id) {
+  for (const auto& e : kDefaults)
+    if (e.id == id) return default_json(e);
+  return nullptr;
+}
+
+std::vector<std::string> ids(const Json& list) {
+  std::vector<std::string> out;
+  for (const auto& b : list) out.push_back(b["id"]);
+  return out;
+}
+
+const Json* find_id(const Json& list, std::string_view id) {
+  for (const auto& b : list)
+    if (b["id"] == id) return &b;
+  return nullptr;
+}
+
+class ShortcutsTest : public testing::SettingsTest {
+ protected:
+  Outcome set(const Json& binding) { return invoke("set_shortcut_binding", {{"binding", binding}}); }
+  Json get() {
+    auto got = invoke("get_shortcut_bindings");
+    EXPECT_TRUE(got.ok) << got.value;
+    return got.value;
+  }
+  std::string row_count() { return query_text("SELECT COUNT(*) FROM shortcut_bindings"); }
+};
+
+TEST_F(ShortcutsTest, FreshCatalogueAnswersDefaultsInTableOrderThenInQueryOrder) {
+  EXPECT_EQ(get(), defaults_in_table_order());
+  EXPECT_EQ(row_count(), "16");
+
+  Json second = get();
+  EXPECT_EQ(ids(second), kQueryOrder);
+  for (const auto& b : second) EXPECT_EQ(b, default_binding(b["id"].get<std::string>()));
+}
+
+TEST_F(ShortcutsTest, MergeAddsMissingDefaultsAndKeepsStoredChanges) {
+  // Only one binding stored, and changed: the fifteen others are added and
+  // the change survives.
+  Json keep1 = default_binding("rating.keep.1");
+  keep1["key"] = "0";
+  keep1["code"] = "Digit0";
+  ASSERT_TRUE(set(keep1).ok);
+  ASSERT_EQ(row_count(), "1");
+
+  Json merged = get();
+  EXPECT_EQ(ids(merged), kQueryOrder);
+  EXPECT_EQ(*find_id(merged, "rating.keep.1"), keep1);
+
+  Json keepf = default_binding("rating.keep.f");
+  keepf["key"] = "g";
+  keepf["code"] = "KeyG";
+  ASSERT_TRUE(set(keepf).ok);
+  Json after = get();
+  EXPECT_EQ(after.size(), 16u);
+  EXPECT_EQ(*find_id(after, "rating.keep.f"), keepf);
+  EXPECT_EQ(*find_id(after, "rating.keep.1"), keep1);
+}
+
+TEST_F(ShortcutsTest, SetStoresNewAndReplacedBindingsAsReceived) {
+  get();
+  Json custom = {{"id", " custom.pin "},     {"command_id", "panel.pinRight"}, {"scope", "detail_view"},
+                 {"key", "P"},               {"code", nullptr},                {"modifiers_ctrl", false},
+                 {"modifiers_alt", true},    {"modifiers_shift", true},        {"modifiers_meta", false},
+                 {"platform", "linux"},      {"enabled", false},               {"sort_order", 7}};
+  auto stored = set(custom);
+  ASSERT_TRUE(stored.ok) << stored.value;
+  EXPECT_TRUE(stored.value.is_null());
+  EXPECT_EQ(*find_id(get(), " custom.pin "), custom);
+
+  // Replacing touches every column, the scope included.
+  custom["scope"] = "pairing";
+  custom["code"] = "KeyP";
+  custom["platform"] = nullptr;
+  ASSERT_TRUE(set(custom).ok);
+  EXPECT_EQ(*find_id(get(), " custom.pin "), custom);
+  EXPECT_EQ(query_text("SELECT platform FROM shortcut_bindings WHERE id = ' custom.pin '"), "NULL");
+  EXPECT_EQ(row_count(), "17");
+}
+
+// The space bar's key value is one space: capturing it, or resetting the
+// default that uses it, must be accepted.
+TEST_F(ShortcutsTest, SpaceBarKeyIsAccepted) {
+  get();
+  Json space = default_binding("rating.keep.space");
+  Json moved = space;
+  moved["key"] = "s";
+  moved["code"] = "KeyS";
+  ASSERT_TRUE(set(moved).ok);
+  auto restored = set(space);
+  ASSERT_TRUE(restored.ok) << restored.value;
+  EXPECT_EQ(*find_id(get(), "rating.keep.space"), space);
+}
+
+TEST_F(ShortcutsTest, SetRefusesBlankFieldsAndUnknownScopes) {
+  get();
+  struct Case {
+    const char* field;
+    Json value;
+    std::string error_start;
+  };
+  const Case cases[] = {
+      {"id", "", "Shortcut binding id is required"},
+      {"id", "  \t", "Shortcut binding id is required"},
+      {"command_id", "", "Shortcut command id is required"},
+      {"command_id", "\u3000", "Shortcut command id is required"},
+      {"key", "", "Shortcut key is required"},
+      {"key", "  ", "Shortcut key is required"},
+      {"key", "\n", "Shortcut key is required"},
+      {"scope", "everywhere", "Failed to save shortcut binding: CHECK constraint failed"},
+      {"scope", "Global_App", "Failed to save shortcut binding: CHECK constraint failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + "=" + c.value.dump());
+    Json binding = default_binding("nav.prev.a");
+    binding["id"] = "custom.refused";
+    binding[c.field] = c.value;
+    auto refused = set(binding);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.value.get<std::string>().starts_with(c.error_start)) << refused.value;
+  }
+  // Checks run id, command id, key: the first blank one is named.
+  Json all_blank = default_binding("nav.prev.a");
+  all_blank["key"] = "";
+  all_blank["command_id"] = " ";
+  EXPECT_EQ(set(all_blank).value, "Shortcut command id is required");
+
+  EXPECT_EQ(row_count(), "16");
+  EXPECT_EQ(get(), [] {
+    Json sorted = Json::array();
+    for (const auto& id : kQueryOrder) sorted.push_back(default_binding(id));
+    return sorted;
+  }());
+}
+
+TEST_F(ShortcutsTest, ResetRemovesUserBindingsAndRestoresDefaults) {
+  get();
+  Json custom = default_binding("nav.next.d");
+  custom["id"] = "custom.next.l";
+  custom["key"] = "l";
+  custom["scope"] = "quick_select";
+  ASSERT_TRUE(set(custom).ok);
+  Json keepf = default_binding("rating.keep.f");
+  keepf["enabled"] = false;
+  ASSERT_TRUE(set(keepf).ok);
+
+  auto reset = invoke("reset_shortcut_bindings");
+  ASSERT_TRUE(reset.ok) << reset.value;
+  EXPECT_EQ(reset.value, defaults_in_table_order());
+  Json after = get();
+  EXPECT_EQ(ids(after), kQueryOrder);
+  EXPECT_EQ(find_id(after, "custom.next.l"), nullptr);
+  EXPECT_EQ(*find_id(after, "rating.keep.f"), default_binding("rating.keep.f"));
+}
+
+// Seeding writes one default at a time: a failure part way keeps what was
+// written, and the next read adds the rest.
+TEST_F(ShortcutsTest, ResetFailingPartWayIsCompletedByTheNextRead) {
+  get();
+  refuse_inserts("shortcut_bindings", "disk I/O error", "NEW.id = 'nav.next.right'");
+  auto reset = invoke("reset_shortcut_bindings");
+  EXPECT_FALSE(reset.ok);
+  EXPECT_EQ(reset.value, "Failed to save shortcut binding: disk I/O error");
+  EXPECT_EQ(row_count(), "6");
+
+  allow_inserts("shortcut_bindings");
+  EXPECT_EQ(ids(get()), kQueryOrder);
+}
+
+TEST_F(ShortcutsTest, MissingTableGivesEachCommandItsOwnPrefix) {
+  exec_sql("DROP TABLE shortcut_bindings");
+  struct Case {
+    const char* command;
+    Json args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"get_shortcut_bindings", Json::object(),
+       "Failed to prepare shortcut query: no such table: shortcut_bindings"},
+      {"set_shortcut_binding", {{"binding", default_binding("nav.prev.a")}},
+       "Failed to save shortcut binding: no such table: shortcut_bindings"},
+      {"reset_shortcut_bindings", Json::object(),
+       "Failed to reset shortcut bindings: no such table: shortcut_bindings"},
+  };
+  for (const auto& c : cases) {
+    auto failed = invoke(c.command, c.args);
+    EXPECT_FALSE(failed.ok) << c.command;
+    EXPECT_EQ(failed.value, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace loupewise
