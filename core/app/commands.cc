@@ -1,9 +1,13 @@
 #include "app/commands.h"
 
 #include "catalog/storage_commands.h"
+#include "workflows/workflow_commands.h"
 
 namespace loupewise {
 
-void bind_commands(Dispatcher& dispatcher) { bind_storage_commands(dispatcher); }
+void bind_commands(Dispatcher& dispatcher) {
+  bind_storage_commands(dispatcher);
+  bind_workflow_commands(dispatcher);
+}
 
 }  // namespace loupewise
