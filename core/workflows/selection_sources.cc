@@ -85,15 +85,17 @@ std::optional<fs::path> destination_for(const std::string& source, std::size_t i
   auto name = last_component(source);
   std::string dest_name = name ? lossy_utf8(*name) : "file_" + std::to_string(index);
   fs::path dest = target / dest_name;
+  // A link counts as something there even when it leads nowhere: copying
+  // through it would write outside the target directory.
   std::error_code ec;
-  if (!fs::exists(dest, ec)) return dest;
+  if (!fs::exists(fs::symlink_status(dest, ec))) return dest;
   std::error_code source_ec, dest_ec;
   auto source_size = fs::file_size(source, source_ec);
   auto dest_size = fs::file_size(dest, dest_ec);
   if (!source_ec && !dest_ec && source_size == dest_size) return std::nullopt;
   auto parts = split_file_name(dest_name);
   std::string copy_name = std::string(parts.stem) + "_copy";
-  if (parts.extension) copy_name += "." + std::string(*parts.extension);
+  if (parts.extension) copy_name.append(".").append(*parts.extension);
   return target / copy_name;
 }
 

@@ -187,9 +187,14 @@ TEST_F(ExportSelectionTest, TakenNameOfOtherSizeGoesToCopyName) {
   write_file(target / "IMG_1.CR3", "old");
   write_file(target / "README", "old");
   write_file(target / "IMG_1_copy.CR3", "stale copy");  // the copy name is reused
+  write_file(src / "IMG_2.jpg", "jpeg");
+  fs::create_symlink(tmp_.path() / "outside.jpg", target / "IMG_2.jpg");  // a link leading nowhere
 
-  auto out = export_to({(src / "IMG_1.CR3").string(), (src / "README").string()}, target);
-  EXPECT_EQ(out.value["copied"], 2);
+  auto out = export_to({(src / "IMG_1.CR3").string(), (src / "README").string(), (src / "IMG_2.jpg").string()},
+                       target);
+  EXPECT_EQ(out.value["copied"], 3);
+  EXPECT_FALSE(fs::exists(tmp_.path() / "outside.jpg"));
+  EXPECT_EQ(read_file(target / "IMG_2_copy.jpg"), "jpeg");
   EXPECT_EQ(read_file(target / "IMG_1.CR3"), "old");
   EXPECT_EQ(read_file(target / "IMG_1_copy.CR3"), "new raw data");
   EXPECT_EQ(read_file(target / "README"), "old");
