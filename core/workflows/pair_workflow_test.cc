@@ -174,6 +174,30 @@ TEST_F(PairWorkflowTest, CopySplitsIntoCopiedSkippedAndFailed) {
   EXPECT_EQ(again.value["skipped"], 4);
 }
 
+TEST_F(PairWorkflowTest, UnreadableSourceFailsWithAWarning) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  write_file(raw_ / "IMG_1.CR3", "raw");
+  fs::permissions(raw_ / "IMG_1.CR3", fs::perms::none);
+  fs::path target = tmp_.path() / "out";
+  auto out = invoke("copy_matched_files",
+                    Json{{"filePaths", {(raw_ / "IMG_1.CR3").string()}}, {"targetDir", target.string()}});
+  EXPECT_EQ(out.value["failed"], 1);
+  EXPECT_TRUE(logged("[loupewise_lib::commands::pair_workflow][WARN] Failed to copy " + (raw_ / "IMG_1.CR3").string()));
+  EXPECT_FALSE(fs::exists(target / "IMG_1.CR3"));
+}
+
+TEST_F(PairWorkflowTest, NeedsNoCatalogue) {
+  write_file(jpeg_ / "IMG_1.jpg", "j");
+  write_file(raw_ / "IMG_1.CR3", "r");
+  auto scanned = invoke_with_catalogue_locked(
+      "scan_pair_matches", Json{{"rawDir", raw_.string()}, {"jpegDir", jpeg_.string()}, {"direction", "jpeg_to_raw"}});
+  EXPECT_EQ(scanned.value["matchedCount"], 1);
+  auto copied = invoke_with_catalogue_locked(
+      "copy_matched_files",
+      Json{{"filePaths", {(raw_ / "IMG_1.CR3").string()}}, {"targetDir", (tmp_.path() / "out").string()}});
+  EXPECT_EQ(copied.value["copied"], 1);
+}
+
 TEST_F(PairWorkflowTest, CopyRefusesATargetThatIsAFile) {
   write_file(raw_ / "IMG_1.CR3", "raw");
   fs::path blocker = tmp_.path() / "blocker";

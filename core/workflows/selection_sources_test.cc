@@ -214,6 +214,15 @@ TEST_F(ExportSelectionTest, FailedCopyIsSkippedAndTheRestGoesOn) {
   EXPECT_EQ(read_file(tmp_.path() / "target" / "IMG_2.jpg"), "two");
 }
 
+TEST_F(ExportSelectionTest, NeedsNoCatalogue) {
+  fs::path src = dir("src");
+  write_file(src / "IMG_1.jpg", "one");
+  auto out = invoke_with_catalogue_locked(
+      "export_selection_sources",
+      Json{{"sourcePaths", {(src / "IMG_1.jpg").string()}}, {"targetDir", (tmp_.path() / "target").string()}});
+  EXPECT_EQ(out.value["copied"], 1);
+}
+
 TEST_F(ExportSelectionTest, TargetThatIsAFileIsRefused) {
   fs::path src = dir("src");
   write_file(src / "IMG_1.jpg", "one");

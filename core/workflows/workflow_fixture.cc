@@ -1,9 +1,12 @@
 #include "workflows/workflow_fixture.h"
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 
 #include "app/logging.h"
+#include "catalog/db_state.h"
 
 namespace loupewise::testing {
 
@@ -19,6 +22,16 @@ void WorkflowTest::TearDown() { log::init(stderr); }
 
 Outcome WorkflowTest::invoke(std::string_view command, const Json& args) {
   return core_.dispatcher->invoke(command, args);
+}
+
+Outcome WorkflowTest::invoke_with_catalogue_locked(std::string_view command, const Json& args) {
+  auto guard = core_.db->lock();
+  auto answer = std::async(std::launch::async, [&] { return invoke(command, args); });
+  if (answer.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << command << " waited for the catalogue lock";
+    { auto released = std::move(guard); }
+  }
+  return answer.get();
 }
 
 std::filesystem::path WorkflowTest::dir(const std::string& relative) {

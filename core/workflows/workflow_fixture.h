@@ -20,6 +20,10 @@ class WorkflowTest : public ::testing::Test {
 
   // Runs a command through the dispatcher.
   Outcome invoke(std::string_view command, const Json& args);
+  // Runs a command on another thread while this one holds the catalogue
+  // lock; a command that waits for the lock fails the test instead of
+  // answering.
+  Outcome invoke_with_catalogue_locked(std::string_view command, const Json& args);
   // A folder for the test's files (created), below the temporary folder.
   std::filesystem::path dir(const std::string& relative);
   // Writes `bytes` to `path`, creating its parent folders.
