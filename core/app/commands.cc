@@ -2,12 +2,14 @@
 
 #include "catalog/storage_commands.h"
 #include "settings/settings_commands.h"
+#include "workflows/workflow_commands.h"
 
 namespace loupewise {
 
 void bind_commands(Dispatcher& dispatcher) {
   bind_storage_commands(dispatcher);
   bind_settings_commands(dispatcher);
+  bind_workflow_commands(dispatcher);
 }
 
 }  // namespace loupewise

@@ -1,0 +1,197 @@
+#include "workflows/selection_sources.h"
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+#include <tuple>
+#include <unordered_map>
+
+#include "app/logging.h"
+#include "app/paths.h"
+#include "catalog/db_state.h"
+#include "workflows/file_names.h"
+#include "workflows/stem_key.h"
+#include "workflows/target_dir.h"
+
+namespace loupewise {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kTarget = "loupewise_lib::commands::export_selection_sources";
+
+// A library asset sharing the stem key of some requested name.
+struct Candidate {
+  std::string folder_id;
+  std::string path;
+  std::string file_name;
+  std::string media_type;
+  int rank = 1;
+  std::int64_t size = 0;
+};
+
+// Something is at the path right now (following links; errors count as no).
+bool exists_now(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+// Index from stem key to the assets having it, in catalogue row order. Only
+// the keys of the requested names are kept: no other entry could be looked up.
+using CandidateIndex = std::unordered_map<std::string, std::vector<Candidate>>;
+
+std::expected<void, std::string> read_candidates(sqlite3* db, CandidateIndex& index) {
+  sql::Statement query(db,
+                       "SELECT folder_id, absolute_path, file_name, media_type, extension, file_size\n"
+                       "FROM photo_assets");
+  if (!query.ok()) return std::unexpected("Query error: " + query.error());
+  for (;;) {
+    auto row = query.step();
+    if (!row) return std::unexpected("Query error: " + row.error());
+    if (!*row) return {};
+    std::string file_name = query.text(2);
+    auto entry = index.find(selection_stem_key(file_name));
+    if (entry == index.end()) continue;
+    std::string media_type = query.text(3);
+    int rank = media_preference_rank(media_type, query.text(4));
+    entry->second.push_back(
+        {query.text(0), query.text(1), std::move(file_name), std::move(media_type), rank, query.int64(5)});
+  }
+}
+
+// The candidate with the largest (exists, same folder, rank, size); on equal
+// keys the later one.
+const Candidate& choose(const std::vector<Candidate>& candidates, const std::optional<std::string>& folder_id) {
+  auto key = [&](const Candidate& c) {
+    bool same_folder = folder_id && !folder_id->empty() && *folder_id == c.folder_id;
+    return std::tuple(exists_now(c.path), same_folder, c.rank, c.size);
+  };
+  const Candidate* best = &candidates.front();
+  auto best_key = key(*best);
+  for (std::size_t i = 1; i < candidates.size(); ++i) {
+    auto k = key(candidates[i]);
+    if (k >= best_key) {
+      best = &candidates[i];
+      best_key = k;
+    }
+  }
+  return *best;
+}
+
+// Where a source that exists goes: its own name in the target, or, when a
+// file of another size (or of unreadable size) holds that name,
+// "{stem}_copy.{ext}" beside it. Empty when a same-size file is already there.
+std::optional<fs::path> destination_for(const std::string& source, std::size_t index, const fs::path& target) {
+  auto name = last_component(source);
+  std::string dest_name = name ? lossy_utf8(*name) : "file_" + std::to_string(index);
+  fs::path dest = target / dest_name;
+  // A link counts as something there even when it leads nowhere: copying
+  // through it would write outside the target directory.
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(dest, ec))) return dest;
+  std::error_code source_ec, dest_ec;
+  auto source_size = fs::file_size(source, source_ec);
+  auto dest_size = fs::file_size(dest, dest_ec);
+  if (!source_ec && !dest_ec && source_size == dest_size) return std::nullopt;
+  auto parts = split_file_name(dest_name);
+  std::string copy_name = std::string(parts.stem) + "_copy";
+  if (parts.extension) copy_name.append(".").append(*parts.extension);
+  return target / copy_name;
+}
+
+}  // namespace
+
+int media_preference_rank(std::string_view media_type, std::string_view extension) {
+  static constexpr std::array<std::string_view, 12> kRawExtensions{"cr2", "cr3", "nef", "arw", "dng", "raf",
+                                                                   "orf", "rw2", "pef", "srw", "x3f", "raw"};
+  std::string ext = unicode_lower(extension);
+  if (media_type == "raw" || std::ranges::find(kRawExtensions, ext) != kRawExtensions.end()) return 3;
+  if (media_type == "jpeg" || ext == "jpg" || ext == "jpeg") return 2;
+  return 1;
+}
+
+Json to_json(const SelectionMatchRow& row) {
+  Json out{{"requestedFileName", row.requested_file_name}, {"stem", row.stem}, {"found", row.source.has_value()}};
+  if (row.source) {
+    out["matchedPath"] = row.source->path;
+    out["matchedFileName"] = row.source->file_name;
+    out["mediaType"] = row.source->media_type;
+    out["sizeBytes"] = static_cast<double>(row.source->size_bytes);
+  } else {
+    for (const char* key : {"matchedPath", "matchedFileName", "mediaType", "sizeBytes"}) out[key] = nullptr;
+  }
+  return out;
+}
+
+Json to_json(const ExportSelectionResult& result) {
+  return Json{{"copied", result.copied},
+              {"skipped", result.skipped},
+              {"missing", result.missing},
+              {"targetDir", result.target_dir}};
+}
+
+std::expected<std::vector<SelectionMatchRow>, std::string> match_selection_sources(
+    DbState& db, const std::optional<std::string>& folder_id, const std::vector<std::string>& file_names) {
+  std::vector<SelectionMatchRow> rows;
+  rows.reserve(file_names.size());
+  CandidateIndex index;
+  index.reserve(file_names.size());
+  for (const auto& name : file_names) {
+    rows.push_back({name, selection_stem_key(name), std::nullopt});
+    index.try_emplace(rows.back().stem);
+  }
+
+  auto guard = db.lock();
+  if (auto read = read_candidates(guard.get(), index); !read) return std::unexpected(read.error());
+  for (auto& row : rows) {
+    const auto& candidates = index.at(row.stem);
+    if (candidates.empty()) continue;
+    const Candidate& chosen = choose(candidates, folder_id);
+    // Looked up again: the winner may be a candidate whose file is gone too.
+    if (exists_now(chosen.path)) row.source = MatchedSource{chosen.path, chosen.file_name, chosen.media_type, chosen.size};
+  }
+  return rows;
+}
+
+std::expected<ExportSelectionResult, std::string> export_selection_sources(
+    Host& host, const std::vector<std::string>& source_paths, const std::string& target_dir) {
+  ExportSelectionResult result{.target_dir = target_dir};
+  if (auto made = ensure_target_dir(target_dir); !made) return std::unexpected(made.error());
+  const fs::path target(target_dir);
+  const std::size_t total = source_paths.size();
+  for (std::size_t i = 0; i < total; ++i) {
+    const std::string& source = source_paths[i];
+    if (!exists_now(source)) {
+      ++result.missing;
+      continue;
+    }
+    auto dest = destination_for(source, i, target);
+    if (!dest) {
+      ++result.skipped;
+      continue;
+    }
+    std::error_code ec;
+    fs::copy_file(source, *dest, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      log::warn(kTarget, "Failed to copy " + source + ": " + ec.message());
+      ++result.skipped;
+    } else {
+      ++result.copied;
+    }
+    const std::size_t position = i + 1;
+    if (position % 10 == 0 || position == total)
+      host.emit("export://progress", Json{{"folder_id", "selection"},
+                                          {"copied", result.copied},
+                                          {"skipped", result.skipped},
+                                          {"total", total}});
+  }
+  host.emit("export://completed", Json{{"folder_id", "selection"},
+                                       {"copied", result.copied},
+                                       {"skipped", result.skipped},
+                                       {"missing", result.missing},
+                                       {"total", total},
+                                       {"target_dir", target_dir}});
+  return result;
+}
+
+}  // namespace loupewise

@@ -1,0 +1,13 @@
+#pragma once
+// The output directory of a file workflow.
+#include <expected>
+#include <string>
+
+namespace loupewise {
+
+// Makes sure `target_dir` is a directory, creating it with all missing
+// parents when it is not one yet. Fails with "Cannot create target dir: {e}"
+// (for instance when a file stands where a directory should be).
+std::expected<void, std::string> ensure_target_dir(const std::string& target_dir);
+
+}  // namespace loupewise

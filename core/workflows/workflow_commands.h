@@ -1,0 +1,10 @@
+#pragma once
+#include "bridge/dispatcher.h"
+
+namespace loupewise {
+
+// Binds match_selection_sources, export_selection_sources, scan_pair_matches
+// and copy_matched_files.
+void bind_workflow_commands(Dispatcher& dispatcher);
+
+}  // namespace loupewise
