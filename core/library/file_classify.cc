@@ -54,7 +54,7 @@ FileKind file_kind_for_extension(std::string_view extension) {
 }
 
 std::optional<MediaType> classify_file(const std::filesystem::path& path) {
-  const std::string& name = path.filename().native();
+  const std::string name = path.filename().native();
   auto extension = split_file_name(name).extension.value_or("");
   // An extension that is not valid UTF-8 counts as none.
   if (lossy_utf8(extension) != extension) return std::nullopt;
