@@ -1,7 +1,5 @@
 #include "library/folder_scan.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -13,7 +11,7 @@
 #include "app/logging.h"
 #include "app/paths.h"
 #include "catalog/db_state.h"
-#include "library/file_classify.h"
+#include "library/folder_walk.h"
 #include "library/path_text.h"
 #include "library/rows.h"
 #include "library/scan_registry.h"
@@ -34,9 +32,6 @@ struct ScannedFile {
   MediaType media_type = MediaType::Other;
   std::string modified_text;
 };
-
-// How a scan ended when it did not fail.
-enum class ScanEnd { Completed, Cancelled };
 
 Outcome select_library_folder(const Json&, CommandContext& ctx) {
   FolderPick pick = ctx.host.pick_folder(std::string(kPickerTitle));
@@ -77,41 +72,24 @@ std::expected<void, std::string> set_scan_status(DbState& db, const std::string&
   return {};
 }
 
-// Size and last-write time of a regular file, without following links.
-// Nothing when the file has gone or is no longer a regular file.
-std::optional<std::pair<std::uint64_t, std::int64_t>> file_metadata(const fs::path& path) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return std::pair{static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec)};
-}
-
-// Lists the folder's own files (depth 1, links not followed, listing order)
-// and collects the accepted ones, sending progress every 10 files. Stops
-// with Cancelled when the flag is seen set before an entry.
-ScanEnd walk_folder(Host& host, const std::string& folder_id, const fs::path& root, const CancelFlag& cancel,
-                    std::vector<ScannedFile>& files) {
-  std::error_code ec;
-  fs::directory_iterator it(root, ec);
-  // The folder itself comes first in the walk, like any entry.
-  if (cancel->load()) return ScanEnd::Cancelled;
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    if (cancel->load()) return ScanEnd::Cancelled;
-    const fs::directory_entry& entry = *it;
-    std::error_code type_ec;
-    if (entry.symlink_status(type_ec).type() != fs::file_type::regular || type_ec) continue;
-    auto media_type = classify_file(entry.path());
-    if (!media_type) continue;
-    auto metadata = file_metadata(entry.path());
-    if (!metadata) continue;
-    files.push_back({catalogue_path_text(entry.path()), metadata->first, *media_type,
-                     catalogue_timestamp(std::max<std::int64_t>(metadata->second, 0))});
-    if (files.size() % 10 == 0) {
-      host.emit("scan://progress", Json{{"folder_id", folder_id},
-                                        {"processed", files.size()},
-                                        {"current_file", path_to_text(entry.path().filename())}});
-    }
-  }
-  return ScanEnd::Completed;
+// Collects the folder's accepted files in walk order, sending progress
+// every 10 files. Stops when the cancel flag is seen set before an entry.
+WalkEnd collect_files(Host& host, const std::string& folder_id, const fs::path& root, const CancelFlag& cancel,
+                      std::vector<ScannedFile>& files) {
+  // Every path text starts with the root's text and a separator.
+  const std::string prefix = catalogue_path_text(root / "");
+  return walk_folder(
+      root, [&] { return !cancel->load(); },
+      [&](const WalkedFile& file) {
+        std::string name_text = normalize_path_text(lossy_utf8(file.name));
+        files.push_back({prefix + name_text, file.size, file.media_type,
+                         catalogue_timestamp(std::max<std::int64_t>(file.modified_seconds, 0))});
+        if (files.size() % 10 == 0) {
+          host.emit("scan://progress", Json{{"folder_id", folder_id},
+                                            {"processed", files.size()},
+                                            {"current_file", lossy_utf8(file.name)}});
+        }
+      });
 }
 
 struct StoredCounts {
@@ -237,7 +215,7 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx) {
   ctx.host.emit("scan://started", Json{{"folder_id", folder_id}});
 
   std::vector<ScannedFile> files;
-  if (walk_folder(ctx.host, folder_id, root, cancel, files) == ScanEnd::Cancelled) {
+  if (collect_files(ctx.host, folder_id, root, cancel, files) == WalkEnd::Stopped) {
     if (auto ok = set_scan_status(ctx.db, folder_id, ScanStatus::Idle); !ok) return Outcome::failure(ok.error());
     return Outcome::success(nullptr);
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/logging.h"
 #include "library/library_fixture.h"
 
 namespace loupewise {
@@ -32,14 +33,21 @@ class FileManagerHost : public testing::FakeHost {
 
 class RevealTest : public ::testing::Test {
  protected:
-  Outcome reveal(const std::string& path) {
+  void SetUp() override {
+    log::init(nullptr);  // start-up lines are of no interest here
     auto core = start_core(host_);
-    EXPECT_TRUE(core) << core.error();
-    return core->dispatcher->invoke("reveal_in_file_manager", {{"path", path}});
+    ASSERT_TRUE(core) << core.error();
+    core_ = std::move(*core);
+  }
+  void TearDown() override { log::init(stderr); }
+
+  Outcome reveal(const std::string& path) {
+    return core_.dispatcher->invoke("reveal_in_file_manager", {{"path", path}});
   }
 
   testing::TempDir tmp_;
   FileManagerHost host_{tmp_.path() / "app-data"};
+  Core core_;
 };
 
 TEST_F(RevealTest, DirectoriesAreOpenedAndEverythingElseRevealed) {
