@@ -30,8 +30,8 @@
 #include "headless_process.h"
 
 namespace fs = std::filesystem;
-using loupewise::bench::HeadlessProcess;
 using loupewise::Json;
+using loupewise::bench::HeadlessProcess;
 
 namespace {
 
@@ -42,9 +42,7 @@ class BenchHost : public loupewise::Host {
   std::expected<fs::path, std::string> app_data_dir() override { return dir_; }
   loupewise::FolderPick pick_folder(const std::string&) override { return {}; }
   void emit(const std::string&, const Json&) override {}
-  std::expected<void, std::string> notify(const std::string&, const std::optional<std::string>&) override {
-    return {};
-  }
+  std::expected<void, std::string> notify(const std::string&, const std::optional<std::string>&) override { return {}; }
   std::expected<void, std::string> open_directory(const std::string&) override { return {}; }
   std::expected<void, std::string> reveal_file(const std::string&) override { return {}; }
 
@@ -105,7 +103,7 @@ int plain_listing(const fs::path& dir) {
     if (e->d_name[0] == '.') continue;
     path.resize(base);
     path += e->d_name;
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) continue;
     ++seen;
     if (is_jpeg_name(e->d_name)) {
@@ -146,8 +144,8 @@ std::size_t run_and_read(const std::vector<std::string>& args) {
 }
 
 void report(const char* name, double figure, const char* baseline_name, double baseline, double limit) {
-  std::printf("%-8s %9.1f ms   baseline (%s) %9.1f ms   ratio %.2f (target <= %.0fx)\n", name, figure,
-              baseline_name, baseline, figure / baseline, limit);
+  std::printf("%-8s %9.1f ms   baseline (%s) %9.1f ms   ratio %.2f (target <= %.0fx)\n", name, figure, baseline_name,
+              baseline, figure / baseline, limit);
 }
 
 }  // namespace
@@ -159,10 +157,14 @@ int main(int argc, char** argv) {
   std::string sqlite3 = "sqlite3";
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
-    if (flag == "--files") files = std::stoi(argv[i + 1]);
-    else if (flag == "--runs") runs = std::stoi(argv[i + 1]);
-    else if (flag == "--headless") headless = argv[i + 1];
-    else if (flag == "--sqlite3") sqlite3 = argv[i + 1];
+    if (flag == "--files")
+      files = std::stoi(argv[i + 1]);
+    else if (flag == "--runs")
+      runs = std::stoi(argv[i + 1]);
+    else if (flag == "--headless")
+      headless = argv[i + 1];
+    else if (flag == "--sqlite3")
+      sqlite3 = argv[i + 1];
   }
 
   char pattern[] = "/tmp/loupewise-bench-XXXXXX";
@@ -206,7 +208,8 @@ int main(int argc, char** argv) {
   std::vector<double> window_ms, shell_ms;
   std::size_t window_bytes = 0, shell_bytes = 0;
   for (int r = 0; r < runs; ++r) {
-    window_ms.push_back(timed([&] { window_bytes = invoke(dispatcher, "get_assets_window", window_args).dump().size(); }));
+    window_ms.push_back(
+        timed([&] { window_bytes = invoke(dispatcher, "get_assets_window", window_args).dump().size(); }));
     shell_ms.push_back(timed([&] { shell_bytes = run_and_read({sqlite3, "-json", db, select}); }));
   }
   report("window", median(window_ms), "sqlite3 .mode json", median(shell_ms), 2);
@@ -218,7 +221,8 @@ int main(int argc, char** argv) {
   std::vector<double> batch_ms, singles_ms;
   for (int r = 0; r < runs * 4; ++r) {
     Json ratings = Json::array();
-    for (std::size_t i = 0; i < pairs; ++i) ratings.push_back(Json::array({assets[i]["id"], r % 2 ? "reject" : "keep"}));
+    for (std::size_t i = 0; i < pairs; ++i)
+      ratings.push_back(Json::array({assets[i]["id"], r % 2 ? "reject" : "keep"}));
     batch_ms.push_back(timed([&] { invoke(dispatcher, "set_asset_ratings_batch", {{"ratings", ratings}}); }));
   }
   for (int r = 0; r < runs; ++r) {

@@ -15,9 +15,8 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kJpegExtensions{"jpg", "jpeg", "jpe", "jfif"};
 constexpr std::array<std::string_view, 31> kRawExtensions{
-    "arw", "srf", "sr2", "cr2", "cr3", "crw", "nef", "nrw", "raf", "dng", "orf",
-    "ori", "rw2", "raw", "pef", "rwl", "srw", "x3f", "3fr", "fff", "iiq", "dcr",
-    "kdc", "k25", "erf", "mef", "mos", "mrw", "bay", "cap", "eip"};
+    "arw", "srf", "sr2", "cr2", "cr3", "crw", "nef", "nrw", "raf", "dng", "orf", "ori", "rw2", "raw", "pef", "rwl",
+    "srw", "x3f", "3fr", "fff", "iiq", "dcr", "kdc", "k25", "erf", "mef", "mos", "mrw", "bay", "cap", "eip"};
 
 constexpr std::string_view kJpegSignature{"\xFF\xD8", 2};
 constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1A\n", 8};
@@ -38,8 +37,8 @@ FileKind file_kind_for_name(std::string_view file_name) {
 }
 
 bool has_signature(int fd, FileKind kind) {
-  std::string_view signature = kind == FileKind::Jpeg ? kJpegSignature : kPngSignature;
   if (kind != FileKind::Jpeg && kind != FileKind::Png) return false;
+  std::string_view signature = kind == FileKind::Jpeg ? kJpegSignature : kPngSignature;
   std::array<char, 8> head{};
   std::size_t got = 0;
   while (got < signature.size()) {

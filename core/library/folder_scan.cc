@@ -51,7 +51,10 @@ Outcome select_library_folder(const Json&, CommandContext& ctx) {
                           "INSERT INTO library_folders (id, root_path, display_name, scan_status, total_count, "
                           "processed_count, raw_count, jpeg_count, created_at, updated_at)\n"
                           "VALUES (?1, ?2, ?3, 'idle', 0, 0, 0, 0, ?4, ?4)");
-    insert.bind(1, as_text(folder.id)).bind(2, as_text(folder.root_path)).bind(3, as_text(folder.display_name)).bind(4, as_text(folder.created_at));
+    insert.bind(1, as_text(folder.id))
+        .bind(2, as_text(folder.root_path))
+        .bind(3, as_text(folder.display_name))
+        .bind(4, as_text(folder.created_at));
     if (auto ok = insert.run(); !ok) return Outcome::failure("Failed to create folder entry: " + ok.error());
   }
   log::info(kTarget, "Created library folder: " + folder.display_name);
@@ -85,9 +88,9 @@ WalkEnd collect_files(Host& host, const std::string& folder_id, const fs::path& 
         files.push_back({prefix + name_text, file.size, file.media_type,
                          catalogue_timestamp(std::max<std::int64_t>(file.modified_seconds, 0))});
         if (files.size() % 10 == 0) {
-          host.emit("scan://progress", Json{{"folder_id", folder_id},
-                                            {"processed", files.size()},
-                                            {"current_file", lossy_utf8(file.name)}});
+          host.emit(
+              "scan://progress",
+              Json{{"folder_id", folder_id}, {"processed", files.size()}, {"current_file", lossy_utf8(file.name)}});
         }
       });
 }
@@ -113,8 +116,8 @@ class AssetInsert {
 
   // Inserts the rows of files[first, end) in order; stops at the first
   // failure and gives its index with the error text.
-  std::expected<void, std::pair<std::size_t, std::string>> run(const std::vector<ScannedFile>& files,
-                                                               std::size_t first, std::size_t end) {
+  std::expected<void, std::pair<std::size_t, std::string>> run(const std::vector<ScannedFile>& files, std::size_t first,
+                                                               std::size_t end) {
     if (!statement_.ok()) return std::unexpected(std::pair{first, statement_.error()});
     for (std::size_t i = first; i < end; ++i) {
       const ScannedFile& file = files[i];
@@ -188,7 +191,11 @@ std::expected<StoredCounts, std::string> store_files(DbState& db, const std::str
                         "processed_count = (SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?5 AND "
                         "rating_tag != 'none'),\n"
                         "raw_count = ?2, jpeg_count = ?3, updated_at = ?4 WHERE id = ?5");
-  update.bind(1, counts.total).bind(2, counts.raw).bind(3, counts.jpeg).bind(4, as_text(now)).bind(5, as_text(folder_id));
+  update.bind(1, counts.total)
+      .bind(2, counts.raw)
+      .bind(3, counts.jpeg)
+      .bind(4, as_text(now))
+      .bind(5, as_text(folder_id));
   if (auto ok = update.run(); !ok) return std::unexpected("Failed to update folder: " + ok.error());
   return counts;
 }

@@ -102,17 +102,17 @@ TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {
       {".hidden.ARW", garbage, "raw", "ARW"},
       {"p.png", png_bytes(), "other", "png"},
       {"my \"best\"\nshot 'one'.jpg", jpeg_bytes(), "jpeg", "jpg"},
-      {"a.jpg", garbage, nullptr, nullptr},              // wrong signature
-      {"short.jpg", "\xFF", nullptr, nullptr},           // shorter than the signature
-      {"fake.png", jpeg_bytes(), nullptr, nullptr},      // wrong signature
+      {"a.jpg", garbage, nullptr, nullptr},          // wrong signature
+      {"short.jpg", "\xFF", nullptr, nullptr},       // shorter than the signature
+      {"fake.png", jpeg_bytes(), nullptr, nullptr},  // wrong signature
       {"empty.jpeg", "", nullptr, nullptr},
       {"t.tif", garbage, nullptr, nullptr},
       {"h.heic", garbage, nullptr, nullptr},
       {"m.mp4", garbage, nullptr, nullptr},
       {"noext", jpeg_bytes(), nullptr, nullptr},
-      {".jpg", jpeg_bytes(), nullptr, nullptr},           // only dot is the first: no extension
+      {".jpg", jpeg_bytes(), nullptr, nullptr},  // only dot is the first: no extension
       {"trailing.", jpeg_bytes(), nullptr, nullptr},
-      {"bad.\xE9jpg", jpeg_bytes(), nullptr, nullptr},    // extension not UTF-8
+      {"bad.\xE9jpg", jpeg_bytes(), nullptr, nullptr},  // extension not UTF-8
   };
   for (const Entry& e : entries) write_file(dir / e.name, e.bytes);
   write_file(dir / "caf\xE9.dng", garbage);  // a name that is not UTF-8 is still scanned
@@ -202,12 +202,19 @@ TEST_F(FolderScanTest, ProgressGoesOutEveryTenFilesInEventOrder) {
     write_file(dir / name, jpeg_bytes());
     names.insert(name);
   }
+  // The walk runs without the catalogue lock: other commands are served
+  // meanwhile and see the folder scanning.
+  std::vector<std::string> statuses;
+  host_.on_event = [&](const std::string& event, const Json& payload) {
+    if (event == "scan://progress") statuses.push_back(folder(payload["folder_id"])["scanStatus"]);
+  };
   std::string id = scan_folder(dir);
+  EXPECT_EQ(statuses, (std::vector<std::string>{"scanning", "scanning"}));
 
   std::vector<std::string> order;
   for (const auto& e : host_.events()) order.push_back(e.name);
-  EXPECT_EQ(order, (std::vector<std::string>{"scan://started", "scan://progress", "scan://progress",
-                                             "scan://completed"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"scan://started", "scan://progress", "scan://progress", "scan://completed"}));
   auto progress = events("scan://progress");
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(progress[i]["folder_id"], id);
@@ -315,8 +322,9 @@ TEST_F(FolderScanTest, FailingFinalUpdateKeepsAllRows) {
   fs::path dir = make_dir("final");
   for (const char* name : {"a.nef", "b.nef", "c.nef"}) write_file(dir / name, "x");
   std::string id = import_folder(dir);
-  exec("CREATE TRIGGER no_ready BEFORE UPDATE ON library_folders WHEN NEW.scan_status = 'ready' "
-       "BEGIN SELECT RAISE(ABORT, 'folder locked'); END;");
+  exec(
+      "CREATE TRIGGER no_ready BEFORE UPDATE ON library_folders WHEN NEW.scan_status = 'ready' "
+      "BEGIN SELECT RAISE(ABORT, 'folder locked'); END;");
   EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), "Failed to update folder: folder locked");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?1", {id}), "3");
   EXPECT_EQ(scalar("SELECT scan_status FROM library_folders WHERE id = ?1", {id}), "scanning");

@@ -52,7 +52,7 @@ WalkEnd walk_folder(const std::filesystem::path& root, const std::function<bool(
     if (!keep_going()) return WalkEnd::Stopped;
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    struct stat st{};
+    struct stat st {};
     if (entry->d_type == DT_UNKNOWN) {
       if (::fstatat(listing.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     } else if (entry->d_type != DT_REG) {

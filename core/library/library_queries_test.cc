@@ -23,12 +23,13 @@ class LibraryQueriesTest : public testing::LibraryTest {
     ASSERT_EQ(all.size(), 6u);
     for (const Json& a : all) ids_.push_back(a["id"]);
     ok("set_asset_ratings_batch",
-       {{"ratings", testing::rating_pairs({{ids_[0], "keep"}, {ids_[2], "keep"}, {ids_[4], "keep"}, {ids_[5], "reject"}})}});
+       {{"ratings",
+         testing::rating_pairs({{ids_[0], "keep"}, {ids_[2], "keep"}, {ids_[4], "keep"}, {ids_[5], "reject"}})}});
   }
 
   std::vector<std::string> window_names(const std::string& filter, int offset = 0, int limit = 10000) {
-    Json rows = ok("get_assets_window",
-                   {{"folderId", folder_id_}, {"filter", filter}, {"offset", offset}, {"limit", limit}});
+    Json rows =
+        ok("get_assets_window", {{"folderId", folder_id_}, {"filter", filter}, {"offset", offset}, {"limit", limit}});
     std::vector<std::string> names;
     for (const Json& a : rows) names.push_back(a["fileName"]);
     return names;
@@ -47,10 +48,10 @@ TEST_F(LibraryQueriesTest, FilterPicksOneOfTheFixedConditions) {
     std::string filter;
     Names names;
   };
-  for (const Case& c : {Case{"all", everything}, Case{"none", everything}, Case{"", everything},
-                        Case{"Keep", everything}, Case{"keep' OR 1=1 --", everything},
-                        Case{"keep", {"a.jpg", "c.jpg", "e.jpg"}}, Case{"unrated", {"b.jpg", "d.jpg"}},
-                        Case{"reject", {"f.jpg"}}, Case{"maybe", {}}}) {
+  for (const Case& c :
+       {Case{"all", everything}, Case{"none", everything}, Case{"", everything}, Case{"Keep", everything},
+        Case{"keep' OR 1=1 --", everything}, Case{"keep", {"a.jpg", "c.jpg", "e.jpg"}},
+        Case{"unrated", {"b.jpg", "d.jpg"}}, Case{"reject", {"f.jpg"}}, Case{"maybe", {}}}) {
     EXPECT_EQ(window_names(c.filter), c.names) << "filter " << c.filter;
   }
   EXPECT_EQ(rating_filter_condition("unrated"), "AND rating_tag = 'none'");
@@ -80,8 +81,7 @@ TEST_F(LibraryQueriesTest, AssetRecordsCarryEveryFieldWithFileSizeAsAFloat) {
   for (const auto& [key, value] : a.items()) keys.push_back(key);
   EXPECT_EQ(keys, (Names{"id", "folderId", "absolutePath", "normalizedPath", "fileName", "extension", "mediaType",
                          "fileSize", "modifiedAt", "captureTime", "width", "height", "orientation", "ratingTag",
-                         "previewStatus", "thumbnailCachePath", "previewCachePath", "detailCachePath",
-                         "errorCode"}));
+                         "previewStatus", "thumbnailCachePath", "previewCachePath", "detailCachePath", "errorCode"}));
   EXPECT_NE(a.dump().find("\"fileSize\":16.0"), std::string::npos) << a.dump();
   EXPECT_EQ(a["ratingTag"], "keep");
   EXPECT_EQ(a["captureTime"], nullptr);
@@ -165,7 +165,8 @@ TEST_F(LibraryQueriesTest, RemovingAFolderDropsItsRowsButNoFiles) {
 }
 
 TEST_F(LibraryQueriesTest, WrongArgumentTypesAreRefusedBeforeTheCatalogue) {
-  Outcome out = invoke("get_assets_window", {{"folderId", folder_id_}, {"filter", "all"}, {"offset", "0"}, {"limit", 1}});
+  Outcome out =
+      invoke("get_assets_window", {{"folderId", folder_id_}, {"filter", "all"}, {"offset", "0"}, {"limit", 1}});
   EXPECT_FALSE(out.ok);
 }
 

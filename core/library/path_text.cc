@@ -12,9 +12,7 @@ std::string normalize_path_text(std::string_view text) {
   return out;
 }
 
-std::string catalogue_path_text(const std::filesystem::path& path) {
-  return normalize_path_text(path_to_text(path));
-}
+std::string catalogue_path_text(const std::filesystem::path& path) { return normalize_path_text(path_to_text(path)); }
 
 std::optional<std::string_view> last_component(std::string_view text) {
   // "." components in the middle or at the end name the same directory.

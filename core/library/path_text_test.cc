@@ -17,10 +17,10 @@ TEST(PathTextTest, LastComponent) {
     std::string_view text;
     std::optional<std::string_view> last;
   };
-  for (const Case& c : {Case{"/photos/2024", "2024"}, Case{"/photos/2024/", "2024"}, Case{"D:/shoot/", "shoot"},
-                        Case{"/photos/.", "photos"}, Case{"a.jpg", "a.jpg"}, Case{"/", std::nullopt},
-                        Case{"D:/", std::nullopt}, Case{"D:", std::nullopt}, Case{"", std::nullopt},
-                        Case{"/photos/..", std::nullopt}}) {
+  for (const Case& c :
+       {Case{"/photos/2024", "2024"}, Case{"/photos/2024/", "2024"}, Case{"D:/shoot/", "shoot"},
+        Case{"/photos/.", "photos"}, Case{"a.jpg", "a.jpg"}, Case{"/", std::nullopt}, Case{"D:/", std::nullopt},
+        Case{"D:", std::nullopt}, Case{"", std::nullopt}, Case{"/photos/..", std::nullopt}}) {
     EXPECT_EQ(last_component(c.text), c.last) << c.text;
   }
 }
@@ -31,10 +31,10 @@ TEST(PathTextTest, SplitFileName) {
     std::string_view stem;
     std::optional<std::string_view> extension;
   };
-  for (const Case& c : {Case{"IMG_1.JPG", "IMG_1", "JPG"}, Case{"a.tar.gz", "a.tar", "gz"},
-                        Case{".hidden", ".hidden", std::nullopt}, Case{".hidden.nef", ".hidden", "nef"},
-                        Case{"a.", "a", ""}, Case{"noext", "noext", std::nullopt}, Case{"..", "..", std::nullopt},
-                        Case{"..jpg", ".", "jpg"}}) {
+  for (const Case& c :
+       {Case{"IMG_1.JPG", "IMG_1", "JPG"}, Case{"a.tar.gz", "a.tar", "gz"}, Case{".hidden", ".hidden", std::nullopt},
+        Case{".hidden.nef", ".hidden", "nef"}, Case{"a.", "a", ""}, Case{"noext", "noext", std::nullopt},
+        Case{"..", "..", std::nullopt}, Case{"..jpg", ".", "jpg"}}) {
     auto parts = split_file_name(c.name);
     EXPECT_EQ(parts.stem, c.stem) << c.name;
     EXPECT_EQ(parts.extension, c.extension) << c.name;

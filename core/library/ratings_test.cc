@@ -62,18 +62,21 @@ TEST_F(RatingsTest, SingleRatingFailuresChangeNothing) {
 }
 
 TEST_F(RatingsTest, SingleRatingKeepsTheRatingWhenTheRecountFails) {
-  exec("CREATE TRIGGER no_recount BEFORE UPDATE OF processed_count ON library_folders "
-       "BEGIN SELECT RAISE(ABORT, 'recount refused'); END;");
+  exec(
+      "CREATE TRIGGER no_recount BEFORE UPDATE OF processed_count ON library_folders "
+      "BEGIN SELECT RAISE(ABORT, 'recount refused'); END;");
   EXPECT_EQ(error("set_asset_rating", {{"assetId", ids_[0]}, {"ratingTag", "maybe"}}),
             "Failed to refresh folder processed count: recount refused");
   EXPECT_EQ(rating(ids_[0]), "maybe");
 }
 
 TEST_F(RatingsTest, BatchStoresInOrderAndRecountsEveryTouchedFolder) {
-  EXPECT_EQ(ok("set_asset_ratings_batch",
-               {{"ratings", rating_pairs({{ids_[0], "keep"}, {"missing", "keep"}, {ids_[2], "maybe"},
-                                          {ids_[1], "keep"}, {ids_[1], "reject"}})}}),
-            nullptr);
+  EXPECT_EQ(
+      ok("set_asset_ratings_batch",
+         {{"ratings",
+           rating_pairs(
+               {{ids_[0], "keep"}, {"missing", "keep"}, {ids_[2], "maybe"}, {ids_[1], "keep"}, {ids_[1], "reject"}})}}),
+      nullptr);
   EXPECT_EQ(rating(ids_[0]), "keep");
   EXPECT_EQ(rating(ids_[1]), "reject");  // the later pair wins
   EXPECT_EQ(rating(ids_[2]), "maybe");
@@ -114,8 +117,9 @@ TEST_F(RatingsTest, FailedBatchesStoreNoRatingOfTheBatch) {
 }
 
 TEST_F(RatingsTest, BatchRatingsStayCommittedWhenTheRecountFails) {
-  exec("CREATE TRIGGER no_recount BEFORE UPDATE OF processed_count ON library_folders "
-       "BEGIN SELECT RAISE(ABORT, 'recount refused'); END;");
+  exec(
+      "CREATE TRIGGER no_recount BEFORE UPDATE OF processed_count ON library_folders "
+      "BEGIN SELECT RAISE(ABORT, 'recount refused'); END;");
   EXPECT_EQ(error("set_asset_ratings_batch", {{"ratings", rating_pairs({{ids_[0], "keep"}})}}),
             "Failed to refresh folder processed counts: recount refused");
   EXPECT_EQ(rating(ids_[0]), "keep");

@@ -120,8 +120,7 @@ Outcome export_keep_photos(const Json& args, CommandContext& ctx) {
 fs::path copy_destination(const fs::path& destination) {
   const std::string name = destination.filename().native();
   FileNameParts parts = split_file_name(name);
-  return destination.parent_path() /
-         (std::string(parts.stem) + "_copy." + std::string(parts.extension.value_or("")));
+  return destination.parent_path() / (std::string(parts.stem) + "_copy." + std::string(parts.extension.value_or("")));
 }
 
 void bind_keep_export_commands(Dispatcher& dispatcher) {

@@ -68,8 +68,8 @@ TEST_F(KeepExportTest, CopiesTheKeepsIntoANewTargetAndMarksThemReady) {
   EXPECT_TRUE(events("export://progress").empty());
   auto completed = events("export://completed");
   ASSERT_EQ(completed.size(), 1u);
-  EXPECT_EQ(completed[0], (Json{{"folder_id", id}, {"copied", 3}, {"skipped", 1}, {"total", 4},
-                                {"target_dir", target.string()}}));
+  EXPECT_EQ(completed[0],
+            (Json{{"folder_id", id}, {"copied", 3}, {"skipped", 1}, {"total", 4}, {"target_dir", target.string()}}));
   EXPECT_TRUE(logged("[loupewise_lib::commands::export_jobs][INFO] Export complete: 3 copied, 1 skipped to " +
                      target.string()));
   EXPECT_FALSE(logged("[WARN]"));  // a missing source is skipped without a warning

@@ -58,10 +58,10 @@ TEST_F(RevealTest, DirectoriesAreOpenedAndEverythingElseRevealed) {
     std::string path;
     std::string request;
   };
-  for (const Case& c : {Case{dir.string(), "open:" + dir.string()},
-                        Case{(dir / "a b.jpg").string(), "reveal:" + (dir / "a b.jpg").string()},
-                        Case{"/no/such/file.jpg", "reveal:/no/such/file.jpg"},
-                        Case{"C:\\Photos\\a.jpg", "reveal:C:\\Photos\\a.jpg"}}) {
+  for (const Case& c :
+       {Case{dir.string(), "open:" + dir.string()},
+        Case{(dir / "a b.jpg").string(), "reveal:" + (dir / "a b.jpg").string()},
+        Case{"/no/such/file.jpg", "reveal:/no/such/file.jpg"}, Case{"C:\\Photos\\a.jpg", "reveal:C:\\Photos\\a.jpg"}}) {
     host_.requests.clear();
     Outcome out = reveal(c.path);
     EXPECT_TRUE(out.ok) << out.value.dump();
