@@ -1,6 +1,7 @@
 #include "headless_process.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,21 +13,19 @@ namespace loupewise::bench {
 HeadlessProcess::HeadlessProcess(const std::filesystem::path& binary, const std::filesystem::path& data_dir) {
   int in[2], out[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe failed");
-  pid_ = ::fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    ::dup2(in[0], STDIN_FILENO);
-    ::dup2(out[1], STDOUT_FILENO);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDERR_FILENO);
-    ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]), ::close(null);
-    std::string bin = binary.string(), dir = data_dir.string();
-    char* argv[] = {bin.data(), const_cast<char*>("--data-dir"), dir.data(), nullptr};
-    ::execv(bin.c_str(), argv);
-    std::_Exit(127);
-  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+  std::string bin = binary.string(), dir = data_dir.string();
+  char* argv[] = {bin.data(), const_cast<char*>("--data-dir"), dir.data(), nullptr};
+  int rc = ::posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
   ::close(in[0]);
   ::close(out[1]);
+  if (rc != 0) throw std::runtime_error("cannot start " + bin);
   to_child_ = ::fdopen(in[1], "w");
   from_child_ = ::fdopen(out[0], "r");
 }

@@ -11,6 +11,7 @@
 // Usage: library_bench [--files N] [--runs R] [--headless PATH] [--sqlite3 PATH]
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,26 +121,28 @@ int plain_listing(const fs::path& dir) {
 }
 
 // Runs a program and reads all of its standard output; returns its length.
+// posix_spawn keeps the benchmark's own pages out of copy-on-write, which a
+// fork would put on every page the next timed run touches.
 std::size_t run_and_read(const std::vector<std::string>& args) {
   int out[2];
   if (::pipe(out) != 0) return 0;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    std::_Exit(127);
-  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   std::size_t total = 0;
   char buffer[1 << 16];
   for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) total += static_cast<std::size_t>(n);
   ::close(out[0]);
-  ::waitpid(pid, nullptr, 0);
+  if (rc == 0) ::waitpid(pid, nullptr, 0);
   return total;
 }
 
