@@ -170,8 +170,8 @@ int main(int argc, char** argv) {
       sqlite3 = argv[i + 1];
   }
 
-  char pattern[] = "/tmp/loupewise-bench-XXXXXX";
-  fs::path work = ::mkdtemp(pattern);
+  std::string pattern = (fs::temp_directory_path() / "loupewise-bench-XXXXXX").string();
+  fs::path work = ::mkdtemp(pattern.data());
   fs::path photos = work / "photos";
   make_photo_folder(photos, files);
   std::printf("library_bench: %d files, %d runs, medians\n", files, runs);
