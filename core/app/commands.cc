@@ -1,13 +1,17 @@
 #include "app/commands.h"
 
 #include "catalog/storage_commands.h"
+#include "library/library_commands.h"
 #include "settings/settings_commands.h"
+#include "workflows/keep_export.h"
 #include "workflows/workflow_commands.h"
 
 namespace loupewise {
 
 void bind_commands(Dispatcher& dispatcher) {
   bind_storage_commands(dispatcher);
+  bind_library_commands(dispatcher);
+  bind_keep_export_commands(dispatcher);
   bind_settings_commands(dispatcher);
   bind_workflow_commands(dispatcher);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Paths as the system sees them and as the catalogue stores them.
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace loupewise {
 
@@ -15,5 +17,19 @@ std::string path_to_text(const std::filesystem::path& path);
 
 // Turns raw bytes into valid UTF-8, replacing each invalid sequence with U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
+
+// The last component of a path text ('/' separates), trailing slashes and
+// "." components ignored; nothing for a root ("/", "D:/"), an empty text or a
+// text ending in "..".
+std::optional<std::string_view> last_component(std::string_view text);
+
+// A file name split at its last dot. A name whose only dot is its first
+// character (".hidden") and the name ".." have no extension; "a." has the
+// empty extension.
+struct FileNameParts {
+  std::string_view stem;
+  std::optional<std::string_view> extension;
+};
+FileNameParts split_file_name(std::string_view name);
 
 }  // namespace loupewise

@@ -24,20 +24,6 @@ std::vector<std::string_view> components(std::string_view path) {
 
 }  // namespace
 
-std::optional<std::string_view> last_component(std::string_view path) {
-  while (path.ends_with('/')) path.remove_suffix(1);
-  std::size_t slash = path.rfind('/');
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
-  return name;
-}
-
-NameParts split_file_name(std::string_view name) {
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return {name, std::nullopt};
-  return {name.substr(0, dot), name.substr(dot + 1)};
-}
-
 bool same_path_components(std::string_view a, std::string_view b) { return components(a) == components(b); }
 
 }  // namespace loupewise

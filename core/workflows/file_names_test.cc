@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/paths.h"
 #include "workflows/file_names.h"
 #include "workflows/stem_key.h"
 

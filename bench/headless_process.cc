@@ -1,0 +1,78 @@
+#include "headless_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace loupewise::bench {
+
+HeadlessProcess::HeadlessProcess(const std::filesystem::path& binary, const std::filesystem::path& data_dir) {
+  int in[2], out[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+  std::string bin = binary.string(), dir = data_dir.string();
+  char* argv[] = {bin.data(), const_cast<char*>("--data-dir"), dir.data(), nullptr};
+  int rc = ::posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(out[1]);
+  if (rc != 0) throw std::runtime_error("cannot start " + bin);
+  to_child_ = ::fdopen(in[1], "w");
+  from_child_ = ::fdopen(out[0], "r");
+}
+
+HeadlessProcess::~HeadlessProcess() {
+  if (to_child_) std::fclose(to_child_);
+  if (from_child_) std::fclose(from_child_);
+  if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+}
+
+void HeadlessProcess::write_line(const std::string& line) {
+  std::fputs(line.c_str(), to_child_);
+  std::fputc('\n', to_child_);
+  std::fflush(to_child_);
+}
+
+std::string HeadlessProcess::read_line() {
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  ssize_t n = ::getline(&buffer, &capacity, from_child_);
+  if (n < 0) {
+    std::free(buffer);
+    throw std::runtime_error("loupewise-headless closed its output");
+  }
+  std::string line(buffer, static_cast<std::size_t>(n));
+  std::free(buffer);
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
+void HeadlessProcess::queue_pick(const std::string& path) { write_line(Json{{"pick", path}}.dump()); }
+
+std::string HeadlessProcess::request_raw(const std::string& cmd, const Json& args) {
+  const long id = next_id_++;
+  write_line(Json{{"id", id}, {"cmd", cmd}, {"args", args}}.dump());
+  const std::string answer_prefix = "{\"id\":" + std::to_string(id) + ",";
+  for (;;) {
+    std::string line = read_line();
+    if (line.starts_with(answer_prefix)) return line;
+    ++events_seen;
+  }
+}
+
+Json HeadlessProcess::request(const std::string& cmd, const Json& args) {
+  Json answer = Json::parse(request_raw(cmd, args));
+  if (!answer.contains("ok")) throw std::runtime_error(cmd + " failed: " + answer.dump());
+  return answer["ok"];
+}
+
+}  // namespace loupewise::bench

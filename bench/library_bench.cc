@@ -1,0 +1,242 @@
+// Benchmarks of the library commands, run by hand (never by CI). Each prints
+// its figure beside a baseline measured in the same run:
+//   scan     start_folder_scan of a folder of N files through
+//            loupewise-headless, against a plain listing of that folder with
+//            a stat per file and a 2-byte read per JPEG;
+//   window   get_assets_window of N assets with offset 0 and limit 10000 on
+//            the dispatcher, JSON text produced, against the sqlite3 shell
+//            printing the same rows with .mode json;
+//   ratings  set_asset_ratings_batch with 500 pairs on the dispatcher,
+//            against the same 500 ratings sent one set_asset_rating at a time.
+// Usage: library_bench [--files N] [--runs R] [--headless PATH] [--sqlite3 PATH]
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/logging.h"
+#include "app/startup.h"
+#include "headless_process.h"
+
+namespace fs = std::filesystem;
+using loupewise::Json;
+using loupewise::bench::HeadlessProcess;
+
+namespace {
+
+// The in-process host: a fixed app data directory and nothing else.
+class BenchHost : public loupewise::Host {
+ public:
+  explicit BenchHost(fs::path dir) : dir_(std::move(dir)) {}
+  std::expected<fs::path, std::string> app_data_dir() override { return dir_; }
+  loupewise::FolderPick pick_folder(const std::string&) override { return {}; }
+  void emit(const std::string&, const Json&) override {}
+  std::expected<void, std::string> notify(const std::string&, const std::optional<std::string>&) override { return {}; }
+  std::expected<void, std::string> open_directory(const std::string&) override { return {}; }
+  std::expected<void, std::string> reveal_file(const std::string&) override { return {}; }
+
+ private:
+  fs::path dir_;
+};
+
+// Runs a command on the dispatcher and aborts the benchmark if it fails.
+Json invoke(loupewise::Dispatcher& dispatcher, std::string_view name, const Json& args) {
+  loupewise::Outcome out = dispatcher.invoke(name, args);
+  if (!out.ok) throw std::runtime_error(std::string(name) + " failed: " + out.value.dump());
+  return std::move(out.value);
+}
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double timed(const std::function<void()>& work) {
+  auto start = Clock::now();
+  work();
+  return ms_since(start);
+}
+
+double median(std::vector<double> values) {
+  std::ranges::sort(values);
+  return values[values.size() / 2];
+}
+
+// Half JPEG files (a JPEG header padded to 2 KiB), half RAW-named files.
+void make_photo_folder(const fs::path& dir, int files) {
+  fs::create_directories(dir);
+  std::string jpeg = "\xFF\xD8\xFF\xE1";
+  jpeg.resize(2048, 'j');
+  std::string raw(2048, 'r');
+  for (int i = 0; i < files; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, i % 2 ? "IMG_%05d.CR3" : "IMG_%05d.JPG", i);
+    std::ofstream(dir / name, std::ios::binary) << (i % 2 ? raw : jpeg);
+  }
+}
+
+bool is_jpeg_name(const char* name) {
+  const char* dot = std::strrchr(name, '.');
+  return dot && (strcasecmp(dot, ".jpg") == 0 || strcasecmp(dot, ".jpeg") == 0);
+}
+
+// The scan's floor: list the folder, stat every entry, read 2 bytes of each
+// JPEG. Returns the number of entries seen.
+int plain_listing(const fs::path& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  int seen = 0;
+  std::string path = dir.string() + "/";
+  const std::size_t base = path.size();
+  while (dirent* e = ::readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    path.resize(base);
+    path += e->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    ++seen;
+    if (is_jpeg_name(e->d_name)) {
+      int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      unsigned char head[2];
+      if (fd >= 0) {
+        (void)!::read(fd, head, 2);
+        ::close(fd);
+      }
+    }
+  }
+  ::closedir(d);
+  return seen;
+}
+
+// Runs a program and reads all of its standard output; returns its length.
+// posix_spawn keeps the benchmark's own pages out of copy-on-write, which a
+// fork would put on every page the next timed run touches.
+std::size_t run_and_read(const std::vector<std::string>& args) {
+  int out[2];
+  if (::pipe(out) != 0) return 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::size_t total = 0;
+  char buffer[1 << 16];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) total += static_cast<std::size_t>(n);
+  ::close(out[0]);
+  if (rc == 0) ::waitpid(pid, nullptr, 0);
+  return total;
+}
+
+void report(const char* name, double figure, const char* baseline_name, double baseline, double limit) {
+  std::printf("%-8s %9.1f ms   baseline (%s) %9.1f ms   ratio %.2f (target <= %.0fx)\n", name, figure, baseline_name,
+              baseline, figure / baseline, limit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int files = 10000;
+  int runs = 5;
+  fs::path headless = LOUPEWISE_HEADLESS_BIN;
+  std::string sqlite3 = "sqlite3";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string flag = argv[i];
+    if (flag == "--files")
+      files = std::stoi(argv[i + 1]);
+    else if (flag == "--runs")
+      runs = std::stoi(argv[i + 1]);
+    else if (flag == "--headless")
+      headless = argv[i + 1];
+    else if (flag == "--sqlite3")
+      sqlite3 = argv[i + 1];
+  }
+
+  std::string pattern = (fs::temp_directory_path() / "loupewise-bench-XXXXXX").string();
+  fs::path work = ::mkdtemp(pattern.data());
+  fs::path photos = work / "photos";
+  make_photo_folder(photos, files);
+  std::printf("library_bench: %d files, %d runs, medians\n", files, runs);
+
+  // Scan: a fresh catalogue per run, so every run inserts into the same table size.
+  std::vector<double> scan_ms, listing_ms;
+  std::unique_ptr<HeadlessProcess> host;
+  std::string folder_id;
+  fs::path data_dir;
+  plain_listing(photos);  // warm the page cache for both sides
+  for (int r = 0; r < runs; ++r) {
+    listing_ms.push_back(timed([&] { plain_listing(photos); }));
+    host.reset();
+    data_dir = work / ("data-" + std::to_string(r));
+    host = std::make_unique<HeadlessProcess>(headless, data_dir);
+    host->queue_pick(photos.string());
+    folder_id = host->request("select_library_folder", Json::object())["id"];
+    scan_ms.push_back(timed([&] { host->request("start_folder_scan", {{"folderId", folder_id}}); }));
+  }
+  report("scan", median(scan_ms), "listing + stat + 2-byte JPEG read", median(listing_ms), 3);
+
+  // Window and ratings run on a core of their own over the last catalogue.
+  host.reset();
+  loupewise::log::init(nullptr);
+  BenchHost bench_host(data_dir);
+  auto core = loupewise::start_core(bench_host);
+  if (!core) throw std::runtime_error(core.error());
+  loupewise::Dispatcher& dispatcher = *core->dispatcher;
+
+  const Json window_args = {{"folderId", folder_id}, {"filter", "all"}, {"offset", 0}, {"limit", 10000}};
+  const std::string select =
+      "SELECT id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, file_size, "
+      "modified_at, capture_time, width, height, orientation, rating_tag, preview_status, thumbnail_cache_path, "
+      "preview_cache_path, detail_cache_path, error_code FROM photo_assets WHERE folder_id = '" +
+      folder_id + "' ORDER BY file_name LIMIT 10000 OFFSET 0";
+  const std::string db = (data_dir / "loupewise" / "loupewise.db").string();
+  std::vector<double> window_ms, shell_ms;
+  std::size_t window_bytes = 0, shell_bytes = 0;
+  for (int r = 0; r < runs; ++r) {
+    window_ms.push_back(
+        timed([&] { window_bytes = invoke(dispatcher, "get_assets_window", window_args).dump().size(); }));
+    shell_ms.push_back(timed([&] { shell_bytes = run_and_read({sqlite3, "-json", db, select}); }));
+  }
+  report("window", median(window_ms), "sqlite3 .mode json", median(shell_ms), 2);
+  std::printf("         JSON %zu bytes, shell output %zu bytes\n", window_bytes, shell_bytes);
+
+  // Ratings: 500 pairs per batch, alternating the rating so every call writes.
+  Json assets = invoke(dispatcher, "get_assets_window", window_args);
+  const std::size_t pairs = std::min<std::size_t>(500, assets.size());
+  std::vector<double> batch_ms, singles_ms;
+  for (int r = 0; r < runs * 4; ++r) {
+    Json ratings = Json::array();
+    for (std::size_t i = 0; i < pairs; ++i)
+      ratings.push_back(Json::array({assets[i]["id"], r % 2 ? "reject" : "keep"}));
+    batch_ms.push_back(timed([&] { invoke(dispatcher, "set_asset_ratings_batch", {{"ratings", ratings}}); }));
+  }
+  for (int r = 0; r < runs; ++r) {
+    singles_ms.push_back(timed([&] {
+      for (std::size_t i = 0; i < pairs; ++i)
+        invoke(dispatcher, "set_asset_rating", {{"assetId", assets[i]["id"]}, {"ratingTag", r % 2 ? "maybe" : "none"}});
+    }));
+  }
+  std::printf("ratings  %9.2f ms per batch call of %zu pairs   baseline (%zu single calls) %9.1f ms   ratio %.3f\n",
+              median(batch_ms), pairs, pairs, median(singles_ms), median(batch_ms) / median(singles_ms));
+
+  fs::remove_all(work);
+  return 0;
+}

@@ -1,0 +1,257 @@
+#include "library/folder_scan.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <tuple>
+#include <vector>
+
+#include "app/clock.h"
+#include "app/ids.h"
+#include "app/logging.h"
+#include "app/paths.h"
+#include "catalog/db_state.h"
+#include "library/folder_walk.h"
+#include "library/path_text.h"
+#include "library/rows.h"
+#include "library/scan_registry.h"
+#include "preview/engine.h"
+
+namespace loupewise {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kTarget = "loupewise_lib::commands::folder_scan";
+constexpr std::string_view kPickerTitle = "Select folder to import";
+
+// One accepted file of the walk.
+struct ScannedFile {
+  std::string path_text;
+  std::uint64_t size = 0;
+  MediaType media_type = MediaType::Other;
+  std::string modified_text;
+};
+
+Outcome select_library_folder(const Json&, CommandContext& ctx) {
+  FolderPick pick = ctx.host.pick_folder(std::string(kPickerTitle));
+  if (pick.kind == FolderPick::Kind::Cancelled) return Outcome::success(nullptr);
+  if (pick.kind == FolderPick::Kind::NoAnswer) return Outcome::failure("Folder dialog was interrupted");
+
+  LibraryFolder folder;
+  folder.root_path = catalogue_path_text(fs::path(pick.path));
+  folder.display_name = std::string(last_component(folder.root_path).value_or(folder.root_path));
+  folder.id = new_uuid_v4();
+  folder.scan_status = "idle";
+  folder.created_at = folder.updated_at = catalogue_now();
+
+  {
+    auto guard = ctx.db.lock();
+    sql::Statement insert(guard.get(),
+                          "INSERT INTO library_folders (id, root_path, display_name, scan_status, total_count, "
+                          "processed_count, raw_count, jpeg_count, created_at, updated_at)\n"
+                          "VALUES (?1, ?2, ?3, 'idle', 0, 0, 0, 0, ?4, ?4)");
+    insert.bind(1, as_text(folder.id))
+        .bind(2, as_text(folder.root_path))
+        .bind(3, as_text(folder.display_name))
+        .bind(4, as_text(folder.created_at));
+    if (auto ok = insert.run(); !ok) return Outcome::failure("Failed to create folder entry: " + ok.error());
+  }
+  log::info(kTarget, "Created library folder: " + folder.display_name);
+  return Outcome::success(to_json(folder));
+}
+
+// The two statuses a scan sets before it stores anything.
+enum class ScanStatus { Scanning, Idle };
+
+std::expected<void, std::string> set_scan_status(DbState& db, const std::string& folder_id, ScanStatus status) {
+  auto guard = db.lock();
+  sql::Statement update(guard.get(),
+                        status == ScanStatus::Scanning
+                            ? "UPDATE library_folders SET scan_status = 'scanning', updated_at = ?1 WHERE id = ?2"
+                            : "UPDATE library_folders SET scan_status = 'idle', updated_at = ?1 WHERE id = ?2");
+  update.bind(1, as_text(catalogue_now())).bind(2, as_text(folder_id));
+  if (auto ok = update.run(); !ok) return std::unexpected("Failed to update status: " + ok.error());
+  return {};
+}
+
+// Collects the folder's accepted files in walk order, sending progress
+// every 10 files. Stops when the cancel flag is seen set before an entry.
+WalkEnd collect_files(Host& host, const std::string& folder_id, const fs::path& root, const CancelFlag& cancel,
+                      std::vector<ScannedFile>& files) {
+  // Every path text starts with the root's text and a separator.
+  const std::string prefix = catalogue_path_text(root / "");
+  return walk_folder(
+      root, [&] { return !cancel->load(); },
+      [&](const WalkedFile& file) {
+        std::string name_text = normalize_path_text(lossy_utf8(file.name));
+        files.push_back({prefix + name_text, file.size, file.media_type,
+                         catalogue_timestamp(std::max<std::int64_t>(file.modified_seconds, 0))});
+        if (files.size() % 10 == 0) {
+          host.emit(
+              "scan://progress",
+              Json{{"folder_id", folder_id}, {"processed", files.size()}, {"current_file", lossy_utf8(file.name)}});
+        }
+      });
+}
+
+struct StoredCounts {
+  std::int64_t total = 0;
+  std::int64_t raw = 0;
+  std::int64_t jpeg = 0;
+};
+
+// The asset insert of the store phase, prepared once for all files.
+class AssetInsert {
+ public:
+  AssetInsert(sqlite3* db, std::string folder_id, std::string now)
+      : statement_(db,
+                   "INSERT OR IGNORE INTO photo_assets\n"
+                   "(id, folder_id, absolute_path, normalized_path, file_name, extension,\n"
+                   "media_type, file_size, modified_at, rating_tag, preview_status,\n"
+                   "created_at, updated_at)\n"
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 'none', 'pending', ?10, ?10)"),
+        folder_id_(std::move(folder_id)),
+        now_(std::move(now)) {}
+
+  // Inserts the rows of files[first, end) in order; stops at the first
+  // failure and gives its index with the error text.
+  std::expected<void, std::pair<std::size_t, std::string>> run(const std::vector<ScannedFile>& files, std::size_t first,
+                                                               std::size_t end) {
+    if (!statement_.ok()) return std::unexpected(std::pair{first, statement_.error()});
+    for (std::size_t i = first; i < end; ++i) {
+      const ScannedFile& file = files[i];
+      std::string_view file_name = last_component(file.path_text).value_or(file.path_text);
+      std::string_view extension = split_file_name(file_name).extension.value_or("");
+      statement_.reset();
+      statement_.bind(1, as_text(new_uuid_v4()))
+          .bind(2, as_text(folder_id_))
+          .bind(3, as_text(file.path_text))
+          .bind(4, as_text(normalize_path_text(file.path_text)))
+          .bind(5, file_name)
+          .bind(6, extension)
+          .bind(7, to_text(file.media_type))
+          .bind(8, static_cast<std::int64_t>(file.size))
+          .bind(9, as_text(file.modified_text))
+          .bind(10, as_text(now_));
+      if (auto ok = statement_.run(); !ok) return std::unexpected(std::pair{i, ok.error()});
+    }
+    return {};
+  }
+
+ private:
+  sql::Statement statement_;
+  std::string folder_id_;
+  std::string now_;
+};
+
+// Inserts one row per file in walk order. The rows share one transaction
+// for speed, with the outcome of separate statements: when an insert fails,
+// the rows before it stay stored. Should the transaction itself be lost
+// (rolled back by SQLite or not committable), the rows before the failure
+// are inserted again one by one.
+std::expected<void, std::string> insert_assets(sqlite3* db, AssetInsert& insert,
+                                               const std::vector<ScannedFile>& files) {
+  const std::size_t n = files.size();
+  std::size_t stop = n;  // index of the failed insert, n when none failed
+  std::string error;
+  if (sql::exec(db, "BEGIN")) {
+    if (auto ok = insert.run(files, 0, n); !ok) std::tie(stop, error) = ok.error();
+    bool open = sqlite3_get_autocommit(db) == 0;
+    if (open && sql::exec(db, "COMMIT")) {
+      if (stop == n) return {};
+      return std::unexpected(error);
+    }
+    if (sqlite3_get_autocommit(db) == 0) (void)sql::exec(db, "ROLLBACK");
+  }
+  if (auto ok = insert.run(files, 0, stop); !ok) return std::unexpected(ok.error().second);
+  if (stop == n) return {};
+  return std::unexpected(error);
+}
+
+// The store phase: the asset rows, then the folder set ready with its
+// counts, all under one hold of the lock.
+std::expected<StoredCounts, std::string> store_files(DbState& db, const std::string& folder_id,
+                                                     const std::vector<ScannedFile>& files) {
+  const std::string now = catalogue_now();
+  StoredCounts counts;
+  counts.total = static_cast<std::int64_t>(files.size());
+  for (const ScannedFile& file : files) {
+    if (file.media_type == MediaType::Raw) ++counts.raw;
+    if (file.media_type == MediaType::Jpeg) ++counts.jpeg;
+  }
+
+  auto guard = db.lock();
+  AssetInsert insert(guard.get(), folder_id, now);
+  if (auto ok = insert_assets(guard.get(), insert, files); !ok)
+    return std::unexpected("Failed to insert asset: " + ok.error());
+
+  sql::Statement update(guard.get(),
+                        "UPDATE library_folders SET scan_status = 'ready', total_count = ?1,\n"
+                        "processed_count = (SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?5 AND "
+                        "rating_tag != 'none'),\n"
+                        "raw_count = ?2, jpeg_count = ?3, updated_at = ?4 WHERE id = ?5");
+  update.bind(1, counts.total)
+      .bind(2, counts.raw)
+      .bind(3, counts.jpeg)
+      .bind(4, as_text(now))
+      .bind(5, as_text(folder_id));
+  if (auto ok = update.run(); !ok) return std::unexpected("Failed to update folder: " + ok.error());
+  return counts;
+}
+
+Outcome start_folder_scan(const Json& args, CommandContext& ctx) {
+  const std::string folder_id = args["folderId"].get<std::string>();
+
+  std::string root_text;
+  {
+    auto guard = ctx.db.lock();
+    sql::Statement q(guard.get(), "SELECT root_path FROM library_folders WHERE id = ?1");
+    q.bind(1, as_text(folder_id));
+    auto row = q.step();
+    if (!row) return Outcome::failure("Folder not found: " + row.error());
+    if (!*row) return Outcome::failure("Folder not found: " + std::string(kNoRowsMessage));
+    root_text = q.text(0);
+  }
+  const fs::path root(root_text);
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return Outcome::failure("Not a directory: " + root_text);
+
+  CancelFlag cancel = register_scan(folder_id);
+  if (auto ok = set_scan_status(ctx.db, folder_id, ScanStatus::Scanning); !ok) return Outcome::failure(ok.error());
+  ctx.host.emit("scan://started", Json{{"folder_id", folder_id}});
+
+  std::vector<ScannedFile> files;
+  if (collect_files(ctx.host, folder_id, root, cancel, files) == WalkEnd::Stopped) {
+    if (auto ok = set_scan_status(ctx.db, folder_id, ScanStatus::Idle); !ok) return Outcome::failure(ok.error());
+    return Outcome::success(nullptr);
+  }
+
+  auto counts = store_files(ctx.db, folder_id, files);
+  if (!counts) return Outcome::failure(counts.error());
+
+  unregister_scan(folder_id, cancel);
+  ctx.host.emit("scan://completed", Json{{"folder_id", folder_id},
+                                         {"total_count", counts->total},
+                                         {"raw_count", counts->raw},
+                                         {"jpeg_count", counts->jpeg}});
+  start_preview_processing(ctx.host, ctx.db, folder_id, /*reset=*/true);
+  log::info(kTarget, "Scan complete: " + std::to_string(counts->total) + " files (" + std::to_string(counts->jpeg) +
+                         " JPEG, " + std::to_string(counts->raw) + " RAW)");
+  return Outcome::success(nullptr);
+}
+
+Outcome cancel_folder_scan(const Json& args, CommandContext&) {
+  request_scan_cancel(args["folderId"].get<std::string>());
+  return Outcome::success(nullptr);
+}
+
+}  // namespace
+
+void bind_folder_scan_commands(Dispatcher& dispatcher) {
+  dispatcher.bind("select_library_folder", select_library_folder);
+  dispatcher.bind("start_folder_scan", start_folder_scan);
+  dispatcher.bind("cancel_folder_scan", cancel_folder_scan);
+}
+
+}  // namespace loupewise

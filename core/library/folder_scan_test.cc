@@ -1,0 +1,360 @@
+// Folder import and scan through the dispatcher, on real folders and a real
+// catalogue file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+#include <set>
+
+#include "catalog/db_state.h"
+#include "library/library_fixture.h"
+
+namespace loupewise {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::jpeg_bytes;
+using testing::png_bytes;
+using testing::write_file;
+
+using FolderScanTest = testing::LibraryTest;
+
+void set_mtime(const fs::path& path, std::int64_t seconds) {
+  timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// ---- select_library_folder -------------------------------------------------
+
+TEST_F(FolderScanTest, ImportStoresAnIdleFolderAndAnswersWithItBuiltInMemory) {
+  fs::path dir = make_dir("Wedding 2024");
+  host_.queue_pick({FolderPick::Kind::Path, dir.string()});
+  Json folder = ok("select_library_folder");
+
+  EXPECT_TRUE(std::regex_match(folder["id"].get<std::string>(),
+                               std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+  EXPECT_EQ(folder["rootPath"], dir.string());
+  EXPECT_EQ(folder["displayName"], "Wedding 2024");
+  EXPECT_EQ(folder["scanStatus"], "idle");
+  for (const char* count : {"totalCount", "processedCount", "rawCount", "jpegCount"}) EXPECT_EQ(folder[count], 0);
+  EXPECT_EQ(folder["lastOpenedAt"], nullptr);
+  EXPECT_EQ(folder["createdAt"], folder["updatedAt"]);
+  EXPECT_TRUE(logged("[loupewise_lib::commands::folder_scan][INFO] Created library folder: Wedding 2024"));
+
+  // The stored row matches the answer, apart from updated_at which the
+  // listing refreshes.
+  Json listed = this->folder(folder["id"]);
+  for (const char* key : {"id", "rootPath", "displayName", "scanStatus", "createdAt", "lastOpenedAt"})
+    EXPECT_EQ(listed[key], folder[key]) << key;
+}
+
+TEST_F(FolderScanTest, PickerCancelAndNoAnswerStoreNothing) {
+  host_.queue_pick({FolderPick::Kind::Cancelled, {}});
+  EXPECT_EQ(ok("select_library_folder"), nullptr);
+  EXPECT_EQ(error("select_library_folder"), "Folder dialog was interrupted");  // nothing queued: no answer
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM library_folders"), "0");
+  EXPECT_EQ(host_.pick_titles().size(), 2u);
+}
+
+TEST_F(FolderScanTest, DisplayNameIsTheLastComponentOrTheWholeRoot) {
+  fs::path nested = make_dir("shoots/day 1");
+  struct Case {
+    std::string picked;
+    std::string root;
+    std::string display;
+  };
+  for (const Case& c : {Case{"/", "/", "/"}, Case{nested.string() + "/", nested.string() + "/", "day 1"},
+                        Case{"/photos/caf\xE9", "/photos/caf\xEF\xBF\xBD", "caf\xEF\xBF\xBD"}}) {
+    host_.queue_pick({FolderPick::Kind::Path, c.picked});
+    Json folder = ok("select_library_folder");
+    EXPECT_EQ(folder["rootPath"], c.root);
+    EXPECT_EQ(folder["displayName"], c.display);
+  }
+}
+
+TEST_F(FolderScanTest, ImportingTheSameDirectoryTwiceMakesTwoFolders) {
+  fs::path dir = make_dir("twice");
+  std::string first = import_folder(dir);
+  std::string second = import_folder(dir);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(ok("list_folders").size(), 2u);
+}
+
+// ---- start_folder_scan: what is accepted and how it is stored ---------------
+
+TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {
+  fs::path dir = make_dir("card");
+  struct Entry {
+    std::string name;
+    std::string bytes;
+    const char* media_type;  // nullptr: not stored
+    const char* extension;
+  };
+  const std::string garbage = "not an image at all";
+  const std::vector<Entry> entries = {
+      {"IMG_1.JPG", jpeg_bytes(), "jpeg", "JPG"},
+      {"b.jpeg", jpeg_bytes(), "jpeg", "jpeg"},
+      {"c.Jpe", jpeg_bytes(), "jpeg", "Jpe"},
+      {"d.jfif", jpeg_bytes(), "jpeg", "jfif"},
+      {"X.CR3", garbage, "raw", "CR3"},  // RAW files are never opened, contents do not matter
+      {"e.nef", "", "raw", "nef"},
+      {".hidden.ARW", garbage, "raw", "ARW"},
+      {"p.png", png_bytes(), "other", "png"},
+      {"my \"best\"\nshot 'one'.jpg", jpeg_bytes(), "jpeg", "jpg"},
+      {"a.jpg", garbage, nullptr, nullptr},          // wrong signature
+      {"short.jpg", "\xFF", nullptr, nullptr},       // shorter than the signature
+      {"fake.png", jpeg_bytes(), nullptr, nullptr},  // wrong signature
+      {"empty.jpeg", "", nullptr, nullptr},
+      {"t.tif", garbage, nullptr, nullptr},
+      {"h.heic", garbage, nullptr, nullptr},
+      {"m.mp4", garbage, nullptr, nullptr},
+      {"noext", jpeg_bytes(), nullptr, nullptr},
+      {".jpg", jpeg_bytes(), nullptr, nullptr},  // only dot is the first: no extension
+      {"trailing.", jpeg_bytes(), nullptr, nullptr},
+      {"bad.\xE9jpg", jpeg_bytes(), nullptr, nullptr},  // extension not UTF-8
+  };
+  for (const Entry& e : entries) write_file(dir / e.name, e.bytes);
+  write_file(dir / "caf\xE9.dng", garbage);  // a name that is not UTF-8 is still scanned
+  fs::create_directories(dir / "sub");
+  write_file(dir / "sub" / "inner.jpg", jpeg_bytes());
+  fs::create_symlink(dir / "IMG_1.JPG", dir / "link.jpg");
+  fs::create_directory_symlink(dir / "sub", dir / "sublink");
+
+  std::string id = scan_folder(dir);
+  Json stored = assets(id);
+
+  std::map<std::string, Json> by_name;
+  for (const Json& a : stored) by_name[a["fileName"]] = a;
+  std::size_t expected_rows = 1;  // the non-UTF-8 name
+  for (const Entry& e : entries) {
+    if (!e.media_type) {
+      EXPECT_FALSE(by_name.contains(e.name)) << e.name;
+      continue;
+    }
+    ++expected_rows;
+    ASSERT_TRUE(by_name.contains(e.name)) << e.name;
+    const Json& a = by_name[e.name];
+    EXPECT_EQ(a["mediaType"], e.media_type) << e.name;
+    EXPECT_EQ(a["extension"], e.extension) << e.name;
+    EXPECT_EQ(a["absolutePath"], (dir / e.name).string()) << e.name;
+    EXPECT_EQ(a["normalizedPath"], a["absolutePath"]) << e.name;
+    EXPECT_EQ(a["fileSize"], static_cast<double>(e.bytes.size())) << e.name;
+    EXPECT_EQ(a["folderId"], id);
+    EXPECT_EQ(a["ratingTag"], "none");
+    EXPECT_EQ(a["previewStatus"], "pending");
+    EXPECT_EQ(a["orientation"], 1);
+  }
+  ASSERT_TRUE(by_name.contains("caf\xEF\xBF\xBD.dng"));
+  EXPECT_EQ(by_name["caf\xEF\xBF\xBD.dng"]["absolutePath"], dir.string() + "/caf\xEF\xBF\xBD.dng");
+  EXPECT_FALSE(by_name.contains("inner.jpg"));
+  EXPECT_FALSE(by_name.contains("link.jpg"));
+  EXPECT_EQ(stored.size(), expected_rows);
+
+  // The PNG counts only in the total.
+  Json f = folder(id);
+  EXPECT_EQ(f["scanStatus"], "ready");
+  EXPECT_EQ(f["totalCount"], 10);
+  EXPECT_EQ(f["jpegCount"], 5);
+  EXPECT_EQ(f["rawCount"], 4);
+  auto completed = events("scan://completed");
+  ASSERT_EQ(completed.size(), 1u);
+  EXPECT_EQ(completed[0], (Json{{"folder_id", id}, {"total_count", 10}, {"raw_count", 4}, {"jpeg_count", 5}}));
+  EXPECT_TRUE(logged("[loupewise_lib::commands::folder_scan][INFO] Scan complete: 10 files (5 JPEG, 4 RAW)"));
+}
+
+TEST_F(FolderScanTest, ModifiedTimeIsTheCatalogueTimestampOfTheFileTime) {
+  fs::path dir = make_dir("times");
+  write_file(dir / "new.nef", "x");
+  set_mtime(dir / "new.nef", 1620284889);  // 2021-05-06T07:08:09Z
+  write_file(dir / "old.nef", "x");
+  set_mtime(dir / "old.nef", -86400);  // before 1970
+  Json stored = assets(scan_folder(dir));
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0]["fileName"], "new.nef");
+  EXPECT_EQ(stored[0]["modifiedAt"], "2021-05-06T07:08:09");
+  EXPECT_EQ(stored[1]["modifiedAt"], "1970-01-01T00:00:00");
+}
+
+TEST_F(FolderScanTest, FoldersWithoutSupportedFilesCompleteWithZeros) {
+  fs::path empty = make_dir("empty");
+  fs::path unsupported = make_dir("unsupported");
+  write_file(unsupported / "notes.txt", "x");
+  fs::create_directories(unsupported / "nested");
+  write_file(unsupported / "nested" / "a.jpg", jpeg_bytes());
+  for (const fs::path& dir : {empty, unsupported}) {
+    std::string id = scan_folder(dir);
+    Json f = folder(id);
+    EXPECT_EQ(f["scanStatus"], "ready");
+    EXPECT_EQ(f["totalCount"], 0);
+    EXPECT_EQ(events("scan://completed").back(),
+              (Json{{"folder_id", id}, {"total_count", 0}, {"raw_count", 0}, {"jpeg_count", 0}}));
+  }
+  EXPECT_EQ(events("scan://started").size(), 2u);
+  EXPECT_TRUE(events("scan://progress").empty());
+}
+
+TEST_F(FolderScanTest, ProgressGoesOutEveryTenFilesInEventOrder) {
+  fs::path dir = make_dir("many");
+  std::set<std::string> names;
+  for (int i = 0; i < 25; ++i) {
+    std::string name = "IMG_" + std::to_string(1000 + i) + ".jpg";
+    write_file(dir / name, jpeg_bytes());
+    names.insert(name);
+  }
+  // The walk runs without the catalogue lock: other commands are served
+  // meanwhile and see the folder scanning.
+  std::vector<std::string> statuses;
+  host_.on_event = [&](const std::string& event, const Json& payload) {
+    if (event == "scan://progress") statuses.push_back(folder(payload["folder_id"])["scanStatus"]);
+  };
+  std::string id = scan_folder(dir);
+  EXPECT_EQ(statuses, (std::vector<std::string>{"scanning", "scanning"}));
+
+  std::vector<std::string> order;
+  for (const auto& e : host_.events()) order.push_back(e.name);
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"scan://started", "scan://progress", "scan://progress", "scan://completed"}));
+  auto progress = events("scan://progress");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(progress[i]["folder_id"], id);
+    EXPECT_EQ(progress[i]["processed"], 10 * (i + 1));
+    EXPECT_TRUE(names.contains(progress[i]["current_file"].get<std::string>())) << progress[i].dump();
+  }
+  EXPECT_EQ(events("scan://completed")[0]["total_count"], 25);
+}
+
+TEST_F(FolderScanTest, RescanAddsRowsAgainAndRecountsRatedAssets) {
+  fs::path dir = make_dir("again");
+  for (const char* name : {"a.nef", "b.nef"}) write_file(dir / name, "x");
+  std::string id = scan_folder(dir);
+  ok("set_asset_rating", {{"assetId", assets(id)[0]["id"]}, {"ratingTag", "keep"}});
+
+  EXPECT_EQ(ok("start_folder_scan", {{"folderId", id}}), nullptr);
+  EXPECT_EQ(assets(id).size(), 4u);
+  Json f = folder(id);
+  EXPECT_EQ(f["totalCount"], 2);  // the last scan's files
+  EXPECT_EQ(f["processedCount"], 1);
+  EXPECT_EQ(scalar("SELECT processed_count FROM library_folders WHERE id = ?1", {id}), "1");
+}
+
+// ---- cancellation ------------------------------------------------------------
+
+TEST_F(FolderScanTest, CancelDuringTheWalkStoresNothingAndLeavesTheFolderIdle) {
+  fs::path dir = make_dir("cancel");
+  for (int i = 0; i < 25; ++i) write_file(dir / ("f" + std::to_string(i) + ".nef"), "x");
+  for (const char* cancel_on : {"scan://started", "scan://progress"}) {
+    std::string id = import_folder(dir);
+    host_.on_event = [&](const std::string& event, const Json&) {
+      if (event == cancel_on) ok("cancel_folder_scan", {{"folderId", id}});
+    };
+    EXPECT_EQ(ok("start_folder_scan", {{"folderId", id}}), nullptr) << cancel_on;
+    host_.on_event = nullptr;
+    EXPECT_EQ(folder(id)["scanStatus"], "idle") << cancel_on;
+    EXPECT_TRUE(assets(id).empty()) << cancel_on;
+  }
+  EXPECT_TRUE(events("scan://completed").empty());
+  EXPECT_FALSE(logged("Scan complete"));
+}
+
+TEST_F(FolderScanTest, ScanAfterACancelledScanRunsWithAFreshFlag) {
+  fs::path dir = make_dir("retry");
+  write_file(dir / "a.nef", "x");
+  std::string id = import_folder(dir);
+  host_.on_event = [&](const std::string& event, const Json&) {
+    if (event == "scan://started") ok("cancel_folder_scan", {{"folderId", id}});
+  };
+  ok("start_folder_scan", {{"folderId", id}});
+  host_.on_event = nullptr;
+  // The cancelled scan's flag stays set until the next start replaces it.
+  ok("cancel_folder_scan", {{"folderId", id}});
+  ok("start_folder_scan", {{"folderId", id}});
+  EXPECT_EQ(folder(id)["scanStatus"], "ready");
+  EXPECT_EQ(assets(id).size(), 1u);
+}
+
+TEST_F(FolderScanTest, CancelForAFolderNotBeingScannedDoesNothing) {
+  std::string id = scan_folder(make_dir("done"));
+  EXPECT_EQ(ok("cancel_folder_scan", {{"folderId", id}}), nullptr);
+  EXPECT_EQ(ok("cancel_folder_scan", {{"folderId", "no-such-folder"}}), nullptr);
+  EXPECT_EQ(folder(id)["scanStatus"], "ready");
+}
+
+// ---- failures ----------------------------------------------------------------
+
+TEST_F(FolderScanTest, UnknownFolderAndMissingDirectoryFailWithoutChanges) {
+  EXPECT_EQ(error("start_folder_scan", {{"folderId", "no-such-folder"}}), "Folder not found: Query returned no rows");
+
+  fs::path dir = make_dir("gone");
+  std::string id = import_folder(dir);
+  fs::remove(dir);
+  EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), "Not a directory: " + dir.string());
+  EXPECT_EQ(scalar("SELECT scan_status FROM library_folders WHERE id = ?1", {id}), "idle");
+
+  write_file(dir, "now a file");
+  EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), "Not a directory: " + dir.string());
+  EXPECT_TRUE(host_.events().empty());
+}
+
+TEST_F(FolderScanTest, FailingInsertKeepsTheEarlierRowsAndTheScanningStatus) {
+  // The third insert fails, whether SQLite keeps the enclosing transaction
+  // (ABORT) or throws it away (ROLLBACK).
+  for (const char* raise : {"ABORT", "ROLLBACK"}) {
+    fs::path dir = make_dir(std::string("insert-") + raise);
+    for (int i = 0; i < 5; ++i) write_file(dir / ("f" + std::to_string(i) + ".nef"), "x");
+    std::string id = import_folder(dir);
+    exec(std::string("CREATE TRIGGER third_insert_fails BEFORE INSERT ON photo_assets "
+                     "WHEN (SELECT COUNT(*) FROM photo_assets WHERE folder_id = NEW.folder_id) >= 2 "
+                     "BEGIN SELECT RAISE(") +
+         raise + ", 'disk says no'); END;");
+    EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), "Failed to insert asset: disk says no") << raise;
+    exec("DROP TRIGGER third_insert_fails");
+
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?1", {id}), "2") << raise;
+    EXPECT_EQ(scalar("SELECT scan_status FROM library_folders WHERE id = ?1", {id}), "scanning") << raise;
+    auto guard = core_.db->lock();
+    EXPECT_NE(sqlite3_get_autocommit(guard.get()), 0) << "transaction left open after " << raise;
+  }
+  EXPECT_TRUE(events("scan://completed").empty());
+}
+
+TEST_F(FolderScanTest, FailingFinalUpdateKeepsAllRows) {
+  fs::path dir = make_dir("final");
+  for (const char* name : {"a.nef", "b.nef", "c.nef"}) write_file(dir / name, "x");
+  std::string id = import_folder(dir);
+  exec(
+      "CREATE TRIGGER no_ready BEFORE UPDATE ON library_folders WHEN NEW.scan_status = 'ready' "
+      "BEGIN SELECT RAISE(ABORT, 'folder locked'); END;");
+  EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), "Failed to update folder: folder locked");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?1", {id}), "3");
+  EXPECT_EQ(scalar("SELECT scan_status FROM library_folders WHERE id = ?1", {id}), "scanning");
+  EXPECT_TRUE(events("scan://completed").empty());
+}
+
+TEST_F(FolderScanTest, FilesThatVanishDuringTheWalkAreSkipped) {
+  fs::path dir = make_dir("vanish");
+  for (int i = 0; i < 25; ++i) write_file(dir / ("f" + std::to_string(i) + ".jpg"), jpeg_bytes());
+  // At the first progress event every file still on disk disappears,
+  // including those the walk has listed but not reached yet.
+  host_.on_event = [&](const std::string& event, const Json&) {
+    if (event == "scan://progress")
+      for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+  };
+  std::string id = scan_folder(dir);
+  EXPECT_EQ(folder(id)["totalCount"], 10);
+  EXPECT_EQ(assets(id).size(), 10u);
+}
+
+TEST_F(FolderScanTest, UnreadableJpegIsSkipped) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
+  fs::path dir = make_dir("locked");
+  write_file(dir / "open.jpg", jpeg_bytes());
+  write_file(dir / "closed.jpg", jpeg_bytes());
+  fs::permissions(dir / "closed.jpg", fs::perms::none);
+  Json stored = assets(scan_folder(dir));
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]["fileName"], "open.jpg");
+}
+
+}  // namespace
+}  // namespace loupewise

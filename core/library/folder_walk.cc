@@ -1,0 +1,74 @@
+#include "library/folder_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "library/file_classify.h"
+
+namespace loupewise {
+namespace {
+
+// An open directory, closed on destruction.
+class DirectoryListing {
+ public:
+  explicit DirectoryListing(const std::filesystem::path& dir) : dir_(::opendir(dir.c_str())) {}
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+  ~DirectoryListing() {
+    if (dir_) ::closedir(dir_);
+  }
+
+  int fd() const { return ::dirfd(dir_); }
+  // The next entry; nullptr at the end, on a listing error or when the
+  // directory could not be opened.
+  const dirent* next() { return dir_ ? ::readdir(dir_) : nullptr; }
+
+ private:
+  DIR* dir_;
+};
+
+// Reads the signature of a JPEG or PNG file and its metadata from the same
+// open file. False when it cannot be opened or read, is no longer a regular
+// file, or the signature differs.
+bool check_signed_file(int dir_fd, const char* name, FileKind kind, struct stat& st) {
+  int fd = ::openat(dir_fd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && has_signature(fd, kind);
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+WalkEnd walk_folder(const std::filesystem::path& root, const std::function<bool()>& keep_going,
+                    const std::function<void(const WalkedFile&)>& accept) {
+  if (!keep_going()) return WalkEnd::Stopped;
+  DirectoryListing listing(root);
+  while (const dirent* entry = listing.next()) {
+    if (!keep_going()) return WalkEnd::Stopped;
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    struct stat st {};
+    if (entry->d_type == DT_UNKNOWN) {
+      if (::fstatat(listing.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    } else if (entry->d_type != DT_REG) {
+      continue;
+    }
+    FileKind kind = file_kind_for_name(name);
+    if (kind == FileKind::Unsupported) continue;
+    if (kind == FileKind::Raw) {
+      if (::fstatat(listing.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    } else if (!check_signed_file(listing.fd(), name, kind, st)) {
+      continue;
+    }
+    accept({name, media_type_of(kind), static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec)});
+  }
+  return WalkEnd::Completed;
+}
+
+}  // namespace loupewise

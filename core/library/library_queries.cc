@@ -1,0 +1,144 @@
+#include "library/library_queries.h"
+
+#include <string>
+
+#include "app/clock.h"
+#include "app/logging.h"
+#include "catalog/db_state.h"
+#include "library/rows.h"
+#include "preview/engine.h"
+
+namespace loupewise {
+namespace {
+
+constexpr std::string_view kTarget = "loupewise_lib::commands::folder_scan";
+
+// Runs `query` (already bound) and reads every row with `read`, into a JSON
+// array of records. Any failure: "Query error: {e}".
+template <typename ReadRow>
+Outcome rows_as_json(sql::Statement& query, ReadRow read) {
+  Json out = Json::array();
+  for (;;) {
+    auto more = query.step();
+    if (!more) return Outcome::failure("Query error: " + more.error());
+    if (!*more) break;
+    auto record = read(query);
+    if (!record) return Outcome::failure("Query error: " + record.error());
+    out.push_back(to_json(*record));
+  }
+  return Outcome::success(std::move(out));
+}
+
+Outcome list_folders(const Json&, CommandContext& ctx) {
+  auto guard = ctx.db.lock();
+  sql::Statement refresh(guard.get(),
+                         "UPDATE library_folders SET processed_count = (\n"
+                         "SELECT COUNT(*) FROM photo_assets p\n"
+                         "WHERE p.folder_id = library_folders.id AND p.rating_tag != 'none'\n"
+                         "), updated_at = ?1");
+  refresh.bind(1, as_text(catalogue_now()));
+  if (auto ok = refresh.run(); !ok)
+    return Outcome::failure("Failed to refresh all folder processed counts: " + ok.error());
+
+  sql::Statement query(guard.get(), std::string(kFolderSelect) + "FROM library_folders ORDER BY created_at DESC");
+  return rows_as_json(query, read_folder_row);
+}
+
+Outcome get_assets_window(const Json& args, CommandContext& ctx) {
+  const std::string folder_id = args["folderId"].get<std::string>();
+  // Cache files that have gone are rebuilt: healing resets their assets to
+  // pending and processing picks them up again.
+  auto healed = heal_missing_previews(ctx.db, folder_id);
+  if (!healed) return Outcome::failure(healed.error());
+  if (*healed > 0) start_preview_processing(ctx.host, ctx.db, folder_id, /*reset=*/true);
+
+  auto guard = ctx.db.lock();
+  std::string sql(kAssetSelect);
+  sql += "FROM photo_assets WHERE folder_id = ?1 ";
+  if (auto condition = rating_filter_condition(args["filter"].get<std::string>())) sql += *condition;
+  sql += "\nORDER BY file_name LIMIT ?2 OFFSET ?3";
+  sql::Statement query(guard.get(), sql);
+  query.bind(1, as_text(folder_id)).bind(2, args["limit"].get<int>()).bind(3, args["offset"].get<int>());
+  return rows_as_json(query, read_asset_row);
+}
+
+Outcome get_rating_counts(const Json& args, CommandContext& ctx) {
+  auto guard = ctx.db.lock();
+  sql::Statement query(guard.get(),
+                       "SELECT rating_tag, COUNT(*) FROM photo_assets WHERE folder_id = ?1 GROUP BY rating_tag");
+  query.bind(1, as_text(args["folderId"].get_ref<const std::string&>()));
+  Json counts{{"all", 0}, {"none", 0}, {"keep", 0}, {"maybe", 0}, {"reject", 0}};
+  std::int64_t all = 0;
+  for (;;) {
+    auto more = query.step();
+    if (!more) return Outcome::failure("Query error: " + more.error());
+    if (!*more) break;
+    if (query.is_null(0)) return Outcome::failure("Query error: Invalid column type Null at index: 0");
+    std::int64_t count = query.int64(1);
+    counts[query.text(0)] = count;
+    all += count;
+  }
+  counts["all"] = all;
+  return Outcome::success(std::move(counts));
+}
+
+Outcome get_asset_detail(const Json& args, CommandContext& ctx) {
+  auto guard = ctx.db.lock();
+  auto asset = find_photo_asset(guard.get(), args["assetId"].get<std::string>());
+  if (!asset) return Outcome::failure("Asset not found: " + asset.error());
+  return Outcome::success(to_json(*asset));
+}
+
+Outcome get_exif_metadata(const Json& args, CommandContext& ctx) {
+  auto guard = ctx.db.lock();
+  sql::Statement query(guard.get(), std::string(kExifSelect) + "FROM exif_metadata WHERE asset_id = ?1");
+  query.bind(1, as_text(args["assetId"].get_ref<const std::string&>()));
+  auto row = query.step();
+  if (!row) return Outcome::failure("EXIF not found: " + row.error());
+  if (!*row) return Outcome::failure("EXIF not found: " + std::string(kNoRowsMessage));
+  auto exif = read_exif_row(query);
+  if (!exif) return Outcome::failure("EXIF not found: " + exif.error());
+  return Outcome::success(to_json(*exif));
+}
+
+Outcome open_folder(const Json& args, CommandContext& ctx) {
+  auto guard = ctx.db.lock();
+  sql::Statement update(guard.get(), "UPDATE library_folders SET last_opened_at = ?1, updated_at = ?1 WHERE id = ?2");
+  update.bind(1, as_text(catalogue_now())).bind(2, as_text(args["folderId"].get_ref<const std::string&>()));
+  if (auto ok = update.run(); !ok) return Outcome::failure("Failed to update folder: " + ok.error());
+  return Outcome::success(nullptr);
+}
+
+Outcome remove_folder_from_library(const Json& args, CommandContext& ctx) {
+  const std::string folder_id = args["folderId"].get<std::string>();
+  {
+    auto guard = ctx.db.lock();
+    sql::Statement remove(guard.get(), "DELETE FROM library_folders WHERE id = ?1");
+    remove.bind(1, as_text(folder_id));
+    if (auto ok = remove.run(); !ok) return Outcome::failure("Failed to remove folder: " + ok.error());
+  }
+  log::info(kTarget, "Removed folder: " + folder_id);
+  return Outcome::success(nullptr);
+}
+
+}  // namespace
+
+std::optional<std::string_view> rating_filter_condition(std::string_view filter) {
+  if (filter == "keep") return "AND rating_tag = 'keep'";
+  if (filter == "maybe") return "AND rating_tag = 'maybe'";
+  if (filter == "reject") return "AND rating_tag = 'reject'";
+  if (filter == "unrated") return "AND rating_tag = 'none'";
+  return std::nullopt;
+}
+
+void bind_library_query_commands(Dispatcher& dispatcher) {
+  dispatcher.bind("list_folders", list_folders);
+  dispatcher.bind("get_assets_window", get_assets_window);
+  dispatcher.bind("get_rating_counts", get_rating_counts);
+  dispatcher.bind("get_asset_detail", get_asset_detail);
+  dispatcher.bind("get_exif_metadata", get_exif_metadata);
+  dispatcher.bind("open_folder", open_folder);
+  dispatcher.bind("remove_folder_from_library", remove_folder_from_library);
+}
+
+}  // namespace loupewise

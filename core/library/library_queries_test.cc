@@ -1,0 +1,174 @@
+// Library queries through the dispatcher on a scanned folder.
+#include "library/library_queries.h"
+
+#include "library/library_fixture.h"
+
+namespace loupewise {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::jpeg_bytes;
+using testing::write_file;
+
+// A scanned folder of six files rated 3 keep, 2 none and 1 reject, in
+// file-name order a..f.
+class LibraryQueriesTest : public testing::LibraryTest {
+ protected:
+  void SetUp() override {
+    dir_ = make_dir("rated");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"})
+      write_file(dir_ / name, jpeg_bytes());
+    folder_id_ = scan_folder(dir_);
+    Json all = assets(folder_id_);
+    ASSERT_EQ(all.size(), 6u);
+    for (const Json& a : all) ids_.push_back(a["id"]);
+    ok("set_asset_ratings_batch",
+       {{"ratings",
+         testing::rating_pairs({{ids_[0], "keep"}, {ids_[2], "keep"}, {ids_[4], "keep"}, {ids_[5], "reject"}})}});
+  }
+
+  std::vector<std::string> window_names(const std::string& filter, int offset = 0, int limit = 10000) {
+    Json rows =
+        ok("get_assets_window", {{"folderId", folder_id_}, {"filter", filter}, {"offset", offset}, {"limit", limit}});
+    std::vector<std::string> names;
+    for (const Json& a : rows) names.push_back(a["fileName"]);
+    return names;
+  }
+
+  fs::path dir_;
+  std::string folder_id_;
+  std::vector<std::string> ids_;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(LibraryQueriesTest, FilterPicksOneOfTheFixedConditions) {
+  const Names everything{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"};
+  struct Case {
+    std::string filter;
+    Names names;
+  };
+  for (const Case& c :
+       {Case{"all", everything}, Case{"none", everything}, Case{"", everything}, Case{"Keep", everything},
+        Case{"keep' OR 1=1 --", everything}, Case{"keep", {"a.jpg", "c.jpg", "e.jpg"}},
+        Case{"unrated", {"b.jpg", "d.jpg"}}, Case{"reject", {"f.jpg"}}, Case{"maybe", {}}}) {
+    EXPECT_EQ(window_names(c.filter), c.names) << "filter " << c.filter;
+  }
+  EXPECT_EQ(rating_filter_condition("unrated"), "AND rating_tag = 'none'");
+}
+
+TEST_F(LibraryQueriesTest, OffsetAndLimitFollowSqliteRules) {
+  EXPECT_EQ(window_names("all", 1, 2), (Names{"b.jpg", "c.jpg"}));
+  EXPECT_EQ(window_names("all", 4, -1), (Names{"e.jpg", "f.jpg"}));  // negative limit: no limit
+  EXPECT_EQ(window_names("all", -3, 2), (Names{"a.jpg", "b.jpg"}));  // negative offset: from the start
+  EXPECT_EQ(window_names("all", 10, 5), Names{});
+}
+
+TEST_F(LibraryQueriesTest, WindowHoldsOnlyTheFolderOwnAssets) {
+  fs::path other = make_dir("other");
+  write_file(other / "zz.jpg", jpeg_bytes());
+  std::string other_id = scan_folder(other);
+  EXPECT_EQ(window_names("all").size(), 6u);
+  EXPECT_EQ(assets(other_id).size(), 1u);
+  EXPECT_EQ(ok("get_assets_window", {{"folderId", "nobody"}, {"filter", "all"}, {"offset", 0}, {"limit", 10}}),
+            Json::array());
+}
+
+TEST_F(LibraryQueriesTest, AssetRecordsCarryEveryFieldWithFileSizeAsAFloat) {
+  Json a = ok("get_asset_detail", {{"assetId", ids_[0]}});
+  EXPECT_EQ(a, assets(folder_id_)[0]);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : a.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (Names{"id", "folderId", "absolutePath", "normalizedPath", "fileName", "extension", "mediaType",
+                         "fileSize", "modifiedAt", "captureTime", "width", "height", "orientation", "ratingTag",
+                         "previewStatus", "thumbnailCachePath", "previewCachePath", "detailCachePath", "errorCode"}));
+  EXPECT_NE(a.dump().find("\"fileSize\":16.0"), std::string::npos) << a.dump();
+  EXPECT_EQ(a["ratingTag"], "keep");
+  EXPECT_EQ(a["captureTime"], nullptr);
+}
+
+TEST_F(LibraryQueriesTest, UnknownStoredEnumTextsFallBack) {
+  exec("PRAGMA ignore_check_constraints = ON");
+  exec("UPDATE photo_assets SET media_type = 'video', rating_tag = 'Keep', preview_status = 'done' WHERE id = '" +
+       ids_[0] + "'");
+  exec("PRAGMA ignore_check_constraints = OFF");
+  Json a = ok("get_asset_detail", {{"assetId", ids_[0]}});
+  EXPECT_EQ(a["mediaType"], "other");
+  EXPECT_EQ(a["ratingTag"], "none");
+  EXPECT_EQ(a["previewStatus"], "pending");
+}
+
+TEST_F(LibraryQueriesTest, RowsThatCannotBeReadFailTheQuery) {
+  exec("UPDATE photo_assets SET width = 5000000000 WHERE id = '" + ids_[1] + "'");
+  EXPECT_EQ(error("get_asset_detail", {{"assetId", ids_[1]}}),
+            "Asset not found: Integer 5000000000 out of range at index 10");
+  EXPECT_EQ(error("get_assets_window", {{"folderId", folder_id_}, {"filter", "all"}, {"offset", 0}, {"limit", 10}}),
+            "Query error: Integer 5000000000 out of range at index 10");
+  EXPECT_EQ(error("get_asset_detail", {{"assetId", "missing"}}), "Asset not found: Query returned no rows");
+}
+
+TEST_F(LibraryQueriesTest, RatingCountsHaveAllFiveMembersInOrder) {
+  Json counts = ok("get_rating_counts", {{"folderId", folder_id_}});
+  EXPECT_EQ(counts.dump(), R"({"all":6,"none":2,"keep":3,"maybe":0,"reject":1})");
+  EXPECT_EQ(ok("get_rating_counts", {{"folderId", scan_folder(make_dir("empty"))}}).dump(),
+            R"({"all":0,"none":0,"keep":0,"maybe":0,"reject":0})");
+}
+
+TEST_F(LibraryQueriesTest, ExifRecordIsReadAsStoredOrNotFound) {
+  EXPECT_EQ(error("get_exif_metadata", {{"assetId", ids_[0]}}), "EXIF not found: Query returned no rows");
+  exec("INSERT INTO exif_metadata (asset_id) VALUES ('" + ids_[0] + "')");
+  exec("INSERT INTO exif_metadata (asset_id, camera_make, iso, aperture) VALUES ('" + ids_[1] +
+       "', 'Nikon', 400, 'f/2.8')");
+  Json empty = ok("get_exif_metadata", {{"assetId", ids_[0]}});
+  EXPECT_EQ(empty.size(), 11u);
+  EXPECT_EQ(empty["assetId"], ids_[0]);
+  EXPECT_EQ(empty["cameraMake"], nullptr);
+  Json filled = ok("get_exif_metadata", {{"assetId", ids_[1]}});
+  EXPECT_EQ(filled["cameraMake"], "Nikon");
+  EXPECT_EQ(filled["iso"], 400);
+  EXPECT_EQ(filled["aperture"], "f/2.8");
+  EXPECT_EQ(filled["lensModel"], nullptr);
+}
+
+TEST_F(LibraryQueriesTest, ListFoldersRefreshesCountsAndListsNewestFirst) {
+  std::string older = scan_folder(make_dir("older"));
+  exec("UPDATE library_folders SET created_at = '2020-01-01T00:00:00' WHERE id = '" + older + "'");
+  // A rating written behind the commands' back, and a stale updated_at.
+  exec("UPDATE photo_assets SET rating_tag = 'maybe' WHERE id = '" + ids_[1] + "'");
+  exec("UPDATE library_folders SET updated_at = '2000-01-01T00:00:00'");
+
+  Json folders = ok("list_folders");
+  ASSERT_EQ(folders.size(), 2u);
+  EXPECT_EQ(folders[0]["id"], folder_id_);
+  EXPECT_EQ(folders[1]["id"], older);
+  EXPECT_EQ(folders[0]["processedCount"], 5);
+  EXPECT_EQ(folders[1]["processedCount"], 0);
+  for (const Json& f : folders) EXPECT_NE(f["updatedAt"], "2000-01-01T00:00:00");
+}
+
+TEST_F(LibraryQueriesTest, OpenFolderStampsLastOpened) {
+  EXPECT_EQ(ok("open_folder", {{"folderId", folder_id_}}), nullptr);
+  Json f = folder(folder_id_);
+  EXPECT_TRUE(f["lastOpenedAt"].is_string());
+  EXPECT_EQ(ok("open_folder", {{"folderId", "nobody"}}), nullptr);
+}
+
+TEST_F(LibraryQueriesTest, RemovingAFolderDropsItsRowsButNoFiles) {
+  exec("INSERT INTO exif_metadata (asset_id) VALUES ('" + ids_[0] + "')");
+  EXPECT_EQ(ok("remove_folder_from_library", {{"folderId", folder_id_}}), nullptr);
+  EXPECT_TRUE(logged("[loupewise_lib::commands::folder_scan][INFO] Removed folder: " + folder_id_));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM photo_assets"), "0");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM exif_metadata"), "0");
+  EXPECT_TRUE(ok("list_folders").empty());
+  EXPECT_TRUE(fs::exists(dir_ / "a.jpg"));
+  EXPECT_EQ(ok("remove_folder_from_library", {{"folderId", folder_id_}}), nullptr);
+}
+
+TEST_F(LibraryQueriesTest, WrongArgumentTypesAreRefusedBeforeTheCatalogue) {
+  Outcome out =
+      invoke("get_assets_window", {{"folderId", folder_id_}, {"filter", "all"}, {"offset", "0"}, {"limit", 1}});
+  EXPECT_FALSE(out.ok);
+}
+
+}  // namespace
+}  // namespace loupewise

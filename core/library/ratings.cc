@@ -1,0 +1,109 @@
+#include "library/ratings.h"
+
+#include <string>
+
+#include "app/clock.h"
+#include "app/logging.h"
+#include "app/records.h"
+#include "catalog/db_state.h"
+#include "library/rows.h"
+
+namespace loupewise {
+namespace {
+
+constexpr std::string_view kTarget = "loupewise_lib::commands::asset_rating";
+constexpr std::string_view kSetRating = "UPDATE photo_assets SET rating_tag = ?1, updated_at = ?2 WHERE id = ?3";
+
+Outcome set_asset_rating(const Json& args, CommandContext& ctx) {
+  const std::string asset_id = args["assetId"].get<std::string>();
+  const std::string rating = args["ratingTag"].get<std::string>();
+  if (auto tag = parse_rating_tag(rating); !tag) return Outcome::failure("Invalid rating: " + tag.error());
+
+  const std::string now = catalogue_now();
+  auto guard = ctx.db.lock();
+  sql::Statement update(guard.get(), kSetRating);
+  update.bind(1, as_text(rating)).bind(2, as_text(now)).bind(3, as_text(asset_id));
+  if (auto ok = update.run(); !ok) return Outcome::failure("Failed to set rating: " + ok.error());
+  log::debug(kTarget, "Rating " + rating + " set for asset " + asset_id);
+
+  sql::Statement folder(guard.get(), "SELECT folder_id FROM photo_assets WHERE id = ?1");
+  folder.bind(1, as_text(asset_id));
+  auto row = folder.step();
+  if (!row) return Outcome::failure("Asset not found: " + row.error());
+  if (!*row || folder.is_null(0)) return Outcome::failure("Asset not found: " + std::string(kNoRowsMessage));
+  const std::string folder_id = folder.text(0);
+
+  sql::Statement refresh(guard.get(),
+                         "UPDATE library_folders SET processed_count = (\n"
+                         "SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?1 AND rating_tag != 'none'\n"
+                         "), updated_at = ?2 WHERE id = ?1");
+  refresh.bind(1, as_text(folder_id)).bind(2, as_text(catalogue_now()));
+  if (auto ok = refresh.run(); !ok) return Outcome::failure("Failed to refresh folder processed count: " + ok.error());
+  return Outcome::success(nullptr);
+}
+
+// The one statement that recounts the folders of `count` assets, bound as
+// ?2 … ?(count + 1) after the timestamp.
+std::string folder_refresh_statement(std::size_t count) {
+  std::string sql =
+      "UPDATE library_folders SET processed_count = (\n"
+      "SELECT COUNT(*) FROM photo_assets p\n"
+      "WHERE p.folder_id = library_folders.id AND p.rating_tag != 'none'\n"
+      "), updated_at = ?\n"
+      "WHERE id IN (\n"
+      "SELECT DISTINCT folder_id FROM photo_assets WHERE id IN (";
+  for (std::size_t i = 0; i < count; ++i) sql += i == 0 ? "?" : ",?";
+  sql += ")\n)";
+  return sql;
+}
+
+Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx) {
+  const Json& pairs = args["ratings"];
+  if (pairs.empty()) return Outcome::success(nullptr);
+
+  const std::string now = catalogue_now();
+  auto guard = ctx.db.lock();
+  sqlite3* db = guard.get();
+  for (const Json& pair : pairs) {
+    const std::string& rating = pair[1].get_ref<const std::string&>();
+    if (auto tag = parse_rating_tag(rating); !tag)
+      return Outcome::failure("Invalid rating '" + rating + "': " + tag.error());
+  }
+
+  if (auto ok = sql::exec(db, "BEGIN"); !ok) return Outcome::failure("Transaction error: " + ok.error());
+  sql::Statement update(db, kSetRating);
+  for (const Json& pair : pairs) {
+    update.reset();
+    update.bind(1, as_text(pair[1].get_ref<const std::string&>()))
+        .bind(2, as_text(now))
+        .bind(3, as_text(pair[0].get_ref<const std::string&>()));
+    if (auto ok = update.run(); !ok) {
+      (void)sql::exec(db, "ROLLBACK");
+      return Outcome::failure("Failed: " + ok.error());
+    }
+  }
+  if (auto ok = sql::exec(db, "COMMIT"); !ok) {
+    // A transaction left open would swallow the statements of every later
+    // command, so it is rolled back here.
+    if (sqlite3_get_autocommit(db) == 0) (void)sql::exec(db, "ROLLBACK");
+    return Outcome::failure("Commit error: " + ok.error());
+  }
+
+  sql::Statement refresh(db, folder_refresh_statement(pairs.size()));
+  refresh.bind(1, as_text(catalogue_now()));
+  int index = 2;
+  for (const Json& pair : pairs) refresh.bind(index++, as_text(pair[0].get_ref<const std::string&>()));
+  if (auto ok = refresh.run(); !ok) return Outcome::failure("Failed to refresh folder processed counts: " + ok.error());
+
+  log::info(kTarget, "Batch rating: " + std::to_string(pairs.size()) + " assets updated");
+  return Outcome::success(nullptr);
+}
+
+}  // namespace
+
+void bind_rating_commands(Dispatcher& dispatcher) {
+  dispatcher.bind("set_asset_rating", set_asset_rating);
+  dispatcher.bind("set_asset_ratings_batch", set_asset_ratings_batch);
+}
+
+}  // namespace loupewise

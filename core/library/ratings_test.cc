@@ -1,0 +1,130 @@
+// Ratings through the dispatcher: validation before writes, the batch
+// transaction and the recount of every touched folder.
+#include "catalog/db_state.h"
+#include "library/library_fixture.h"
+
+namespace loupewise {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::rating_pairs;
+using testing::write_file;
+
+// Two scanned folders: A with a.nef and b.nef, B with c.nef.
+class RatingsTest : public testing::LibraryTest {
+ protected:
+  void SetUp() override {
+    fs::path a = make_dir("A");
+    write_file(a / "a.nef", "x");
+    write_file(a / "b.nef", "x");
+    fs::path b = make_dir("B");
+    write_file(b / "c.nef", "x");
+    folder_a_ = scan_folder(a);
+    folder_b_ = scan_folder(b);
+    for (const Json& asset : assets(folder_a_)) ids_.push_back(asset["id"]);
+    ids_.push_back(assets(folder_b_)[0]["id"]);
+  }
+
+  std::string rating(const std::string& id) {
+    return scalar("SELECT rating_tag FROM photo_assets WHERE id = ?1", {id});
+  }
+  std::string processed(const std::string& folder_id) {
+    return scalar("SELECT processed_count FROM library_folders WHERE id = ?1", {folder_id});
+  }
+  std::string folder_updated(const std::string& folder_id) {
+    return scalar("SELECT updated_at FROM library_folders WHERE id = ?1", {folder_id});
+  }
+  bool transaction_open() {
+    auto guard = core_.db->lock();
+    return sqlite3_get_autocommit(guard.get()) == 0;
+  }
+
+  std::string folder_a_, folder_b_;
+  std::vector<std::string> ids_;  // a.nef, b.nef, c.nef
+};
+
+TEST_F(RatingsTest, SingleRatingStoresAndRecountsItsFolder) {
+  EXPECT_EQ(ok("set_asset_rating", {{"assetId", ids_[0]}, {"ratingTag", "keep"}}), nullptr);
+  EXPECT_EQ(rating(ids_[0]), "keep");
+  EXPECT_EQ(processed(folder_a_), "1");
+  ok("set_asset_rating", {{"assetId", ids_[0]}, {"ratingTag", "none"}});
+  EXPECT_EQ(processed(folder_a_), "0");
+}
+
+TEST_F(RatingsTest, SingleRatingFailuresChangeNothing) {
+  exec("UPDATE library_folders SET updated_at = 'before'");
+  EXPECT_EQ(error("set_asset_rating", {{"assetId", ids_[0]}, {"ratingTag", "Keep"}}),
+            "Invalid rating: Unknown RatingTag: Keep");
+  EXPECT_EQ(error("set_asset_rating", {{"assetId", "missing"}, {"ratingTag", "keep"}}),
+            "Asset not found: Query returned no rows");
+  EXPECT_EQ(rating(ids_[0]), "none");
+  EXPECT_EQ(folder_updated(folder_a_), "before");
+}
+
+TEST_F(RatingsTest, SingleRatingKeepsTheRatingWhenTheRecountFails) {
+  exec(
+      "CREATE TRIGGER no_recount BEFORE UPDATE OF processed_count ON library_folders "
+      "BEGIN SELECT RAISE(ABORT, 'recount refused'); END;");
+  EXPECT_EQ(error("set_asset_rating", {{"assetId", ids_[0]}, {"ratingTag", "maybe"}}),
+            "Failed to refresh folder processed count: recount refused");
+  EXPECT_EQ(rating(ids_[0]), "maybe");
+}
+
+TEST_F(RatingsTest, BatchStoresInOrderAndRecountsEveryTouchedFolder) {
+  EXPECT_EQ(
+      ok("set_asset_ratings_batch",
+         {{"ratings",
+           rating_pairs(
+               {{ids_[0], "keep"}, {"missing", "keep"}, {ids_[2], "maybe"}, {ids_[1], "keep"}, {ids_[1], "reject"}})}}),
+      nullptr);
+  EXPECT_EQ(rating(ids_[0]), "keep");
+  EXPECT_EQ(rating(ids_[1]), "reject");  // the later pair wins
+  EXPECT_EQ(rating(ids_[2]), "maybe");
+  EXPECT_EQ(processed(folder_a_), "2");
+  EXPECT_EQ(processed(folder_b_), "1");
+  EXPECT_TRUE(logged("[loupewise_lib::commands::asset_rating][INFO] Batch rating: 5 assets updated"));
+}
+
+TEST_F(RatingsTest, EmptyBatchTouchesNothing) {
+  exec("UPDATE library_folders SET updated_at = 'before'");
+  EXPECT_EQ(ok("set_asset_ratings_batch", {{"ratings", Json::array()}}), nullptr);
+  EXPECT_EQ(folder_updated(folder_a_), "before");
+  EXPECT_FALSE(logged("Batch rating"));
+}
+
+TEST_F(RatingsTest, FailedBatchesStoreNoRatingOfTheBatch) {
+  struct Case {
+    std::string name;
+    std::string setup;  // SQL run before the batch
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"invalid text", "", {{ids_[0], "keep"}, {ids_[1], "bad"}}, "Invalid rating 'bad': Unknown RatingTag: bad"},
+      {"failing update",
+       "CREATE TRIGGER no_rejects BEFORE UPDATE OF rating_tag ON photo_assets WHEN NEW.rating_tag = 'reject' "
+       "BEGIN SELECT RAISE(ABORT, 'rejects refused'); END;",
+       {{ids_[0], "keep"}, {ids_[2], "maybe"}, {ids_[1], "reject"}},
+       "Failed: rejects refused"},
+  };
+  for (const Case& c : cases) {
+    if (!c.setup.empty()) exec(c.setup);
+    EXPECT_EQ(error("set_asset_ratings_batch", {{"ratings", rating_pairs(c.pairs)}}), c.error) << c.name;
+    for (const std::string& id : ids_) EXPECT_EQ(rating(id), "none") << c.name;
+    EXPECT_EQ(processed(folder_a_), "0") << c.name;
+    EXPECT_FALSE(transaction_open()) << c.name;
+  }
+}
+
+TEST_F(RatingsTest, BatchRatingsStayCommittedWhenTheRecountFails) {
+  exec(
+      "CREATE TRIGGER no_recount BEFORE UPDATE OF processed_count ON library_folders "
+      "BEGIN SELECT RAISE(ABORT, 'recount refused'); END;");
+  EXPECT_EQ(error("set_asset_ratings_batch", {{"ratings", rating_pairs({{ids_[0], "keep"}})}}),
+            "Failed to refresh folder processed counts: recount refused");
+  EXPECT_EQ(rating(ids_[0]), "keep");
+  EXPECT_FALSE(transaction_open());
+}
+
+}  // namespace
+}  // namespace loupewise

@@ -1,0 +1,177 @@
+// Keep export through the dispatcher: real library folders, real copies.
+#include "workflows/keep_export.h"
+
+#include <fstream>
+
+#include "library/library_fixture.h"
+
+namespace loupewise {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::jpeg_bytes;
+using testing::rating_pairs;
+using testing::write_file;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class KeepExportTest : public testing::LibraryTest {
+ protected:
+  // Scans `names` (JPEG files whose contents end in their own names) in a
+  // new folder and rates the ones in `keeps` keep, the others reject.
+  std::string rated_folder(const std::string& dir_name, const std::vector<std::string>& names,
+                           const std::vector<std::string>& keeps) {
+    dir_ = make_dir(dir_name);
+    for (const std::string& name : names) write_file(dir_ / name, jpeg_bytes(32) + name);
+    std::string id = scan_folder(dir_);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const Json& a : assets(id)) {
+      std::string name = a["fileName"];
+      bool keep = std::ranges::find(keeps, name) != keeps.end();
+      pairs.emplace_back(a["id"], keep ? "keep" : "reject");
+      ids_[name] = a["id"];
+    }
+    EXPECT_EQ(pairs.size(), names.size());
+    ok("set_asset_ratings_batch", {{"ratings", rating_pairs(pairs)}});
+    return id;
+  }
+  Json export_to(const std::string& folder_id, const fs::path& target) {
+    return ok("export_keep_photos", {{"folderId", folder_id}, {"targetDir", target.string()}});
+  }
+  std::string preview_status(const std::string& name) {
+    return scalar("SELECT preview_status FROM photo_assets WHERE id = ?1", {ids_[name]});
+  }
+
+  fs::path dir_;
+  std::map<std::string, std::string> ids_;
+};
+
+TEST_F(KeepExportTest, CopiesTheKeepsIntoANewTargetAndMarksThemReady) {
+  std::string id = rated_folder("shoot", {"a.jpg", "b.jpg", "gone.jpg", "no.jpg", "my \"best\"\nshot.jpg"},
+                                {"a.jpg", "b.jpg", "gone.jpg", "my \"best\"\nshot.jpg"});
+  fs::remove(dir_ / "gone.jpg");
+  fs::path target = tmp_.path() / "out" / "deeper";
+
+  EXPECT_EQ(export_to(id, target), 3);
+  for (const char* name : {"a.jpg", "b.jpg", "my \"best\"\nshot.jpg"}) {
+    EXPECT_EQ(read_file(target / name), read_file(dir_ / name)) << name;
+    EXPECT_EQ(preview_status(name), "ready") << name;
+  }
+  EXPECT_FALSE(fs::exists(target / "no.jpg"));
+  EXPECT_FALSE(fs::exists(target / "gone.jpg"));
+  EXPECT_EQ(preview_status("gone.jpg"), "pending");
+  EXPECT_EQ(preview_status("no.jpg"), "pending");
+
+  EXPECT_TRUE(events("export://progress").empty());
+  auto completed = events("export://completed");
+  ASSERT_EQ(completed.size(), 1u);
+  EXPECT_EQ(completed[0],
+            (Json{{"folder_id", id}, {"copied", 3}, {"skipped", 1}, {"total", 4}, {"target_dir", target.string()}}));
+  EXPECT_TRUE(logged("[loupewise_lib::commands::export_jobs][INFO] Export complete: 3 copied, 1 skipped to " +
+                     target.string()));
+  EXPECT_FALSE(logged("[WARN]"));  // a missing source is skipped without a warning
+}
+
+TEST_F(KeepExportTest, FolderWithoutKeepsStillCreatesTheTarget) {
+  std::string id = rated_folder("none kept", {"a.jpg"}, {});
+  fs::path target = tmp_.path() / "empty-out";
+  EXPECT_EQ(export_to(id, target), 0);
+  EXPECT_TRUE(fs::is_directory(target));
+  EXPECT_EQ(events("export://completed")[0],
+            (Json{{"folder_id", id}, {"copied", 0}, {"skipped", 0}, {"total", 0}, {"target_dir", target.string()}}));
+}
+
+TEST_F(KeepExportTest, CollisionRule) {
+  std::string id = rated_folder("collide", {"same.jpg", "other.jpg"}, {"same.jpg", "other.jpg"});
+  fs::path target = make_dir("delivery");
+  write_file(target / "same.jpg", read_file(dir_ / "same.jpg"));  // exported before
+  write_file(target / "other.jpg", "a different photo of another size");
+  const std::string foreign = read_file(target / "other.jpg");
+
+  EXPECT_EQ(export_to(id, target), 1);
+  EXPECT_EQ(read_file(target / "other.jpg"), foreign);  // never overwritten
+  EXPECT_EQ(read_file(target / "other_copy.jpg"), read_file(dir_ / "other.jpg"));
+  EXPECT_EQ(events("export://completed")[0]["skipped"], 1);
+
+  // Again: the _copy file is written over while the sizes still differ.
+  write_file(target / "other_copy.jpg", "stale");
+  EXPECT_EQ(export_to(id, target), 1);
+  EXPECT_EQ(read_file(target / "other_copy.jpg"), read_file(dir_ / "other.jpg"));
+}
+
+TEST_F(KeepExportTest, SecondExportIntoTheSameTargetSkipsEverything) {
+  std::string id = rated_folder("twice", {"a.jpg", "b.jpg"}, {"a.jpg", "b.jpg"});
+  fs::path target = make_dir("twice-out");
+  EXPECT_EQ(export_to(id, target), 2);
+  EXPECT_EQ(export_to(id, target), 0);
+  EXPECT_EQ(events("export://completed")[1]["skipped"], 2);
+  EXPECT_FALSE(fs::exists(target / "a_copy.jpg"));
+}
+
+TEST_F(KeepExportTest, ProgressEveryTenthAssetThatReachedTheCopy) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 25; ++i) names.push_back("k" + std::to_string(100 + i) + ".jpg");
+  std::string id = rated_folder("many", names, names);
+  fs::path target = make_dir("many-out");
+  EXPECT_EQ(export_to(id, target), 25);
+  auto progress = events("export://progress");
+  ASSERT_EQ(progress.size(), 2u);
+  EXPECT_EQ(progress[0], (Json{{"folder_id", id}, {"copied", 10}, {"skipped", 0}, {"total", 25}}));
+  EXPECT_EQ(progress[1]["copied"], 20);
+
+  // Every asset skipped before the copy step: no progress at all.
+  EXPECT_EQ(export_to(id, target), 0);
+  EXPECT_EQ(events("export://progress").size(), 2u);
+}
+
+TEST_F(KeepExportTest, FailedCopyIsLoggedAndSkipped) {
+  std::string id = rated_folder("blocked", {"a.jpg", "b.jpg"}, {"a.jpg", "b.jpg"});
+  fs::path target = make_dir("blocked-out");
+  write_file(target / "a.jpg", "another size");
+  fs::create_directory(target / "a_copy.jpg");  // the second name cannot be written
+
+  EXPECT_EQ(export_to(id, target), 1);
+  EXPECT_EQ(events("export://completed")[0]["skipped"], 1);
+  EXPECT_TRUE(logged("[WARN] Failed to copy " + (dir_ / "a.jpg").string() + ": "));
+  EXPECT_EQ(preview_status("a.jpg"), "pending");
+  EXPECT_EQ(preview_status("b.jpg"), "ready");
+}
+
+TEST_F(KeepExportTest, TargetThatCannotBeCreatedFailsBeforeCopying) {
+  std::string id = rated_folder("nowhere", {"a.jpg"}, {"a.jpg"});
+  fs::path file = tmp_.path() / "a-file";
+  write_file(file, "in the way");
+  for (const fs::path& target : {file, file / "sub", fs::path()}) {
+    EXPECT_TRUE(error("export_keep_photos", {{"folderId", id}, {"targetDir", target.string()}})
+                    .starts_with("Cannot create target dir: "))
+        << target;
+  }
+  EXPECT_EQ(read_file(file), "in the way");
+  EXPECT_EQ(preview_status("a.jpg"), "pending");
+  EXPECT_TRUE(events("export://completed").empty());
+}
+
+TEST_F(KeepExportTest, NameThatIsNotUtf8IsStoredLossyAndSkipped) {
+  std::string id = rated_folder("lossy", {"caf\xE9.jpg"}, {});
+  ok("set_asset_ratings_batch", {{"ratings", rating_pairs({{assets(id)[0]["id"], "keep"}})}});
+  fs::path target = make_dir("lossy-out");
+  EXPECT_EQ(export_to(id, target), 0);
+  EXPECT_EQ(events("export://completed")[0]["skipped"], 1);
+}
+
+TEST(CopyDestinationTest, StemCopyExtension) {
+  struct Case {
+    const char* destination;
+    const char* copy;
+  };
+  for (const Case& c : {Case{"/out/a.jpg", "/out/a_copy.jpg"}, Case{"/out/a.b.CR3", "/out/a.b_copy.CR3"},
+                        Case{"/out/noext", "/out/noext_copy."}, Case{"/out/.hidden", "/out/.hidden_copy."}}) {
+    EXPECT_EQ(copy_destination(c.destination), fs::path(c.copy));
+  }
+}
+
+}  // namespace
+}  // namespace loupewise
