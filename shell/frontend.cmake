@@ -7,7 +7,9 @@ set(frontend_dir ${PROJECT_SOURCE_DIR}/frontend)
 set(frontend_dist ${CMAKE_CURRENT_BINARY_DIR}/frontend-dist)
 set(frontend_qrc ${CMAKE_CURRENT_BINARY_DIR}/frontend.qrc)
 set(frontend_cpp ${CMAKE_CURRENT_BINARY_DIR}/frontend_resources.cpp)
-set(npm_stamp ${CMAKE_CURRENT_BINARY_DIR}/frontend-npm-ci.stamp)
+# npm ci writes this file last; it goes stale when the lock file changes and
+# disappears with node_modules.
+set(npm_stamp ${frontend_dir}/node_modules/.package-lock.json)
 
 file(GLOB_RECURSE frontend_inputs CONFIGURE_DEPENDS
   ${frontend_dir}/src/* ${frontend_dir}/public/*)
@@ -16,7 +18,6 @@ list(APPEND frontend_inputs
 
 add_custom_command(OUTPUT ${npm_stamp}
   COMMAND ${NPM_PROGRAM} ci --no-audit --no-fund --loglevel=error
-  COMMAND ${CMAKE_COMMAND} -E touch ${npm_stamp}
   WORKING_DIRECTORY ${frontend_dir}
   DEPENDS ${frontend_dir}/package.json ${frontend_dir}/package-lock.json
   COMMENT "Installing the front end's npm packages"
