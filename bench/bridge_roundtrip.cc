@@ -1,25 +1,32 @@
 // Measures the round trip of a large command answer through the bridge: the
-// page invokes a command whose answer is a window of N photo assets, the
-// answer travels back over the web channel as JSON text and the page parses
-// it. Prints the median of each phase over several rounds.
+// page (served from app:// with the app's connection policy) invokes a
+// command whose answer is a window of N photo assets and parses the answer.
+// Large answers normally come back through ipc:// (read once with
+// XMLHttpRequest); for comparison the same answer is also sent through the
+// web channel itself. Prints the median of each over several rounds.
 //
 //   cmake --build --preset release --target loupewise-bench-bridge
 //   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu xvfb-run -a \
 //     build/release/shell/loupewise-bench-bridge [assets] [rounds]
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlSchemeHandler>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "app/logging.h"
@@ -30,6 +37,7 @@
 #include "gui_thread.h"
 #include "main_window.h"
 #include "qt_host.h"
+#include "url_schemes.h"
 
 namespace {
 
@@ -67,17 +75,32 @@ Json asset_window(int count) {
   return assets;
 }
 
-constexpr char kPage[] = R"(<!doctype html><meta charset="utf-8"><script>
+// The page does what frontend/src/bridge does, in plain script.
+constexpr char kPage[] = R"(<!doctype html><meta charset="utf-8">
+<meta http-equiv="Content-Security-Policy" content="default-src 'self'; script-src 'self' 'unsafe-inline'; connect-src 'self' ipc:">
+<script>
 let bridge = null, nextId = 1, pending = new Map();
 window.results = null;
-new QWebChannel(qt.webChannelTransport, (channel) => {
+function readUrl(url) {
+  return new Promise((resolve, reject) => {
+    const request = new XMLHttpRequest();
+    request.open('GET', url);
+    request.onload = () => resolve(request.responseText);
+    request.onerror = () => reject(new Error('cannot read ' + url));
+    request.send();
+  });
+}
+const ready = new Promise((resolve) => new QWebChannel(qt.webChannelTransport, (channel) => {
   bridge = channel.objects.bridge;
   bridge.answered.connect((id, ok, text) => { const p = pending.get(id); pending.delete(id); p(text); });
-});
+  bridge.answerStored.connect((id, ok, url) => { const p = pending.get(id); pending.delete(id); readUrl(url).then(p); });
+  resolve();
+}));
 function call(args) {
   return new Promise((resolve) => { const id = nextId++; pending.set(id, resolve); bridge.invoke(id, 'get_assets_window', JSON.stringify(args)); });
 }
 async function run(rounds) {
+  await ready;
   const total = [], parse = [];
   let size = 0, count = 0;
   for (let i = 0; i < rounds; ++i) {
@@ -92,6 +115,18 @@ async function run(rounds) {
 }
 </script>)";
 
+// Serves the bench page as app://localhost/.
+class BenchPage : public QWebEngineUrlSchemeHandler {
+ public:
+  using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+  void requestStarted(QWebEngineUrlRequestJob* job) override {
+    auto* page = new QBuffer(job);
+    page->setData(kPage);
+    page->open(QIODevice::ReadOnly);
+    job->reply("text/html; charset=utf-8", page);
+  }
+};
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
@@ -99,7 +134,30 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
+// Runs `rounds` round trips in the page; calls `report` with the results.
+void measure(QWebEnginePage& page, int rounds, std::function<void(const QJsonObject&)> report) {
+  page.runJavaScript(QString("window.results = null; run(%1)").arg(rounds));
+  QPointer<QTimer> poll = new QTimer(&page);
+  QObject::connect(poll, &QTimer::timeout, [&page, poll, report] {
+    page.runJavaScript("JSON.stringify(window.results)", [poll, report](const QVariant& value) {
+      const QJsonObject results = QJsonDocument::fromJson(value.toString().toUtf8()).object();
+      if (results.isEmpty() || !poll || !poll->isActive()) return;
+      poll->stop();
+      poll->deleteLater();
+      report(results);
+    });
+  });
+  poll->start(200);
+}
+
+std::vector<double> list(const QJsonObject& results, const char* key) {
+  std::vector<double> out;
+  for (const auto& v : results.value(key).toArray()) out.push_back(v.toDouble());
+  return out;
+}
+
 int main(int argc, char** argv) {
+  register_url_schemes();
   QApplication app(argc, argv);
   const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
@@ -116,50 +174,43 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", core.error().c_str());
     return 1;
   }
-
   const Json answer = asset_window(count);
-  std::vector<double> encode_ms;
   core->dispatcher->bind("get_assets_window", [&](const Json&, CommandContext&) { return Outcome::success(answer); });
   bridge.serve(*core->dispatcher);
 
-  // The same encoding the bridge does, timed apart from the transport.
+  // The encoding the bridge does, timed apart from the transport.
+  std::vector<double> encode_ms;
   for (int i = 0; i < rounds; ++i) {
     QElapsedTimer timer;
     timer.start();
-    auto text = QString::fromStdString(answer.dump(-1, ' ', false, Json::error_handler_t::replace));
+    auto text = QByteArray::fromStdString(answer.dump(-1, ' ', false, Json::error_handler_t::replace));
     encode_ms.push_back(timer.nsecsElapsed() / 1e6);
   }
 
   QWebEngineProfile profile;
+  profile.installUrlSchemeHandler("app", new BenchPage(&profile));
+  profile.installUrlSchemeHandler("ipc", new AnswerSchemeHandler(bridge.answers(), &profile));
   QWebEnginePage page(&profile);
   publish_bridge(page, bridge);
+
+  auto print = [&](const char* road, const QJsonObject& results) {
+    const double total = median(list(results, "total")), parse = median(list(results, "parse"));
+    std::printf("%s: median round trip %.1f ms (JSON encoding in the core %.1f ms, JSON.parse in the page %.1f ms,"
+                " the rest %.1f ms)\n",
+                road, total, median(encode_ms), parse, total - parse - median(encode_ms));
+  };
   QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool) {
-    page.runJavaScript(QString("setTimeout(() => run(%1), 500)").arg(rounds));
-  });
-  auto* poll = new QTimer(&app);
-  QObject::connect(poll, &QTimer::timeout, [&] {
-    page.runJavaScript("JSON.stringify(window.results)", [&](const QVariant& value) {
-      const QJsonObject results = QJsonDocument::fromJson(value.toString().toUtf8()).object();
-      if (results.isEmpty()) return;
-      poll->stop();
-      auto list = [&](const char* key) {
-        std::vector<double> out;
-        for (const auto& v : results.value(key).toArray()) out.push_back(v.toDouble());
-        return out;
-      };
-      const auto total = list("total");
-      const auto parse = list("parse");
-      std::printf("assets: %d, answer: %.1f MB of JSON, rounds: %d\n", results.value("count").toInt(),
-                  results.value("size").toDouble() / 1e6, rounds);
-      std::printf("median round trip (invoke to parsed value): %.1f ms\n", median(total));
-      std::printf("  of which JSON encoding in the core:        %.1f ms\n", median(encode_ms));
-      std::printf("  of which JSON.parse in the page:           %.1f ms\n", median(parse));
-      std::printf("  transport (web channel, both encodings):   %.1f ms\n",
-                  median(total) - median(parse) - median(encode_ms));
-      QCoreApplication::quit();
+    measure(page, rounds, [&](const QJsonObject& stored) {
+      std::printf("assets: %d, answer: %.1f MB of JSON, rounds: %d\n", stored.value("count").toInt(),
+                  stored.value("size").toDouble() / 1e6, rounds);
+      print("through ipc:// (the app's road)", stored);
+      bridge.set_inline_answer_limit(std::size_t(-1));
+      measure(page, rounds, [&](const QJsonObject& inline_results) {
+        print("through the web channel        ", inline_results);
+        QCoreApplication::quit();
+      });
     });
   });
-  poll->start(200);
-  page.setHtml(kPage, QUrl("qrc:/bench/"));
+  page.load(QUrl("app://localhost/"));
   return app.exec();
 }

@@ -154,6 +154,34 @@ describe('a running app', () => {
     assert.equal((await invoke(app, 'get_app_data_path')).ok, true);
   });
 
+  it('lets the page reach the answer endpoint for large answers under its policy', async () => {
+    // Large answers are read from ipc://localhost/<token>, once; an unknown
+    // token is not found (and not refused by the content security policy).
+    const url = 'ipc://localhost/00000000-0000-0000-0000-000000000000';
+    const seen = [];
+    const onResponse = (response) => response.url() === url && seen.push(response.status());
+    const violations = [];
+    const onConsole = (message) => message.text().includes('Content Security Policy') && violations.push(message.text());
+    app.page.on('response', onResponse);
+    app.page.on('console', onConsole);
+    const outcome = await app.page.evaluate(
+      (url) =>
+        new Promise((done) => {
+          const request = new XMLHttpRequest();
+          request.open('GET', url);
+          request.onload = () => done(`status ${request.status}`);
+          request.onerror = () => done('error');
+          request.send();
+        }),
+      url,
+    );
+    await sleep(200);
+    app.page.off('response', onResponse);
+    app.page.off('console', onConsole);
+    assert.deepEqual(violations, []);
+    assert.deepEqual(seen, [404], `the page saw ${outcome}`);
+  });
+
   it('hands a second launch with the same data directory over to the running app', async () => {
     const second = await launch({ display: xvfb.display, dataHome: home.path });
     assert.equal(await exited(second.child, 30_000), 0);

@@ -3,10 +3,6 @@
 namespace loupewise::shell {
 namespace {
 
-QString to_qstring(const Json& value) {
-  return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
 Outcome run_request(Dispatcher* dispatcher, const std::string& command, const std::string& args_json) {
   if (!dispatcher) return Outcome::failure("The back end is not ready yet: " + command);
   Json args = Json::parse(args_json, nullptr, false);
@@ -40,10 +36,17 @@ bool Bridge::developmentBuild() const {
 void Bridge::invoke(int requestId, const QString& command, const QString& argsJson) {
   pool_.start([this, requestId, dispatcher = dispatcher_.load(), command = command.toStdString(),
                args = argsJson.toStdString()] {
-    Outcome outcome = run_request(dispatcher, command, args);
-    deliver([this, requestId, ok = outcome.ok, value = to_qstring(outcome.value)] {
-      Q_EMIT answered(requestId, ok, value);
-    });
+    const Outcome outcome = run_request(dispatcher, command, args);
+    const std::string json = outcome.value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (json.size() <= inline_answer_limit_) {
+      deliver([this, requestId, ok = outcome.ok, value = QString::fromStdString(json)] {
+        Q_EMIT answered(requestId, ok, value);
+      });
+    } else {
+      deliver([this, requestId, ok = outcome.ok, url = answers_.put(QByteArray::fromStdString(json))] {
+        Q_EMIT answerStored(requestId, ok, url);
+      });
+    }
   });
 }
 

@@ -37,6 +37,11 @@ class BridgeTest : public ::testing::Test {
       answers_.push_back({id, ok, Json::parse(value.toStdString())});
       sequence_.push_back("answer " + std::to_string(id));
     });
+    QObject::connect(&bridge_, &Bridge::answerStored, [this](int id, bool ok, const QString& url) {
+      auto json = bridge_.answers().take(QUrl(url));
+      answers_.push_back({id, ok, json ? Json::parse(json->toStdString()) : Json("(nothing stored)")});
+      sequence_.push_back("stored answer " + std::to_string(id));
+    });
     QObject::connect(&bridge_, &Bridge::eventRaised, [this](const QString& name, const QString& payload) {
       events_.emplace_back(name.toStdString(), Json::parse(payload.toStdString()));
       sequence_.push_back(name.toStdString());
@@ -98,6 +103,42 @@ TEST_F(BridgeTest, AnswersEachRequestWithItsOutcome) {
     ASSERT_TRUE(answer.value.is_string()) << c.name;
     EXPECT_THAT(answer.value.get<std::string>(), HasSubstr(c.text)) << c.name;
   }
+}
+
+TEST_F(BridgeTest, LargeAnswersAreStoredForThePageToReadOnce) {
+  const Json big = Json::array({std::string(Bridge::kInlineAnswerLimit, 'x')});
+  const Json small = Json::array({std::string(100, 'y')});
+  core_.dispatcher->bind("get_assets_window",
+                         [&](const Json& args, CommandContext&) { return Outcome::success(args["limit"] == 1 ? small : big); });
+  core_.dispatcher->bind("get_exif_metadata", [&](const Json&, CommandContext&) { return Outcome::failure(big); });
+  bridge_.serve(*core_.dispatcher);
+  const char* window = R"({"folderId":"f","filter":"all","offset":0,"limit":%1})";
+
+  EXPECT_EQ(call(1, "get_assets_window", QString(window).arg(1)).value, small);
+  Answer stored = call(2, "get_assets_window", QString(window).arg(2));
+  EXPECT_TRUE(stored.ok);
+  EXPECT_EQ(stored.value, big);
+  Answer failed = call(3, "get_exif_metadata", R"({"assetId":"a"})");
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(failed.value, big);
+  EXPECT_THAT(sequence_, ::testing::ElementsAre("answer 1", "stored answer 2", "stored answer 3"));
+}
+
+TEST(AnswerStore, HandsEachAnswerOverOnceAndForgetsUnclaimedOnes) {
+  AnswerStore store;
+  const QString url = store.put("[1,2,3]");
+  EXPECT_TRUE(url.startsWith("ipc://localhost/"));
+  const QString token = url.section('/', -1);
+  EXPECT_EQ(store.take(QUrl("ipc://elsewhere/" + token)), std::nullopt);
+  EXPECT_EQ(store.take(QUrl("asset://localhost/" + token)), std::nullopt);
+  EXPECT_EQ(store.take(QUrl(url)), QByteArray("[1,2,3]"));
+  EXPECT_EQ(store.take(QUrl(url)), std::nullopt);
+
+  store.keep_for = std::chrono::seconds(0);
+  const QString unclaimed = store.put("old");
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  store.put("new");  // storing drops what waited too long
+  EXPECT_EQ(store.take(QUrl(unclaimed)), std::nullopt);
 }
 
 TEST_F(BridgeTest, EventsACommandEmitsArriveBeforeItsAnswer) {

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWebEngineProfile>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +30,8 @@ namespace {
 
 using namespace loupewise;
 using namespace loupewise::shell;
+
+constexpr int kMinimumCommandWorkers = 8;
 
 QString local_path(const std::filesystem::path& path) { return QFile::decodeName(path.native().c_str()); }
 
@@ -57,6 +61,9 @@ Ending run(int& argc, char** argv) {
   // Commands may still be running when the window closes, so everything
   // they can reach stays alive until the process ends.
   auto* pool = new QThreadPool;
+  // A command that waits (for the folder dialog, for the catalogue lock)
+  // holds its worker, so there are more workers than cores.
+  pool->setMaxThreadCount(std::max(kMinimumCommandWorkers, QThread::idealThreadCount()));
   auto* gui = new GuiThread;
   auto* bridge = new Bridge(*pool);
   auto* picker = new FolderPicker(*gui, qEnvironmentVariable(kScriptedPicksVariable));
@@ -79,7 +86,7 @@ Ending run(int& argc, char** argv) {
   auto* profile = new QWebEngineProfile(QStringLiteral("loupewise"));
   profile->setPersistentStoragePath(data_dir_text + "/webview");
   profile->setCachePath(data_dir_text + "/webview/cache");
-  install_url_scheme_handlers(*profile);
+  install_url_scheme_handlers(*profile, bridge->answers());
 
   auto* window = new MainWindow(*profile, *bridge, data_dir_text + "/.window-state.json", [gui] { gui->stop(); },
                                 QUrl(kStartUrl));

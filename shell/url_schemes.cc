@@ -7,11 +7,14 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
+#include "answer_store.h"
+
 namespace loupewise::shell {
 namespace {
 
 constexpr char kAppScheme[] = "app";
 constexpr char kAssetScheme[] = "asset";
+constexpr char kAnswerScheme[] = "ipc";
 constexpr char kHost[] = "localhost";
 
 void register_scheme(const char* name, QWebEngineUrlScheme::Flags flags) {
@@ -49,11 +52,14 @@ void register_url_schemes() {
                                   QWebEngineUrlScheme::CorsEnabled);
   register_scheme(kAssetScheme,
                   QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::CorsEnabled);
+  register_scheme(kAnswerScheme,
+                  QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::CorsEnabled);
 }
 
-void install_url_scheme_handlers(QWebEngineProfile& profile) {
+void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers) {
   profile.installUrlSchemeHandler(kAppScheme, new AppSchemeHandler(":/frontend", &profile));
   profile.installUrlSchemeHandler(kAssetScheme, new AssetSchemeHandler(&profile));
+  profile.installUrlSchemeHandler(kAnswerScheme, new AnswerSchemeHandler(answers, &profile));
 }
 
 QString asset_file_path(const QUrl& url) {

@@ -4,7 +4,9 @@
 //                        into the executable ("/" is index.html);
 //   asset://localhost/<percent-encoded absolute path>
 //                        any local file, streamed from disk with its MIME
-//                        type; only pages of app:// may load it.
+//                        type; only pages of app:// may load it;
+//   ipc://localhost/<token>
+//                        a large command answer, once (see AnswerStore).
 #include <QString>
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
@@ -13,12 +15,14 @@ class QWebEngineProfile;
 
 namespace loupewise::shell {
 
-// Declares both schemes to the web engine. Must run before the QApplication
+class AnswerStore;
+
+// Declares the schemes to the web engine. Must run before the QApplication
 // is created.
 void register_url_schemes();
 
-// Serves both schemes in `profile`.
-void install_url_scheme_handlers(QWebEngineProfile& profile);
+// Serves the schemes in `profile`, large answers from `answers`.
+void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers);
 
 // The file an asset URL names: the percent-decoded path after the host,
 // read as an absolute path. Empty when the URL names no file.

@@ -68,6 +68,33 @@ describe('invoke', () => {
     await expect(answer).rejects.toThrow(/Unreadable answer/);
   });
 
+  it.each([
+    ['a success value', true, '[{"id":"a1"},{"id":"a2"}]', 'resolves', [{ id: 'a1' }, { id: 'a2' }]],
+    ['an error value', false, '"Query error: disk I/O error"', 'rejects', 'Query error: disk I/O error'],
+  ] as const)('reads a large answer from the URL the shell names (%s)', async (_, ok, text, settles, value) => {
+    const shell = fakeShell();
+    const loadText = vi.fn((url: string) =>
+      url === 'ipc://localhost/t1' ? Promise.resolve(text) : Promise.reject(new Error('not found')),
+    );
+    const client = createBridgeClient(() => Promise.resolve(shell.object), { loadText });
+    const answer = client.invoke('get_assets_window', { folderId: 'f' });
+    await settle();
+    shell.store(1, ok, 'ipc://localhost/t1');
+    await expect(answer)[settles].toEqual(value);
+    expect(loadText).toHaveBeenCalledTimes(1);
+  });
+
+  it('rejects when a large answer cannot be read', async () => {
+    const shell = fakeShell();
+    const client = createBridgeClient(() => Promise.resolve(shell.object), {
+      loadText: () => Promise.reject(new Error('status 404')),
+    });
+    const answer = client.invoke('get_assets_window', { folderId: 'f' });
+    await settle();
+    shell.store(1, true, 'ipc://localhost/gone');
+    await expect(answer).rejects.toThrow(/Cannot read the answer.*status 404/);
+  });
+
   it('refuses arguments that cannot be sent as JSON without sending anything', async () => {
     const { shell, client } = connected();
     const cyclic: Record<string, unknown> = {};

@@ -1,6 +1,6 @@
 // invoke/listen on top of the shell object: request ids, pending answers,
 // JSON on both sides and event fan-out.
-import type { ShellObject } from './shell';
+import { loadShellText, type ShellObject } from './shell';
 
 export type EventHandler<T> = (payload: T) => void;
 export type Unlisten = () => void;
@@ -32,17 +32,22 @@ function reportListenerError(event: string, error: unknown): void {
   console.error(`Listener of ${event} failed:`, error);
 }
 
+export interface BridgeOptions {
+  /** Reads the JSON text of a large answer from the URL the shell names. */
+  loadText?: (url: string) => Promise<string>;
+}
+
 /** Builds a client over whatever `connect` yields; the connection is made once and retried after a failure. */
-export function createBridgeClient(connect: () => Promise<ShellObject>): BridgeClient {
+export function createBridgeClient(
+  connect: () => Promise<ShellObject>,
+  { loadText = loadShellText }: BridgeOptions = {},
+): BridgeClient {
   const pending = new Map<number, Pending>();
   const listeners = new Map<string, Set<{ handler: EventHandler<unknown> }>>();
   let nextId = 1;
   let connection: Promise<ShellObject> | null = null;
 
-  function onAnswer(id: number, ok: boolean, text: string): void {
-    const request = pending.get(id);
-    if (!request) return;
-    pending.delete(id);
+  function settle(request: Pending, ok: boolean, text: string): void {
     let value: unknown;
     try {
       value = JSON.parse(text);
@@ -52,6 +57,23 @@ export function createBridgeClient(connect: () => Promise<ShellObject>): BridgeC
     }
     if (ok) request.resolve(value);
     else request.reject(value);
+  }
+
+  function onAnswer(id: number, ok: boolean, text: string): void {
+    const request = pending.get(id);
+    if (!request) return;
+    pending.delete(id);
+    settle(request, ok, text);
+  }
+
+  function onStoredAnswer(id: number, ok: boolean, url: string): void {
+    const request = pending.get(id);
+    if (!request) return;
+    pending.delete(id);
+    loadText(url).then(
+      (text) => settle(request, ok, text),
+      (error: unknown) => request.reject(new Error(`Cannot read the answer from the back end: ${String(error)}`)),
+    );
   }
 
   function onEvent(event: string, text: string): void {
@@ -79,6 +101,7 @@ export function createBridgeClient(connect: () => Promise<ShellObject>): BridgeC
       connection = connect().then(
         (object) => {
           object.answered.connect(onAnswer);
+          object.answerStored.connect(onStoredAnswer);
           object.eventRaised.connect(onEvent);
           return object;
         },

@@ -13,6 +13,8 @@ export interface ShellObject {
   invoke(requestId: number, command: string, argsJson: string): void;
   /** (request id, ok, outcome as JSON text): the success value or the error value. */
   answered: ShellSignal<[number, boolean, string]>;
+  /** (request id, ok, URL): a large outcome, whose JSON text the URL yields once. */
+  answerStored: ShellSignal<[number, boolean, string]>;
   /** (event name, payload as JSON text), in the order the back end emitted them. */
   eventRaised: ShellSignal<[string, string]>;
   /** True when the shell was built for development (debug build). */
@@ -48,5 +50,23 @@ export function connectShell(globals: ShellGlobals = globalThis as ShellGlobals)
       if (bridge) resolve(bridge as ShellObject);
       else reject(new Error('The Loupewise shell published no bridge object'));
     });
+  });
+}
+
+/**
+ * Reads the text a shell URL yields (a large answer at ipc://localhost/…).
+ * The web view's fetch() does not take custom schemes, XMLHttpRequest does.
+ */
+export function loadShellText(url: string): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const request = new XMLHttpRequest();
+    request.open('GET', url);
+    request.responseType = 'text';
+    request.onload = () =>
+      request.status === 200
+        ? resolve(request.responseText)
+        : reject(new Error(`Cannot read ${url}: status ${request.status}`));
+    request.onerror = () => reject(new Error(`Cannot read ${url}`));
+    request.send();
   });
 }

@@ -26,13 +26,19 @@ export interface SentRequest {
 }
 
 export interface FakeShell {
-  object: ShellObject & { answered: FakeSignal<[number, boolean, string]>; eventRaised: FakeSignal<[string, string]> };
+  object: ShellObject & {
+    answered: FakeSignal<[number, boolean, string]>;
+    answerStored: FakeSignal<[number, boolean, string]>;
+    eventRaised: FakeSignal<[string, string]>;
+  };
   /** Requests in the order the page sent them. */
   sent: SentRequest[];
   /** Answers request `id` with a success value. */
   succeed(id: number, value: unknown): void;
   /** Answers request `id` with an error value. */
   fail(id: number, error: unknown): void;
+  /** Answers request `id` the way large answers come: by a URL that `loadText` must read. */
+  store(id: number, ok: boolean, url: string): void;
   /** Raises an event with a JSON payload. */
   raise(event: string, payload: unknown): void;
 }
@@ -40,17 +46,20 @@ export interface FakeShell {
 export function fakeShell(options: { developmentBuild?: boolean } = {}): FakeShell {
   const sent: SentRequest[] = [];
   const answered = fakeSignal<[number, boolean, string]>();
+  const answerStored = fakeSignal<[number, boolean, string]>();
   const eventRaised = fakeSignal<[string, string]>();
   return {
     object: {
       invoke: (id, command, argsJson) => void sent.push({ id, command, args: JSON.parse(argsJson) }),
       answered,
+      answerStored,
       eventRaised,
       developmentBuild: options.developmentBuild ?? false,
     },
     sent,
     succeed: (id, value) => answered.fire(id, true, JSON.stringify(value)),
     fail: (id, error) => answered.fire(id, false, JSON.stringify(error)),
+    store: (id, ok, url) => answerStored.fire(id, ok, url),
     raise: (event, payload) => eventRaised.fire(event, JSON.stringify(payload)),
   };
 }
