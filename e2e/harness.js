@@ -20,9 +20,16 @@ const READY_TIMEOUT_MS = 90_000;
 const EXIT_TIMEOUT_MS = 20_000;
 
 const children = new Set();
-process.on('exit', () => {
+function killChildren() {
   for (const child of children) child.kill('SIGKILL');
-});
+}
+process.on('exit', killChildren);
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.once(signal, () => {
+    killChildren();
+    process.exit(1);
+  });
+}
 
 function track(child) {
   children.add(child);
