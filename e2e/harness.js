@@ -1,0 +1,212 @@
+// Starts the real Loupewise app for end-to-end tests: under its own Xvfb
+// display, with its own data directory (XDG_DATA_HOME) and the DevTools
+// endpoint on a free loopback port, and connects puppeteer-core to its page.
+// Everything started here is killed when the test process ends, whatever
+// happens.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+
+/** The executable under test: $LOUPEWISE_BIN, or the debug build. */
+export const appBinary = process.env.LOUPEWISE_BIN ?? join(repoRoot, 'build/debug/shell/loupewise');
+
+const READY_TIMEOUT_MS = 90_000;
+const EXIT_TIMEOUT_MS = 20_000;
+
+const children = new Set();
+function killChildren() {
+  for (const child of children) child.kill('SIGKILL');
+}
+process.on('exit', killChildren);
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.once(signal, () => {
+    killChildren();
+    process.exit(1);
+  });
+}
+
+function track(child) {
+  children.add(child);
+  child.on('exit', () => children.delete(child));
+  return child;
+}
+
+export function sleep(ms) {
+  return new Promise((done) => setTimeout(done, ms));
+}
+
+/** Resolves when `child` has exited, with its exit code (or signal name); rejects after `ms`. */
+export function exited(child, ms = EXIT_TIMEOUT_MS) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve(child.exitCode ?? child.signalCode);
+  return new Promise((done, fail) => {
+    const timer = setTimeout(() => fail(new Error(`process ${child.pid} did not exit within ${ms} ms`)), ms);
+    child.once('exit', (code, signal) => {
+      clearTimeout(timer);
+      done(code ?? signal);
+    });
+  });
+}
+
+/** A fresh temporary folder, removed by the returned object's remove(). */
+export function tempFolder(prefix = 'loupewise-e2e-') {
+  const path = mkdtempSync(join(tmpdir(), prefix));
+  return { path, remove: () => rmSync(path, { recursive: true, force: true }) };
+}
+
+/** A TCP port on 127.0.0.1 that was free a moment ago. */
+export function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+/** Starts Xvfb on a display it picks itself; resolves with { display, stop }. */
+export function startXvfb() {
+  return new Promise((done, fail) => {
+    const xvfb = track(
+      spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+        stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+      }),
+    );
+    let stderr = '';
+    xvfb.stderr.on('data', (chunk) => (stderr += chunk));
+    xvfb.once('error', fail);
+    xvfb.once('exit', (code) => fail(new Error(`Xvfb ended (${code}) before it was ready: ${stderr}`)));
+    let number = '';
+    xvfb.stdio[3].on('data', (chunk) => {
+      number += chunk;
+      if (!number.includes('\n')) return;
+      done({
+        display: `:${number.trim()}`,
+        stop: async () => {
+          xvfb.kill('SIGTERM');
+          await exited(xvfb).catch(() => xvfb.kill('SIGKILL'));
+        },
+      });
+    });
+  });
+}
+
+/**
+ * Launches the app. Options: display (required), dataHome (XDG_DATA_HOME),
+ * env (extra variables). Resolves at once with the running process; use
+ * connect() to wait for its page.
+ */
+export async function launch({ display, dataHome, env = {} }) {
+  if (!existsSync(appBinary)) throw new Error(`The app is not built: ${appBinary} is missing (run scripts/build).`);
+  const port = await freePort();
+  const child = track(
+    spawn(appBinary, [], {
+      env: {
+        ...process.env,
+        DISPLAY: display,
+        XDG_DATA_HOME: dataHome,
+        QTWEBENGINE_DISABLE_SANDBOX: '1',
+        QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
+        QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+        ...env,
+      },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    }),
+  );
+  const app = { child, port, stdout: '', stderr: '', browser: null, page: null };
+  child.stdout.on('data', (chunk) => (app.stdout += chunk));
+  child.stderr.on('data', (chunk) => (app.stderr += chunk));
+  return app;
+}
+
+async function devtoolsUp(port) {
+  try {
+    const response = await fetch(`http://127.0.0.1:${port}/json/version`);
+    return response.ok;
+  } catch {
+    return false;
+  }
+}
+
+/** Waits for the app's DevTools endpoint and its front-end page; sets app.browser and app.page. */
+export async function connect(app) {
+  const deadline = Date.now() + READY_TIMEOUT_MS;
+  while (!(await devtoolsUp(app.port))) {
+    if (app.child.exitCode !== null || app.child.signalCode !== null)
+      throw new Error(`The app ended before its page was up:\n${app.stderr.slice(-2000)}`);
+    if (Date.now() > deadline) throw new Error(`The app's DevTools endpoint never came up:\n${app.stderr.slice(-2000)}`);
+    await sleep(200);
+  }
+  app.browser = await puppeteer.connect({
+    browserURL: `http://127.0.0.1:${app.port}`,
+    defaultViewport: null,
+    protocolTimeout: 60_000,
+  });
+  while (!app.page) {
+    const pages = await app.browser.pages();
+    app.page = pages.find((page) => page.url().startsWith('app://')) ?? null;
+    if (!app.page) {
+      if (Date.now() > deadline) throw new Error('The app never showed its front end');
+      await sleep(200);
+    }
+  }
+  // The front end is up once its development hooks (window.loupewise) are.
+  await app.page.waitForFunction(() => typeof window.loupewise === 'object', { timeout: READY_TIMEOUT_MS });
+  return app;
+}
+
+/** Launches the app and waits for its page. */
+export async function start(options) {
+  const app = await launch(options);
+  try {
+    return await connect(app);
+  } catch (error) {
+    await stop(app);
+    throw error;
+  }
+}
+
+/**
+ * Ends the app the way a user or the system would (SIGTERM, which closes the
+ * window), then kills it if it does not go. Resolves with its exit code.
+ */
+export async function stop(app) {
+  if (app.browser) {
+    app.browser.disconnect();
+    app.browser = null;
+  }
+  if (app.child.exitCode !== null || app.child.signalCode !== null) return app.child.exitCode ?? app.child.signalCode;
+  app.child.kill('SIGTERM');
+  try {
+    return await exited(app.child);
+  } catch {
+    app.child.kill('SIGKILL');
+    return exited(app.child);
+  }
+}
+
+/** Runs `command` through the page's bridge; resolves with { ok, value }. */
+export function invoke(app, command, args) {
+  return app.page.evaluate(
+    (command, args) =>
+      window.loupewise.invoke(command, args).then(
+        (value) => ({ ok: true, value }),
+        (value) => ({ ok: false, value: value instanceof Error ? `Error: ${value.message}` : value }),
+      ),
+    command,
+    args,
+  );
+}
+
+/** The page targets the app's DevTools endpoint lists (one per window). */
+export async function pageTargets(app) {
+  const response = await fetch(`http://127.0.0.1:${app.port}/json/list`);
+  return (await response.json()).filter((target) => target.type === 'page');
+}

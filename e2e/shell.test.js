@@ -1,0 +1,273 @@
+// The desktop shell end to end: the real app, its page, the bridge, the URL
+// schemes, single instance, restarts.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import {
+  connect,
+  exited,
+  invoke,
+  launch,
+  pageTargets,
+  sleep,
+  start,
+  startXvfb,
+  stop,
+  tempFolder,
+} from './harness.js';
+import { writePng } from './png.js';
+
+const EXIT_LINES = [
+  '[loupewise_lib][INFO] Loupewise application exiting \u2014 performing cleanup',
+  '[loupewise_lib][INFO] Cleanup complete',
+];
+
+/** The log lines of `stdout` without their date and time. */
+function logLines(stdout) {
+  return stdout
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => line.replace(/^\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]/, ''));
+}
+
+function assetUrl(path) {
+  return `asset://localhost/${encodeURIComponent(path)}`;
+}
+
+let xvfb;
+before(async () => {
+  xvfb = await startXvfb();
+});
+after(async () => {
+  await xvfb?.stop();
+});
+
+describe('a running app', () => {
+  const home = tempFolder();
+  const dataDir = join(home.path, 'com.loupewise.app');
+  let app;
+
+  before(async () => {
+    app = await start({ display: xvfb.display, dataHome: home.path });
+  });
+  after(async () => {
+    if (app) await stop(app);
+    home.remove();
+  });
+
+  it('shows the front end from app:// with its content security policy', async () => {
+    assert.equal(app.page.url(), 'app://localhost/');
+    assert.equal(await app.page.title(), 'Loupewise');
+    const page = await app.page.evaluate(() => ({
+      origin: location.origin,
+      heading: document.querySelector('h1')?.textContent,
+      csp: document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.getAttribute('content'),
+    }));
+    assert.equal(page.origin, 'app://localhost');
+    assert.equal(page.heading, 'Loupewise');
+    for (const directive of ["default-src 'self'", 'img-src', 'asset:', "font-src 'self' data:"])
+      assert.ok(page.csp?.includes(directive), `the policy lacks ${directive}: ${page.csp}`);
+  });
+
+  it('shows the answer of get_app_data_path on the first page', async () => {
+    await app.page.waitForSelector('[data-testid="data-path"][data-state="ready"]', { timeout: 30_000 });
+    const shown = await app.page.$eval('[data-testid="data-path"]', (element) => element.textContent);
+    assert.equal(shown, join(dataDir, 'loupewise'));
+  });
+
+  it('answers commands through the bridge, and refuses bad ones with an error', async () => {
+    assert.deepEqual(await invoke(app, 'get_app_data_path'), { ok: true, value: join(dataDir, 'loupewise') });
+    assert.deepEqual(await invoke(app, 'delete_everything', {}), {
+      ok: false,
+      value: 'Unknown command: delete_everything',
+    });
+    const wrongType = await invoke(app, 'get_assets_window', { folderId: 'f', filter: 'all', offset: '0', limit: 5 });
+    assert.equal(wrongType.ok, false);
+    assert.match(wrongType.value, /invalid args `offset` for command `get_assets_window`/);
+    const missing = await invoke(app, 'set_asset_rating', { asset_id: 'a', ratingTag: 'keep' });
+    assert.equal(missing.ok, false);
+    assert.match(missing.value, /`assetId`/);
+  });
+
+  it('delivers back-end log lines to the page as events and prints them to its console', async () => {
+    const printed = [];
+    const onConsole = (message) => printed.push(message.text());
+    app.page.on('console', onConsole);
+    await app.page.evaluate(() => {
+      window.__lines = [];
+      window.__stopLines = window.loupewise.listen('log://line', (payload) => window.__lines.push(payload.line));
+    });
+    const backup = await invoke(app, 'backup_database');
+    assert.equal(backup.ok, true, JSON.stringify(backup));
+    await app.page.waitForFunction(() => window.__lines.some((line) => line.includes('Database backed up to')), {
+      timeout: 30_000,
+    });
+    const line = await app.page.evaluate(() => window.__lines.find((l) => l.includes('Database backed up to')));
+    assert.match(line, /^\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[[^\]]+\]\[INFO\] Database backed up to /);
+    assert.ok(line.endsWith(backup.value));
+    await sleep(200);
+    assert.ok(printed.includes(line), 'the page printed the line to its console');
+    app.page.off('console', onConsole);
+    await app.page.evaluate(() => window.__stopLines());
+  });
+
+  it('loads images through asset:// by path, and answers 404 for a missing file', async () => {
+    const folder = join(home.path, 'photos day #1 \u00e9t\u00e9');
+    mkdirSync(folder);
+    const image = join(folder, 'IMG 0001 #a%b.png');
+    writePng(image, 7, 5);
+    const statuses = new Map();
+    const onResponse = (response) => statuses.set(response.url(), response);
+    app.page.on('response', onResponse);
+
+    const loaded = await app.page.evaluate(
+      (src) =>
+        new Promise((done) => {
+          const img = new Image();
+          img.onload = () => done({ width: img.naturalWidth, height: img.naturalHeight });
+          img.onerror = () => done('error');
+          img.src = src;
+        }),
+      assetUrl(image),
+    );
+    assert.deepEqual(loaded, { width: 7, height: 5 });
+    assert.equal(statuses.get(assetUrl(image))?.headers()['content-type'], 'image/png');
+
+    const missingPath = join(folder, 'gone.png');
+    const missing = await app.page.evaluate(
+      (src) =>
+        new Promise((done) => {
+          const img = new Image();
+          img.onload = () => done('loaded');
+          img.onerror = () => done('error');
+          img.src = src;
+        }),
+      assetUrl(missingPath),
+    );
+    assert.equal(missing, 'error');
+    await sleep(200);
+    assert.equal(statuses.get(assetUrl(missingPath))?.status(), 404);
+    app.page.off('response', onResponse);
+
+    // The app is still there.
+    assert.equal((await invoke(app, 'get_app_data_path')).ok, true);
+  });
+
+  it('lets the page reach the answer endpoint for large answers under its policy', async () => {
+    // Large answers are read from ipc://localhost/<token>, once; an unknown
+    // token is not found (and not refused by the content security policy).
+    const url = 'ipc://localhost/00000000-0000-0000-0000-000000000000';
+    const seen = [];
+    const onResponse = (response) => response.url() === url && seen.push(response.status());
+    const violations = [];
+    const onConsole = (message) => message.text().includes('Content Security Policy') && violations.push(message.text());
+    app.page.on('response', onResponse);
+    app.page.on('console', onConsole);
+    const outcome = await app.page.evaluate(
+      (url) =>
+        new Promise((done) => {
+          const request = new XMLHttpRequest();
+          request.open('GET', url);
+          request.onload = () => done(`status ${request.status}`);
+          request.onerror = () => done('error');
+          request.send();
+        }),
+      url,
+    );
+    await sleep(200);
+    app.page.off('response', onResponse);
+    app.page.off('console', onConsole);
+    assert.deepEqual(violations, []);
+    assert.deepEqual(seen, [404], `the page saw ${outcome}`);
+  });
+
+  it('hands a second launch with the same data directory over to the running app', async () => {
+    const second = await launch({ display: xvfb.display, dataHome: home.path });
+    assert.equal(await exited(second.child, 30_000), 0);
+    assert.equal(second.stdout, '', 'the second launch logs nothing');
+    assert.equal(app.child.exitCode, null, 'the first app keeps running');
+    assert.equal((await pageTargets(app)).length, 1, 'the first app keeps its one window');
+    assert.equal((await invoke(app, 'get_app_data_path')).ok, true);
+  });
+
+  it('runs a separate app for a different data directory', async () => {
+    const otherHome = tempFolder();
+    const other = await start({ display: xvfb.display, dataHome: otherHome.path });
+    try {
+      const answer = await invoke(other, 'get_app_data_path');
+      assert.deepEqual(answer, { ok: true, value: join(otherHome.path, 'com.loupewise.app', 'loupewise') });
+    } finally {
+      await stop(other);
+      otherHome.remove();
+    }
+  });
+});
+
+describe('closing and starting again', () => {
+  const home = tempFolder();
+  after(() => home.remove());
+
+  it('writes exactly the two exit lines when the window closes, and keeps local storage', async () => {
+    const first = await start({ display: xvfb.display, dataHome: home.path });
+    try {
+      await first.page.evaluate(() => localStorage.setItem('ui-theme', 'light'));
+      const before = logLines(first.stdout).length;
+      // window.close() closes the main window as its close button does.
+      await first.page.evaluate(() => setTimeout(() => window.close(), 50));
+      assert.equal(await exited(first.child, 30_000), 0);
+      assert.deepEqual(logLines(first.stdout).slice(before), EXIT_LINES);
+    } finally {
+      await stop(first);
+    }
+    const state = JSON.parse(readFileSync(join(home.path, 'com.loupewise.app', '.window-state.json'), 'utf8'));
+    assert.deepEqual(state.main, { fullscreen: false, height: 750, maximized: false, visible: true, width: 1180 });
+
+    const second = await start({ display: xvfb.display, dataHome: home.path });
+    try {
+      assert.equal(await second.page.evaluate(() => localStorage.getItem('ui-theme')), 'light');
+    } finally {
+      assert.equal(await stop(second), 0);
+      assert.deepEqual(logLines(second.stdout).slice(-2), EXIT_LINES, 'a terminated app also says goodbye');
+    }
+  });
+});
+
+describe('starting', () => {
+  it('leaves one app when two launches race with the same data directory', async () => {
+    const home = tempFolder();
+    const launches = await Promise.all([
+      launch({ display: xvfb.display, dataHome: home.path }),
+      launch({ display: xvfb.display, dataHome: home.path }),
+    ]);
+    try {
+      const firstToEnd = await Promise.race(launches.map((app) => exited(app.child, 90_000).then(() => app)));
+      const survivor = launches.find((app) => app !== firstToEnd);
+      assert.equal(firstToEnd.child.exitCode, 0);
+      assert.equal(firstToEnd.stdout, '');
+      await connect(survivor);
+      assert.equal((await pageTargets(survivor)).length, 1);
+      assert.equal((await invoke(survivor, 'get_app_data_path')).ok, true);
+    } finally {
+      for (const app of launches) await stop(app);
+      home.remove();
+    }
+  });
+
+  it('stops with the fatal message and no window when the catalogue cannot be opened', async () => {
+    const home = tempFolder();
+    // The app data directory is a file, so the catalogue cannot be created.
+    writeFileSync(join(home.path, 'com.loupewise.app'), 'not a folder');
+    const app = await launch({ display: xvfb.display, dataHome: home.path });
+    try {
+      const code = await exited(app.child, 60_000);
+      assert.notEqual(code, 0);
+      assert.match(app.stderr, /^Failed to initialize database/m);
+      assert.deepEqual(logLines(app.stdout), ['[loupewise_lib][INFO] Loupewise application starting up']);
+      assert.equal(existsSync(join(home.path, 'com.loupewise.app', 'webview')), false);
+    } finally {
+      await stop(app);
+      home.remove();
+    }
+  });
+});

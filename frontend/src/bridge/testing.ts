@@ -1,0 +1,70 @@
+// A stand-in for the shell's bridge object, for unit tests of anything that
+// talks to the back end: records requests, answers them on demand and raises
+// events.
+import type { ShellObject, ShellSignal } from './shell';
+
+export interface FakeSignal<Args extends unknown[]> extends ShellSignal<Args> {
+  fire(...args: Args): void;
+}
+
+export function fakeSignal<Args extends unknown[]>(): FakeSignal<Args> {
+  const handlers: Array<(...args: Args) => void> = [];
+  return {
+    connect: (handler) => void handlers.push(handler),
+    disconnect: (handler) => {
+      const index = handlers.indexOf(handler);
+      if (index >= 0) handlers.splice(index, 1);
+    },
+    fire: (...args) => [...handlers].forEach((handler) => handler(...args)),
+  };
+}
+
+export interface SentRequest {
+  id: number;
+  command: string;
+  args: unknown;
+}
+
+export interface FakeShell {
+  object: ShellObject & {
+    answered: FakeSignal<[number, boolean, string]>;
+    answerStored: FakeSignal<[number, boolean, string]>;
+    eventRaised: FakeSignal<[string, string]>;
+  };
+  /** Requests in the order the page sent them. */
+  sent: SentRequest[];
+  /** Answers request `id` with a success value. */
+  succeed(id: number, value: unknown): void;
+  /** Answers request `id` with an error value. */
+  fail(id: number, error: unknown): void;
+  /** Answers request `id` the way large answers come: by a URL that `loadText` must read. */
+  store(id: number, ok: boolean, url: string): void;
+  /** Raises an event with a JSON payload. */
+  raise(event: string, payload: unknown): void;
+}
+
+export function fakeShell(options: { developmentBuild?: boolean } = {}): FakeShell {
+  const sent: SentRequest[] = [];
+  const answered = fakeSignal<[number, boolean, string]>();
+  const answerStored = fakeSignal<[number, boolean, string]>();
+  const eventRaised = fakeSignal<[string, string]>();
+  return {
+    object: {
+      invoke: (id, command, argsJson) => void sent.push({ id, command, args: JSON.parse(argsJson) }),
+      answered,
+      answerStored,
+      eventRaised,
+      developmentBuild: options.developmentBuild ?? false,
+    },
+    sent,
+    succeed: (id, value) => answered.fire(id, true, JSON.stringify(value)),
+    fail: (id, error) => answered.fire(id, false, JSON.stringify(error)),
+    store: (id, ok, url) => answerStored.fire(id, ok, url),
+    raise: (event, payload) => eventRaised.fire(event, JSON.stringify(payload)),
+  };
+}
+
+/** Lets pending promise callbacks run. */
+export function settle(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}

@@ -1,0 +1,15 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { App } from './App';
+import { bridgeClient, installDevelopmentHooks } from './bridge';
+import './styles.css';
+
+installDevelopmentHooks(bridgeClient).catch((error: unknown) => console.error(error));
+
+const root = document.getElementById('root');
+if (!root) throw new Error('The page has no #root element');
+createRoot(root).render(
+  <StrictMode>
+    <App />
+  </StrictMode>,
+);

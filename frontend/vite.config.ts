@@ -1,0 +1,20 @@
+import react from '@vitejs/plugin-react';
+import { defineConfig } from 'vitest/config';
+
+// The web view is Chromium 102: syntax is lowered to it here, and runtime
+// APIs newer than it must not be used (the TypeScript lib stops at ES2022).
+export default defineConfig({
+  plugins: [react()],
+  base: '/',
+  build: {
+    target: 'chrome102',
+    cssTarget: 'chrome102',
+    // Everything is served from resources compiled into the executable.
+    assetsInlineLimit: 0,
+    reportCompressedSize: false,
+  },
+  test: {
+    environment: 'jsdom',
+    include: ['src/**/*.test.{ts,tsx}'],
+  },
+});

@@ -1,0 +1,30 @@
+#pragma once
+// The fixed application configuration of the desktop shell.
+#include <QSize>
+
+namespace loupewise::shell {
+
+inline constexpr char kProductName[] = "Loupewise";
+inline constexpr char kVersion[] = "0.1.0";
+inline constexpr char kIdentifier[] = "com.loupewise.app";
+inline constexpr char kDescription[] = "High-performance local photography culling tool";
+
+// The one window.
+inline constexpr char kMainWindowLabel[] = "main";
+inline constexpr char kMainWindowTitle[] = "Loupewise";
+inline constexpr QSize kMainWindowSize{1180, 750};
+inline constexpr QSize kMainWindowMinimumSize{1080, 720};
+
+// The page the window opens, served from the resources in the executable.
+inline constexpr char kStartUrl[] = "app://localhost/";
+
+// The log target of the shell's own lines.
+inline constexpr char kLogTarget[] = "loupewise_lib";
+
+// The event that carries each back-end log line to the page.
+inline constexpr char kLogLineEvent[] = "log://line";
+
+// Set only by end-to-end tests: a file of queued folder-picker answers.
+inline constexpr char kScriptedPicksVariable[] = "LOUPEWISE_TEST_FOLDER_PICKS";
+
+}  // namespace loupewise::shell

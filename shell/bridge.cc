@@ -1,0 +1,63 @@
+#include "bridge.h"
+
+namespace loupewise::shell {
+namespace {
+
+Outcome run_request(Dispatcher* dispatcher, const std::string& command, const std::string& args_json) {
+  if (!dispatcher) return Outcome::failure("The back end is not ready yet: " + command);
+  Json args = Json::parse(args_json, nullptr, false);
+  if (args.is_discarded())
+    return Outcome::failure("invalid args for command `" + command + "`: the arguments are not valid JSON");
+  return dispatcher->invoke(command, args);
+}
+
+}  // namespace
+
+Bridge::Bridge(QThreadPool& pool, QObject* parent) : QObject(parent), pool_(pool) {}
+
+void Bridge::serve(Dispatcher& dispatcher) { dispatcher_ = &dispatcher; }
+
+void Bridge::post_event(std::string_view name, std::string payload_json) {
+  if (closed_) return;
+  deliver([this, name = QString::fromUtf8(name.data(), qsizetype(name.size())),
+           payload = QString::fromStdString(payload_json)] { Q_EMIT eventRaised(name, payload); });
+}
+
+void Bridge::close() { closed_ = true; }
+
+bool Bridge::developmentBuild() const {
+#ifdef NDEBUG
+  return false;
+#else
+  return true;
+#endif
+}
+
+void Bridge::invoke(int requestId, const QString& command, const QString& argsJson) {
+  pool_.start([this, requestId, dispatcher = dispatcher_.load(), command = command.toStdString(),
+               args = argsJson.toStdString()] {
+    const Outcome outcome = run_request(dispatcher, command, args);
+    const std::string json = outcome.value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (json.size() <= inline_answer_limit_) {
+      deliver([this, requestId, ok = outcome.ok, value = QString::fromStdString(json)] {
+        Q_EMIT answered(requestId, ok, value);
+      });
+    } else {
+      deliver([this, requestId, ok = outcome.ok, url = answers_.put(QByteArray::fromStdString(json))] {
+        Q_EMIT answerStored(requestId, ok, url);
+      });
+    }
+  });
+}
+
+void Bridge::deliver(std::function<void()> emit_on_gui_thread) {
+  if (closed_) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this, emit_on_gui_thread = std::move(emit_on_gui_thread)] {
+        if (!closed_) emit_on_gui_thread();
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace loupewise::shell

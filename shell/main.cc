@@ -1,0 +1,130 @@
+// loupewise: the desktop app. One window with the front end in a web view,
+// the core behind it, one running instance per app data directory.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWebEngineProfile>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/logging.h"
+#include "app/paths.h"
+#include "app/startup.h"
+#include "app_config.h"
+#include "bridge.h"
+#include "centring.h"
+#include "folder_picker.h"
+#include "gui_thread.h"
+#include "main_window.h"
+#include "qt_host.h"
+#include "single_instance.h"
+#include "termination.h"
+#include "url_schemes.h"
+
+namespace {
+
+using namespace loupewise;
+using namespace loupewise::shell;
+
+constexpr int kMinimumCommandWorkers = 8;
+
+QString local_path(const std::filesystem::path& path) { return QFile::decodeName(path.native().c_str()); }
+
+struct Ending {
+  int code = 0;
+  bool ran = false;  // the app ran (this was the first instance and it started)
+};
+
+// Runs the app until its window closes.
+Ending run(int& argc, char** argv) {
+  QApplication app(argc, argv);
+  const std::filesystem::path data_dir = default_app_data_dir();
+  const QString data_dir_text = local_path(data_dir);
+
+  // Lives until the process ends: its lock keeps later launches out.
+  auto* instance = new SingleInstance(data_dir_text);
+  switch (instance->claim(app.arguments(), QDir::currentPath())) {
+    case SingleInstance::Role::Primary:
+      break;
+    case SingleInstance::Role::HandedOver:
+      return {0, false};
+    case SingleInstance::Role::Failed:
+      std::fprintf(stderr, "Loupewise is already running for %s but does not answer.\n", qPrintable(data_dir_text));
+      return {1, false};
+  }
+
+  // Commands may still be running when the window closes, so everything
+  // they can reach stays alive until the process ends.
+  auto* pool = new QThreadPool;
+  // A command that waits (for the folder dialog, for the catalogue lock)
+  // holds its worker, so there are more workers than cores.
+  pool->setMaxThreadCount(std::max(kMinimumCommandWorkers, QThread::idealThreadCount()));
+  auto* gui = new GuiThread;
+  auto* bridge = new Bridge(*pool);
+  auto* picker = new FolderPicker(*gui, qEnvironmentVariable(kScriptedPicksVariable));
+  auto* host = new QtHost(data_dir, *bridge, *picker, *gui);
+  log::init(stdout, [bridge](std::string_view line) {
+    bridge->post_event(kLogLineEvent, Json{{"line", std::string(line)}}.dump(-1, ' ', false,
+                                                                               Json::error_handler_t::replace));
+  });
+
+  auto core = start_core(*host);
+  if (!core) {
+    log::set_forwarder(nullptr);
+    std::fprintf(stderr, "%s\n", core.error().c_str());
+    return {1, false};
+  }
+  auto* running = new Core(std::move(*core));
+  bridge->serve(*running->dispatcher);
+
+  // A named profile keeps local storage and cookies on disk.
+  auto* profile = new QWebEngineProfile(QStringLiteral("loupewise"));
+  profile->setPersistentStoragePath(data_dir_text + "/webview");
+  profile->setCachePath(data_dir_text + "/webview/cache");
+  install_url_scheme_handlers(*profile, bridge->answers());
+
+  auto* window = new MainWindow(*profile, *bridge, data_dir_text + "/.window-state.json", [gui] { gui->stop(); },
+                                QUrl(kStartUrl));
+  picker->set_parent(window);
+  QObject::connect(instance, &SingleInstance::secondLaunch, window, &MainWindow::bring_to_front);
+  on_termination_signal(window, [gui] {
+    gui->stop();
+    QApplication::closeAllWindows();
+    QApplication::quit();
+  });
+
+  window->show_as_remembered();
+  // The app is ready once its event loop runs.
+  QTimer::singleShot(0, window, [window] { centre_main_window(*window); });
+  const int code = app.exec();
+
+  gui->stop();
+  bridge->close();
+  instance->stop_listening();
+  log::set_forwarder(nullptr);
+  delete window;
+  delete profile;
+  return {code, true};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  register_url_schemes();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QCoreApplication::setApplicationName(kProductName);
+  QCoreApplication::setApplicationVersion(kVersion);
+  QGuiApplication::setDesktopFileName(kIdentifier);
+
+  const Ending ending = run(argc, argv);
+  if (!ending.ran) return ending.code;
+  loupewise::log_exit();
+  // The process simply ends: commands still running are not waited for.
+  std::fflush(nullptr);
+  std::_Exit(ending.code);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The one window, "main": the web view showing the front end, with the
+// bridge published to the page.
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace loupewise::shell {
+
+class Bridge;
+
+// Publishes `bridge` to the scripts of `page` as "bridge", with the web
+// channel's client script in the page before any of its own scripts run.
+void publish_bridge(QWebEnginePage& page, Bridge& bridge);
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Loads the front end from `start_url` in `profile`, with `bridge`
+  // published as "bridge". `window_state_file` is where the window state is
+  // kept; `on_close` runs once when the window closes for good.
+  MainWindow(QWebEngineProfile& profile, Bridge& bridge, QString window_state_file, std::function<void()> on_close,
+             const QUrl& start_url);
+
+  // Sizes and shows the window as it was left last time.
+  void show_as_remembered();
+
+  // A later launch asked for the window: focus it, then restore it if it is
+  // minimised.
+  void bring_to_front();
+
+  QWebEngineView& view() { return *view_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QWebEngineView* view_;
+  QString window_state_file_;
+  std::function<void()> on_close_;
+};
+
+}  // namespace loupewise::shell

@@ -1,0 +1,31 @@
+#pragma once
+// The Host of the desktop app: the core's window on the desktop.
+#include <filesystem>
+
+#include "app/host.h"
+#include "bridge.h"
+#include "folder_picker.h"
+#include "gui_thread.h"
+
+namespace loupewise::shell {
+
+class QtHost final : public Host {
+ public:
+  QtHost(std::filesystem::path app_data_dir, Bridge& bridge, FolderPicker& picker, GuiThread& gui);
+
+  std::expected<std::filesystem::path, std::string> app_data_dir() override;
+  FolderPick pick_folder(const std::string& title) override;
+  // Queued to the GUI thread and on to the page, in emission order.
+  void emit(const std::string& event, const Json& payload) override;
+  std::expected<void, std::string> notify(const std::string& title, const std::optional<std::string>& body) override;
+  std::expected<void, std::string> open_directory(const std::string& path) override;
+  std::expected<void, std::string> reveal_file(const std::string& path) override;
+
+ private:
+  std::filesystem::path app_data_dir_;
+  Bridge& bridge_;
+  FolderPicker& picker_;
+  GuiThread& gui_;
+};
+
+}  // namespace loupewise::shell
