@@ -1,0 +1,105 @@
+// The desktop services the page uses directly, besides commands and events.
+// The shell provides them over the bridge; tests provide fakes of this shape.
+import type { Unlisten } from './client';
+
+/** A position in physical pixels of the window's web view. */
+export interface PhysicalPosition {
+  x: number;
+  y: number;
+}
+
+/** Drag-and-drop notifications of the window, in the order they happen. */
+export type DragDropEvent =
+  | { type: 'enter'; paths: string[]; position: PhysicalPosition }
+  | { type: 'over'; position: PhysicalPosition }
+  | { type: 'drop'; paths: string[]; position: PhysicalPosition }
+  | { type: 'leave' };
+
+/** One entry of the native application menu. */
+export type MenuItem =
+  | { kind: 'action'; id: string; label: string; accelerator?: string; enabled?: boolean }
+  | { kind: 'separator' }
+  | { kind: 'standard'; role: 'hide' | 'hideOthers' | 'showAll' | 'quit'; label: string }
+  | { kind: 'submenu'; label: string; items: MenuItem[] };
+
+/** The whole native menu bar: its top-level submenus in order. */
+export interface MenuDescription {
+  submenus: { label: string; items: MenuItem[] }[];
+}
+
+export interface UpdateInfo {
+  version: string;
+  notes: string | null;
+}
+
+export interface UpdateProgress {
+  downloaded: number;
+  /** Total bytes when known. */
+  total: number | null;
+}
+
+export interface FileStatus {
+  isFile: boolean;
+  isDirectory: boolean;
+  size: number;
+  /** Last modification, milliseconds since 1970. */
+  modifiedMs: number;
+}
+
+export interface ShellServices {
+  dialog: {
+    /** Folder picker: directories only, one choice. Null when cancelled. */
+    pickFolder(title: string): Promise<string | null>;
+    /** Yes/no question; true for yes. */
+    confirm(message: string, options?: { title?: string; okLabel?: string; cancelLabel?: string }): Promise<boolean>;
+    /** A message box with one button. */
+    message(message: string, options?: { title?: string; kind?: 'info' | 'warning' | 'error' }): Promise<void>;
+  };
+  clipboard: {
+    writeText(text: string): Promise<void>;
+    readText(): Promise<string>;
+  };
+  opener: {
+    /** Opens an http, https or mailto link with the system handler; other schemes are refused. */
+    openUrl(url: string): Promise<void>;
+  };
+  os: {
+    /** The system locale as a BCP 47 tag ("zh-CN"), or null when unknown. */
+    locale(): Promise<string | null>;
+    /** "linux", "windows" or "macos". */
+    platform(): Promise<string>;
+  };
+  window: {
+    minimize(): Promise<void>;
+    toggleMaximize(): Promise<void>;
+    isMaximized(): Promise<boolean>;
+    close(): Promise<void>;
+    /** Starts moving the window with the pointer (called on mouse down in a drag region). */
+    startDragging(): Promise<void>;
+  };
+  process: {
+    exit(code?: number): Promise<void>;
+    relaunch(): Promise<void>;
+  };
+  fs: {
+    /** The file's bytes; rejects when it cannot be read. */
+    readFile(path: string): Promise<Uint8Array>;
+    /** The path's status, or null when nothing is there. */
+    stat(path: string): Promise<FileStatus | null>;
+  };
+  dragDrop: {
+    listen(handler: (event: DragDropEvent) => void): Unlisten;
+  };
+  menu: {
+    /** Replaces the native menu; rejects when it cannot be built. */
+    set(menu: MenuDescription): Promise<void>;
+    /** Called with the id of an activated action item. */
+    onAction(handler: (id: string) => void): Unlisten;
+  };
+  updater: {
+    /** The available update, or null when up to date; rejects when the check fails. */
+    check(): Promise<UpdateInfo | null>;
+    /** Downloads, verifies and installs the update found by the last check. */
+    downloadAndInstall(onProgress: (progress: UpdateProgress) => void): Promise<void>;
+  };
+}
