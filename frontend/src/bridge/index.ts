@@ -23,3 +23,19 @@ export function assetUrl(path: string): string {
 
 export { installDevelopmentHooks } from './development';
 export const bridgeClient = client;
+
+export type * from './services';
+import type { ShellServices } from './services';
+import { unavailableServices } from './services-unavailable';
+
+let currentServices: ShellServices = unavailableServices;
+
+/** The desktop services (dialogs, clipboard, window, menu, updater, …). */
+export function services(): ShellServices {
+  return currentServices;
+}
+
+/** Replaces the desktop services; the shell connection and tests call it. */
+export function setServices(next: ShellServices): void {
+  currentServices = next;
+}
