@@ -148,6 +148,13 @@ void PreviewScheduler::measure(
     const std::function<std::uint64_t(const SchedulerCounts&)>& pending_now,
     const std::function<void(const SchedulerCounts&, std::uint64_t, std::uint64_t)>& report) {
   std::lock_guard slot(slot_mutex_);
+  SchedulerCounts counts = this->counts();
+  std::uint64_t pending = pending_now(counts);
+  std::uint64_t previous = last_pending_.exchange(pending);
+  report(counts, pending, previous);
+}
+
+SchedulerCounts PreviewScheduler::counts() const {
   SchedulerCounts counts;
   {
     std::lock_guard lock(queue_mutex_);
@@ -156,9 +163,7 @@ void PreviewScheduler::measure(
   counts.active = active_;
   counts.completed = completed_;
   counts.total = total_;
-  std::uint64_t pending = pending_now(counts);
-  std::uint64_t previous = last_pending_.exchange(pending);
-  report(counts, pending, previous);
+  return counts;
 }
 
 std::vector<PreviewTask> PreviewScheduler::queued() const {

@@ -80,6 +80,9 @@ class PreviewScheduler {
   void measure(const std::function<std::uint64_t(const SchedulerCounts&)>& pending_now,
                const std::function<void(const SchedulerCounts&, std::uint64_t pending, std::uint64_t previous)>& report);
 
+  // The counts as they are now; the pending marker is left alone.
+  SchedulerCounts counts() const;
+
   // The queued tasks in processing order.
   std::vector<PreviewTask> queued() const;
 
