@@ -101,37 +101,30 @@ TEST(ExifReader, ContainerByFirstBytes) {
   for (const auto& c : cases) EXPECT_EQ(detect_container(view(c.head)), c.expected);
 }
 
-class ExifFile : public ::testing::Test {
- protected:
-  std::filesystem::path write(const std::string& name, const Buffer& bytes) {
-    auto path = dir_.path() / name;
-    write_file(path, bytes);
-    return path;
-  }
-  testing::TempDir dir_;
-};
 
-TEST_F(ExifFile, FallbackTakesTheFirstTiffHeaderInTheFirstTwoMegabytes) {
+TEST(ExifFile, FallbackTakesTheFirstTiffHeaderInTheFirstTwoMegabytes) {
+  ScratchFolder files;
   Buffer tiff_block = tiff({camera_ifd0(), {{rational(0x829A, 1, 60)}}});
   // A RAF-like file: no container exiv2 is handed, a TIFF header inside.
-  auto found = read_exif_file(write("early.RAF", concat({raf(0, 0, 0, 0, sensor_data(5000)), tiff_block})));
+  auto found = read_exif_file(files.write("early.RAF", concat({raf(0, 0, 0, 0, sensor_data(5000)), tiff_block})));
   EXPECT_EQ(found.camera_make, "\"Canon\"");
   EXPECT_EQ(found.shutter_speed, "1/60");
 
-  auto late = read_exif_file(write("late.RAF", concat({raf(0, 0, 0, 0, sensor_data(2'000'000)), tiff_block})));
+  auto late = read_exif_file(files.write("late.RAF", concat({raf(0, 0, 0, 0, sensor_data(2'000'000)), tiff_block})));
   EXPECT_EQ(late, ExtractedExif{});
 
-  EXPECT_EQ(read_exif_file(dir_.path() / "missing.NEF"), ExtractedExif{});
-  EXPECT_EQ(read_exif_file(write("plain.jpg", jpeg({}))), ExtractedExif{});
-  EXPECT_EQ(read_exif_file(write("empty.CR2", {})), ExtractedExif{});
-  EXPECT_EQ(read_exif_file(dir_.path()), ExtractedExif{});
+  EXPECT_EQ(read_exif_file(files.path() / "missing.NEF"), ExtractedExif{});
+  EXPECT_EQ(read_exif_file(files.write("plain.jpg", jpeg({}))), ExtractedExif{});
+  EXPECT_EQ(read_exif_file(files.write("empty.CR2", {})), ExtractedExif{});
+  EXPECT_EQ(read_exif_file(files.path()), ExtractedExif{});
 }
 
-TEST_F(ExifFile, TiffBasedRawReadWhole) {
+TEST(ExifFile, TiffBasedRawReadWhole) {
+  ScratchFolder files;
   // The preview inside carries no EXIF; the RAW's own IFD0 and EXIF IFD do.
   Buffer cr2 = concat({tiff({camera_ifd0(), {{rational(0x829A, 1, 125), short_value(0x8827, 100)}}}),
                        jpeg({.entropy_bytes = 3000})});
-  auto record = read_exif_file(write("IMG_0001.CR2", cr2));
+  auto record = read_exif_file(files.write("IMG_0001.CR2", cr2));
   EXPECT_EQ(record.camera_model, "\"Canon EOS R5\"");
   EXPECT_EQ(record.shutter_speed, "1/125");
   EXPECT_EQ(record.iso, 100u);

@@ -144,25 +144,17 @@ TEST(RafSlots, SlotsInOrderThenTheScan) {
   EXPECT_EQ(found.range, (ByteRange{8, 12}));
 }
 
-class ExtractFile : public ::testing::Test {
- protected:
-  std::filesystem::path write(const std::string& name, const Buffer& bytes) {
-    auto path = dir_.path() / name;
-    write_file(path, bytes);
-    return path;
-  }
-  testing::TempDir dir_;
-};
 
-TEST_F(ExtractFile, ReturnsTheChosenBytesOrTheErrorText) {
+TEST(ExtractFile, ReturnsTheChosenBytesOrTheErrorText) {
+  ScratchFolder files;
   Buffer nef = concat({kTiffHead, kLarge, sensor_data(1000)});
-  auto got = extract_embedded_jpeg(write("DSC_0001.NEF", nef));
+  auto got = extract_embedded_jpeg(files.write("DSC_0001.NEF", nef));
   ASSERT_TRUE(got) << got.error();
   EXPECT_TRUE(Buffer(got->bytes().begin(), got->bytes().end()) == kLarge);
 
   // A jpg/jpeg extension in any case: the whole file, unchecked.
   Buffer not_a_jpeg = sensor_data(300);
-  got = extract_embedded_jpeg(write("odd.JPeG", not_a_jpeg));
+  got = extract_embedded_jpeg(files.write("odd.JPeG", not_a_jpeg));
   ASSERT_TRUE(got);
   EXPECT_TRUE(Buffer(got->bytes().begin(), got->bytes().end()) == not_a_jpeg);
 
@@ -170,12 +162,12 @@ TEST_F(ExtractFile, ReturnsTheChosenBytesOrTheErrorText) {
     std::filesystem::path path;
     std::string error;
   } errors[] = {
-      {dir_.path() / "missing.CR2", "Cannot read file: No such file or directory"},
-      {dir_.path() / "missing.jpg", "Cannot read JPEG: No such file or directory"},
-      {dir_.path(), "Cannot read file: Is a directory"},
-      {write("empty.ARW", {}), "No embedded JPEG found"},
-      {write("noise.ARW", sensor_data(5000)), "No embedded JPEG found"},
-      {write("DSCF0001.RAF", raf(0, 0, 0, 0, sensor_data(500))), "No embedded JPEG in RAF"},
+      {files.path() / "missing.CR2", "Cannot read file: No such file or directory"},
+      {files.path() / "missing.jpg", "Cannot read JPEG: No such file or directory"},
+      {files.path(), "Cannot read file: Is a directory"},
+      {files.write("empty.ARW", {}), "No embedded JPEG found"},
+      {files.write("noise.ARW", sensor_data(5000)), "No embedded JPEG found"},
+      {files.write("DSCF0001.RAF", raf(0, 0, 0, 0, sensor_data(500))), "No embedded JPEG in RAF"},
   };
   for (const auto& c : errors) {
     SCOPED_TRACE(c.path.string());
@@ -185,9 +177,10 @@ TEST_F(ExtractFile, ReturnsTheChosenBytesOrTheErrorText) {
   }
 }
 
-TEST_F(ExtractFile, UnreadableFileGivesTheSystemsText) {
+TEST(ExtractFile, UnreadableFileGivesTheSystemsText) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
-  auto path = write("locked.CR2", kLarge);
+  ScratchFolder files;
+  auto path = files.write("locked.CR2", kLarge);
   chmod(path.c_str(), 0);
   auto result = extract_embedded_jpeg(path);
   ASSERT_FALSE(result);

@@ -36,6 +36,28 @@ struct Walk {
 
 Walk fail_at(std::size_t pos) { return {false, pos}; }
 
+// Where entropy-coded data starting at `t` stops: at an end of image (ok,
+// position after it), at another marker (not ok, position of its FF), or
+// at the end of the data (not ok, the data's size). Stuffed FF 00 pairs,
+// restart markers and fill bytes are part of the data.
+Walk scan_entropy(Bytes data, std::size_t t) {
+  const std::size_t n = data.size();
+  while (true) {
+    t = find_ff(data, t, n);
+    if (t + 1 >= n) return fail_at(n);
+    const std::uint8_t x = data[t + 1];
+    if (x == 0x00 || is_restart(x)) {
+      t += 2;
+    } else if (x == kMarker) {
+      t += 1;
+    } else if (x == kEoi) {
+      return {true, t + 2};
+    } else {
+      return fail_at(t);
+    }
+  }
+}
+
 // Walks the JPEG that starts with FF D8 at `start` strictly by its structure.
 Walk walk_strict(Bytes data, std::size_t start) {
   const std::size_t n = data.size();
@@ -66,25 +88,11 @@ Walk walk_strict(Bytes data, std::size_t start) {
     if (m != kSos) continue;
     seen_scan = true;
 
-    // Entropy-coded data: runs to the next marker that is not a stuffed
-    // byte, a restart or fill; an end of image finishes the JPEG, any other
+    // Entropy-coded data: an end of image finishes the JPEG; any other
     // marker (tables or the next scan of a progressive JPEG) is walked on.
-    std::size_t t = q;
-    while (true) {
-      t = find_ff(data, t, n);
-      if (t + 1 >= n) return fail_at(n);
-      const std::uint8_t x = data[t + 1];
-      if (x == 0x00 || is_restart(x)) {
-        t += 2;
-      } else if (x == kMarker) {
-        t += 1;
-      } else if (x == kEoi) {
-        return {true, t + 2};
-      } else {
-        break;
-      }
-    }
-    q = t;
+    Walk entropy = scan_entropy(data, q);
+    if (entropy.ok || entropy.pos >= n) return entropy;
+    q = entropy.pos;
   }
 }
 
@@ -104,23 +112,7 @@ Walk walk_loose(Bytes data, std::size_t p) {
       continue;
     }
     if (m == kEoi) return {true, r + 1};
-    if (m == kSos) {
-      std::size_t t = r + 1;
-      while (true) {
-        t = find_ff(data, t, n - 1);
-        if (t + 1 >= n) return fail_at(n);
-        const std::uint8_t x = data[t + 1];
-        if (x == 0x00 || is_restart(x)) {
-          t += 2;
-        } else if (x == kMarker) {
-          t += 1;
-        } else if (x == kEoi) {
-          return {true, t + 2};
-        } else {
-          return fail_at(t);
-        }
-      }
-    }
+    if (m == kSos) return scan_entropy(data, r + 1);
     if (r + 2 >= n) return fail_at(r);
     const std::size_t length = be16(data, r + 1);
     if (length < 2) return fail_at(r);

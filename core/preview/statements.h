@@ -1,11 +1,11 @@
 #pragma once
 // Catalogue statements shared by healing and clearing: both send assets
 // back to pending and forget their cache paths.
-#include <string_view>
+#include <string>
 
 namespace loupewise::preview {
 
-inline constexpr std::string_view kHealAsset =
+inline const std::string kResetPreviewsWhere =
     "UPDATE photo_assets\n"
     "             SET preview_status = 'pending',\n"
     "                 thumbnail_cache_path = NULL,\n"
@@ -13,19 +13,16 @@ inline constexpr std::string_view kHealAsset =
     "                 detail_cache_path = NULL,\n"
     "                 error_code = NULL,\n"
     "                 updated_at = datetime('now')\n"
-    "             WHERE id = ?1";
+    "             WHERE ";
 
-inline constexpr std::string_view kResetAllPreviews =
-    "UPDATE photo_assets\n"
-    "             SET preview_status = 'pending',\n"
-    "                 thumbnail_cache_path = NULL,\n"
-    "                 preview_cache_path = NULL,\n"
-    "                 detail_cache_path = NULL,\n"
-    "                 error_code = NULL,\n"
-    "                 updated_at = datetime('now')\n"
-    "             WHERE preview_status = 'ready'\n"
-    "                OR thumbnail_cache_path IS NOT NULL\n"
-    "                OR preview_cache_path IS NOT NULL\n"
-    "                OR detail_cache_path IS NOT NULL";
+// One asset, ?1 = its id.
+inline const std::string kHealAsset = kResetPreviewsWhere + "id = ?1";
+
+// Every asset that is ready or names a cache file.
+inline const std::string kResetAllPreviews = kResetPreviewsWhere +
+                                             "preview_status = 'ready'\n"
+                                             "                OR thumbnail_cache_path IS NOT NULL\n"
+                                             "                OR preview_cache_path IS NOT NULL\n"
+                                             "                OR detail_cache_path IS NOT NULL";
 
 }  // namespace loupewise::preview

@@ -150,4 +150,10 @@ void write_file(const std::filesystem::path& path, const Buffer& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::filesystem::path ScratchFolder::write(const std::string& name, const Buffer& bytes) const {
+  auto file = dir_.path() / name;
+  write_file(file, bytes);
+  return file;
+}
+
 }  // namespace loupewise::preview::fixtures

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_dir.h"
+
 namespace loupewise::preview::fixtures {
 
 using Buffer = std::vector<std::uint8_t>;
@@ -68,5 +70,16 @@ Buffer concat(std::initializer_list<Buffer> parts);
 Buffer raf(std::uint32_t off84, std::uint32_t len84, std::uint32_t off68, std::uint32_t len68, const Buffer& body);
 
 void write_file(const std::filesystem::path& path, const Buffer& bytes);
+
+// A temporary folder for the files one test writes.
+class ScratchFolder {
+ public:
+  const std::filesystem::path& path() const { return dir_.path(); }
+  // Writes `bytes` as `name` in the folder and returns its path.
+  std::filesystem::path write(const std::string& name, const Buffer& bytes) const;
+
+ private:
+  testing::TempDir dir_;
+};
 
 }  // namespace loupewise::preview::fixtures
