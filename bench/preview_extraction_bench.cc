@@ -1,7 +1,7 @@
 // Extracts the embedded preview of every file given, one after the other
 // on one thread, as a preview worker does (extraction, then the preview
-// written whole into OUT_DIR), and prints the time taken and the memory the
-// process needed beyond its start.
+// written whole into OUT_DIR), and prints the time extraction took, the time
+// with the writes, and the memory the process needed beyond its start.
 //
 //   preview_extraction_bench OUT_DIR FILE...
 #include <sys/resource.h>
@@ -50,23 +50,30 @@ int main(int argc, char** argv) {
   long anon_peak = 0;
   std::size_t largest_preview = 0, total_bytes = 0;
   int failures = 0;
-  auto begin = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
+  Clock::duration extracting{}, writing{};
   for (int i = 2; i < argc; ++i) {
+    auto t0 = Clock::now();
     auto jpeg = loupewise::preview::extract_embedded_jpeg(argv[i]);
+    auto t1 = Clock::now();
+    extracting += t1 - t0;
     if (!jpeg) {
       std::fprintf(stderr, "%s: %s\n", argv[i], jpeg.error().c_str());
       ++failures;
       continue;
     }
-    auto bytes = jpeg->bytes();
+    const auto& bytes = *jpeg;
     std::ofstream(out_dir / (std::filesystem::path(argv[i]).stem().string() + ".jpg"), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    writing += Clock::now() - t1;
     largest_preview = std::max(largest_preview, bytes.size());
     total_bytes += bytes.size();
     anon_peak = std::max(anon_peak, anon_rss());
   }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  std::printf("ours: %.3f s for %d files (%zu preview bytes, %d failures)\n", seconds, argc - 2, total_bytes, failures);
+  auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  std::printf("ours: %.3f s for %d files (%zu preview bytes, %d failures)\n", seconds(extracting), argc - 2,
+              total_bytes, failures);
+  std::printf("ours+write: %.3f s (extraction and the previews written out)\n", seconds(extracting + writing));
   std::printf("memory: peak resident +%.1f MiB over start, anonymous peak %.1f MiB, largest preview %.1f MiB\n",
               (peak_rss() - start_peak) / 1048576.0, anon_peak / 1048576.0, largest_preview / 1048576.0);
   return failures ? 1 : 0;

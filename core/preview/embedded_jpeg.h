@@ -15,15 +15,16 @@ struct EmbeddedJpeg {
 };
 
 // True when the data starts with "FUJIFILMCCD-RAW".
-bool is_raf(Bytes data);
+bool is_raf(ByteReader& data);
 
 // The JPEG named by a RAF header slot: offset and length as big-endian
 // 32-bit values at `slot` and `slot` + 4. Used only when both are non-zero,
 // the span lies inside the data and starts with FF D8.
-std::optional<ByteRange> raf_slot_jpeg(Bytes data, std::size_t slot);
+std::optional<ByteRange> raf_slot_jpeg(ByteReader& data, std::size_t slot);
 
 // RAF data: the slot at 84, then the slot at 68, then find_largest_jpeg.
 // Anything else: find_largest_jpeg, then walk_markers_for_jpeg.
+EmbeddedJpeg find_embedded_jpeg(ByteReader& data);
 EmbeddedJpeg find_embedded_jpeg(Bytes data);
 
 }  // namespace loupewise::preview

@@ -1,32 +1,22 @@
 #pragma once
 // Embedded preview extraction: the picture a RAW file is shown by.
+#include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <memory>
 #include <string>
-
-#include "preview/jpeg_scan.h"
-#include "preview/mapped_file.h"
+#include <vector>
 
 namespace loupewise::preview {
 
-// The chosen JPEG bytes, still inside the file they were found in (a
-// read-only mapping), so nothing is copied until they are written out.
-class JpegBytes {
- public:
-  JpegBytes(std::shared_ptr<const MappedFile> file, ByteRange range) : file_(std::move(file)), range_(range) {}
-  Bytes bytes() const { return file_->bytes().subspan(range_.begin, range_.size()); }
-  std::size_t size() const { return range_.size(); }
-
- private:
-  std::shared_ptr<const MappedFile> file_;
-  ByteRange range_;
-};
+// The window through which a RAW file is searched.
+inline constexpr std::size_t kReadWindow = std::size_t{256} << 10;
 
 // Reads the file at `path` once and returns its embedded JPEG. A path whose
-// extension is jpg or jpeg (any case) is returned whole, unchecked. Errors:
+// extension is jpg or jpeg (any case) is returned whole, unchecked. Only the
+// chosen JPEG is held in memory, besides a window of `window` bytes. Errors:
 // "Cannot read JPEG: {io error}", "Cannot read file: {io error}",
 // "No embedded JPEG in RAF", "No embedded JPEG found". Logs nothing.
-std::expected<JpegBytes, std::string> extract_embedded_jpeg(const std::filesystem::path& path);
+std::expected<std::vector<std::uint8_t>, std::string> extract_embedded_jpeg(const std::filesystem::path& path,
+                                                                            std::size_t window = kReadWindow);
 
 }  // namespace loupewise::preview

@@ -115,6 +115,26 @@ TEST(EmbeddedJpeg, ManyStartsLeadingIntoOneLongScanDoNotHang) {
   EXPECT_FALSE(found.range);
 }
 
+TEST(EmbeddedJpeg, FilesReadThroughASmallWindowGiveTheSameAnswers) {
+  // A window far smaller than every JPEG makes each search cross window
+  // edges, walk past them and come back.
+  ScratchFolder files;
+  int n = 0;
+  for (const auto& c : cases()) {
+    SCOPED_TRACE(c.name);
+    auto path = files.write("case" + std::to_string(n++) + ".RAW", c.data);
+    for (std::size_t window : {std::size_t{7}, std::size_t{100}, std::size_t{4096}}) {
+      auto got = extract_embedded_jpeg(path, window);
+      if (c.expected) {
+        ASSERT_TRUE(got) << got.error();
+        EXPECT_TRUE(*got == *c.expected) << window;
+      } else {
+        EXPECT_FALSE(got);
+      }
+    }
+  }
+}
+
 TEST(RafSlots, SlotsInOrderThenTheScan) {
   const Buffer preview = kWithThumb;
   const std::uint32_t at = 160;
@@ -150,13 +170,13 @@ TEST(ExtractFile, ReturnsTheChosenBytesOrTheErrorText) {
   Buffer nef = concat({kTiffHead, kLarge, sensor_data(1000)});
   auto got = extract_embedded_jpeg(files.write("DSC_0001.NEF", nef));
   ASSERT_TRUE(got) << got.error();
-  EXPECT_TRUE(Buffer(got->bytes().begin(), got->bytes().end()) == kLarge);
+  EXPECT_TRUE(*got == kLarge);
 
   // A jpg/jpeg extension in any case: the whole file, unchecked.
   Buffer not_a_jpeg = sensor_data(300);
   got = extract_embedded_jpeg(files.write("odd.JPeG", not_a_jpeg));
   ASSERT_TRUE(got);
-  EXPECT_TRUE(Buffer(got->bytes().begin(), got->bytes().end()) == not_a_jpeg);
+  EXPECT_TRUE(*got == not_a_jpeg);
 
   struct ErrorCase {
     std::filesystem::path path;

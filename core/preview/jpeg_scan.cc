@@ -1,6 +1,5 @@
 #include "preview/jpeg_scan.h"
 
-#include <cstring>
 
 namespace loupewise::preview {
 namespace {
@@ -10,13 +9,6 @@ constexpr std::uint8_t kSoi = 0xD8;
 constexpr std::uint8_t kEoi = 0xD9;
 constexpr std::uint8_t kSos = 0xDA;
 
-// Position of the first FF in [from, to), or `to`.
-std::size_t find_ff(Bytes data, std::size_t from, std::size_t to) {
-  if (from >= to) return to;
-  const void* hit = std::memchr(data.data() + from, kMarker, to - from);
-  return hit ? static_cast<const std::uint8_t*>(hit) - data.data() : to;
-}
-
 bool is_restart(std::uint8_t m) { return m >= 0xD0 && m <= 0xD7; }
 
 // Every start-of-frame code: C0..CF without DHT (C4), JPG (C8) and DAC (CC).
@@ -25,7 +17,9 @@ bool is_frame_header(std::uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC
 // Frames a web view can show: baseline, extended sequential, progressive.
 bool is_displayable_frame(std::uint8_t m) { return m == 0xC0 || m == 0xC1 || m == 0xC2; }
 
-std::uint16_t be16(Bytes data, std::size_t at) { return static_cast<std::uint16_t>(data[at] << 8 | data[at + 1]); }
+std::uint16_t be16(ByteReader& data, std::size_t at) {
+  return static_cast<std::uint16_t>(data.at(at) << 8 | data.at(at + 1));
+}
 
 // Outcome of walking one start: the JPEG's end (exclusive) or, on failure,
 // how far the walk got (for the work budget).
@@ -40,12 +34,12 @@ Walk fail_at(std::size_t pos) { return {false, pos}; }
 // position after it), at another marker (not ok, position of its FF), or
 // at the end of the data (not ok, the data's size). Stuffed FF 00 pairs,
 // restart markers and fill bytes are part of the data.
-Walk scan_entropy(Bytes data, std::size_t t) {
+Walk scan_entropy(ByteReader& data, std::size_t t) {
   const std::size_t n = data.size();
   while (true) {
-    t = find_ff(data, t, n);
+    t = data.find_ff(t, n);
     if (t + 1 >= n) return fail_at(n);
-    const std::uint8_t x = data[t + 1];
+    const std::uint8_t x = data.at(t + 1);
     if (x == 0x00 || is_restart(x)) {
       t += 2;
     } else if (x == kMarker) {
@@ -59,16 +53,16 @@ Walk scan_entropy(Bytes data, std::size_t t) {
 }
 
 // Walks the JPEG that starts with FF D8 at `start` strictly by its structure.
-Walk walk_strict(Bytes data, std::size_t start) {
+Walk walk_strict(ByteReader& data, std::size_t start) {
   const std::size_t n = data.size();
   std::size_t q = start + 2;
   bool seen_frame = false;
   bool seen_scan = false;
   while (true) {
-    if (q >= n || data[q] != kMarker) return fail_at(q);
-    while (q < n && data[q] == kMarker) ++q;  // fill bytes before a marker code
+    if (q >= n || data.at(q) != kMarker) return fail_at(q);
+    while (q < n && data.at(q) == kMarker) ++q;  // fill bytes before a marker code
     if (q >= n) return fail_at(q);
-    const std::uint8_t m = data[q];
+    const std::uint8_t m = data.at(q);
     const std::size_t r = q;  // position of the marker code
     if (m == kEoi && seen_scan) return {true, r + 1};
     if (m == 0x00 || m == kSoi || m == kEoi) return fail_at(r);
@@ -97,15 +91,15 @@ Walk walk_strict(Bytes data, std::size_t start) {
 }
 
 // The loose walk of the fallback search from FF D8 at `p`.
-Walk walk_loose(Bytes data, std::size_t p) {
+Walk walk_loose(ByteReader& data, std::size_t p) {
   const std::size_t n = data.size();
   std::size_t q = p + 2;
   if (q >= n) return fail_at(q);
   while (true) {
-    std::size_t r = find_ff(data, q, n);
-    while (r < n && data[r] == kMarker) ++r;
+    std::size_t r = data.find_ff(q, n);
+    while (r < n && data.at(r) == kMarker) ++r;
     if (r >= n) return fail_at(n);
-    const std::uint8_t m = data[r];
+    const std::uint8_t m = data.at(r);
     if (m == 0x01 || m == kSoi || is_restart(m)) {
       q = r + 1;
       if (q >= n) return fail_at(q);
@@ -130,15 +124,15 @@ void keep_larger(std::optional<ByteRange>& best, ByteRange candidate) {
 
 std::size_t failed_walk_budget(std::size_t data_size) { return 4 * data_size + (std::size_t{1} << 20); }
 
-std::optional<ByteRange> find_largest_jpeg(Bytes data) {
+std::optional<ByteRange> find_largest_jpeg(ByteReader& data) {
   const std::size_t n = data.size();
   std::optional<ByteRange> best;
   std::size_t budget = failed_walk_budget(n);
   std::size_t pos = 0;
   while (pos + 3 < n) {
-    const std::size_t p = find_ff(data, pos, n - 3);
+    const std::size_t p = data.find_ff(pos, n - 3);
     if (p + 3 >= n) break;
-    if (data[p + 1] != kSoi || data[p + 2] != kMarker) {
+    if (data.at(p + 1) != kSoi || data.at(p + 2) != kMarker) {
       pos = p + 1;
       continue;
     }
@@ -156,7 +150,7 @@ std::optional<ByteRange> find_largest_jpeg(Bytes data) {
   return best;
 }
 
-std::optional<ByteRange> walk_markers_for_jpeg(Bytes data) {
+std::optional<ByteRange> walk_markers_for_jpeg(ByteReader& data) {
   const std::size_t n = data.size();
   if (n < 2) return std::nullopt;
   std::optional<ByteRange> best;
@@ -165,8 +159,8 @@ std::optional<ByteRange> walk_markers_for_jpeg(Bytes data) {
   while (i + 1 < n) {
     std::size_t p = i;
     while (true) {
-      p = find_ff(data, p, n - 1);
-      if (p + 1 >= n || data[p + 1] == kSoi) break;
+      p = data.find_ff(p, n - 1);
+      if (p + 1 >= n || data.at(p + 1) == kSoi) break;
       ++p;
     }
     if (p + 1 >= n) break;
@@ -184,6 +178,16 @@ std::optional<ByteRange> walk_markers_for_jpeg(Bytes data) {
     i = p + 2;
   }
   return best;
+}
+
+std::optional<ByteRange> find_largest_jpeg(Bytes data) {
+  ByteReader reader(data);
+  return find_largest_jpeg(reader);
+}
+
+std::optional<ByteRange> walk_markers_for_jpeg(Bytes data) {
+  ByteReader reader(data);
+  return walk_markers_for_jpeg(reader);
 }
 
 }  // namespace loupewise::preview

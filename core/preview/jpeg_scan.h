@@ -1,14 +1,14 @@
 #pragma once
-// Finding JPEG streams inside a camera file's bytes. Pure functions over a
-// byte span: they never allocate in proportion to the data and copy nothing.
+// Finding JPEG streams inside a camera file's bytes. The searches read
+// through a ByteReader, so a file is searched through a fixed window and
+// nothing is copied.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
+
+#include "preview/byte_reader.h"
 
 namespace loupewise::preview {
-
-using Bytes = std::span<const std::uint8_t>;
 
 // A half-open range [begin, end) of byte positions.
 struct ByteRange {
@@ -27,12 +27,14 @@ struct ByteRange {
 // a lossless (C3) sensor stream is never taken. A start that fails is passed
 // by one byte; after a JPEG the search resumes at its end. Among JPEGs the
 // largest wins, the earlier on a tie.
+std::optional<ByteRange> find_largest_jpeg(ByteReader& data);
 std::optional<ByteRange> find_largest_jpeg(Bytes data);
 
 // The fallback search for files where find_largest_jpeg finds nothing: from
 // each FF D8 it follows marker segments loosely (skipping to the next FF),
 // reads one scan, and takes the span up to its end marker. Keeps the largest
 // span and stops at once when one is larger than 99,999 bytes.
+std::optional<ByteRange> walk_markers_for_jpeg(ByteReader& data);
 std::optional<ByteRange> walk_markers_for_jpeg(Bytes data);
 
 // Both searches share this bound on the bytes spent walking starts that turn

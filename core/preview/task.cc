@@ -60,8 +60,8 @@ void process_preview_task(const PreviewTask& task, CacheRoot& cache, ResultBuffe
   }
   log::debug(kTarget, "Extracted " + std::to_string(jpeg->size()) + " bytes JPEG from " + task.asset_id + " in \"" +
                           std::filesystem::path(task.absolute_path).filename().string() + "\"");
-  auto preview_exif = read_exif_bytes(jpeg->bytes());
-  (void)cache.write_preview(task.asset_id, jpeg->bytes(), [&](const std::string& path) {
+  auto preview_exif = read_exif_bytes(Bytes(*jpeg));
+  (void)cache.write_preview(task.asset_id, Bytes(*jpeg), [&](const std::string& path) {
     results.append_ready(task.asset_id, path, path);
   });
   // Most cameras leave EXIF out of the preview they embed: the RAW file
