@@ -75,7 +75,7 @@ TEST(PreviewCorpus, EveryRawKindMatchesExiftool) {
     ASSERT_FALSE(reference.empty());
     auto ours = extract_embedded_jpeg(file);
     ASSERT_TRUE(ours) << ours.error();
-    EXPECT_EQ(std::string(ours->bytes().begin(), ours->bytes().end()), reference);
+    EXPECT_EQ(std::string(ours->begin(), ours->end()), reference);
   }
 }
 
