@@ -1,6 +1,5 @@
 #include "preview/jpeg_scan.h"
 
-
 namespace loupewise::preview {
 namespace {
 
