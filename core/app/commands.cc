@@ -2,6 +2,7 @@
 
 #include "catalog/storage_commands.h"
 #include "library/library_commands.h"
+#include "preview/preview_commands.h"
 #include "settings/settings_commands.h"
 #include "workflows/keep_export.h"
 #include "workflows/workflow_commands.h"
@@ -11,6 +12,7 @@ namespace loupewise {
 void bind_commands(Dispatcher& dispatcher) {
   bind_storage_commands(dispatcher);
   bind_library_commands(dispatcher);
+  bind_preview_commands(dispatcher);
   bind_keep_export_commands(dispatcher);
   bind_settings_commands(dispatcher);
   bind_workflow_commands(dispatcher);

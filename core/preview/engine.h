@@ -12,8 +12,12 @@ namespace loupewise {
 class DbState;
 
 // Pipeline initialization: creates the cache folders and starts the preview
-// workers and the flush thread. A failure leaves the program running without
-// previews; start-up logs it and goes on.
+// workers and the flush thread, which report to `host` and write into `db`.
+// A failure leaves the program running without previews; start-up logs it
+// and goes on. A second start replaces the engine of the first and stops it.
+// The engine also stops when the dispatcher whose commands were bound for
+// this host goes away (see bind_preview_commands), so its threads never
+// outlive the host.
 std::expected<void, std::string> start_preview_engine(Host& host, std::shared_ptr<DbState> db);
 
 // Start of processing for a folder: heals it, selects its assets that are not

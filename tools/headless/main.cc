@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
   }
 
   std::ios::sync_with_stdio(false);
+  // Answers are written by worker threads under the writer's lock; reading a
+  // request must not flush standard output behind that lock's back.
+  std::cin.tie(nullptr);
   loupewise::log::init(stderr);
   loupewise::LineWriter out(std::cout);
   loupewise::HeadlessHost host(data_dir, out);

@@ -1,0 +1,64 @@
+#include "preview/cache_clear.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "app/logging.h"
+#include "catalog/db_state.h"
+#include "preview/cache.h"
+#include "preview/engine.h"
+#include "preview/statements.h"
+
+namespace loupewise::preview {
+namespace {
+
+constexpr std::string_view kTarget = "loupewise_lib::preview::cache";
+
+// Deletes the regular files directly inside `folder`; returns how many went.
+std::int64_t delete_files_in(const std::filesystem::path& folder) {
+  std::int64_t deleted = 0;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code entry_ec;
+    if (!it->is_regular_file(entry_ec) || entry_ec) continue;
+    if (std::filesystem::remove(it->path(), entry_ec) && !entry_ec) ++deleted;
+  }
+  return deleted;
+}
+
+}  // namespace
+
+std::expected<std::int64_t, std::string> clear_preview_cache(Host& host, DbState& db) {
+  auto app_dir = host.app_data_dir();
+  if (!app_dir) return std::unexpected("App data dir error: " + app_dir.error());
+  const auto root = cache_root_for(*app_dir);
+  std::int64_t cleared = 0;
+  for (const char* name : kCacheFolders) cleared += delete_files_in(root / name);
+  log::info(kTarget, "Cleared " + std::to_string(cleared) + " cache files");
+
+  {
+    auto guard = db.lock();
+    if (auto ok = sql::exec(guard.get(), kResetAllPreviews); !ok)
+      return std::unexpected("Failed to reset preview paths: " + ok.error());
+  }
+  host.emit("preview://cache-cleared", Json{{"cleared", cleared}});
+
+  std::vector<std::string> folders;
+  {
+    auto guard = db.lock();
+    sql::Statement select(guard.get(), "SELECT id FROM library_folders");
+    if (!select.ok()) return std::unexpected("Query error: " + select.error());
+    while (true) {
+      auto row = select.step();
+      if (!row) return std::unexpected("Query error: " + row.error());
+      if (!*row) break;
+      folders.push_back(select.text(0));
+    }
+  }
+  for (std::size_t i = 0; i < folders.size(); ++i) start_preview_processing(host, db, folders[i], i == 0);
+  return cleared;
+}
+
+}  // namespace loupewise::preview

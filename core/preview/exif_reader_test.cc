@@ -1,0 +1,242 @@
+// Reading EXIF records through exiv2: files and buffers made here, and the
+// sample camera files compared with what exiftool -n reports for them.
+#include "preview/exif_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "preview/exif_render.h"
+#include "preview/test_fixtures.h"
+#include "testing/temp_dir.h"
+
+namespace loupewise::preview {
+namespace {
+
+using namespace fixtures;
+using namespace std::string_literals;
+
+Bytes view(const Buffer& b) { return {b.data(), b.size()}; }
+
+TiffIfd camera_ifd0(std::vector<TiffEntry> more = {}) {
+  TiffIfd ifd{{ascii(0x010F, "Canon"), ascii(0x0110, "Canon EOS R5"), TiffEntry{0x8769, 4, 1, {}, 1}}};
+  ifd.entries.insert(ifd.entries.end(), more.begin(), more.end());
+  std::ranges::sort(ifd.entries, {}, &TiffEntry::tag);
+  return ifd;
+}
+
+TEST(ExifReader, FieldsFromIfd0AndTheExifDirectory) {
+  TiffIfd exif{{rational(0x829A, 1, 250), rational(0x829D, 28, 10), short_value(0x8827, 800),
+                ascii(0x9003, "2024:05:01 14:30:00"), srational(0x9204, -2, 3), rational(0x920A, 50, 1),
+                ascii(0xA434, "RF24-70mm F2.8 L IS USM")}};
+  Buffer data = tiff({camera_ifd0({ascii(0x010E, "Wedding"), short_value(0x0100, 8192), long_value(0x0101, 5464)}),
+                      exif});
+  auto record = read_exif_bytes(view(data));
+  ASSERT_TRUE(record);
+  ExtractedExif expected{"\"Canon\"", "\"Canon EOS R5\"", "\"RF24-70mm F2.8 L IS USM\"", "1/250", "2.8", 800u,
+                         "50", "-0.6666666666666666", "2024-05-01 14:30:00", "\"Wedding\"", 8192u, 5464u};
+  EXPECT_EQ(*record, expected);
+}
+
+TEST(ExifReader, TypeRulesAndRawText) {
+  // ISO as a rational and a signed width are absent; a make with two NULs
+  // keeps its empty second string.
+  TiffIfd exif{{rational(0x8827, 400, 1)}};
+  TiffEntry signed_width{0x0100, 8, 1, {0x10, 0x00}};
+  Buffer data = tiff({{{raw_ascii(0x010F, "Nikon\0\0"s), signed_width, TiffEntry{0x8769, 4, 1, {}, 1}}}, exif});
+  auto record = read_exif_bytes(view(data));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->camera_make, "\"Nikon\", \"\"");
+  EXPECT_EQ(record->iso, std::nullopt);
+  EXPECT_EQ(record->width, std::nullopt);
+}
+
+TEST(ExifReader, ThumbnailDirectoryIsNeverRead) {
+  // Make only in IFD1.
+  TiffIfd ifd0{{short_value(0x0112, 1)}, 1};
+  TiffIfd ifd1{{ascii(0x010F, "Thumbmaker")}};
+  auto record = read_exif_bytes(view(tiff({ifd0, ifd1})));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->camera_make, std::nullopt);
+}
+
+TEST(ExifReader, ByteReaderNeedsAContainerWithExif) {
+  Buffer with_exif = jpeg({.app1 = exif_app1("FUJIFILM", "X-T5", jpeg({.entropy_bytes = 50}))});
+  auto record = read_exif_bytes(view(with_exif));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->camera_model, "\"X-T5\"");
+  EXPECT_EQ(record->shutter_speed, "1/250");
+
+  EXPECT_FALSE(read_exif_bytes(view(jpeg({}))));  // a JPEG without APP1
+  EXPECT_FALSE(read_exif_bytes(view(sensor_data(100))));
+  EXPECT_FALSE(read_exif_bytes({}));
+  Buffer broken = with_exif;
+  broken.resize(40);  // cut inside the TIFF directory
+  (void)read_exif_bytes(view(broken));  // no record or a partial one, never a throw
+}
+
+TEST(ExifReader, ContainerByFirstBytes) {
+  struct Case {
+    Buffer head;
+    Container expected;
+  } cases[] = {
+      {{'I', 'I', 42, 0}, Container::Tiff},
+      {{'M', 'M', 0, 42}, Container::Tiff},
+      {{'I', 'I', 'U', 0}, Container::Unknown},  // RW2 is read through the fallback
+      {{0xFF, 0xD8, 0xFF}, Container::Jpeg},
+      {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, Container::Png},
+      {{0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1', 0, 0, 0, 0, 'h', 'e', 'i', 'c', 'm', 'i', 'a', 'f'},
+       Container::Heif},
+      {{0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 's', 'f', '1', 'h', 'e', 'i', 'c'},
+       Container::Heif},
+      {{0, 0, 0, 24, 'f', 't', 'y', 'p', 'c', 'r', 'x', ' ', 0, 0, 0, 1, 'c', 'r', 'x', ' ', 'i', 's', 'o', 'm'},
+       Container::Unknown},  // CR3
+      {{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}, Container::WebP},
+      {{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '}, Container::Unknown},
+      {{}, Container::Unknown},
+  };
+  for (const auto& c : cases) EXPECT_EQ(detect_container(view(c.head)), c.expected);
+}
+
+
+TEST(ExifFile, FallbackTakesTheFirstTiffHeaderInTheFirstTwoMegabytes) {
+  ScratchFolder files;
+  Buffer tiff_block = tiff({camera_ifd0(), {{rational(0x829A, 1, 60)}}});
+  // A RAF-like file: no container exiv2 is handed, a TIFF header inside.
+  auto found = read_exif_file(files.write("early.RAF", concat({raf(0, 0, 0, 0, sensor_data(5000)), tiff_block})));
+  EXPECT_EQ(found.camera_make, "\"Canon\"");
+  EXPECT_EQ(found.shutter_speed, "1/60");
+
+  auto late = read_exif_file(files.write("late.RAF", concat({raf(0, 0, 0, 0, sensor_data(2'000'000)), tiff_block})));
+  EXPECT_EQ(late, ExtractedExif{});
+
+  EXPECT_EQ(read_exif_file(files.path() / "missing.NEF"), ExtractedExif{});
+  EXPECT_EQ(read_exif_file(files.write("plain.jpg", jpeg({}))), ExtractedExif{});
+  EXPECT_EQ(read_exif_file(files.write("empty.CR2", {})), ExtractedExif{});
+  EXPECT_EQ(read_exif_file(files.path()), ExtractedExif{});
+}
+
+TEST(ExifFile, TiffBasedRawReadWhole) {
+  ScratchFolder files;
+  // The preview inside carries no EXIF; the RAW's own IFD0 and EXIF IFD do.
+  Buffer cr2 = concat({tiff({camera_ifd0(), {{rational(0x829A, 1, 125), short_value(0x8827, 100)}}}),
+                       jpeg({.entropy_bytes = 3000})});
+  auto record = read_exif_file(files.write("IMG_0001.CR2", cr2));
+  EXPECT_EQ(record.camera_model, "\"Canon EOS R5\"");
+  EXPECT_EQ(record.shutter_speed, "1/125");
+  EXPECT_EQ(record.iso, 100u);
+}
+
+// The sample camera files, against the values `exiftool -n` reports for the
+// same tags (IFD0 and ExifIFD). Our texts are turned back into exiftool's
+// numbers: quotes and trailing blanks dropped, "1/x" divided out, dates with
+// colons.
+struct Sample {
+  const char* file;
+  std::map<std::string, std::string> exiftool;  // field → exiftool -n value; missing = absent
+};
+
+const Sample kSamples[] = {
+    {"Apple.jpg", {{"make", "Apple"}, {"model", "iPhone 7"}, {"lens", "iPhone 7 back camera 3.99mm f/1.8"},
+                   {"exposure", "0.05"}, {"fnumber", "1.8"}, {"iso", "40"}, {"focal", "3.99"}, {"bias", "0"},
+                   {"date", "2016:09:28 18:18:05"}}},
+    {"CanonRaw.cr2", {{"make", "Canon"}, {"model", "Canon EOS 350D DIGITAL"}, {"exposure", "0.06666666667"},
+                      {"fnumber", "8"}, {"iso", "400"}, {"focal", "55"}, {"bias", "0"},
+                      {"date", "2005:08:03 18:59:18"}, {"width", "1536"}, {"height", "1024"}}},
+    // CR3 is no container exiv2 is handed: the first TIFF block (IFD0) is all
+    // the fallback reads; the exposure sits in a second block.
+    {"CanonRaw.cr3", {{"make", "Canon"}, {"model", "Canon EOS M50"}, {"width", "6000"}, {"height", "4000"}}},
+    {"DNG.dng", {{"make", "Canon"}, {"model", "Canon EOS 350D DIGITAL"}, {"exposure", "0.06666666667"},
+                 {"fnumber", "8"}, {"iso", "400"}, {"focal", "55"}, {"bias", "0"},
+                 {"date", "2005:08:03 18:59:18"}, {"width", "8"}, {"height", "8"}}},
+    {"FujiFilm.raf", {{"make", "FUJIFILM"}, {"model", "FinePix S5Pro"}, {"exposure", "0.004"}, {"fnumber", "8"},
+                      {"iso", "100"}, {"focal", "70"}, {"bias", "0"}, {"date", "2007:05:22 13:58:30"}}},
+    {"GPS.jpg", {{"make", "FUJIFILM"}, {"model", "FinePixS1Pro"}, {"fnumber", "0.640234375"}, {"iso", "0"},
+                 {"focal", "0"}, {"bias", "-0.6500000006"}, {"date", "2002:07:13 15:58:28"},
+                 {"description", "Communications"}}},
+    {"Minolta.mrw", {{"make", "Konica Minolta Camera, Inc."}, {"model", "DiMAGE A2"}, {"exposure", "0.2"},
+                     {"fnumber", "2.8"}, {"iso", "64"}, {"focal", "7.203125"}, {"bias", "0"},
+                     {"date", "2004:11:18 23:14:58"}, {"description", "KONICA MINOLTA DIGITAL CAMERA"},
+                     {"width", "3264"}, {"height", "2448"}}},
+    {"Nikon.nef", {{"make", "NIKON CORPORATION"}, {"model", "NIKON D70"}, {"exposure", "0.05"}, {"fnumber", "3.5"},
+                   {"iso", "200"}, {"focal", "18"}, {"bias", "0"}, {"date", "2004:06:09 16:02:35"},
+                   {"width", "160"}, {"height", "106"}}},
+    {"Panasonic.rw2", {{"make", "Panasonic"}, {"model", "DMC-LX3"}, {"exposure", "0.004"}, {"fnumber", "4"},
+                       {"iso", "80"}, {"focal", "5.1"}, {"bias", "0"}, {"date", "2008:08:06 15:21:56"}}},
+    {"Pentax.jpg", {{"make", "PENTAX Corporation"}, {"model", "PENTAX K10D"}, {"exposure", "0.01"}, {"fnumber", "13"},
+                    {"iso", "100"}, {"focal", "10"}, {"bias", "0.7"}, {"date", "2008:03:02 12:01:23"}}},
+    {"PhaseOne.iiq", {{"make", "Leaf"}, {"model", "Credo 40"}, {"exposure", "0.0008"}, {"fnumber", "5.6"},
+                      {"iso", "100"}, {"focal", "80"}, {"date", "2013:06:19 15:44:21"}, {"width", "1"},
+                      {"height", "1"}}},
+    {"Casio.jpg", {{"make", "CASIO"}, {"model", "QV-3000EX"}, {"exposure", "0.008770006578"}, {"fnumber", "2"},
+                   {"focal", "13.3"}, {"bias", "0"}, {"date", "2000:03:31 10:44:15"}}},
+    {"QuickTime.heic", {}},
+    {"RIFF.webp", {}},
+    {"PNG.png", {}},
+};
+
+std::optional<std::string> as_exiftool(const std::string& field, const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  std::string v = *text;
+  if (field == "date") {
+    if (v.size() >= 10) v[4] = v[7] = ':';
+    return v;
+  }
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
+    v = v.substr(1, v.size() - 2);
+    while (!v.empty() && v.back() == ' ') v.pop_back();
+    return v;
+  }
+  if (v.starts_with("1/")) return render_double(1.0 / std::stod(v.substr(2)));
+  return v;
+}
+
+std::optional<std::string> number_text(const std::optional<std::uint32_t>& v) {
+  return v ? std::optional(std::to_string(*v)) : std::nullopt;
+}
+
+TEST(ExifSamples, MatchExiftool) {
+  const char* shared = std::getenv("LOUPEWISE_SHARED_DIR");
+  std::filesystem::path dir = shared ? std::filesystem::path(shared) / "samples" / "formats" : "";
+  if (dir.empty() || !std::filesystem::exists(dir))
+    GTEST_SKIP() << "sample camera files not found (LOUPEWISE_SHARED_DIR/samples/formats)";
+  for (const auto& sample : kSamples) {
+    SCOPED_TRACE(sample.file);
+    ExtractedExif r = read_exif_file(dir / sample.file);
+    std::map<std::string, std::optional<std::string>> ours{
+        {"make", as_exiftool("make", r.camera_make)},
+        {"model", as_exiftool("model", r.camera_model)},
+        {"lens", as_exiftool("lens", r.lens_model)},
+        {"exposure", as_exiftool("exposure", r.shutter_speed)},
+        {"fnumber", as_exiftool("fnumber", r.aperture)},
+        {"iso", number_text(r.iso)},
+        {"focal", as_exiftool("focal", r.focal_length)},
+        {"bias", as_exiftool("bias", r.exposure_compensation)},
+        {"date", as_exiftool("date", r.capture_time)},
+        {"description", as_exiftool("description", r.original_file_name)},
+        {"width", number_text(r.width)},
+        {"height", number_text(r.height)},
+    };
+    for (const auto& [field, value] : ours) {
+      SCOPED_TRACE(field);
+      auto want = sample.exiftool.find(field);
+      if (want == sample.exiftool.end()) {
+        EXPECT_FALSE(value) << *value;
+        continue;
+      }
+      ASSERT_TRUE(value);
+      char* end = nullptr;
+      double expected_number = std::strtod(want->second.c_str(), &end);
+      if (end && *end == '\0' && !want->second.empty())
+        EXPECT_NEAR(std::stod(*value), expected_number, 1e-9 + 1e-9 * std::abs(expected_number));
+      else
+        EXPECT_EQ(*value, want->second);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace loupewise::preview

@@ -1,0 +1,103 @@
+#include "preview/flush.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "catalog/db_state.h"
+
+namespace loupewise::preview {
+namespace {
+
+constexpr std::string_view kMarkFailed = "UPDATE photo_assets SET preview_status = 'error', error_code = ?1 WHERE id = ?2";
+constexpr std::string_view kMarkReady =
+    "UPDATE photo_assets SET preview_status = 'ready', thumbnail_cache_path = ?1, preview_cache_path = ?2 WHERE id = ?3";
+constexpr std::string_view kInsertExif =
+    "INSERT OR REPLACE INTO exif_metadata\n"
+    "                     (asset_id, camera_make, camera_model, lens_model, shutter_speed, aperture, iso, "
+    "focal_length, exposure_compensation, capture_time, original_file_name)\n"
+    "                     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
+
+// Inserts the EXIF row of one ready entry; unparsable text and statement
+// errors are skipped.
+void insert_exif(sqlite3* db, const std::string& asset_id, const std::string& exif_json) {
+  nlohmann::json record = nlohmann::json::parse(exif_json, nullptr, false);
+  if (record.is_discarded()) return;
+  auto text = [&](const char* key) -> std::optional<std::string> {
+    if (!record.is_object() || !record.contains(key) || !record[key].is_string()) return std::nullopt;
+    return record[key].get<std::string>();
+  };
+  sql::Statement insert(db, kInsertExif);
+  if (!insert.ok()) return;
+  insert.bind(1, std::string_view(asset_id));
+  const char* keys[] = {"camera_make", "camera_model", "lens_model", "shutter_speed", "aperture"};
+  for (int i = 0; i < 5; ++i) insert.bind(2 + i, text(keys[i]));
+  std::optional<std::int64_t> iso;
+  if (record.is_object() && record.contains("iso")) {
+    const auto& value = record["iso"];
+    if (value.is_number_unsigned()) {
+      if (value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)) iso = value.get<std::int64_t>();
+    } else if (value.is_number_integer()) {
+      iso = value.get<std::int64_t>();
+    }
+  }
+  if (iso) insert.bind(7, *iso);
+  else insert.bind_null(7);
+  const char* later[] = {"focal_length", "exposure_compensation", "capture_time", "original_file_name"};
+  for (int i = 0; i < 4; ++i) insert.bind(8 + i, text(later[i]));
+  (void)insert.run();
+}
+
+}  // namespace
+
+std::expected<std::size_t, std::string> flush_results(Host& host, DbState& db, ResultBuffers& results,
+                                                      PreviewScheduler* scheduler) {
+  auto failures = results.take_failures();
+  auto ready = results.take_ready();
+  if (failures.empty() && ready.empty()) {
+    report_progress(host, results, scheduler);
+    return 0;
+  }
+  auto guard = db.lock();
+  for (const auto& failure : failures) {
+    sql::Statement update(guard.get(), kMarkFailed);
+    if (update.ok()) (void)update.bind(1, std::string_view(failure.error)).bind(2, std::string_view(failure.asset_id)).run();
+    host.emit("preview://failed", Json{{"asset_id", failure.asset_id}, {"error", failure.error}});
+  }
+  for (const auto& entry : ready) {
+    if (!entry.thumbnail_path.empty()) {
+      sql::Statement update(guard.get(), kMarkReady);
+      if (update.ok())
+        (void)update.bind(1, std::string_view(entry.thumbnail_path))
+                   .bind(2, std::string_view(entry.preview_path))
+                   .bind(3, std::string_view(entry.asset_id)).run();
+      host.emit("preview://ready", Json{{"asset_id", entry.asset_id},
+                                       {"thumbnail_path", entry.thumbnail_path},
+                                       {"preview_path", entry.preview_path}});
+    }
+    if (entry.exif_json) {
+      insert_exif(guard.get(), entry.asset_id, *entry.exif_json);
+      host.emit("exif://ready", Json{{"asset_id", entry.asset_id}});
+    }
+  }
+  report_progress(host, results, scheduler);
+  return failures.size() + ready.size();
+}
+
+void report_progress(Host& host, ResultBuffers& results, PreviewScheduler* scheduler) {
+  const std::uint64_t buffered = results.ready_count() + results.failure_count();
+  if (!scheduler) return;
+  scheduler->measure(
+      [&](const SchedulerCounts& c) { return buffered + c.queued + c.active; },
+      [&](const SchedulerCounts& c, std::uint64_t pending, std::uint64_t previous) {
+        const std::uint64_t total = std::max(c.total, c.completed);
+        if (pending == 0 && total == 0) return;
+        host.emit("pipeline://progress", Json{{"completed", c.completed}, {"pending", pending}, {"total", total}});
+        if (previous != 0 && pending == 0 && total != 0)
+          host.emit("pipeline://completed", Json{{"completed", c.completed}, {"total", total}});
+      });
+}
+
+}  // namespace loupewise::preview
+

@@ -1,0 +1,56 @@
+// Healing: ready assets whose cache files have gone go back to pending.
+#include <filesystem>
+#include <system_error>
+#include <tuple>
+#include <vector>
+
+#include "app/logging.h"
+#include "catalog/db_state.h"
+#include "preview/engine.h"
+#include "preview/statements.h"
+
+namespace loupewise {
+namespace {
+
+constexpr std::string_view kTarget = "loupewise_lib::preview::pipeline";
+constexpr std::string_view kReadyAssets =
+    "SELECT id, thumbnail_cache_path, preview_cache_path FROM photo_assets\n"
+    "         WHERE folder_id = ?1 AND preview_status = 'ready'";
+
+bool names_regular_file(const std::optional<std::string>& path) {
+  if (!path || path->empty()) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(*path, ec);
+}
+
+}  // namespace
+
+std::expected<int, std::string> heal_missing_previews(DbState& db, const std::string& folder_id) {
+  int healed = 0;
+  {
+    auto guard = db.lock();
+    using Row = std::tuple<std::string, std::optional<std::string>, std::optional<std::string>>;
+    std::vector<Row> rows;
+    sql::Statement select(guard.get(), kReadyAssets);
+    if (!select.ok()) return std::unexpected("Query error: " + select.error());
+    select.bind(1, std::string_view(folder_id));
+    while (true) {
+      auto row = select.step();
+      if (!row) return std::unexpected("Query error: " + row.error());
+      if (!*row) break;
+      rows.emplace_back(select.text(0), select.optional_text(1), select.optional_text(2));
+    }
+    for (const auto& [id, thumbnail, preview] : rows) {
+      if (names_regular_file(thumbnail) || names_regular_file(preview)) continue;
+      sql::Statement heal(guard.get(), preview::kHealAsset);
+      if (!heal.ok()) return std::unexpected("Failed to heal preview cache for " + id + ": " + heal.error());
+      if (auto done = heal.bind(1, std::string_view(id)).run(); !done)
+        return std::unexpected("Failed to heal preview cache for " + id + ": " + done.error());
+      ++healed;
+    }
+  }
+  if (healed > 0) log::warn(kTarget, "Healed " + std::to_string(healed) + " assets with missing preview cache files");
+  return healed;
+}
+
+}  // namespace loupewise

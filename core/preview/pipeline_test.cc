@@ -1,0 +1,384 @@
+// The preview pipeline end to end on a real catalogue: starts of
+// processing, workers, flushes, events, healing and clearing.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "app/logging.h"
+#include "catalog/db_state.h"
+#include "preview/engine.h"
+#include "preview/flush.h"
+#include "preview/pipeline.h"
+#include "preview/pipeline_test_support.h"
+#include "preview/test_fixtures.h"
+
+namespace loupewise::preview {
+namespace {
+
+using namespace fixtures;
+using testing_support::CoreFixture;
+
+Buffer read_all(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Buffer(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> column(const testing_support::ExifRow& row, const std::string& name) {
+  for (const auto& [k, v] : row)
+    if (k == name) return v;
+  return std::nullopt;
+}
+
+// Camera-like files: the CR2's preview has no EXIF (the RAW's TIFF
+// directories do), the RW2's preview carries EXIF with a thumbnail.
+struct Shoot {
+  Buffer cr2_preview = jpeg({.entropy_bytes = 20000, .seed = 21});
+  Buffer rw2_preview = jpeg({.entropy_bytes = 15000, .app1 = exif_app1("Panasonic", "DC-S5M2", jpeg({.entropy_bytes = 200})), .seed = 22});
+  Buffer cr2 = concat({tiff({{{ascii(0x010F, "Canon"), ascii(0x0110, "Canon EOS 5D Mark IV"), TiffEntry{0x8769, 4, 1, {}, 1}}},
+                             {{rational(0x829A, 1, 500), short_value(0x8827, 200)}}}),
+                       cr2_preview, jpeg({.entropy_bytes = 60000, .frame = 0xC3, .seed = 23})});
+  Buffer rw2 = concat({Buffer{'I', 'I', 'U', 0, 8, 0, 0, 0}, rw2_preview, sensor_data(40000)});
+  Buffer jpg = jpeg({.entropy_bytes = 5000, .app1 = exif_app1("Canon", "Canon EOS R5", jpeg({.entropy_bytes = 100})), .seed = 24});
+};
+
+TEST(PreviewPipeline, FolderIsProcessedIntoCacheCatalogueAndEvents) {
+  CoreFixture f;
+  Shoot shoot;
+  write_file(f.photos() / "IMG_0001.CR2", shoot.cr2);
+  write_file(f.photos() / "P0000002.RW2", shoot.rw2);
+  write_file(f.photos() / "IMG_0003.JPG", shoot.jpg);
+  write_file(f.photos() / "DSCF0004.RAF", raf(0, 0, 0, 0, sensor_data(3000)));
+  f.add_folder("folder");
+  f.add_asset("folder", "cr2", f.photos() / "IMG_0001.CR2", "raw");
+  f.add_asset("folder", "rw2", f.photos() / "P0000002.RW2", "raw");
+  f.add_asset("folder", "jpg", f.photos() / "IMG_0003.JPG", "jpeg");
+  f.add_asset("folder", "raf", f.photos() / "DSCF0004.RAF", "raw");
+  f.add_asset("folder", "gone", f.photos() / "missing.NEF", "raw");
+
+  auto started = f.invoke("start_preview_processing", {{"folderId", "folder"}});
+  ASSERT_TRUE(started.ok);
+  EXPECT_TRUE(started.value.is_null());
+  ASSERT_TRUE(f.wait_for("pipeline://completed"));
+  EXPECT_EQ(f.events("pipeline://started").at(0).dump(), R"({"folder_id":"folder","total":5})");
+  EXPECT_EQ(f.events("pipeline://completed").at(0).dump(), R"({"completed":5,"total":5})");
+  EXPECT_TRUE(f.logged("Starting preview pipeline for folder folder: 5 tasks (reset=true)"));
+
+  // RAW previews are copied into the cache byte for byte.
+  const auto previews = f.cache() / "previews";
+  for (auto [id, bytes] : {std::pair{"cr2", &shoot.cr2_preview}, std::pair{"rw2", &shoot.rw2_preview}}) {
+    SCOPED_TRACE(id);
+    auto row = f.asset(id);
+    EXPECT_EQ(row.status, "ready");
+    EXPECT_EQ(row.thumbnail, (previews / (std::string(id) + ".jpg")).string());
+    EXPECT_EQ(row.preview, row.thumbnail);
+    EXPECT_TRUE(read_all(previews / (std::string(id) + ".jpg")) == *bytes);
+  }
+  // A JPEG is its own preview.
+  auto jpg = f.asset("jpg");
+  EXPECT_EQ(jpg.status, "ready");
+  EXPECT_EQ(jpg.preview, (f.photos() / "IMG_0003.JPG").string());
+  EXPECT_FALSE(std::filesystem::exists(previews / "jpg.jpg"));
+  // Failures keep their error text.
+  EXPECT_EQ(f.asset("raf").status, "error");
+  EXPECT_EQ(f.asset("raf").error, "No embedded JPEG in RAF");
+  EXPECT_EQ(f.asset("gone").error, "Cannot read file: No such file or directory");
+  EXPECT_TRUE(f.logged("[WARN] Preview failed for gone: Cannot read file: No such file or directory"));
+  EXPECT_TRUE(f.logged("[WARN] No embedded JPEG in raf: No embedded JPEG in RAF"));
+
+  // EXIF: the CR2's from the RAW itself, the RW2's from its preview, the
+  // JPEG's from the file; failed assets still get a (possibly empty) row.
+  ASSERT_TRUE(f.wait_for("exif://ready", 5));
+  auto cr2_exif = f.exif_row("cr2");
+  ASSERT_TRUE(cr2_exif);
+  EXPECT_EQ(column(*cr2_exif, "camera_model"), "\"Canon EOS 5D Mark IV\"");
+  EXPECT_EQ(column(*cr2_exif, "shutter_speed"), "1/500");
+  EXPECT_EQ(column(*cr2_exif, "iso"), "200");
+  EXPECT_EQ(column(*f.exif_row("rw2"), "camera_make"), "\"Panasonic\"");
+  EXPECT_EQ(column(*f.exif_row("jpg"), "camera_model"), "\"Canon EOS R5\"");
+  auto empty = f.exif_row("gone");
+  ASSERT_TRUE(empty);
+  for (const auto& [name, value] : *empty)
+    if (name != "asset_id") EXPECT_FALSE(value) << name;
+  std::ifstream cached(f.cache() / "exif" / "cr2.json");
+  std::string json((std::istreambuf_iterator<char>(cached)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(json.starts_with(R"({"aperture":null,"asset_id":"cr2","camera_make":"\"Canon\"")")) << json;
+
+  // Once drained: progress with pending 0 keeps coming, completed does not.
+  auto progress_before = f.events("pipeline://progress").size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_GT(f.events("pipeline://progress").size(), progress_before);
+  EXPECT_EQ(f.events("pipeline://progress").back().dump(), R"({"completed":5,"pending":0,"total":5})");
+  EXPECT_EQ(f.events("pipeline://completed").size(), 1u);
+
+  // Everything is ready or failed: a new start queues only the failures.
+  f.invoke("start_preview_processing", {{"folderId", "folder"}});
+  EXPECT_EQ(f.events("pipeline://started").back().dump(), R"({"folder_id":"folder","total":2})");
+  ASSERT_TRUE(f.wait_for("pipeline://completed", 2));
+}
+
+TEST(PreviewPipeline, FolderWithNothingToDoStaysQuiet) {
+  CoreFixture f;
+  f.add_folder("folder");
+  write_file(f.photos() / "a.jpg", jpeg({}));
+  f.add_asset("folder", "a", f.photos() / "a.jpg", "jpeg");
+  f.set_asset("a", "ready", (f.photos() / "a.jpg").string(), (f.photos() / "a.jpg").string());
+  f.invoke("start_preview_processing", {{"folderId", "folder"}});
+  f.invoke("start_preview_processing", {{"folderId", "no-such-folder"}});
+  EXPECT_TRUE(f.events("pipeline://started").empty());
+  EXPECT_FALSE(f.logged("Starting preview pipeline"));
+}
+
+TEST(PreviewPipeline, CacheFolderDeletedWhileRunningKeepsAssetPending) {
+  CoreFixture f;
+  Shoot shoot;
+  write_file(f.photos() / "IMG_0001.CR2", shoot.cr2);
+  f.add_folder("folder");
+  f.add_asset("folder", "cr2", f.photos() / "IMG_0001.CR2", "raw");
+  std::filesystem::remove_all(f.cache() / "previews");
+  f.invoke("start_preview_processing", {{"folderId", "folder"}});
+  ASSERT_TRUE(f.wait_for("pipeline://completed"));
+  EXPECT_EQ(f.asset("cr2").status, "pending");
+  EXPECT_TRUE(f.events("preview://ready").empty());
+  EXPECT_TRUE(f.events("preview://failed").empty());
+  // The EXIF record still arrives on its own.
+  EXPECT_EQ(f.events("exif://ready").size(), 1u);
+  EXPECT_TRUE(f.exif_row("cr2"));
+}
+
+TEST(PreviewPipeline, HealingSendsAssetsWithoutFilesBack) {
+  CoreFixture f;
+  f.add_folder("folder");
+  auto existing = f.photos() / "kept.jpg";
+  write_file(existing, jpeg({}));
+  std::filesystem::create_directories(f.photos() / "dir");
+  struct Case {
+    const char* id;
+    std::optional<std::string> thumbnail, preview;
+    bool healed;
+  } cases[] = {
+      {"both-exist", existing.string(), existing.string(), false},
+      {"thumb-empty-preview-exists", "", existing.string(), false},
+      {"thumb-exists-preview-null", existing.string(), std::nullopt, false},
+      {"both-null", std::nullopt, std::nullopt, true},
+      {"deleted-file", (f.photos() / "gone.jpg").string(), (f.photos() / "gone.jpg").string(), true},
+      {"directory", (f.photos() / "dir").string(), (f.photos() / "dir").string(), true},
+  };
+  for (const auto& c : cases) {
+    f.add_asset("folder", c.id, existing, "jpeg");
+    f.set_asset(c.id, "ready", c.thumbnail, c.preview);
+  }
+  f.add_asset("folder", "pending-one", existing, "jpeg");
+
+  auto healed = heal_missing_previews(*f.core_->db, "folder");
+  ASSERT_TRUE(healed);
+  EXPECT_EQ(*healed, 3);
+  EXPECT_TRUE(f.logged("[loupewise_lib::preview::pipeline][WARN] Healed 3 assets with missing preview cache files"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto row = f.asset(c.id);
+    EXPECT_EQ(row.status, c.healed ? "pending" : "ready");
+    if (c.healed) {
+      EXPECT_FALSE(row.thumbnail || row.preview || row.detail || row.error);
+    }
+  }
+  EXPECT_EQ(*heal_missing_previews(*f.core_->db, "folder"), 0);
+
+  // A start heals before selecting: the healed assets are queued with the
+  // pending one in the same batch.
+  f.set_asset("deleted-file", "ready", (f.photos() / "gone.jpg").string(), std::nullopt);
+  f.invoke("start_preview_processing", {{"folderId", "folder"}});
+  EXPECT_EQ(f.events("pipeline://started").at(0)["total"], 4);
+}
+
+TEST(PreviewPipeline, ClearingEmptiesTheCacheAndRestartsEveryFolder) {
+  CoreFixture f;
+  for (const char* name : {"thumbnails", "previews", "exif"}) write_file(f.cache() / name / "x.bin", {1, 2});
+  write_file(f.cache() / "previews" / "y.jpg", {1});
+  std::filesystem::create_directories(f.cache() / "previews" / "keep-me");
+  f.add_folder("one");
+  f.add_folder("two");
+  auto photo = f.photos() / "a.jpg";
+  write_file(photo, jpeg({}));
+  f.add_asset("one", "a", photo, "jpeg");
+  f.add_asset("two", "b", photo, "jpeg");
+  f.set_asset("a", "ready", photo.string(), photo.string());
+  f.set_asset("b", "error", std::nullopt, std::nullopt);
+
+  auto cleared = f.invoke("clear_preview_cache");
+  ASSERT_TRUE(cleared.ok) << cleared.value;
+  EXPECT_EQ(cleared.value, 4);
+  EXPECT_TRUE(f.logged("[loupewise_lib::preview::cache][INFO] Cleared 4 cache files"));
+  EXPECT_TRUE(std::filesystem::exists(f.cache() / "previews" / "keep-me"));
+  EXPECT_EQ(f.events("preview://cache-cleared").at(0).dump(), R"({"cleared":4})");
+  // Both folders start again, the first with reset; the error asset is
+  // queued although the reset statement left it alone.
+  auto started = f.events("pipeline://started");
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_TRUE(f.logged("tasks (reset=true)"));
+  EXPECT_TRUE(f.logged("Starting preview pipeline for folder two: 1 tasks (reset=false)") ||
+              f.logged("Starting preview pipeline for folder one: 1 tasks (reset=false)"));
+  auto names = f.event_names();
+  EXPECT_LT(std::ranges::find(names, "preview://cache-cleared") - names.begin(),
+            std::ranges::find(names, "pipeline://started") - names.begin());
+}
+
+TEST(PreviewPipeline, ClearingWithoutFoldersOrAppDir) {
+  CoreFixture f;
+  auto cleared = f.invoke("clear_preview_cache");
+  ASSERT_TRUE(cleared.ok);
+  EXPECT_EQ(cleared.value, 0);
+  EXPECT_EQ(f.events("preview://cache-cleared").size(), 1u);
+  EXPECT_TRUE(f.events("pipeline://started").empty());
+
+  f.host_.fail_app_data_dir("no home");
+  cleared = f.invoke("clear_preview_cache");
+  EXPECT_FALSE(cleared.ok);
+  EXPECT_EQ(cleared.value, "App data dir error: no home");
+}
+
+// The flush on its own: buffers and a scheduler without workers.
+TEST(PreviewFlush, FailuresFirstThenReadyEntriesThenProgress) {
+  CoreFixture f;
+  f.add_folder("folder");
+  for (const char* id : {"f1", "f2", "f3", "r1", "r2", "x"}) f.add_asset("folder", id, f.photos() / id, "raw");
+  ResultBuffers buffers;
+  auto scheduler = *PreviewScheduler::start(0, nullptr);
+  scheduler->enqueue({{"q", "/q", "raw", 0}}, true);
+  buffers.append_ready("r1", "/c/r1.jpg", "/c/r1.jpg");
+  buffers.append_failure("f1", "No embedded JPEG found");
+  buffers.append_failure("f2", "Cannot read file: x");
+  buffers.attach_exif("r1", R"({"asset_id":"r1","camera_make":"\"Canon\"","iso":100})");
+  buffers.append_ready("r2", "/c/r2.jpg", "/c/r2.jpg");
+  buffers.append_failure("f3", "No embedded JPEG in RAF");
+  buffers.attach_exif("x", R"({"asset_id":"x","iso":"not a number"})");  // EXIF-only entry
+  buffers.attach_exif("f1", "not json");
+
+  auto flushed = flush_results(f.host_, *f.core_->db, buffers, scheduler.get());
+  ASSERT_TRUE(flushed);
+  EXPECT_EQ(*flushed, 7u);
+  std::vector<std::string> names;
+  for (const auto& e : f.host_.events())
+    if (!e.name.starts_with("scan")) names.push_back(e.name + " " + e.payload.dump());
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       R"(preview://failed {"asset_id":"f1","error":"No embedded JPEG found"})",
+                       R"(preview://failed {"asset_id":"f2","error":"Cannot read file: x"})",
+                       R"(preview://failed {"asset_id":"f3","error":"No embedded JPEG in RAF"})",
+                       R"(preview://ready {"asset_id":"r1","thumbnail_path":"/c/r1.jpg","preview_path":"/c/r1.jpg"})",
+                       R"(exif://ready {"asset_id":"r1"})",
+                       R"(preview://ready {"asset_id":"r2","thumbnail_path":"/c/r2.jpg","preview_path":"/c/r2.jpg"})",
+                       R"(exif://ready {"asset_id":"x"})",
+                       R"(exif://ready {"asset_id":"f1"})",
+                       R"(pipeline://progress {"completed":0,"pending":1,"total":1})",
+                   }));
+  EXPECT_EQ(f.asset("f1").status, "error");
+  EXPECT_EQ(f.asset("f1").error, "No embedded JPEG found");
+  EXPECT_EQ(f.asset("r1").status, "ready");
+  EXPECT_EQ(f.asset("r1").preview, "/c/r1.jpg");
+  EXPECT_EQ(f.asset("x").status, "pending");
+  EXPECT_EQ(column(*f.exif_row("r1"), "camera_make"), "\"Canon\"");
+  EXPECT_EQ(column(*f.exif_row("r1"), "iso"), "100");
+  EXPECT_TRUE(f.exif_row("x"));
+  EXPECT_FALSE(column(*f.exif_row("x"), "iso"));
+  EXPECT_FALSE(f.exif_row("f1"));  // unparsable text: no row, event all the same
+
+  // Empty buffers: 0 and a progress report.
+  EXPECT_EQ(*flush_results(f.host_, *f.core_->db, buffers, scheduler.get()), 0u);
+  EXPECT_EQ(f.events("pipeline://progress").size(), 2u);
+}
+
+TEST(PreviewFlush, OneCompletionPerDrain) {
+  CoreFixture f;
+  ResultBuffers buffers;
+  auto scheduler = *PreviewScheduler::start(1, [](const PreviewTask&) {});
+  report_progress(f.host_, buffers, scheduler.get());  // nothing queued ever: silent
+  EXPECT_TRUE(f.events("pipeline://progress").empty());
+
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<PreviewTask> tasks;
+    for (int i = 0; i < 10; ++i) tasks.push_back({"a" + std::to_string(i), "/p", "raw", 4});
+    scheduler->enqueue(tasks, true);
+    for (int i = 0; i < 1000 && (scheduler->counts().completed < 10 || scheduler->counts().active > 0); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 3; ++i) report_progress(f.host_, buffers, scheduler.get());
+    auto completed = f.events("pipeline://completed");
+    ASSERT_EQ(completed.size(), static_cast<std::size_t>(round));
+    EXPECT_EQ(completed.back().dump(), R"({"completed":10,"total":10})");
+    EXPECT_EQ(f.events("pipeline://progress").back().dump(), R"({"completed":10,"pending":0,"total":10})");
+  }
+  EXPECT_EQ(f.events("pipeline://progress").size(), 6u);
+  scheduler->stop();
+}
+
+TEST(PreviewEngine, EndsWithTheCoreAndIsReplacedByTheNextStart) {
+  testing::TempDir tmp;
+  testing::FakeHost first(tmp.path() / "first");
+  testing::FakeHost second(tmp.path() / "second");
+  std::optional<Core> core;
+  core.emplace(*start_core(first));
+  auto engine = current_engine();
+  ASSERT_TRUE(engine);
+  EXPECT_EQ(&engine->host(), &first);
+  EXPECT_TRUE(std::filesystem::is_directory(tmp.path() / "first" / "loupewise" / "cache" / "exif"));
+
+  // A second start takes over: the first engine no longer reports anywhere.
+  std::optional<Core> next;
+  next.emplace(*start_core(second));
+  EXPECT_NE(current_engine(), engine);
+  EXPECT_EQ(&current_engine()->host(), &second);
+  {
+    auto guard = next->db->lock();
+    ASSERT_TRUE(sql::exec(guard.get(),
+                          "INSERT INTO library_folders (id, root_path, display_name) VALUES ('f', '/x', 'x');"
+                          "INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, "
+                          "extension, media_type, file_size, modified_at) VALUES ('a', 'f', '/x/a.NEF', '/x/a.NEF', "
+                          "'a.NEF', 'NEF', 'raw', 0, 't')"));
+  }
+  next->dispatcher->invoke("start_preview_processing", {{"folderId", "f"}});
+  for (int i = 0; i < 3000; ++i) {
+    bool done = false;
+    for (const auto& e : second.events()) done |= e.name == "pipeline://completed";
+    if (done) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // The end of a core stops its engine: no thread reports to its host.
+  core.reset();
+  next.reset();
+  EXPECT_FALSE(current_engine());
+  auto seen = second.events().size();
+  EXPECT_GT(seen, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(second.events().size(), seen);
+  EXPECT_TRUE(first.events().empty());
+}
+
+TEST(PreviewEngine, CacheThatCannotBeCreatedLeavesTheEngineIdle) {
+  testing::TempDir tmp;
+  std::filesystem::create_directories(tmp.path() / "loupewise");
+  write_file(tmp.path() / "loupewise" / "cache", {1});  // a file where the cache folder goes
+  testing::FakeHost host(tmp.path());
+  std::vector<std::string> lines;
+  std::mutex m;
+  log::init(nullptr, [&](std::string_view line) {
+    std::lock_guard lock(m);
+    lines.emplace_back(line);
+  });
+  {
+    auto core = start_core(host);
+    ASSERT_TRUE(core);
+    bool failed_line = false;
+    for (const auto& l : lines)
+      failed_line |= l.find("[loupewise_lib][ERROR] Failed to initialize preview pipeline: Failed to create cache "
+                            "dir thumbnails: ") != std::string::npos;
+    EXPECT_TRUE(failed_line);
+    auto flushed = core->dispatcher->invoke("flush_preview_results", Json::object());
+    EXPECT_TRUE(flushed.ok);
+    EXPECT_EQ(flushed.value, 0);
+    EXPECT_TRUE(core->dispatcher->invoke("prioritize_preview", {{"assetId", "a"}, {"priority", 0}}).ok);
+  }
+  log::init(stderr);
+}
+
+}  // namespace
+}  // namespace loupewise::preview

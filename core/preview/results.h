@@ -1,0 +1,52 @@
+#pragma once
+// The workers' results waiting to be written into the catalogue: one buffer
+// of ready entries and one of failures, each behind its own lock, held only
+// to append, count or take everything.
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace loupewise::preview {
+
+// A preview (thumbnail and preview paths) and/or an EXIF record (JSON text).
+// An empty thumbnail path means the entry carries only EXIF text.
+struct ReadyResult {
+  std::string asset_id;
+  std::string thumbnail_path;
+  std::string preview_path;
+  std::optional<std::string> exif_json;
+};
+
+struct FailedResult {
+  std::string asset_id;
+  std::string error;
+};
+
+class ResultBuffers {
+ public:
+  // Logs "Preview failed for {asset id}: {error}" (warn) and appends.
+  void append_failure(const std::string& asset_id, const std::string& error);
+
+  // Appends a ready entry without EXIF text.
+  void append_ready(const std::string& asset_id, const std::string& thumbnail_path, const std::string& preview_path);
+
+  // Sets the EXIF text of the first waiting entry of the asset, or appends
+  // an EXIF-only entry when none waits.
+  void attach_exif(const std::string& asset_id, const std::string& exif_json);
+
+  // Takes every entry, leaving the buffer empty.
+  std::vector<FailedResult> take_failures();
+  std::vector<ReadyResult> take_ready();
+
+  std::size_t failure_count() const;
+  std::size_t ready_count() const;
+
+ private:
+  mutable std::mutex failed_mutex_;
+  std::vector<FailedResult> failed_;
+  mutable std::mutex ready_mutex_;
+  std::vector<ReadyResult> ready_;
+};
+
+}  // namespace loupewise::preview

@@ -1,0 +1,28 @@
+#pragma once
+// Catalogue statements shared by healing and clearing: both send assets
+// back to pending and forget their cache paths.
+#include <string>
+
+namespace loupewise::preview {
+
+inline const std::string kResetPreviewsWhere =
+    "UPDATE photo_assets\n"
+    "             SET preview_status = 'pending',\n"
+    "                 thumbnail_cache_path = NULL,\n"
+    "                 preview_cache_path = NULL,\n"
+    "                 detail_cache_path = NULL,\n"
+    "                 error_code = NULL,\n"
+    "                 updated_at = datetime('now')\n"
+    "             WHERE ";
+
+// One asset, ?1 = its id.
+inline const std::string kHealAsset = kResetPreviewsWhere + "id = ?1";
+
+// Every asset that is ready or names a cache file.
+inline const std::string kResetAllPreviews = kResetPreviewsWhere +
+                                             "preview_status = 'ready'\n"
+                                             "                OR thumbnail_cache_path IS NOT NULL\n"
+                                             "                OR preview_cache_path IS NOT NULL\n"
+                                             "                OR detail_cache_path IS NOT NULL";
+
+}  // namespace loupewise::preview

@@ -1,0 +1,73 @@
+#include "preview/task.h"
+
+#include <algorithm>
+
+#include "app/logging.h"
+#include "preview/exif_json.h"
+#include "preview/exif_reader.h"
+#include "preview/extractor.h"
+
+namespace loupewise::preview {
+namespace {
+
+constexpr std::string_view kTarget = "loupewise_lib::preview::scheduler";
+constexpr std::string_view kExifTarget = "loupewise_lib::preview::extractor";
+
+std::string forward_slashes(std::string path) {
+  std::ranges::replace(path, '\\', '/');
+  return path;
+}
+
+}  // namespace
+
+std::optional<ExtractedExif> read_exif_file_guarded(const std::string& path, const std::string& asset_id) {
+  std::string message;
+  try {
+    return read_exif_file(path);
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+    message = "Unknown panic in EXIF extractor";
+  }
+  log::warn(kExifTarget, "EXIF extractor panicked for " + asset_id + ": " + message);
+  return std::nullopt;
+}
+
+void hand_on_exif(const std::string& asset_id, const ExtractedExif& record, CacheRoot& cache, ResultBuffers& results) {
+  std::string json = exif_json_text(asset_id, record);
+  (void)cache.write_exif(asset_id, json, [&] { results.attach_exif(asset_id, json); });
+}
+
+void process_preview_task(const PreviewTask& task, CacheRoot& cache, ResultBuffers& results) {
+  auto hand_on_file_exif = [&] {
+    if (auto record = read_exif_file_guarded(task.absolute_path, task.asset_id))
+      hand_on_exif(task.asset_id, *record, cache, results);
+  };
+
+  if (task.media_type != "raw") {
+    std::string own_path = forward_slashes(task.absolute_path);
+    results.append_ready(task.asset_id, own_path, own_path);
+    hand_on_file_exif();
+    return;
+  }
+
+  auto jpeg = extract_embedded_jpeg(task.absolute_path);
+  if (!jpeg) {
+    log::warn(kTarget, "No embedded JPEG in " + task.asset_id + ": " + jpeg.error());
+    results.append_failure(task.asset_id, jpeg.error());
+    hand_on_file_exif();
+    return;
+  }
+  log::debug(kTarget, "Extracted " + std::to_string(jpeg->size()) + " bytes JPEG from " + task.asset_id + " in \"" +
+                          std::filesystem::path(task.absolute_path).filename().string() + "\"");
+  auto preview_exif = read_exif_bytes(Bytes(*jpeg));
+  (void)cache.write_preview(task.asset_id, Bytes(*jpeg), [&](const std::string& path) {
+    results.append_ready(task.asset_id, path, path);
+  });
+  // Most cameras leave EXIF out of the preview they embed: the RAW file
+  // itself then holds the camera and exposure data.
+  if (preview_exif) hand_on_exif(task.asset_id, *preview_exif, cache, results);
+  else hand_on_file_exif();
+}
+
+}  // namespace loupewise::preview
