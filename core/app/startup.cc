@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kTarget = "loupewise_lib";
 }
 
-std::expected<Core, std::string> start_core(Host& host) {
+std::expected<Core, std::string> start_core(Host& host, CoreOptions options) {
   log::info(kTarget, "Loupewise application starting up");
   log::debug(kTarget, "App handle initialized for package: Loupewise");
 
@@ -25,8 +25,10 @@ std::expected<Core, std::string> start_core(Host& host) {
   if (auto ok = run_migrations(*db, host); !ok)
     return std::unexpected("Failed to run database migrations: " + ok.error());
 
-  if (auto ok = start_preview_engine(host, db); !ok)
-    log::error(kTarget, "Failed to initialize preview pipeline: " + ok.error());
+  if (options.preview_engine) {
+    if (auto ok = start_preview_engine(host, db); !ok)
+      log::error(kTarget, "Failed to initialize preview pipeline: " + ok.error());
+  }
 
   log::info(kTarget, "Database initialized and migrations applied");
 

@@ -17,11 +17,17 @@ struct Core {
   std::unique_ptr<Dispatcher> dispatcher;
 };
 
+struct CoreOptions {
+  // Off in tests of other modules that want the catalogue to change only
+  // through their own commands.
+  bool preview_engine = true;
+};
+
 // The start-up hook: logs, opens and migrates the catalogue, starts the
 // preview engine and binds every command. On failure the error is the fatal
 // message ("Failed to initialize database: …" or "Failed to run database
 // migrations: …") and the caller ends the process with it.
-std::expected<Core, std::string> start_core(Host& host);
+std::expected<Core, std::string> start_core(Host& host, CoreOptions options = {});
 
 // Writes the two exit lines; nothing else happens at exit.
 void log_exit();

@@ -142,9 +142,7 @@ TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {
     EXPECT_EQ(a["fileSize"], static_cast<double>(e.bytes.size())) << e.name;
     EXPECT_EQ(a["folderId"], id);
     EXPECT_EQ(a["ratingTag"], "none");
-    // Stored as pending; the preview engine may already have taken it further.
-    EXPECT_TRUE(a["previewStatus"] == "pending" || a["previewStatus"] == "ready" || a["previewStatus"] == "error")
-        << e.name << " " << a["previewStatus"];
+    EXPECT_EQ(a["previewStatus"], "pending");
     EXPECT_EQ(a["orientation"], 1);
   }
   ASSERT_TRUE(by_name.contains("caf\xEF\xBF\xBD.dng"));
@@ -214,7 +212,7 @@ TEST_F(FolderScanTest, ProgressGoesOutEveryTenFilesInEventOrder) {
   EXPECT_EQ(statuses, (std::vector<std::string>{"scanning", "scanning"}));
 
   std::vector<std::string> order;
-  // The scan's own events, in order; preview processing follows on its own.
+  // The scan's own events, in order; the start of preview processing follows.
   for (const auto& e : host_.events())
     if (e.name.starts_with("scan://")) order.push_back(e.name);
   EXPECT_EQ(order,

@@ -16,7 +16,8 @@ void HookedHost::emit(const std::string& event, const Json& payload) {
 
 LibraryTest::LibraryTest() : host_(tmp_.path() / "app-data") {
   log::init(nullptr, [this](std::string_view line) { log_lines_.emplace_back(line); });
-  auto core = start_core(host_);
+  // The preview engine stays stopped: rows change only through the commands under test.
+  auto core = start_core(host_, CoreOptions{.preview_engine = false});
   if (!core) throw std::runtime_error("start_core failed: " + core.error());
   core_ = std::move(*core);
 }
