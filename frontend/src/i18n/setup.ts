@@ -9,6 +9,9 @@ import { zh } from './zh';
 
 export type Strings = I18n;
 
+/** A key of the string table. */
+export type StringKey = keyof typeof en;
+
 /** The table's columns by language. */
 export const TABLE: Record<Language, Record<string, string>> = { en, zh };
 
@@ -16,10 +19,13 @@ export const TABLE: Record<Language, Record<string, string>> = { en, zh };
  * A ready string table in `language`. Keys are flat dotted names, some the
  * prefix of others, so neither dots nor colons split them.
  */
-export function createStrings(language: Language = FALLBACK_LANGUAGE): Strings {
+export function createStrings(
+  language: Language = FALLBACK_LANGUAGE,
+  columns: Record<Language, Record<string, string>> = TABLE,
+): Strings {
   const strings = createInstance();
   void strings.use(initReactI18next).init({
-    resources: Object.fromEntries(LANGUAGES.map((code) => [code, { translation: TABLE[code] }])),
+    resources: Object.fromEntries(LANGUAGES.map((code) => [code, { translation: columns[code] }])),
     lng: language,
     fallbackLng: FALLBACK_LANGUAGE,
     supportedLngs: [...LANGUAGES],

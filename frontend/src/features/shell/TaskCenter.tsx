@@ -15,6 +15,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
+import type { StringKey } from '../../i18n/setup';
 import { IconButton } from '../../components/IconButton';
 import { Tip } from '../../components/Tip';
 import { activeTasks, progressPercent, recentTasks, useTaskStore, type Task, type TaskKind } from '../../stores/tasks';
@@ -27,9 +28,18 @@ const KIND_ICON: Record<TaskKind, LucideIcon> = {
   sync: CloudDownload,
 };
 
+/** The string key of each kind's label, shown for a task without a title. */
+export const KIND_LABEL: Record<TaskKind, StringKey> = {
+  scan: 'task.scan',
+  preview: 'task.preview',
+  export: 'task.export',
+  upload: 'task.upload',
+  sync: 'task.sync',
+};
+
 function useTaskTitle() {
   const { t } = useTranslation();
-  return (task: Task) => (task.title !== '' ? task.title : t(`task.${task.kind}`));
+  return (task: Task) => (task.title !== '' ? task.title : t(KIND_LABEL[task.kind]));
 }
 
 function ActiveTask({ task }: { task: Task }) {

@@ -2,13 +2,14 @@
 // the window buttons (the task center has its own file).
 import { Minus, Moon, Pin, PinOff, Settings, Square, Sun, X } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
+import type { StringKey } from '../../i18n/setup';
 import { services } from '../../bridge';
 import { IconButton } from '../../components/IconButton';
 import { Tip } from '../../components/Tip';
 import { nextTheme, useThemeStore, type Theme } from '../../stores/theme';
 import { useUiStore } from '../../stores/ui';
 
-const THEME_NAME_KEY: Record<Theme, string> = {
+const THEME_NAME_KEY: Record<Theme, StringKey> = {
   light: 'preferences.appearance.theme.light',
   dark: 'preferences.appearance.theme.dark',
   system: 'preferences.appearance.theme.system',

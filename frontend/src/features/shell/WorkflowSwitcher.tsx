@@ -3,12 +3,13 @@
 import { ArrowLeftRight, CircleQuestionMark, Images, type LucideIcon } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import type { StringKey } from '../../i18n/setup';
 import { useUiStore, type Workflow } from '../../stores/ui';
 
 /** Milliseconds after pointer and focus left before the labels collapse. */
 export const LABEL_COLLAPSE_DELAY_MS = 90;
 
-const PILLS: { workflow: Workflow; label: string; Icon: LucideIcon }[] = [
+const PILLS: { workflow: Workflow; label: StringKey; Icon: LucideIcon }[] = [
   { workflow: 'quick-select', label: 'workflow.quickSelect', Icon: Images },
   { workflow: 'pair-match', label: 'workflow.pairing', Icon: ArrowLeftRight },
   { workflow: 'help', label: 'workflow.help', Icon: CircleQuestionMark },
