@@ -1,26 +1,21 @@
-import { readdirSync, readFileSync, statSync } from 'node:fs';
-import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { en } from './en';
 import { createStrings, TABLE } from './setup';
 import { zh } from './zh';
 
-const SOURCE_ROOT = join(__dirname, '..');
-
-function sourceFiles(folder: string): string[] {
-  return readdirSync(folder).flatMap((name) => {
-    const path = join(folder, name);
-    if (statSync(path).isDirectory()) return sourceFiles(path);
-    return /\.tsx?$/.test(name) && !/\.test\.tsx?$/.test(name) ? [path] : [];
-  });
-}
+/** The text of every source file of the front end but the tests, by path. */
+const SOURCES = import.meta.glob<string>(['../**/*.{ts,tsx}', '!../**/*.test.{ts,tsx}'], {
+  query: '?raw',
+  import: 'default',
+  eager: true,
+});
 
 /** Every key the code looks up by a literal: t('…'), t("…") and t(`…`) without insertions. */
 function keysUsedInCode(): Map<string, string> {
   const used = new Map<string, string>();
   const lookup = /\bt\(\s*(['"`])([^'"`$]+)\1/g;
-  for (const file of sourceFiles(SOURCE_ROOT)) {
-    for (const match of readFileSync(file, 'utf8').matchAll(lookup)) used.set(match[2]!, file);
+  for (const [file, text] of Object.entries(SOURCES)) {
+    for (const match of text.matchAll(lookup)) used.set(match[2]!, file);
   }
   return used;
 }

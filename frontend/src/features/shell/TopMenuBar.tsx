@@ -33,7 +33,6 @@ export function TopMenuBar() {
       <header
         data-testid="top-menu-bar"
         data-visible={visible}
-        aria-hidden={!visible}
         className={`fixed inset-x-0 top-0 z-50 flex h-topbar items-center justify-between border-b border-line bg-panel px-4 shadow-lg transition-transform duration-300 ease-standard ${
           visible ? 'translate-y-0' : '-translate-y-full'
         }`}
