@@ -93,7 +93,8 @@ function Stack({ cards, onOpen }: Omit<ContactDeckProps, 'layout'>) {
                 transform: `translate(${depth * STACK_OFFSET_PX + (depth === 0 ? dragX : 0)}px, ${
                   depth * STACK_OFFSET_PX
                 }px) rotate(${depth * STACK_TILT_DEG}deg)`,
-                transition: depth === 0 && dragX !== 0 ? 'none' : undefined,
+                transition:
+                  depth === 0 && dragX !== 0 ? 'none' : 'transform var(--transition-duration) var(--transition-easing)',
                 zIndex: cards.length - depth,
               }}
             >
