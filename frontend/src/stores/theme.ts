@@ -45,6 +45,11 @@ export interface ThemeState {
   theme: Theme;
   /** Stores `theme` under "ui-theme" and makes it the setting in force. */
   setTheme(theme: Theme): void;
+  /**
+   * Makes the saved preference `theme` the setting in force without storing
+   * it: "ui-theme" keeps what the user last chose in the window.
+   */
+  adoptSavedTheme(theme: Theme): void;
 }
 
 export const useThemeStore = create<ThemeState>()((set) => ({
@@ -53,6 +58,7 @@ export const useThemeStore = create<ThemeState>()((set) => ({
     storeTheme(theme);
     set({ theme });
   },
+  adoptSavedTheme: (theme) => set({ theme }),
 }));
 
 /** The theme the top bar's button switches to: dark → light → system → dark. */

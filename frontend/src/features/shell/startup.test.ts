@@ -62,13 +62,13 @@ describe('start-up', () => {
     stop();
   });
 
-  it('replaces the stored theme with the saved one', async () => {
+  it('replaces the stored theme with the saved one, leaving "ui-theme" as the user chose', async () => {
     localStorage.setItem(THEME_STORAGE_KEY, 'light');
     useThemeStore.setState({ theme: 'light' });
     const { services, stop } = start(preferences({ theme: 'dark' }));
     await vi.waitFor(() => expect(services.menu.set).toHaveBeenCalled());
     expect(useThemeStore.getState().theme).toBe('dark');
-    expect(localStorage.getItem(THEME_STORAGE_KEY)).toBe('dark');
+    expect(localStorage.getItem(THEME_STORAGE_KEY)).toBe('light');
     stop();
   });
 

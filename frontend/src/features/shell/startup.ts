@@ -37,7 +37,7 @@ export function startFrontEnd({ invoke, services, strings, queryClient }: Startu
     }
     if (stopped) return;
     // The saved theme replaces the stored one once per start.
-    if (preferences && isTheme(preferences.theme)) useThemeStore.getState().setTheme(preferences.theme);
+    if (preferences && isTheme(preferences.theme)) useThemeStore.getState().adoptSavedTheme(preferences.theme);
     try {
       const language = await resolveLanguage(preferences?.language ?? null, () => services.os.locale());
       await changeLanguage(language, strings);
