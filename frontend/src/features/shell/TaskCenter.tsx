@@ -14,6 +14,7 @@ import {
   X,
   type LucideIcon,
 } from 'lucide-react';
+import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { StringKey } from '../../i18n/setup';
 import { IconButton } from '../../components/IconButton';
@@ -99,6 +100,15 @@ function RecentTask({ task }: { task: Task }) {
   );
 }
 
+function TaskSection({ name, heading, children }: { name: string; heading: string; children: ReactNode }) {
+  return (
+    <section aria-label={name} className="mt-3 first:mt-0">
+      <h3 className="mb-1 text-[11px] font-semibold uppercase tracking-wide text-ink-secondary">{heading}</h3>
+      <ul className="flex flex-col gap-2">{children}</ul>
+    </section>
+  );
+}
+
 export interface TaskCenterProps {
   open: boolean;
   onOpenChange(open: boolean): void;
@@ -145,26 +155,16 @@ export function TaskCenter({ open, onOpenChange }: TaskCenterProps) {
             <p className="py-6 text-center text-xs text-ink-muted">{t('task.noTasks')}</p>
           ) : (
             <>
-              <section aria-label={t('task.active')}>
-                <h3 className="mb-1 text-[11px] font-semibold uppercase tracking-wide text-ink-secondary">
-                  {t('task.active')} ({active.length})
-                </h3>
-                <ul className="flex flex-col gap-2">
-                  {active.map((task) => (
-                    <ActiveTask key={task.id} task={task} />
-                  ))}
-                </ul>
-              </section>
-              <section aria-label={t('task.recent')} className="mt-3">
-                <h3 className="mb-1 text-[11px] font-semibold uppercase tracking-wide text-ink-secondary">
-                  {t('task.recent')}
-                </h3>
-                <ul className="flex flex-col">
-                  {recent.map((task) => (
-                    <RecentTask key={task.id} task={task} />
-                  ))}
-                </ul>
-              </section>
+              <TaskSection name={t('task.active')} heading={`${t('task.active')} (${active.length})`}>
+                {active.map((task) => (
+                  <ActiveTask key={task.id} task={task} />
+                ))}
+              </TaskSection>
+              <TaskSection name={t('task.recent')} heading={t('task.recent')}>
+                {recent.map((task) => (
+                  <RecentTask key={task.id} task={task} />
+                ))}
+              </TaskSection>
             </>
           )}
         </Popover.Content>
