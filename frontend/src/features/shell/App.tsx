@@ -42,7 +42,7 @@ export function App({ strings = defaultStrings, queryClient: given }: AppProps) 
 
   useEffect(() => {
     const removeActions = registerShellActions();
-    const stop = startFrontEnd({ invoke, services: services(), strings, queryClient });
+    const stop = startFrontEnd({ invoke, services, strings, queryClient });
     return () => {
       stop();
       removeActions();

@@ -28,7 +28,7 @@ function start(loaded: AppPreferences | Error, services = fakeServices()) {
   const strings = createStrings('en');
   const queryClient = createQueryClient();
   const invoke = backEnd(loaded);
-  const stop = startFrontEnd({ invoke, services, strings, queryClient });
+  const stop = startFrontEnd({ invoke, services: () => services, strings, queryClient });
   return { services, strings, queryClient, invoke, stop };
 }
 
@@ -131,9 +131,30 @@ describe('start-up', () => {
       return preferences();
     }) as unknown as <T>(command: string) => Promise<T>;
     const services = fakeServices();
-    const stop = startFrontEnd({ invoke, services, strings: createStrings('en'), queryClient: createQueryClient() });
+    const stop = startFrontEnd({
+      invoke,
+      services: () => services,
+      strings: createStrings('en'),
+      queryClient: createQueryClient(),
+    });
     await vi.waitFor(() => expect(services.menu.set).toHaveBeenCalled());
     expect(errors).toHaveBeenCalledWith('Cannot remove old recovery files:', { type: 'IoError', message: 'denied' });
+    stop();
+  });
+
+  it('uses the desktop services the shell provides after the page started', async () => {
+    const early = fakeServices();
+    const late = fakeServices();
+    let current = early;
+    const stop = startFrontEnd({
+      invoke: backEnd(preferences()),
+      services: () => current,
+      strings: createStrings('en'),
+      queryClient: createQueryClient(),
+    });
+    current = late;
+    await vi.waitFor(() => expect(late.menu.set).toHaveBeenCalled());
+    expect(early.menu.set).not.toHaveBeenCalled();
     stop();
   });
 

@@ -14,7 +14,8 @@ import { checkForUpdatesAtStartup } from './updates';
 
 export interface StartupContext {
   invoke: <T>(command: string, args?: object) => Promise<T>;
-  services: ShellServices;
+  /** The desktop services, asked at each use: the shell may provide them after the page started. */
+  services: () => ShellServices;
   strings: Strings;
   queryClient: QueryClient;
 }
@@ -39,20 +40,20 @@ export function startFrontEnd({ invoke, services, strings, queryClient }: Startu
     // The saved theme replaces the stored one once per start.
     if (preferences && isTheme(preferences.theme)) useThemeStore.getState().adoptSavedTheme(preferences.theme);
     try {
-      const language = await resolveLanguage(preferences?.language ?? null, () => services.os.locale());
+      const language = await resolveLanguage(preferences?.language ?? null, () => services().os.locale());
       await changeLanguage(language, strings);
     } catch (error) {
       console.error('Cannot set the language:', error);
     }
     if (stopped) return;
-    stopMenu = installMenu(services, strings);
+    stopMenu = installMenu(services(), strings);
   })();
 
   invoke<number>('cleanup_old_recovery_files').catch((error: unknown) =>
     console.error('Cannot remove old recovery files:', error),
   );
 
-  const updateTimer = setTimeout(() => void checkForUpdatesAtStartup(services), STARTUP_UPDATE_DELAY_MS);
+  const updateTimer = setTimeout(() => void checkForUpdatesAtStartup(services()), STARTUP_UPDATE_DELAY_MS);
 
   return () => {
     stopped = true;
