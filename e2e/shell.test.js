@@ -61,19 +61,11 @@ describe('a running app', () => {
     assert.equal(await app.page.title(), 'Loupewise');
     const page = await app.page.evaluate(() => ({
       origin: location.origin,
-      heading: document.querySelector('h1')?.textContent,
       csp: document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.getAttribute('content'),
     }));
     assert.equal(page.origin, 'app://localhost');
-    assert.equal(page.heading, 'Loupewise');
     for (const directive of ["default-src 'self'", 'img-src', 'asset:', "font-src 'self' data:"])
       assert.ok(page.csp?.includes(directive), `the policy lacks ${directive}: ${page.csp}`);
-  });
-
-  it('shows the answer of get_app_data_path on the first page', async () => {
-    await app.page.waitForSelector('[data-testid="data-path"][data-state="ready"]', { timeout: 30_000 });
-    const shown = await app.page.$eval('[data-testid="data-path"]', (element) => element.textContent);
-    assert.equal(shown, join(dataDir, 'loupewise'));
   });
 
   it('answers commands through the bridge, and refuses bad ones with an error', async () => {

@@ -1,10 +1,13 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { App } from './App';
 import { bridgeClient, installDevelopmentHooks } from './bridge';
-import './styles.css';
+import { installShellDebugHooks } from './features/shell/CrashOnRequest';
+import { App } from './features/shell/App';
+import './styles/index.css';
 
-installDevelopmentHooks(bridgeClient).catch((error: unknown) => console.error(error));
+installDevelopmentHooks(bridgeClient)
+  .then((development) => development && installShellDebugHooks())
+  .catch((error: unknown) => console.error(error));
 
 const root = document.getElementById('root');
 if (!root) throw new Error('The page has no #root element');

@@ -1,0 +1,29 @@
+// The actions of the application shell, shared by the native menu, the
+// keyboard controller and the command palette.
+import { ACTION } from '../../actions/ids';
+import { registerAction, type Action } from '../../actions/registry';
+import { services } from '../../bridge';
+import { useUiStore } from '../../stores/ui';
+import { showAbout } from './about';
+import { checkForUpdatesFromMenu } from './updates';
+
+const ui = () => useUiStore.getState();
+
+/** The shell's actions by id. */
+export const SHELL_ACTIONS: Action[] = [
+  { id: ACTION.about, run: () => showAbout(services()) },
+  { id: ACTION.checkForUpdates, run: () => checkForUpdatesFromMenu(services()) },
+  { id: ACTION.openPreferences, run: () => ui().setPreferencesOpen(true) },
+  { id: ACTION.toggleCommandPalette, run: () => ui().toggleCommandPalette() },
+  { id: ACTION.toggleLeftSidebar, run: () => ui().toggleLeftSidebar() },
+  { id: ACTION.toggleRightSidebar, run: () => ui().toggleRightSidebar() },
+  { id: ACTION.toggleLeftDock, run: () => ui().toggleLeftDock() },
+  { id: ACTION.toggleRightPanelPin, run: () => ui().toggleRightPanelPin() },
+  { id: ACTION.toggleTopMenuPin, run: () => ui().toggleTopMenuPin() },
+];
+
+/** Registers the shell's actions; returns the function that removes them. */
+export function registerShellActions(): () => void {
+  const removers = SHELL_ACTIONS.map(registerAction);
+  return () => removers.forEach((remove) => remove());
+}

@@ -1,0 +1,58 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { UI_START, useUiStore, type UiFields, type UiOperations } from './ui';
+
+beforeEach(() => useUiStore.setState(UI_START));
+
+describe('the UI store', () => {
+  it('starts with the quick-select workflow, everything closed and both sidebars visible', () => {
+    const { activeWorkflow, leftDockExpanded, topMenuPinned, preferencesOpen, leftSidebarVisible, rightSidebarVisible } =
+      useUiStore.getState();
+    expect({ activeWorkflow, leftDockExpanded, topMenuPinned, preferencesOpen, leftSidebarVisible, rightSidebarVisible })
+      .toEqual({
+        activeWorkflow: 'quick-select',
+        leftDockExpanded: false,
+        topMenuPinned: false,
+        preferencesOpen: false,
+        leftSidebarVisible: true,
+        rightSidebarVisible: true,
+      });
+  });
+
+  type Flip = [keyof UiOperations, keyof UiFields];
+  it.each<Flip>([
+    ['toggleLeftDock', 'leftDockExpanded'],
+    ['toggleTopMenuPin', 'topMenuPinned'],
+    ['toggleRightPanelPin', 'rightPanelPinned'],
+    ['toggleCommandPalette', 'commandPaletteOpen'],
+    ['togglePreferences', 'preferencesOpen'],
+    ['toggleLeftSidebar', 'leftSidebarVisible'],
+    ['toggleRightSidebar', 'rightSidebarVisible'],
+  ])('%s flips %s and flips it back, touching nothing else', (operation, field) => {
+    const before = useUiStore.getState()[field];
+    (useUiStore.getState()[operation] as () => void)();
+    const after = useUiStore.getState();
+    expect(after[field]).toBe(!before);
+    for (const other of Object.keys(UI_START) as (keyof UiFields)[])
+      if (other !== field) expect(after[other], other).toBe(UI_START[other]);
+    (useUiStore.getState()[operation] as () => void)();
+    expect(useUiStore.getState()[field]).toBe(before);
+  });
+
+  it.each<[string, (s: UiOperations) => void, Partial<UiFields>]>([
+    ['setActiveWorkflow', (s) => s.setActiveWorkflow('help'), { activeWorkflow: 'help' }],
+    ['setLeftDockExpanded', (s) => s.setLeftDockExpanded(true), { leftDockExpanded: true }],
+    ['openDetailView', (s) => s.openDetailView(), { detailViewOpen: true }],
+    ['setCommandPaletteOpen', (s) => s.setCommandPaletteOpen(true), { commandPaletteOpen: true }],
+    ['setPreferencesOpen', (s) => s.setPreferencesOpen(true), { preferencesOpen: true }],
+  ])('%s sets its field, and setting it twice keeps it', (_, operation, expected) => {
+    operation(useUiStore.getState());
+    operation(useUiStore.getState());
+    expect(useUiStore.getState()).toMatchObject(expected);
+  });
+
+  it('closes the detail view it opened', () => {
+    useUiStore.getState().openDetailView();
+    useUiStore.getState().closeDetailView();
+    expect(useUiStore.getState().detailViewOpen).toBe(false);
+  });
+});

@@ -1,0 +1,18 @@
+// Renders a piece of the interface with what the shell puts around it: the
+// string table (English unless told) and the tooltip provider.
+import { render } from '@testing-library/react';
+import type { ReactElement } from 'react';
+import { I18nextProvider } from 'react-i18next';
+import { TipProvider } from '../components/Tip';
+import type { Language } from '../i18n/languages';
+import { createStrings } from '../i18n/setup';
+
+export function renderInShell(ui: ReactElement, language: Language = 'en') {
+  const strings = createStrings(language);
+  const result = render(
+    <I18nextProvider i18n={strings}>
+      <TipProvider>{ui}</TipProvider>
+    </I18nextProvider>,
+  );
+  return { ...result, strings };
+}
