@@ -31,7 +31,7 @@ function installUpdate(app) {
   return app.page.evaluate(() => {
     const progress = [];
     return window.loupewise.services.updater.downloadAndInstall((step) => progress.push(step)).then(
-      () => ({ outcome: { ok: true, value: undefined }, progress }),
+      () => ({ outcome: { ok: true }, progress }),
       (error) => ({ outcome: { ok: false, value: error.message }, progress }),
     );
   });
@@ -96,7 +96,6 @@ describe('the desktop services of a running app', () => {
     });
     assert.deepEqual(await service(app, 'dialog.message', 'Update failed', { kind: 'error' }), {
       ok: true,
-      value: undefined,
     });
     const wrongKind = await service(app, 'dialog.message', 'x', { kind: 'fatal' });
     assert.deepEqual(wrongKind, { ok: false, value: 'Unknown message kind: fatal' });
@@ -110,7 +109,7 @@ describe('the desktop services of a running app', () => {
 
   it('puts text on the clipboard and reads it back', async () => {
     const text = 'Access code: 7F3K-29QD · 访问码 ✓';
-    assert.deepEqual(await service(app, 'clipboard.writeText', text), { ok: true, value: undefined });
+    assert.deepEqual(await service(app, 'clipboard.writeText', text), { ok: true });
     assert.deepEqual(await service(app, 'clipboard.readText'), { ok: true, value: text });
   });
 
@@ -216,7 +215,7 @@ describe('the desktop services of a running app', () => {
         },
       ],
     };
-    assert.deepEqual(await service(app, 'menu.set', description), { ok: true, value: undefined });
+    assert.deepEqual(await service(app, 'menu.set', description), { ok: true });
     const built = await callService(app, 'test.menu');
     assert.deepEqual(
       built.value.submenus.map((menu) => [menu.label, menu.items.map((item) => item.label ?? '—')]),
@@ -268,7 +267,8 @@ describe('ending the app from the page', () => {
     const app = await start({ display: xvfb.display, dataHome: home.path });
     try {
       const before = logLines(app.stdout).length;
-      await service(app, 'process.exit', 3);
+      // The page goes with the app, so nobody waits for the answer.
+      await app.page.evaluate(() => setTimeout(() => window.loupewise.services.process.exit(3), 50));
       assert.equal(await exited(app.child, 30_000), 3);
       assert.deepEqual(logLines(app.stdout).slice(before), EXIT_LINES);
     } finally {
@@ -284,7 +284,7 @@ describe('ending the app from the page', () => {
     let relaunched = null;
     try {
       await app.page.evaluate(() => localStorage.setItem('marker', 'kept'));
-      await service(app, 'process.relaunch');
+      await app.page.evaluate(() => setTimeout(() => window.loupewise.services.process.relaunch(), 50));
       assert.equal(await exited(app.child, 30_000), 0);
       assert.deepEqual(logLines(app.stdout).slice(-2), EXIT_LINES);
 
@@ -403,7 +403,7 @@ describe('updating from a loopback update server', () => {
     publish('0.2.0', newExecutable, sign(null, newExecutable, keys.privateKey).toString('base64'));
     assert.equal((await service(app, 'updater.check')).ok, true);
     const { outcome, progress } = await installUpdate(app);
-    assert.deepEqual(outcome, { ok: true, value: undefined });
+    assert.deepEqual(outcome, { ok: true });
     assert.ok(progress.length >= 1);
     assert.deepEqual(progress.at(-1), { downloaded: newExecutable.length, total: newExecutable.length });
     assert.ok(readFileSync(target).equals(newExecutable), 'the new executable is in place');
