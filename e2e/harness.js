@@ -37,6 +37,20 @@ function track(child) {
   return child;
 }
 
+/** The two lines the app logs when it ends. */
+export const EXIT_LINES = [
+  '[loupewise_lib][INFO] Loupewise application exiting \u2014 performing cleanup',
+  '[loupewise_lib][INFO] Cleanup complete',
+];
+
+/** The log lines of `stdout` without their date and time. */
+export function logLines(stdout) {
+  return stdout
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => line.replace(/^\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]/, ''));
+}
+
 export function sleep(ms) {
   return new Promise((done) => setTimeout(done, ms));
 }

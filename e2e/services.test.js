@@ -8,19 +8,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { callService, exited, service, sleep, start, startXvfb, stop, tempFolder } from './harness.js';
-
-const EXIT_LINES = [
-  '[loupewise_lib][INFO] Loupewise application exiting \u2014 performing cleanup',
-  '[loupewise_lib][INFO] Cleanup complete',
-];
-
-function logLines(stdout) {
-  return stdout
-    .split('\n')
-    .filter(Boolean)
-    .map((line) => line.replace(/^\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]/, ''));
-}
+import { callService, EXIT_LINES, exited, logLines, service, sleep, start, startXvfb, stop, tempFolder } from './harness.js';
 
 function linesOf(path) {
   return existsSync(path) ? readFileSync(path, 'utf8').split('\n').filter(Boolean) : [];

@@ -2,6 +2,8 @@
 
 #include <QThreadPool>
 
+#include "queued_delivery.h"
+
 namespace loupewise::shell {
 
 std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
@@ -48,15 +50,9 @@ void ShellServices::call(int requestId, const QString& service, const QString& a
 }
 
 void ShellServices::deliver(std::function<void()> emit_on_gui_thread) {
-  if (closed_) return;
-  // Always queued, also from the GUI thread, so an answer given during the
-  // call still reaches the page after the call has returned, in order.
-  QMetaObject::invokeMethod(
-      this,
-      [this, emit_on_gui_thread = std::move(emit_on_gui_thread)] {
-        if (!closed_) emit_on_gui_thread();
-      },
-      Qt::QueuedConnection);
+  // Queued also from the GUI thread, so an answer given during the call
+  // still reaches the page after the call has returned.
+  deliver_queued(*this, closed_, std::move(emit_on_gui_thread));
 }
 
 ServiceHandler on_worker(QThreadPool& pool, ServiceHandler handler) {

@@ -10,6 +10,7 @@ import type {
   UpdateInfo,
   UpdateProgress,
 } from './services';
+import { connectOnce, createFanOut, createRequests } from './messaging';
 import { loadShellBytes, type ServicesObject } from './shell';
 
 /** The notifications the shell sends, by name. */
@@ -38,15 +39,8 @@ export interface ShellServicesConnection {
   call<T>(service: string, args?: object): Promise<T>;
 }
 
-interface Pending {
-  resolve: (value: unknown) => void;
-  reject: (reason: unknown) => void;
-}
-
-const MAX_REQUEST_ID = 0x7fffffff;
-
 function randomRequestId(): number {
-  return 1 + Math.floor(Math.random() * (MAX_REQUEST_ID / 2));
+  return 1 + Math.floor(Math.random() * 0x3fffffff);
 }
 
 /** Builds the services over whatever `connect` yields; connected on first use, retried after a failure. */
@@ -54,15 +48,16 @@ export function createShellServices(
   connect: () => Promise<ServicesObject>,
   { loadBytes = loadShellBytes, firstRequestId = randomRequestId() }: ShellServicesOptions = {},
 ): ShellServicesConnection {
-  const pending = new Map<number, Pending>();
-  const listeners = new Map<string, Set<{ handler: (payload: unknown) => void }>>();
-  let nextId = firstRequestId;
-  let connection: Promise<ServicesObject> | null = null;
+  const notifications = createFanOut('notification');
+  const requests = createRequests(
+    () => connected(),
+    (object: ServicesObject, id, service, argsJson) => object.call(id, service, argsJson),
+    firstRequestId,
+  );
 
   function onAnswer(id: number, ok: boolean, text: string): void {
-    const request = pending.get(id);
+    const request = requests.take(id);
     if (!request) return;
-    pending.delete(id);
     let value: unknown;
     try {
       value = JSON.parse(text);
@@ -74,76 +69,19 @@ export function createShellServices(
     else request.reject(new Error(typeof value === 'string' ? value : text));
   }
 
-  function onNotification(name: string, text: string): void {
-    const registered = listeners.get(name);
-    if (!registered || registered.size === 0) return;
-    let payload: unknown;
-    try {
-      payload = JSON.parse(text);
-    } catch (error) {
-      console.error(`Unreadable notification ${name}:`, error);
-      return;
-    }
-    for (const entry of [...registered]) {
-      if (!registered.has(entry)) continue;
-      try {
-        entry.handler(payload);
-      } catch (error) {
-        console.error(`Listener of ${name} failed:`, error);
-      }
-    }
-  }
-
-  function connected(): Promise<ServicesObject> {
-    if (!connection) {
-      connection = connect().then(
-        (object) => {
-          object.answered.connect(onAnswer);
-          object.notified.connect(onNotification);
-          return object;
-        },
-        (error: unknown) => {
-          connection = null;
-          throw error;
-        },
-      );
-    }
-    return connection;
-  }
+  const connected = connectOnce(connect, (object) => {
+    object.answered.connect(onAnswer);
+    object.notified.connect(notifications.dispatch);
+  });
 
   function call<T>(service: string, args: object = {}): Promise<T> {
-    let argsJson: string;
-    try {
-      argsJson = JSON.stringify(args);
-    } catch (error) {
-      return Promise.reject(new Error(`Cannot send the arguments of ${service}: ${String(error)}`));
-    }
-    const id = nextId;
-    nextId = nextId >= MAX_REQUEST_ID ? 1 : nextId + 1;
-    return new Promise<T>((resolve, reject) => {
-      pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
-      connected().then(
-        (object) => object.call(id, service, argsJson),
-        (error: unknown) => {
-          pending.delete(id);
-          reject(error);
-        },
-      );
-    });
+    return requests.send<T>(service, args);
   }
 
   function subscribe<T>(name: string, handler: (payload: T) => void): Unlisten {
-    let registered = listeners.get(name);
-    if (!registered) {
-      registered = new Set();
-      listeners.set(name, registered);
-    }
-    const entry = { handler: handler as (payload: unknown) => void };
-    registered.add(entry);
+    const unlisten = notifications.add(name, handler);
     connected().catch((error: unknown) => console.error(`Cannot listen to ${name}:`, error));
-    return () => {
-      registered.delete(entry);
-    };
+    return unlisten;
   }
 
   const none = () => undefined;
