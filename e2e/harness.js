@@ -37,6 +37,20 @@ function track(child) {
   return child;
 }
 
+/** The two lines the app logs when it ends. */
+export const EXIT_LINES = [
+  '[loupewise_lib][INFO] Loupewise application exiting \u2014 performing cleanup',
+  '[loupewise_lib][INFO] Cleanup complete',
+];
+
+/** The log lines of `stdout` without their date and time. */
+export function logLines(stdout) {
+  return stdout
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => line.replace(/^\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]/, ''));
+}
+
 export function sleep(ms) {
   return new Promise((done) => setTimeout(done, ms));
 }
@@ -209,4 +223,36 @@ export function invoke(app, command, args) {
 export async function pageTargets(app) {
   const response = await fetch(`http://127.0.0.1:${app.port}/json/list`);
   return (await response.json()).filter((target) => target.type === 'page');
+}
+
+/**
+ * Calls a desktop service of the page, `path` as "group.method"
+ * ("clipboard.readText"), with `args`; resolves with { ok, value }, the
+ * value being the answer (bytes as an array of numbers) or the error message.
+ */
+export function service(app, path, ...args) {
+  return app.page.evaluate(
+    (path, args) => {
+      const [group, method] = path.split('.');
+      return window.loupewise.services[group][method](...args).then(
+        (value) => ({ ok: true, value: value instanceof Uint8Array ? Array.from(value) : value }),
+        (error) => ({ ok: false, value: error instanceof Error ? error.message : String(error) }),
+      );
+    },
+    path,
+    args,
+  );
+}
+
+/** Calls a shell service by name (the test entry points "test.*" among them); resolves with { ok, value }. */
+export function callService(app, name, args = {}) {
+  return app.page.evaluate(
+    (name, args) =>
+      window.loupewise.callService(name, args).then(
+        (value) => ({ ok: true, value }),
+        (error) => ({ ok: false, value: error instanceof Error ? error.message : String(error) }),
+      ),
+    name,
+    args,
+  );
 }

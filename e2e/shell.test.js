@@ -6,9 +6,11 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import {
   connect,
+  EXIT_LINES,
   exited,
   invoke,
   launch,
+  logLines,
   pageTargets,
   sleep,
   start,
@@ -17,19 +19,6 @@ import {
   tempFolder,
 } from './harness.js';
 import { writePng } from './png.js';
-
-const EXIT_LINES = [
-  '[loupewise_lib][INFO] Loupewise application exiting \u2014 performing cleanup',
-  '[loupewise_lib][INFO] Cleanup complete',
-];
-
-/** The log lines of `stdout` without their date and time. */
-function logLines(stdout) {
-  return stdout
-    .split('\n')
-    .filter(Boolean)
-    .map((line) => line.replace(/^\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]/, ''));
-}
 
 function assetUrl(path) {
   return `asset://localhost/${encodeURIComponent(path)}`;

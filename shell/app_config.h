@@ -26,5 +26,12 @@ inline constexpr char kLogLineEvent[] = "log://line";
 
 // Set only by end-to-end tests: a file of queued folder-picker answers.
 inline constexpr char kScriptedPicksVariable[] = "LOUPEWISE_TEST_FOLDER_PICKS";
+// Set only by end-to-end tests: a file of queued message-box answers.
+inline constexpr char kScriptedDialogsVariable[] = "LOUPEWISE_TEST_DIALOG_ANSWERS";
+// Set only by end-to-end tests: a file that records opened links.
+inline constexpr char kOpenedLinksVariable[] = "LOUPEWISE_TEST_OPENED_LINKS";
+// Set to "1" only by end-to-end tests of debug builds: the test entry points
+// of the desktop services (simulated drags, menu clicks).
+inline constexpr char kTestEntryPointsVariable[] = "LOUPEWISE_TEST_HOOKS";
 
 }  // namespace loupewise::shell

@@ -1,5 +1,7 @@
 #include "bridge.h"
 
+#include "queued_delivery.h"
+
 namespace loupewise::shell {
 namespace {
 
@@ -51,13 +53,7 @@ void Bridge::invoke(int requestId, const QString& command, const QString& argsJs
 }
 
 void Bridge::deliver(std::function<void()> emit_on_gui_thread) {
-  if (closed_) return;
-  QMetaObject::invokeMethod(
-      this,
-      [this, emit_on_gui_thread = std::move(emit_on_gui_thread)] {
-        if (!closed_) emit_on_gui_thread();
-      },
-      Qt::QueuedConnection);
+  deliver_queued(*this, closed_, std::move(emit_on_gui_thread));
 }
 
 }  // namespace loupewise::shell

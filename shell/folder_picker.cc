@@ -2,7 +2,8 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QSaveFile>
+
+#include "scripted_answers.h"
 
 namespace loupewise::shell {
 
@@ -31,25 +32,10 @@ FolderPick FolderPicker::run_dialog(const QString& title) {
 }
 
 FolderPick take_scripted_pick(const QString& answers_file) {
-  QFile file(answers_file);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QByteArray content = file.readAll();
-  file.close();
-  if (content.isEmpty()) return {};
-
-  const qsizetype end = content.indexOf('\n');
-  QByteArray line = end < 0 ? content : content.left(end);
-  QByteArray rest = end < 0 ? QByteArray() : content.mid(end + 1);
-  if (line.endsWith('\r')) line.chop(1);
-
-  QSaveFile out(answers_file);
-  if (out.open(QIODevice::WriteOnly)) {
-    out.write(rest);
-    out.commit();
-  }
-
-  if (line == "cancel") return {FolderPick::Kind::Cancelled, {}};
-  if (line.startsWith('/')) return {FolderPick::Kind::Path, line.toStdString()};
+  const std::optional<QByteArray> line = take_scripted_line(answers_file);
+  if (!line) return {};
+  if (*line == "cancel") return {FolderPick::Kind::Cancelled, {}};
+  if (line->startsWith('/')) return {FolderPick::Kind::Path, line->toStdString()};
   return {};
 }
 

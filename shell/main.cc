@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,12 +19,18 @@
 #include "app_config.h"
 #include "bridge.h"
 #include "centring.h"
+#include "dialogs.h"
 #include "folder_picker.h"
 #include "gui_thread.h"
 #include "main_window.h"
+#include "process_control.h"
 #include "qt_host.h"
+#include "service_table.h"
+#include "services.h"
 #include "single_instance.h"
 #include "termination.h"
+#include "update_settings.h"
+#include "updater.h"
 #include "url_schemes.h"
 
 namespace {
@@ -37,12 +44,29 @@ QString local_path(const std::filesystem::path& path) { return QFile::decodeName
 
 struct Ending {
   int code = 0;
-  bool ran = false;  // the app ran (this was the first instance and it started)
+  bool ran = false;                   // the app ran (this was the first instance and it started)
+  ProcessControl* process = nullptr;  // set when it ran
 };
+
+// Offers the desktop services to the page of `window`.
+void add_services(ShellServices& services, MainWindow& window, FolderPicker& picker, Dialogs& dialogs,
+                  QThreadPool& pool, ProcessControl& process, Updater& updater, Bridge& bridge) {
+  add_dialog_services(services, picker, dialogs, pool);
+  add_system_services(services, qEnvironmentVariable(kOpenedLinksVariable));
+  add_window_services(services, window, process);
+  add_file_services(services, pool, bridge.answers());
+  add_menu_and_drag_services(services, window, window.view());
+  add_updater_services(services, updater);
+#ifndef NDEBUG
+  if (qEnvironmentVariable(kTestEntryPointsVariable) == "1") add_test_services(services, window, window.view());
+#endif
+}
 
 // Runs the app until its window closes.
 Ending run(int& argc, char** argv) {
   QApplication app(argc, argv);
+  // Taken before an update can put another file at this path.
+  const QString executable = QCoreApplication::applicationFilePath();
   const std::filesystem::path data_dir = default_app_data_dir();
   const QString data_dir_text = local_path(data_dir);
 
@@ -88,9 +112,19 @@ Ending run(int& argc, char** argv) {
   profile->setCachePath(data_dir_text + "/webview/cache");
   install_url_scheme_handlers(*profile, bridge->answers());
 
-  auto* window = new MainWindow(*profile, *bridge, data_dir_text + "/.window-state.json", [gui] { gui->stop(); },
-                                QUrl(kStartUrl));
+  auto* services = new ShellServices;
+  auto* dialogs = new Dialogs(qEnvironmentVariable(kScriptedDialogsVariable));
+  auto* window = new MainWindow(*profile, *bridge, *services, data_dir_text + "/.window-state.json",
+                                [gui] { gui->stop(); }, QUrl(kStartUrl));
   picker->set_parent(window);
+  dialogs->set_parent(window);
+  auto* process = new ProcessControl(executable, app.arguments().mid(1), [window] {
+    window->close();
+    QApplication::quit();
+  });
+  auto* updater = new Updater(update_settings(executable, [](const char* name) { return qEnvironmentVariable(name); }),
+                              kVersion);
+  add_services(*services, *window, *picker, *dialogs, *pool, *process, *updater, *bridge);
   QObject::connect(instance, &SingleInstance::secondLaunch, window, &MainWindow::bring_to_front);
   on_termination_signal(window, [gui] {
     gui->stop();
@@ -105,11 +139,12 @@ Ending run(int& argc, char** argv) {
 
   gui->stop();
   bridge->close();
+  services->close();
   instance->stop_listening();
   log::set_forwarder(nullptr);
   delete window;
   delete profile;
-  return {code, true};
+  return {process->exit_code(code), true, process};
 }
 
 }  // namespace
@@ -124,6 +159,8 @@ int main(int argc, char** argv) {
   const Ending ending = run(argc, argv);
   if (!ending.ran) return ending.code;
   loupewise::log_exit();
+  if (auto started = ending.process->start_again_if_asked(); !started)
+    std::fprintf(stderr, "%s\n", started.error().c_str());
   // The process simply ends: commands still running are not waited for.
   std::fflush(nullptr);
   std::_Exit(ending.code);

@@ -11,6 +11,7 @@
 
 #include "app_config.h"
 #include "bridge.h"
+#include "services.h"
 #include "window_state.h"
 
 namespace loupewise::shell {
@@ -42,14 +43,15 @@ QWebEngineScript web_channel_script() {
 
 }  // namespace
 
-void publish_bridge(QWebEnginePage& page, Bridge& bridge) {
+void publish_bridge(QWebEnginePage& page, Bridge& bridge, ShellServices* services) {
   auto* channel = new QWebChannel(&page);
   channel->registerObject("bridge", &bridge);
+  if (services) channel->registerObject("services", services);
   page.setWebChannel(channel);
   page.scripts().insert(web_channel_script());
 }
 
-MainWindow::MainWindow(QWebEngineProfile& profile, Bridge& bridge, QString window_state_file,
+MainWindow::MainWindow(QWebEngineProfile& profile, Bridge& bridge, ShellServices& services, QString window_state_file,
                        std::function<void()> on_close, const QUrl& start_url)
     : view_(new QWebEngineView(this)),
       window_state_file_(std::move(window_state_file)),
@@ -60,7 +62,7 @@ MainWindow::MainWindow(QWebEngineProfile& profile, Bridge& bridge, QString windo
   resize(kMainWindowSize);
 
   auto* page = new FrontEndPage(&profile, view_);
-  publish_bridge(*page, bridge);
+  publish_bridge(*page, bridge, &services);
   connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
   view_->setPage(page);
   setCentralWidget(view_);

@@ -13,20 +13,22 @@ class QWebEngineView;
 namespace loupewise::shell {
 
 class Bridge;
+class ShellServices;
 
-// Publishes `bridge` to the scripts of `page` as "bridge", with the web
-// channel's client script in the page before any of its own scripts run.
-void publish_bridge(QWebEnginePage& page, Bridge& bridge);
+// Publishes `bridge` to the scripts of `page` as "bridge" (and `services`,
+// when given, as "services"), with the web channel's client script in the
+// page before any of its own scripts run.
+void publish_bridge(QWebEnginePage& page, Bridge& bridge, ShellServices* services = nullptr);
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Loads the front end from `start_url` in `profile`, with `bridge`
-  // published as "bridge". `window_state_file` is where the window state is
+  // Loads the front end from `start_url` in `profile`, with `bridge` and
+  // `services` published. `window_state_file` is where the window state is
   // kept; `on_close` runs once when the window closes for good.
-  MainWindow(QWebEngineProfile& profile, Bridge& bridge, QString window_state_file, std::function<void()> on_close,
-             const QUrl& start_url);
+  MainWindow(QWebEngineProfile& profile, Bridge& bridge, ShellServices& services, QString window_state_file,
+             std::function<void()> on_close, const QUrl& start_url);
 
   // Sizes and shows the window as it was left last time.
   void show_as_remembered();

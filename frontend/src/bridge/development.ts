@@ -1,7 +1,10 @@
 // Development builds of the shell forward every back-end log line to the
 // page's console and expose the bridge to the DevTools console (and to the
-// end-to-end tests) as `window.loupewise`. Release builds do neither.
+// end-to-end tests) as `window.loupewise`: invoke and listen, the desktop
+// services, and `callService` for calling a service by name (the shell's
+// test entry points among them). Release builds do neither.
 import type { BridgeClient } from './client';
+import type { ShellServices } from './services';
 
 /** The event that carries one back-end log line. */
 export const LOG_LINE_EVENT = 'log://line';
@@ -10,16 +13,37 @@ export interface LogLinePayload {
   line: string;
 }
 
-export type DevelopmentGlobals = { loupewise?: Pick<BridgeClient, 'invoke' | 'listen'> };
+export interface DevelopmentExtras {
+  /** The desktop services of the page. */
+  services?: () => ShellServices;
+  /** Calls a desktop service by name; absent outside the shell. */
+  callService?: <T>(service: string, args?: object) => Promise<T>;
+}
+
+export type DevelopmentGlobals = {
+  loupewise?: Pick<BridgeClient, 'invoke' | 'listen'> & {
+    services?: ShellServices;
+    callService?: DevelopmentExtras['callService'];
+  };
+};
 
 /** Turns the development aids on when the shell is a development build; resolves to whether it is. */
 export async function installDevelopmentHooks(
   client: BridgeClient,
   globals: DevelopmentGlobals = globalThis as DevelopmentGlobals,
+  extras: DevelopmentExtras = {},
 ): Promise<boolean> {
   const shell = await client.shell();
   if (!shell.developmentBuild) return false;
   client.listen<LogLinePayload>(LOG_LINE_EVENT, (payload) => console.log(payload.line));
-  globals.loupewise = { invoke: client.invoke, listen: client.listen };
+  globals.loupewise = {
+    invoke: client.invoke,
+    listen: client.listen,
+    // A getter, so that services replaced later are the ones seen.
+    get services() {
+      return extras.services?.();
+    },
+    callService: extras.callService,
+  };
   return true;
 }

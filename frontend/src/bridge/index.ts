@@ -1,10 +1,39 @@
 // The page's only way to the back end: commands (invoke) and events (listen).
 import { createBridgeClient, type EventHandler, type Unlisten } from './client';
-import { connectShell } from './shell';
+import { installDevelopmentHooks as installHooks, type DevelopmentGlobals } from './development';
+import type { ShellServices } from './services';
+import { unavailableServices } from './services-unavailable';
+import { createShellServices, type ShellServicesConnection } from './shell-services';
+import { connectChannel, insideShell, type ShellChannel } from './shell';
 
 export type { EventHandler, Unlisten } from './client';
+export type * from './services';
 
-const client = createBridgeClient(() => connectShell());
+// One web channel per page, shared by the command bridge and the services;
+// connected on first use and again after a failure.
+let channel: Promise<ShellChannel> | null = null;
+function shellChannel(): Promise<ShellChannel> {
+  if (!channel) {
+    channel = connectChannel().catch((error: unknown) => {
+      channel = null;
+      throw error;
+    });
+  }
+  return channel;
+}
+
+const client = createBridgeClient(() => shellChannel().then((connected) => connected.bridge));
+
+// Inside the shell the real desktop services; elsewhere (a browser, tests)
+// the stand-in that rejects every call.
+const shellServices: ShellServicesConnection | null = insideShell()
+  ? createShellServices(() =>
+      shellChannel().then(({ services }) => {
+        if (!services) throw new Error('The Loupewise shell published no desktop services');
+        return services;
+      }),
+    )
+  : null;
 
 /** Runs a back-end command; rejects with the command's error value. */
 export function invoke<T>(command: string, args?: object): Promise<T> {
@@ -21,14 +50,17 @@ export function assetUrl(path: string): string {
   return `asset://localhost/${encodeURIComponent(path)}`;
 }
 
-export { installDevelopmentHooks } from './development';
 export const bridgeClient = client;
 
-export type * from './services';
-import type { ShellServices } from './services';
-import { unavailableServices } from './services-unavailable';
+/**
+ * Turns the development aids on when the shell is a development build
+ * (see development.ts); resolves to whether it is.
+ */
+export function installDevelopmentHooks(bridge = client, globals?: DevelopmentGlobals): Promise<boolean> {
+  return installHooks(bridge, globals, { services, callService: shellServices?.call });
+}
 
-let currentServices: ShellServices = unavailableServices;
+let currentServices: ShellServices = shellServices?.services ?? unavailableServices;
 
 /** The desktop services (dialogs, clipboard, window, menu, updater, …). */
 export function services(): ShellServices {

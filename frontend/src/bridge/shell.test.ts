@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { assetUrl } from '.';
-import { connectShell } from './shell';
+import { connectChannel, connectShell, insideShell } from './shell';
 
 describe('connectShell', () => {
   it('resolves with the object the shell published as "bridge"', async () => {
@@ -35,6 +35,36 @@ describe('connectShell', () => {
     await expect(connectShell({ qt: { webChannelTransport: {} }, QWebChannel: EmptyChannel })).rejects.toThrow(
       /no bridge/,
     );
+  });
+});
+
+describe('connectChannel', () => {
+  function channelWith(objects: Record<string, unknown>) {
+    return {
+      qt: { webChannelTransport: {} },
+      QWebChannel: class {
+        constructor(_: unknown, ready: (channel: { objects: Record<string, unknown> }) => void) {
+          ready({ objects });
+        }
+      },
+    };
+  }
+
+  it('resolves with the bridge and the services object', async () => {
+    const bridge = { marker: 'bridge' };
+    const services = { marker: 'services' };
+    await expect(connectChannel(channelWith({ bridge, services }))).resolves.toEqual({ bridge, services });
+  });
+
+  it('resolves with no services when the shell offers none', async () => {
+    const bridge = { marker: 'bridge' };
+    await expect(connectChannel(channelWith({ bridge }))).resolves.toEqual({ bridge, services: null });
+  });
+
+  it('tells whether the page runs inside the shell', () => {
+    expect(insideShell(channelWith({}))).toBe(true);
+    expect(insideShell({ qt: {} })).toBe(false);
+    expect(insideShell({})).toBe(false);
   });
 });
 

@@ -1,5 +1,6 @@
-// The shell's side of the bridge as the page sees it: one object published
-// by the desktop shell over Qt's web channel under the name "bridge".
+// The shell's side of the bridge as the page sees it: the objects the
+// desktop shell publishes over Qt's web channel, "bridge" for commands and
+// events and "services" for the desktop services.
 
 /** A signal of the shell object; handlers run in emission order. */
 export interface ShellSignal<Args extends unknown[]> {
@@ -21,6 +22,23 @@ export interface ShellObject {
   developmentBuild: boolean;
 }
 
+/** The desktop-services object the shell publishes. */
+export interface ServicesObject {
+  /** Runs a desktop service; the outcome comes back through `answered`. */
+  call(requestId: number, service: string, argsJson: string): void;
+  /** (request id, ok, JSON text): the service's answer, or its error message as a JSON string. */
+  answered: ShellSignal<[number, boolean, string]>;
+  /** (name, payload as JSON text): drag and drop, menu activations, update progress. */
+  notified: ShellSignal<[string, string]>;
+}
+
+/** Everything the shell published to the page. */
+export interface ShellChannel {
+  bridge: ShellObject;
+  /** Null when the shell offers no desktop services. */
+  services: ServicesObject | null;
+}
+
 interface WebChannel {
   objects: Record<string, unknown>;
 }
@@ -33,11 +51,19 @@ export interface ShellGlobals {
   QWebChannel?: WebChannelConstructor;
 }
 
+/** True when the page runs inside the desktop shell (its channel transport is in the page). */
+export function insideShell(globals: ShellGlobals = globalThis as ShellGlobals): boolean {
+  return Boolean(globals.qt?.webChannelTransport && globals.QWebChannel);
+}
+
 /**
- * Connects to the shell's bridge object. Rejects at once when the page is not
- * running inside the desktop shell (no channel transport in the page).
+ * Connects to the shell's web channel and resolves with the objects it
+ * published. Rejects at once when the page is not running inside the desktop
+ * shell (no channel transport in the page), or when there is no bridge
+ * object. Call it once per page: a second channel on the same transport
+ * would take the first one's messages.
  */
-export function connectShell(globals: ShellGlobals = globalThis as ShellGlobals): Promise<ShellObject> {
+export function connectChannel(globals: ShellGlobals = globalThis as ShellGlobals): Promise<ShellChannel> {
   return new Promise((resolve, reject) => {
     const transport = globals.qt?.webChannelTransport;
     const WebChannelClass = globals.QWebChannel;
@@ -47,9 +73,27 @@ export function connectShell(globals: ShellGlobals = globalThis as ShellGlobals)
     }
     new WebChannelClass(transport, (channel) => {
       const bridge = channel.objects['bridge'];
-      if (bridge) resolve(bridge as ShellObject);
+      const services = channel.objects['services'];
+      if (bridge) resolve({ bridge: bridge as ShellObject, services: (services as ServicesObject | undefined) ?? null });
       else reject(new Error('The Loupewise shell published no bridge object'));
     });
+  });
+}
+
+/** Connects to the shell's bridge object; see connectChannel(). */
+export function connectShell(globals: ShellGlobals = globalThis as ShellGlobals): Promise<ShellObject> {
+  return connectChannel(globals).then((channel) => channel.bridge);
+}
+
+function loadShellUrl(url: string, responseType: 'text' | 'arraybuffer'): Promise<unknown> {
+  return new Promise((resolve, reject) => {
+    const request = new XMLHttpRequest();
+    request.open('GET', url);
+    request.responseType = responseType;
+    request.onload = () =>
+      request.status === 200 ? resolve(request.response) : reject(new Error(`Cannot read ${url}: status ${request.status}`));
+    request.onerror = () => reject(new Error(`Cannot read ${url}`));
+    request.send();
   });
 }
 
@@ -58,15 +102,10 @@ export function connectShell(globals: ShellGlobals = globalThis as ShellGlobals)
  * The web view's fetch() does not take custom schemes, XMLHttpRequest does.
  */
 export function loadShellText(url: string): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const request = new XMLHttpRequest();
-    request.open('GET', url);
-    request.responseType = 'text';
-    request.onload = () =>
-      request.status === 200
-        ? resolve(request.responseText)
-        : reject(new Error(`Cannot read ${url}: status ${request.status}`));
-    request.onerror = () => reject(new Error(`Cannot read ${url}`));
-    request.send();
-  });
+  return loadShellUrl(url, 'text') as Promise<string>;
+}
+
+/** Reads the bytes a shell URL yields (a file's content at ipc://localhost/…). */
+export function loadShellBytes(url: string): Promise<Uint8Array> {
+  return loadShellUrl(url, 'arraybuffer').then((buffer) => new Uint8Array(buffer as ArrayBuffer));
 }

@@ -1,7 +1,7 @@
-// A stand-in for the shell's bridge object, for unit tests of anything that
-// talks to the back end: records requests, answers them on demand and raises
-// events.
-import type { ShellObject, ShellSignal } from './shell';
+// Stand-ins for the shell's bridge and services objects, for unit tests of
+// anything that talks to the back end: they record requests, answer them on
+// demand and raise events.
+import type { ServicesObject, ShellObject, ShellSignal } from './shell';
 
 export interface FakeSignal<Args extends unknown[]> extends ShellSignal<Args> {
   fire(...args: Args): void;
@@ -67,4 +67,43 @@ export function fakeShell(options: { developmentBuild?: boolean } = {}): FakeShe
 /** Lets pending promise callbacks run. */
 export function settle(): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+export interface ServiceCall {
+  id: number;
+  service: string;
+  args: Record<string, unknown>;
+}
+
+export interface FakeServicesObject {
+  object: ServicesObject & {
+    answered: FakeSignal<[number, boolean, string]>;
+    notified: FakeSignal<[string, string]>;
+  };
+  /** Calls in the order the page made them. */
+  calls: ServiceCall[];
+  /** Answers call `id` with a value. */
+  succeed(id: number, value?: unknown): void;
+  /** Answers call `id` with an error message. */
+  fail(id: number, message: string): void;
+  /** Sends a notification with a JSON payload. */
+  notify(name: string, payload: unknown): void;
+}
+
+/** A stand-in for the shell's "services" object. */
+export function fakeServicesObject(): FakeServicesObject {
+  const calls: ServiceCall[] = [];
+  const answered = fakeSignal<[number, boolean, string]>();
+  const notified = fakeSignal<[string, string]>();
+  return {
+    object: {
+      call: (id, service, argsJson) => void calls.push({ id, service, args: JSON.parse(argsJson) }),
+      answered,
+      notified,
+    },
+    calls,
+    succeed: (id, value = null) => answered.fire(id, true, JSON.stringify(value)),
+    fail: (id, message) => answered.fire(id, false, JSON.stringify(message)),
+    notify: (name, payload) => notified.fire(name, JSON.stringify(payload)),
+  };
 }

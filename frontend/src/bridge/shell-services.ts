@@ -1,0 +1,140 @@
+// The desktop services over the shell's "services" object: each call gets a
+// request id and its answer comes back through `answered`; notifications
+// (drag and drop, menu activations, update progress) fan out to listeners.
+import type { Unlisten } from './client';
+import type {
+  DragDropEvent,
+  FileStatus,
+  MenuDescription,
+  ShellServices,
+  UpdateInfo,
+  UpdateProgress,
+} from './services';
+import { connectOnce, createFanOut, createRequests } from './messaging';
+import { loadShellBytes, type ServicesObject } from './shell';
+
+/** The notifications the shell sends, by name. */
+export const NOTIFICATIONS = {
+  dragDrop: 'dragDrop',
+  menuAction: 'menu.action',
+  updateProgress: 'updater.progress',
+} as const;
+
+export interface ShellServicesOptions {
+  /** Reads the bytes of a file the shell hands over by URL. */
+  loadBytes?: (url: string) => Promise<Uint8Array>;
+  /**
+   * The first request id. Random by default, so that an answer meant for
+   * the page before a reload cannot settle a request of the page after it.
+   */
+  firstRequestId?: number;
+}
+
+export interface ShellServicesConnection {
+  services: ShellServices;
+  /**
+   * Calls a desktop service by name ("clipboard.readText"); resolves with
+   * its answer, rejects with an Error carrying the shell's message.
+   */
+  call<T>(service: string, args?: object): Promise<T>;
+}
+
+function randomRequestId(): number {
+  return 1 + Math.floor(Math.random() * 0x3fffffff);
+}
+
+/** Builds the services over whatever `connect` yields; connected on first use, retried after a failure. */
+export function createShellServices(
+  connect: () => Promise<ServicesObject>,
+  { loadBytes = loadShellBytes, firstRequestId = randomRequestId() }: ShellServicesOptions = {},
+): ShellServicesConnection {
+  const notifications = createFanOut('notification');
+  const requests = createRequests(
+    () => connected(),
+    (object: ServicesObject, id, service, argsJson) => object.call(id, service, argsJson),
+    firstRequestId,
+  );
+
+  function onAnswer(id: number, ok: boolean, text: string): void {
+    const request = requests.take(id);
+    if (!request) return;
+    let value: unknown;
+    try {
+      value = JSON.parse(text);
+    } catch (error) {
+      request.reject(new Error(`Unreadable answer from the shell: ${String(error)}`));
+      return;
+    }
+    if (ok) request.resolve(value);
+    else request.reject(new Error(typeof value === 'string' ? value : text));
+  }
+
+  const connected = connectOnce(connect, (object) => {
+    object.answered.connect(onAnswer);
+    object.notified.connect(notifications.dispatch);
+  });
+
+  function call<T>(service: string, args: object = {}): Promise<T> {
+    return requests.send<T>(service, args);
+  }
+
+  function subscribe<T>(name: string, handler: (payload: T) => void): Unlisten {
+    const unlisten = notifications.add(name, handler);
+    connected().catch((error: unknown) => console.error(`Cannot listen to ${name}:`, error));
+    return unlisten;
+  }
+
+  const none = () => undefined;
+
+  const services: ShellServices = {
+    dialog: {
+      pickFolder: (title) => call<string | null>('dialog.pickFolder', { title }),
+      confirm: (message, options = {}) => call<boolean>('dialog.confirm', { message, ...options }),
+      message: (message, options = {}) => call<unknown>('dialog.message', { message, ...options }).then(none),
+    },
+    clipboard: {
+      writeText: (text) => call<unknown>('clipboard.writeText', { text }).then(none),
+      readText: () => call<string>('clipboard.readText'),
+    },
+    opener: {
+      openUrl: (url) => call<unknown>('opener.openUrl', { url }).then(none),
+    },
+    os: {
+      locale: () => call<string | null>('os.locale'),
+      platform: () => call<string>('os.platform'),
+    },
+    window: {
+      minimize: () => call<unknown>('window.minimize').then(none),
+      toggleMaximize: () => call<unknown>('window.toggleMaximize').then(none),
+      isMaximized: () => call<boolean>('window.isMaximized'),
+      close: () => call<unknown>('window.close').then(none),
+      startDragging: () => call<unknown>('window.startDragging').then(none),
+    },
+    process: {
+      exit: (code) => call<unknown>('process.exit', code === undefined ? {} : { code }).then(none),
+      relaunch: () => call<unknown>('process.relaunch').then(none),
+    },
+    fs: {
+      readFile: (path) => call<{ url: string }>('fs.readFile', { path }).then(({ url }) => loadBytes(url)),
+      stat: (path) => call<FileStatus | null>('fs.stat', { path }),
+    },
+    dragDrop: {
+      listen: (handler) => subscribe<DragDropEvent>(NOTIFICATIONS.dragDrop, handler),
+    },
+    menu: {
+      set: (menu: MenuDescription) => call<unknown>('menu.set', { menu }).then(none),
+      onAction: (handler) => subscribe<{ id: string }>(NOTIFICATIONS.menuAction, ({ id }) => handler(id)),
+    },
+    updater: {
+      check: () => call<UpdateInfo | null>('updater.check'),
+      downloadAndInstall: (onProgress) => {
+        const stop = subscribe<UpdateProgress>(NOTIFICATIONS.updateProgress, onProgress);
+        const done = call<unknown>('updater.downloadAndInstall').then(none);
+        done.then(stop, stop);
+        return done;
+      },
+    },
+  };
+
+  return { services, call };
+}

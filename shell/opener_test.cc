@@ -1,0 +1,51 @@
+#include "opener.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "qt_test_app.h"
+#include "testing/temp_dir.h"
+
+namespace loupewise::shell {
+namespace {
+
+TEST(Opener, OpensOnlyWebAndMailLinks) {
+  for (const char* link : {"https://loupewise.example/help?topic=a#b", "http://127.0.0.1:8080/", "HTTPS://Example.COM",
+                           "mailto:feedback@loupewise.example", "mailto:a@b.example?subject=Hi%20there"})
+    EXPECT_TRUE(checked_link(link)) << link;
+
+  const std::pair<const char*, const char*> refused[] = {
+      {"file:///etc/passwd", "only http, https and mailto"},
+      {"javascript:alert(1)", "only http, https and mailto"},
+      {"ftp://files.example/x", "only http, https and mailto"},
+      {"loupewise.example/help", "only http, https and mailto"},
+      {"/usr/bin/xterm", "only http, https and mailto"},
+      {"", "only http, https and mailto"},
+      {"https://", "no host"},
+      {"http:/relative", "no host"},
+      {"mailto:", "no address"},
+      {"https://exa mple.com", "only http, https and mailto"},
+      {" javascript:alert(1)", "only http, https and mailto"},
+  };
+  for (const auto& [link, why] : refused) {
+    auto checked = checked_link(link);
+    ASSERT_FALSE(checked) << link;
+    EXPECT_THAT(checked.error(), ::testing::HasSubstr(why)) << link;
+  }
+}
+
+TEST(Opener, RecordsLinksInsteadOfOpeningThemWhenTestsAskForIt) {
+  testing::qt_test_app();
+  loupewise::testing::TempDir dir;
+  const QString record = QString::fromStdString((dir.path() / "opened").string());
+  ASSERT_TRUE(open_link("https://loupewise.example/a b", record));
+  EXPECT_FALSE(open_link("file:///etc/passwd", record));
+  QFile file(record);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "https://loupewise.example/a%20b\n");
+}
+
+}  // namespace
+}  // namespace loupewise::shell

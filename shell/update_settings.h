@@ -1,0 +1,34 @@
+#pragma once
+// Where updates come from and what they replace. The manifest URL and the
+// signing key are build settings (the CMake cache variables
+// LOUPEWISE_UPDATE_MANIFEST_URL and LOUPEWISE_UPDATE_PUBLIC_KEY); the shipped
+// values are placeholders, and an update check fails with a clear message
+// until real values are built in.
+//
+// Debug builds only, for tests: LOUPEWISE_TEST_UPDATE_MANIFEST_URL,
+// LOUPEWISE_TEST_UPDATE_PUBLIC_KEY and LOUPEWISE_TEST_UPDATE_TARGET (the
+// file an install replaces) override the settings when set. Release builds
+// read no such variable.
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <string>
+
+namespace loupewise::shell {
+
+struct UpdateSettings {
+  QString manifest_url;
+  QString public_key;  // base64 of the 32-byte Ed25519 key
+  QString target;      // the executable an install replaces
+};
+
+// The settings of this build for the app at `executable`, with the test
+// overrides read through `variable` in debug builds.
+UpdateSettings update_settings(const QString& executable, const std::function<QString(const char*)>& variable);
+
+// An error when `settings` still hold a placeholder or are unusable; the
+// text says what to set.
+std::expected<void, std::string> check_update_settings(const UpdateSettings& settings);
+
+}  // namespace loupewise::shell
