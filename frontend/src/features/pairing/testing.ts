@@ -1,14 +1,17 @@
 // Test stand-ins for the pairing view: dependencies with scripted command
 // answers and a small scan result.
-import { vi } from 'vitest';
+import { vi, type Mock } from 'vitest';
 import { fakeServices, type FakeServices } from '../../testing/fakeServices';
 import type { PairScanResult } from './types';
 import type { PairingDeps } from './workflow';
 
 export interface FakePairingDeps extends PairingDeps {
   fakes: FakeServices;
-  invoke: ReturnType<typeof vi.fn> & PairingDeps['invoke'];
-  toast: { success: ReturnType<typeof vi.fn>; error: ReturnType<typeof vi.fn> };
+  invoke: Mock<(command: string, args?: object) => Promise<unknown>> & PairingDeps['invoke'];
+  toast: {
+    success: Mock<PairingDeps['toast']['success']>;
+    error: Mock<PairingDeps['toast']['error']>;
+  };
 }
 
 /** Dependencies whose commands answer through `answer` (a rejection is the command's error). */
@@ -18,7 +21,7 @@ export function fakePairingDeps(answer: (command: string, args: unknown) => unkn
     fakes,
     invoke: vi.fn(async (command: string, args?: object) => answer(command, args)) as FakePairingDeps['invoke'],
     services: () => fakes,
-    toast: { success: vi.fn(), error: vi.fn() },
+    toast: { success: vi.fn<PairingDeps['toast']['success']>(), error: vi.fn<PairingDeps['toast']['error']>() },
     t: (key, values) => (values && 'count' in values ? `${key}:${String(values.count)}` : key),
   };
 }
