@@ -118,12 +118,16 @@ describe('the pairing view', () => {
     if (!(await hasDesktopServices(app))) return t.skip('this shell gives the page no folder picker');
     const { page } = app;
     const out = join(home.path, 'out');
-    writeFileSync(picks, `${folders.raw}\n${folders.jpeg}\n`);
-    await page.click(`${VIEW} [data-zone="raw"]`);
-    await waitForText(page, folders.raw);
-    await page.click(`${VIEW} [data-zone="jpeg"]`);
-    await waitForText(page, folders.jpeg);
-    await clickButton(page, 'Start matching');
+    /** Picks both folders by clicking their zones, then starts matching. */
+    async function matchThroughPicker(page) {
+      writeFileSync(picks, `${folders.raw}\n${folders.jpeg}\n`);
+      await page.click(`${VIEW} [data-zone="raw"]`);
+      await waitForText(page, folders.raw);
+      await page.click(`${VIEW} [data-zone="jpeg"]`);
+      await waitForText(page, folders.jpeg);
+      await clickButton(page, 'Start matching');
+    }
+    await matchThroughPicker(page);
     await waitForText(page, 'Reference files');
     assert.deepEqual(await texts(page, '.font-mono.text-3xl'), ['2', '1', '3']);
     assert.deepEqual(await texts(page, 'tbody td:nth-child(2)'), ['IMG_0001.CR3', 'IMG_0002.nef', '—']);
@@ -137,12 +141,7 @@ describe('the pairing view', () => {
     // The other direction starts over; RAWs are the reference now.
     await clickButton(page, 'RAW → Find JPEG');
     await waitForText(page, 'Use RAWs as reference');
-    writeFileSync(picks, `${folders.raw}\n${folders.jpeg}\n`);
-    await page.click(`${VIEW} [data-zone="raw"]`);
-    await waitForText(page, folders.raw);
-    await page.click(`${VIEW} [data-zone="jpeg"]`);
-    await waitForText(page, folders.jpeg);
-    await clickButton(page, 'Start matching');
+    await matchThroughPicker(page);
     await waitForText(page, 'Matched JPEG');
     assert.deepEqual(await texts(page, 'tbody td:nth-child(2)'), ['IMG_0001.jpg', 'IMG_0002_edited.JPG', '—']);
     await clickButton(page, 'Start over');

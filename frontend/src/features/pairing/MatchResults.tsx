@@ -3,6 +3,7 @@
 import { TriangleAlert } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { usePairingStore } from '../../stores/pairing';
+import { Pills } from './Pills';
 import { itemsForFilter } from './rules';
 import type { PairScanResult, StatusFilter } from './types';
 
@@ -40,22 +41,14 @@ export function MatchResults({ result }: { result: PairScanResult }) {
           {t('pairing.noMatches')}
         </div>
       )}
-      <div role="radiogroup" className="flex gap-2">
-        {FILTERS.map(({ value, label }) => (
-          <button
-            key={value}
-            type="button"
-            role="radio"
-            aria-checked={filter === value}
-            onClick={() => setFilter(value)}
-            className={`rounded-full border px-3 py-1 text-xs ${
-              filter === value ? 'border-brand bg-brand-muted text-brand' : 'border-line text-ink-secondary hover:text-ink'
-            }`}
-          >
-            {t(label)}
-          </button>
-        ))}
-      </div>
+      <Pills
+        options={FILTERS}
+        value={filter}
+        onChange={setFilter}
+        className="gap-2"
+        pillClassName="border px-3 py-1 text-xs"
+        looks={{ chosen: 'border-brand bg-brand-muted text-brand', other: 'border-line text-ink-secondary hover:text-ink' }}
+      />
       <div className="min-h-0 flex-1 overflow-auto rounded-xl border border-line">
         <table className="w-full table-fixed text-sm">
           <colgroup>

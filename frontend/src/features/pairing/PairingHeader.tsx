@@ -1,6 +1,7 @@
 // The pairing view's title, subtitle and the two direction pills.
 import { useTranslation } from 'react-i18next';
 import { usePairingStore } from '../../stores/pairing';
+import { Pills } from './Pills';
 import type { PairDirection } from './types';
 
 const DIRECTIONS: { value: PairDirection; label: string }[] = [
@@ -18,22 +19,14 @@ export function PairingHeader() {
         <h1 className="text-xl font-semibold text-ink">{t('pairing.title')}</h1>
         <p className="mt-1 text-sm text-ink-secondary">{t('pairing.subtitle')}</p>
       </div>
-      <div role="radiogroup" className="flex gap-1 rounded-full border border-line bg-panel p-1">
-        {DIRECTIONS.map(({ value, label }) => (
-          <button
-            key={value}
-            type="button"
-            role="radio"
-            aria-checked={direction === value}
-            onClick={() => setDirection(value)}
-            className={`rounded-full px-3 py-1 text-xs font-medium transition-colors duration-standard ${
-              direction === value ? 'bg-brand text-brand-foreground' : 'text-ink-secondary hover:text-ink'
-            }`}
-          >
-            {t(label)}
-          </button>
-        ))}
-      </div>
+      <Pills
+        options={DIRECTIONS}
+        value={direction}
+        onChange={setDirection}
+        className="gap-1 rounded-full border border-line bg-panel p-1"
+        pillClassName="px-3 py-1 text-xs font-medium"
+        looks={{ chosen: 'bg-brand text-brand-foreground', other: 'text-ink-secondary hover:text-ink' }}
+      />
     </header>
   );
 }

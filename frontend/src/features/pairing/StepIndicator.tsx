@@ -13,7 +13,7 @@ const STEPS = [
 export function StepIndicator({ step }: { step: PairingStep }) {
   const { t } = useTranslation();
   return (
-    <ol className="flex items-center" aria-label="steps">
+    <ol className="flex items-center">
       {STEPS.map(({ label, Icon }, index) => (
         <Fragment key={label}>
           {index > 0 && <li aria-hidden className={`mx-3 h-px flex-1 ${index <= step ? 'bg-brand' : 'bg-line'}`} />}
