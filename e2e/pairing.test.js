@@ -78,7 +78,8 @@ describe('the pairing view', () => {
       env: { LOUPEWISE_TEST_HOOKS: '1', LOUPEWISE_TEST_FOLDER_PICKS: picks, QT_SCALE_FACTOR: '1.25' },
     });
     await app.page.waitForSelector('[data-testid="workflow-switcher"]', { timeout: 30_000 });
-    await app.page.click('[data-testid="workflow-switcher"] button[aria-label="Pairing"]');
+    // The top bar hides itself; its pill is clicked from the page.
+    await app.page.evaluate(() => document.querySelector('[data-testid="workflow-switcher"] button[aria-label="Pairing"]').click());
     await app.page.waitForSelector(VIEW);
   });
   after(async () => {
