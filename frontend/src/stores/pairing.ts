@@ -1,0 +1,80 @@
+// The pairing view's state: direction, the two folders, the scan and copy
+// results, the status filter, the zone under a drag and the step shown. Not
+// persisted; the view starts it afresh each time the workflow is entered.
+import { create } from 'zustand';
+import type {
+  CopyMatchedResult,
+  FolderZone,
+  PairDirection,
+  PairScanResult,
+  PairingStep,
+  StatusFilter,
+} from '../features/pairing/types';
+
+export interface PairingFields {
+  direction: PairDirection;
+  rawDir: string;
+  jpegDir: string;
+  /** A pairing scan or a copy is running. */
+  loading: boolean;
+  scanResult: PairScanResult | null;
+  copyResult: CopyMatchedResult | null;
+  filter: StatusFilter;
+  dropTarget: FolderZone | null;
+  step: PairingStep;
+  /** Grows at every start over, so that work begun before it can tell its answer is stale. */
+  session: number;
+}
+
+export interface PairingOperations {
+  /** Back to the start values, keeping the direction (and a running command's loading flag). */
+  startOver(): void;
+  /** Starts over with `direction`. */
+  setDirection(direction: PairDirection): void;
+  setFolder(zone: FolderZone, path: string): void;
+  setDropTarget(zone: FolderZone | null): void;
+  setFilter(filter: StatusFilter): void;
+  setLoading(loading: boolean): void;
+  /** Keeps a scan result, drops any copy result, shows all items and goes to step 1. */
+  showScan(result: PairScanResult): void;
+  /** Keeps a copy result and goes to step 2. */
+  showCopy(result: CopyMatchedResult): void;
+  /** Back from the copy summary to the match results. */
+  backToResults(): void;
+  /** Everything to the start values, direction included (entering the workflow). */
+  reset(): void;
+}
+
+export type PairingState = PairingFields & PairingOperations;
+
+export const PAIRING_START: PairingFields = {
+  direction: 'jpeg_to_raw',
+  rawDir: '',
+  jpegDir: '',
+  loading: false,
+  scanResult: null,
+  copyResult: null,
+  filter: 'all',
+  dropTarget: null,
+  step: 0,
+  session: 0,
+};
+
+/** What starting over leaves: no folders, no results, filter "all", no drop target, step 0. */
+function startedOver(state: PairingFields, direction: PairDirection): PairingFields {
+  return { ...PAIRING_START, direction, loading: state.loading, session: state.session + 1 };
+}
+
+export const usePairingStore = create<PairingState>()((set) => ({
+  ...PAIRING_START,
+  startOver: () => set((state) => startedOver(state, state.direction)),
+  setDirection: (direction) => set((state) => startedOver(state, direction)),
+  setFolder: (zone, path) => set(zone === 'raw' ? { rawDir: path } : { jpegDir: path }),
+  setDropTarget: (dropTarget) => set({ dropTarget }),
+  setFilter: (filter) => set({ filter }),
+  setLoading: (loading) => set({ loading }),
+  showScan: (scanResult) => set({ scanResult, copyResult: null, filter: 'all', step: 1 }),
+  showCopy: (copyResult) => set({ copyResult, step: 2 }),
+  backToResults: () => set({ step: 1 }),
+  reset: () => set((state) => ({ ...PAIRING_START, session: state.session + 1 })),
+}));
