@@ -10,7 +10,7 @@ function load(ids: string[], index = 0) {
   state().setAssetIds(ids);
   state().setAssetMap(ids.map((id) => photo(id)));
   state().setCurrentAssetIndex(index);
-  state().setCurrentAsset(state().assetMap.get(ids[index]) ?? null);
+  state().setCurrentAsset(state().assetMap.get(ids[index] ?? '') ?? null);
 }
 
 beforeEach(() => {

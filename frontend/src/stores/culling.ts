@@ -111,10 +111,9 @@ export function mergePreview(asset: PhotoAsset, paths: PreviewPaths): PhotoAsset
 }
 
 function targetFolder(folders: LibraryFolder[], activeId: string | null, step: 1 | -1): string | null {
-  if (folders.length === 0) return null;
   const at = folders.findIndex((folder) => folder.id === activeId);
-  if (at < 0) return folders[0].id;
-  return folders[Math.min(folders.length - 1, Math.max(0, at + step))].id;
+  if (at < 0) return folders[0]?.id ?? null;
+  return folders[Math.min(folders.length - 1, Math.max(0, at + step))]?.id ?? null;
 }
 
 function withoutPreview(asset: PhotoAsset): PhotoAsset {
