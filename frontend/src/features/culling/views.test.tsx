@@ -40,7 +40,10 @@ beforeEach(() => {
 describe('the viewer', () => {
   it.each([
     ['no folder', () => {}, 'Import a folder to get started'],
-    ['a scan without photos yet', () => culling().setActiveFolderId('f1') || culling().setIsScanning(true), 'Scanning folder...'],
+    ['a scan without photos yet', () => {
+      culling().setActiveFolderId('f1');
+      culling().setIsScanning(true);
+    }, 'Scanning folder...'],
     ['an empty folder', () => culling().setActiveFolderId('f1'), 'No photos found'],
     ['a RAW photo without preview', () => showList(1, 0, { mediaType: 'raw' }), 'RAW — extracting preview...'],
   ])('with %s says what is going on', (_, arrange, message) => {
