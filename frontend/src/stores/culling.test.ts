@@ -1,17 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { folder, photo } from '../testing/records';
+import { folder, loadList, photo } from '../testing/records';
 import { createCullingStore, type CullingStore } from './culling';
 
 let store: CullingStore;
 const state = () => store.getState();
 
-/** Loads `ids` as the list and shows the photo at `index`, as the coordinator does. */
-function load(ids: string[], index = 0) {
-  state().setAssetIds(ids);
-  state().setAssetMap(ids.map((id) => photo(id)));
-  state().setCurrentAssetIndex(index);
-  state().setCurrentAsset(state().assetMap.get(ids[index] ?? '') ?? null);
-}
+const load = (ids: string[], index = 0) => loadList(store, ids, index);
 
 beforeEach(() => {
   store = createCullingStore();

@@ -1,5 +1,6 @@
 // Small library records for tests.
 import type { LibraryFolder, PhotoAsset } from '../records/library';
+import type { CullingState } from '../stores/culling';
 
 /** A JPEG photo with id `id` in folder "f1", no preview yet; `fields` override. */
 export function photo(id: string, fields: Partial<PhotoAsset> = {}): PhotoAsset {
@@ -35,4 +36,18 @@ export function folder(id: string, fields: Partial<LibraryFolder> = {}): Library
     updatedAt: '2026-01-01T00:00:00Z',
     ...fields,
   };
+}
+
+/** Loads photos `ids` into `store` and shows the one at `index`, as the coordinator would. */
+export function loadList(
+  store: { getState(): CullingState },
+  ids: string[],
+  index = 0,
+  fields: Partial<PhotoAsset> = {},
+): void {
+  const state = store.getState();
+  state.setAssetIds(ids);
+  state.setAssetMap(ids.map((id) => photo(id, fields)));
+  state.setCurrentAssetIndex(index);
+  store.getState().setCurrentAsset(store.getState().assetMap.get(ids[index] ?? '') ?? null);
 }

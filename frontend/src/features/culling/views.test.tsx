@@ -3,10 +3,11 @@ import { act, fireEvent, screen } from '@testing-library/react';
 import type { ReactElement } from 'react';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { countsKey } from '../../queries/culling';
+import type { PhotoAsset } from '../../records/library';
 import { cullingStart, useCullingStore } from '../../stores/culling';
 import { UI_START, useUiStore } from '../../stores/ui';
 import { renderInShell } from '../../testing/render';
-import { folder, photo } from '../../testing/records';
+import { folder, loadList, photo } from '../../testing/records';
 import { DetailView } from './DetailView';
 import { Filmstrip } from './Filmstrip';
 import { InfoPanel } from './InfoPanel';
@@ -20,14 +21,11 @@ function draw(ui: ReactElement) {
   return renderInShell(<QueryClientProvider client={client}>{ui}</QueryClientProvider>);
 }
 
-function showList(count: number, index = 0, fields = {}) {
+function showList(count: number, index = 0, fields: Partial<PhotoAsset> = {}) {
   const ids = Array.from({ length: count }, (_, i) => `p${i}`);
   act(() => {
     culling().setActiveFolderId('f1');
-    culling().setAssetIds(ids);
-    culling().setAssetMap(ids.map((id) => photo(id, fields)));
-    culling().setCurrentAssetIndex(index);
-    culling().setCurrentAsset(culling().assetMap.get(ids[index] ?? '') ?? null);
+    loadList(useCullingStore, ids, index, fields);
   });
 }
 

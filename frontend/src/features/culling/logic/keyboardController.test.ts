@@ -5,7 +5,7 @@ import { PREFERENCES_KEY, DEFAULT_PREFERENCES } from '../../../queries/preferenc
 import { DEFAULT_BINDINGS } from '../../../queries/shortcuts';
 import { createCullingStore, type CullingStore } from '../../../stores/culling';
 import { UI_START, useUiStore } from '../../../stores/ui';
-import { folder, photo } from '../../../testing/records';
+import { folder, loadList } from '../../../testing/records';
 import { registerCullingActions } from './cullingActions';
 import { startKeyboardController } from './keyboardController';
 
@@ -15,12 +15,6 @@ let stops: (() => void)[];
 const flushRatings = vi.fn();
 const state = () => store.getState();
 
-function load(ids: string[], index = 0) {
-  state().setAssetIds(ids);
-  state().setAssetMap(ids.map((id) => photo(id)));
-  state().setCurrentAssetIndex(index);
-  state().setCurrentAsset(state().assetMap.get(ids[index] ?? '') ?? null);
-}
 
 /** Presses a key on the focused element (or the body); returns whether the default was suppressed. */
 function press(code: string, key: string, mods: KeyboardEventInit = {}): boolean {
@@ -44,7 +38,7 @@ beforeEach(() => {
       detailViewOpen: () => useUiStore.getState().detailViewOpen,
     }),
   ];
-  load(['a', 'b', 'c']);
+  loadList(store, ['a', 'b', 'c']);
 });
 
 afterEach(() => {
