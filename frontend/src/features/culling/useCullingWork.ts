@@ -2,7 +2,7 @@
 // shown: coordinator, events, rating queue, actions, keyboard controller and
 // workspace autosave and restore.
 import { useQueryClient } from '@tanstack/react-query';
-import { useEffect } from 'react';
+import { useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { invoke, listen } from '../../bridge';
 import { toast } from '../../components/toast';
@@ -23,7 +23,11 @@ import { startPreload } from './logic/preload';
 export function useCullingWork(): void {
   const client = useQueryClient();
   const { t } = useTranslation();
+  // The texts follow the language in force without restarting the work.
+  const translate = useRef(t);
+  translate.current = t;
   useEffect(() => {
+    const tr = ((...args: Parameters<typeof t>) => translate.current(...args)) as typeof t;
     const store = useCullingStore;
     const queue: RatingQueueDeps = {
       store,
@@ -40,7 +44,7 @@ export function useCullingWork(): void {
         listen,
         tasks: () => useTaskStore.getState(),
         toastSuccess: (title, description) => toast.success(title, { description }),
-        t,
+        t: tr,
       }),
       startRatingQueue(queue),
       registerCullingActions({ store, client, flushRatings: () => void flushRatings(queue) }),
@@ -67,5 +71,5 @@ export function useCullingWork(): void {
       startPreload(store),
     ];
     return () => stops.forEach((stop) => stop());
-  }, [client, t]);
+  }, [client]);
 }
