@@ -49,6 +49,14 @@ describe('changing folder and filter', () => {
     expect(state().assetMap.size).toBe(2);
   });
 
+  it('making the open folder active again keeps its list and position', () => {
+    state().setActiveFolderId('f1');
+    load(['a', 'b'], 1);
+    state().setActiveFolderId('f1');
+    expect(state()).toMatchObject({ assetIds: ['a', 'b'], currentAssetIndex: 1 });
+    expect(state().currentAsset?.id).toBe('b');
+  });
+
   it('a new filter puts the index back to 0', () => {
     load(['a', 'b'], 1);
     state().setActiveFilter('keep');

@@ -40,7 +40,7 @@ export interface CullingFields {
 
 export interface CullingOperations {
   setFolders(folders: LibraryFolder[]): void;
-  /** Makes `id` active; empties the list and the photo on screen until the new list arrives. */
+  /** Makes `id` active; empties the list and the photo on screen until the new list arrives. The active folder again changes nothing. */
   setActiveFolderId(id: string | null): void;
   /** Changes the filter and puts the index back to 0. */
   setActiveFilter(filter: CullingFilter): void;
@@ -136,8 +136,11 @@ export function createCullingStore(): CullingStore {
   return create<CullingState>()((set, get) => ({
     ...cullingStart(),
     setFolders: (folders) => set({ folders }),
-    setActiveFolderId: (activeFolderId) =>
-      set({ activeFolderId, currentAssetIndex: 0, assetIds: [], currentAsset: null }),
+    setActiveFolderId: (activeFolderId) => {
+      // The folder already open stays as it is: its list would not be read again.
+      if (activeFolderId === get().activeFolderId) return;
+      set({ activeFolderId, currentAssetIndex: 0, assetIds: [], currentAsset: null });
+    },
     setActiveFilter: (activeFilter) => set({ activeFilter, currentAssetIndex: 0 }),
     setAssetIds: (assetIds) => set({ assetIds }),
     setAssetMap: (assets) => {
