@@ -25,7 +25,8 @@ function keep(url: string) {
   const image = new Image();
   image.decoding = 'async';
   image.src = url;
-  image.decode().catch(() => decoded.delete(url));
+  // A picture that cannot be decoded is not kept: the view shows its own fallback.
+  if (typeof image.decode === 'function') image.decode().catch(() => decoded.delete(url));
   decoded.set(url, image);
   while (decoded.size > DECODED_KEPT) {
     const oldest = decoded.keys().next().value;
@@ -41,6 +42,11 @@ function preloadAround(state: CullingState) {
     const url = id === undefined ? null : previewSource(assetMap.get(id));
     if (url) keep(url);
   }
+}
+
+/** The pictures kept decoded, oldest first (for tests and diagnostics). */
+export function decodedSources(): string[] {
+  return [...decoded.keys()];
 }
 
 /** Starts loading ahead on every step or list change; returns the stop function. */
