@@ -19,6 +19,7 @@ import { useTranslation } from 'react-i18next';
 import type { StringKey } from '../../i18n/setup';
 import { IconButton } from '../../components/IconButton';
 import { Tip } from '../../components/Tip';
+import { cancelTask } from './cancelTask';
 import { activeTasks, progressPercent, recentTasks, useTaskStore, type Task, type TaskKind } from '../../stores/tasks';
 
 const KIND_ICON: Record<TaskKind, LucideIcon> = {
@@ -45,7 +46,6 @@ function useTaskTitle() {
 
 function ActiveTask({ task }: { task: Task }) {
   const title = useTaskTitle();
-  const updateTask = useTaskStore((state) => state.updateTask);
   const Icon = KIND_ICON[task.kind];
   const percent = progressPercent(task);
   return (
@@ -55,7 +55,7 @@ function ActiveTask({ task }: { task: Task }) {
         <span className="min-w-0 flex-1 truncate font-semibold">{title(task)}</span>
         <LoaderCircle className="h-3.5 w-3.5 animate-spin text-ink-secondary" aria-hidden />
         <Tip label="Cancel">
-          <IconButton className="!h-6 !w-6" onClick={() => updateTask(task.id, { status: 'cancelled' })}>
+          <IconButton className="!h-6 !w-6" onClick={() => cancelTask(task)}>
             <X className="h-3.5 w-3.5" aria-hidden />
           </IconButton>
         </Tip>

@@ -1,0 +1,80 @@
+// Benchmark: key press to painted photo while stepping through a folder of
+// large previews. Prints p50 and p95 over 50 steps (target p95 under 50 ms).
+//
+//   node bench-stepping.js [--count 60] [--preview 6000x4000]
+//
+// Needs the debug build and ../shared/tools/make_corpus.py (with ImageMagick);
+// says so and ends when either is missing.
+import { spawnSync } from 'node:child_process';
+import { existsSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+import { invoke, sleep, start, startXvfb, stop, tempFolder } from './harness.js';
+
+const { values } = parseArgs({
+  options: { count: { type: 'string', default: '60' }, preview: { type: 'string', default: '6000x4000' } },
+});
+const STEPS = 50;
+const corpusTool = resolve(dirname(fileURLToPath(import.meta.url)), '../../shared/tools/make_corpus.py');
+if (!existsSync(corpusTool)) {
+  console.log(`Skipped: ${corpusTool} is missing.`);
+  process.exit(0);
+}
+
+const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+
+const home = tempFolder('loupewise-bench-');
+const photos = join(home.path, 'corpus');
+const made = spawnSync('python3', [corpusTool, photos, '--count', values.count, '--kinds', 'jpg', '--preview', values.preview], {
+  stdio: 'inherit',
+});
+if (made.status !== 0) throw new Error('make_corpus.py failed');
+const picks = join(home.path, 'picks.txt');
+writeFileSync(picks, `${photos}\n`);
+
+const xvfb = await startXvfb();
+const app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
+try {
+  const picked = await invoke(app, 'select_library_folder', {});
+  const folderId = picked.value.id;
+  await invoke(app, 'start_folder_scan', { folderId });
+  // Wait until the previews of the first steps exist, so the measure is stepping, not extraction.
+  for (;;) {
+    const list = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: STEPS + 2 });
+    if (list.ok && list.value.length > STEPS && list.value.every((asset) => asset.previewCachePath)) break;
+    await invoke(app, 'flush_preview_results', {});
+    await sleep(1000);
+  }
+  await app.page.reload();
+  await app.page.waitForFunction(() => document.querySelector('[data-testid="viewer-image"]')?.complete, { timeout: 60_000 });
+  await sleep(2000);
+
+  const times = await app.page.evaluate(async (steps) => {
+    const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+    const shown = () => document.querySelector('[data-testid="viewer-image"]');
+    const out = [];
+    for (let i = 0; i < steps; i++) {
+      const before = shown()?.dataset.assetId;
+      const t0 = performance.now();
+      document.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', code: 'ArrowRight', bubbles: true }));
+      for (;;) {
+        const image = shown();
+        if (image && image.dataset.assetId !== before && image.complete && image.naturalWidth > 0) break;
+        await frame();
+      }
+      await frame();
+      out.push(performance.now() - t0);
+      // A photographer looks at each photo for a moment.
+      await new Promise((done) => setTimeout(done, 150));
+    }
+    return out;
+  }, STEPS);
+  const sorted = [...times].sort((a, b) => a - b);
+  console.log(`Key press to paint over ${STEPS} steps (${values.preview} previews):`);
+  console.log(`  p50 ${percentile(sorted, 50).toFixed(1)} ms, p95 ${percentile(sorted, 95).toFixed(1)} ms (target p95 < 50 ms)`);
+} finally {
+  await stop(app);
+  await xvfb.stop();
+  home.remove();
+}

@@ -1,0 +1,118 @@
+import { QueryClient } from '@tanstack/react-query';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createCullingStore, type CullingStore } from '../../../stores/culling';
+import { fakeBackend, type FakeBackend } from '../../../testing/fakeBackend';
+import { folder, photo } from '../../../testing/records';
+import { startCullingCoordinator } from './coordinator';
+
+let store: CullingStore;
+let backend: FakeBackend;
+let client: QueryClient;
+let stop: () => void;
+/** Photo ids per folder and filter, as the back end stores them. */
+let lists: Record<string, string[]>;
+
+const state = () => store.getState();
+const settle = () => vi.advanceTimersByTimeAsync(0);
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  store = createCullingStore();
+  backend = fakeBackend();
+  client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  lists = { 'f1:all': ['a', 'b', 'c'], 'f1:keep': ['a', 'c'], 'f2:all': ['x'] };
+  backend.on('list_folders', () => [folder('f1'), folder('f2')]);
+  backend.on('get_assets_window', ({ folderId, filter }) =>
+    (lists[`${String(folderId)}:${String(filter)}`] ?? []).map((id) => photo(id, { folderId: String(folderId) })),
+  );
+  backend.on('prioritize_preview', () => null);
+  backend.on('flush_preview_results', () => null);
+  stop = startCullingCoordinator({ store, client, invoke: backend.invoke });
+});
+
+afterEach(() => {
+  stop();
+  client.clear();
+  vi.useRealTimers();
+});
+
+describe('loading a folder', () => {
+  it('copies the folder list and loads the active folder, showing its first photo and aiming previews at it', async () => {
+    await settle();
+    expect(state().folders.map((f) => f.id)).toEqual(['f1', 'f2']);
+    state().setActiveFolderId('f1');
+    await settle();
+    expect(state().assetIds).toEqual(['a', 'b', 'c']);
+    expect(state().currentAsset?.id).toBe('a');
+    expect(backend.callsOf('get_assets_window')).toContainEqual({ folderId: 'f1', filter: 'all', offset: 0, limit: 10000 });
+    expect(backend.callsOf('prioritize_preview')).toEqual([{ assetId: 'a', priority: 1 }]);
+  });
+
+  it('aims previews at every step and ignores a failing back end', async () => {
+    backend.on('prioritize_preview', () => {
+      throw 'busy';
+    });
+    state().setActiveFolderId('f1');
+    await settle();
+    state().goToNext();
+    state().goToNext();
+    state().goToPrev();
+    await settle();
+    expect(backend.callsOf('prioritize_preview').map((args) => args.assetId)).toEqual(['a', 'b', 'c', 'b']);
+    expect(state().currentAsset?.id).toBe('b');
+  });
+
+  it('clamps a saved index that is past the end of the list', async () => {
+    state().setActiveFolderId('f1');
+    state().setCurrentAssetIndex(7);
+    await settle();
+    expect(state().currentAssetIndex).toBe(2);
+    expect(state().currentAsset?.id).toBe('c');
+  });
+
+  it('a reload after rating under the keep filter moves to the photo that took the place', async () => {
+    state().setActiveFolderId('f1');
+    state().setActiveFilter('keep');
+    await settle();
+    expect(state().assetIds).toEqual(['a', 'c']);
+    lists['f1:keep'] = ['c'];
+    await client.invalidateQueries({ queryKey: ['assets'] });
+    await settle();
+    expect(state().currentAsset?.id).toBe('c');
+  });
+
+  it('an empty list leaves no photo on screen', async () => {
+    lists['f2:all'] = [];
+    state().setActiveFolderId('f2');
+    await settle();
+    expect(state().currentAsset).toBeNull();
+  });
+
+  it('shows a preview that arrived before the list', async () => {
+    state().applyPreviewReady('b', { previewCachePath: '/cache/b.jpg' });
+    state().setActiveFolderId('f1');
+    await settle();
+    state().goToIndex(1);
+    expect(state().currentAsset).toMatchObject({ id: 'b', previewCachePath: '/cache/b.jpg', previewStatus: 'ready' });
+  });
+
+  it('does not load a list for client picks', async () => {
+    state().setActiveFolderId('f1');
+    state().setActiveFilter('client-selected');
+    await settle();
+    expect(backend.callsOf('get_assets_window').map((args) => args.filter)).not.toContain('client-selected');
+  });
+});
+
+describe('collecting finished previews', () => {
+  it('asks every second while a folder is open and stops when none is', async () => {
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(backend.callsOf('flush_preview_results')).toHaveLength(0);
+    state().setActiveFolderId('f1');
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(backend.callsOf('flush_preview_results')).toHaveLength(3);
+    state().setActiveFolderId(null);
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(backend.callsOf('flush_preview_results')).toHaveLength(3);
+  });
+});

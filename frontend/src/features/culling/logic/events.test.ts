@@ -1,0 +1,87 @@
+import { QueryClient } from '@tanstack/react-query';
+import type { TFunction } from 'i18next';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createCullingStore, type CullingStore } from '../../../stores/culling';
+import { useTaskStore } from '../../../stores/tasks';
+import { fakeBackend, type FakeBackend } from '../../../testing/fakeBackend';
+import { photo } from '../../../testing/records';
+import { listenToCullingEvents } from './events';
+
+let store: CullingStore;
+let backend: FakeBackend;
+let client: QueryClient;
+let stop: () => void;
+const toastSuccess = vi.fn();
+const t = ((key: string, values?: { count?: number }) => (values ? `${key}:${values.count}` : key)) as unknown as TFunction;
+const task = (id: string) => useTaskStore.getState().tasks.find((entry) => entry.id === id);
+
+beforeEach(() => {
+  store = createCullingStore();
+  backend = fakeBackend();
+  client = new QueryClient();
+  useTaskStore.setState({ tasks: [] });
+  toastSuccess.mockReset();
+  stop = listenToCullingEvents({ store, client, listen: backend.listen, tasks: () => useTaskStore.getState(), toastSuccess, t });
+});
+
+afterEach(() => stop());
+
+describe('scan events', () => {
+  it('follow a scan from start to end and open the folder when none is open', () => {
+    const invalidate = vi.spyOn(client, 'invalidateQueries');
+    backend.emit('scan://started', { folder_id: 'f1' });
+    backend.emit('scan://progress', { folder_id: 'f1', processed: 3, current_file: 'c.jpg' });
+    expect(store.getState()).toMatchObject({ isScanning: true, scanProgress: { processed: 3, total: 0, currentFile: 'c.jpg' } });
+    expect(task('f1')).toMatchObject({ kind: 'scan', status: 'running', processed: 3, currentFile: 'c.jpg' });
+    backend.emit('scan://completed', { folder_id: 'f1', total_count: 5 });
+    expect(store.getState()).toMatchObject({ isScanning: false, scanProgress: null, activeFolderId: 'f1' });
+    expect(task('f1')).toMatchObject({ status: 'completed', processed: 5, total: 5 });
+    expect(toastSuccess).toHaveBeenCalledWith('toast.success.scanComplete', 'toast.success.scanCompleteDesc:5');
+    expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([['folders'], ['assets']]);
+  });
+
+  it('a completed scan does not take over an open folder; the first of two completions clears the flag', () => {
+    store.getState().setActiveFolderId('f0');
+    backend.emit('scan://started', { folder_id: 'f1' });
+    backend.emit('scan://started', { folder_id: 'f2' });
+    backend.emit('scan://completed', { folder_id: 'f1', total_count: 1 });
+    expect(store.getState()).toMatchObject({ isScanning: false, activeFolderId: 'f0' });
+  });
+});
+
+describe('preview pipeline events', () => {
+  it.each([
+    ['total given', { completed: 4, pending: 6, total: 12 }, { processed: 4, total: 12, status: 'running' }],
+    ['total absent: completed + pending when larger', { completed: 4, pending: 8 }, { processed: 4, total: 12, status: 'running' }],
+    ['total absent: keeps a larger total', { completed: 2, pending: 1 }, { processed: 2, total: 10, status: 'running' }],
+    ['nothing pending', { completed: 10, pending: 0 }, { processed: 10, total: 10, status: 'completed' }],
+  ])('progress with %s', (_, payload, expected) => {
+    backend.emit('pipeline://started', { folder_id: 'f1', total: 10 });
+    backend.emit('pipeline://progress', payload);
+    expect(task('preview-f1')).toMatchObject(expected);
+  });
+
+  it('completion finishes every running preview task', () => {
+    backend.emit('pipeline://started', { folder_id: 'f1', total: 10 });
+    backend.emit('pipeline://completed', { completed: 7, total: 0 });
+    expect(task('preview-f1')).toMatchObject({ status: 'completed', processed: 7, total: 7 });
+  });
+
+  it('ready and failed previews reach the loaded photos; an empty path is absent', () => {
+    store.getState().setAssetMap([photo('a', { thumbnailCachePath: '/c/old.jpg' }), photo('b')]);
+    backend.emit('preview://ready', { asset_id: 'a', thumbnail_path: '', preview_path: '/c/a.jpg' });
+    backend.emit('preview://failed', { asset_id: 'b', error: 'NoPreview' });
+    expect(store.getState().assetMap.get('a')).toMatchObject({ thumbnailCachePath: '/c/old.jpg', previewCachePath: '/c/a.jpg' });
+    expect(store.getState().assetMap.get('b')).toMatchObject({ previewStatus: 'error', errorCode: 'NoPreview' });
+  });
+});
+
+describe('export events', () => {
+  it('move the export task of the folder', () => {
+    useTaskStore.getState().addTask({ id: 'export-f1', kind: 'export', title: '', status: 'running', processed: 0, total: 0 });
+    backend.emit('export://progress', { folder_id: 'f1', copied: 2, total: 5 });
+    expect(task('export-f1')).toMatchObject({ processed: 2, total: 5, status: 'running' });
+    backend.emit('export://completed', { folder_id: 'f1', copied: 5 });
+    expect(task('export-f1')).toMatchObject({ processed: 5, total: 5, status: 'completed' });
+  });
+});

@@ -1,0 +1,115 @@
+import { QueryClient } from '@tanstack/react-query';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { registerShellActions } from '../../shell/actions';
+import { PREFERENCES_KEY, DEFAULT_PREFERENCES } from '../../../queries/preferences';
+import { DEFAULT_BINDINGS } from '../../../queries/shortcuts';
+import { createCullingStore, type CullingStore } from '../../../stores/culling';
+import { UI_START, useUiStore } from '../../../stores/ui';
+import { folder, loadList } from '../../../testing/records';
+import { registerCullingActions } from './cullingActions';
+import { startKeyboardController } from './keyboardController';
+
+let store: CullingStore;
+let client: QueryClient;
+let stops: (() => void)[];
+const flushRatings = vi.fn();
+const state = () => store.getState();
+
+
+/** Presses a key on the focused element (or the body); returns whether the default was suppressed. */
+function press(code: string, key: string, mods: KeyboardEventInit = {}): boolean {
+  const target = document.activeElement ?? document.body;
+  const event = new KeyboardEvent('keydown', { code, key, bubbles: true, cancelable: true, ...mods });
+  target.dispatchEvent(event);
+  return event.defaultPrevented;
+}
+
+beforeEach(() => {
+  useUiStore.setState(UI_START);
+  store = createCullingStore();
+  client = new QueryClient();
+  flushRatings.mockReset();
+  stops = [
+    registerShellActions(),
+    registerCullingActions({ store, client, flushRatings }),
+    startKeyboardController({
+      bindings: () => DEFAULT_BINDINGS,
+      filter: () => state().activeFilter,
+      detailViewOpen: () => useUiStore.getState().detailViewOpen,
+    }),
+  ];
+  loadList(store, ['a', 'b', 'c']);
+});
+
+afterEach(() => {
+  stops.forEach((stop) => stop());
+  document.body.innerHTML = '';
+});
+
+describe('the keyboard controller', () => {
+  it('steps with the arrow keys and D/A, suppressing the browser default', () => {
+    expect(press('ArrowRight', 'ArrowRight')).toBe(true);
+    press('KeyD', 'd');
+    expect(state().currentAssetIndex).toBe(2);
+    press('ArrowLeft', 'ArrowLeft');
+    expect(state().currentAssetIndex).toBe(1);
+  });
+
+  it('rates the photo on screen and moves on; at the last photo it stays', () => {
+    press('Digit1', '1');
+    expect(state().ratingQueue.get('a')).toBe('keep');
+    expect(state().currentAssetIndex).toBe(1);
+    state().goToIndex(2);
+    state().setCurrentAsset(state().assetMap.get('c') ?? null);
+    press('KeyX', 'x');
+    expect(state().ratingQueue.get('c')).toBe('reject');
+    expect(state().currentAssetIndex).toBe(2);
+  });
+
+  it('does not move on when auto-advance is off', () => {
+    client.setQueryData(PREFERENCES_KEY, { ...DEFAULT_PREFERENCES, auto_advance_after_rating: false });
+    press('Digit2', '2');
+    expect(state().ratingQueue.get('a')).toBe('maybe');
+    expect(state().currentAssetIndex).toBe(0);
+  });
+
+  it('writes the queue before stepping to another folder', () => {
+    state().setFolders([folder('f1'), folder('f2')]);
+    state().setActiveFolderId('f1');
+    const order: string[] = [];
+    flushRatings.mockImplementation(() => order.push(`flush while ${String(state().activeFolderId)}`));
+    press('ArrowDown', 'ArrowDown');
+    expect(order).toEqual(['flush while f1']);
+    expect(state().activeFolderId).toBe('f2');
+  });
+
+  it('types into text fields instead of rating, but Ctrl+K still toggles the palette', () => {
+    const input = document.createElement('input');
+    document.body.append(input);
+    input.focus();
+    expect(press('Digit1', '1')).toBe(false);
+    expect(state().ratingQueue.size).toBe(0);
+    expect(press('KeyK', 'k', { ctrlKey: true })).toBe(true);
+    expect(useUiStore.getState().commandPaletteOpen).toBe(true);
+  });
+
+  it('swallows ratings under the client picks filter', () => {
+    state().setActiveFilter('client-selected');
+    expect(press('Digit1', '1')).toBe(true);
+    expect(state().ratingQueue.size).toBe(0);
+  });
+
+  it('Escape closes the detail view only when it is open, and I pins the panel', () => {
+    expect(press('Escape', 'Escape')).toBe(false);
+    useUiStore.getState().openDetailView();
+    expect(press('Escape', 'Escape')).toBe(true);
+    expect(useUiStore.getState().detailViewOpen).toBe(false);
+    press('KeyI', 'i');
+    expect(useUiStore.getState().rightPanelPinned).toBe(true);
+  });
+
+  it('leaves unbound keys alone', () => {
+    expect(press('KeyQ', 'q')).toBe(false);
+    expect(state().currentAssetIndex).toBe(0);
+  });
+});

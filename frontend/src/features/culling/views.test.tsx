@@ -1,0 +1,132 @@
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { act, fireEvent, screen } from '@testing-library/react';
+import type { ReactElement } from 'react';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { countsKey } from '../../queries/culling';
+import type { PhotoAsset } from '../../records/library';
+import { cullingStart, useCullingStore } from '../../stores/culling';
+import { UI_START, useUiStore } from '../../stores/ui';
+import { renderInShell } from '../../testing/render';
+import { folder, loadList, photo } from '../../testing/records';
+import { DetailView } from './DetailView';
+import { Filmstrip } from './Filmstrip';
+import { InfoPanel } from './InfoPanel';
+import { Viewer } from './Viewer';
+import { WorkspaceBar } from './WorkspaceBar';
+
+let client: QueryClient;
+const culling = () => useCullingStore.getState();
+
+function draw(ui: ReactElement) {
+  return renderInShell(<QueryClientProvider client={client}>{ui}</QueryClientProvider>);
+}
+
+function showList(count: number, index = 0, fields: Partial<PhotoAsset> = {}) {
+  const ids = Array.from({ length: count }, (_, i) => `p${i}`);
+  act(() => {
+    culling().setActiveFolderId('f1');
+    loadList(useCullingStore, ids, index, fields);
+  });
+}
+
+beforeEach(() => {
+  client = new QueryClient({ defaultOptions: { queries: { retry: false, enabled: false } } });
+  useCullingStore.setState(cullingStart());
+  useUiStore.setState(UI_START);
+});
+
+describe('the viewer', () => {
+  it.each([
+    ['no folder', () => {}, 'Import a folder to get started'],
+    ['a scan without photos yet', () => {
+      culling().setActiveFolderId('f1');
+      culling().setIsScanning(true);
+    }, 'Scanning folder...'],
+    ['an empty folder', () => culling().setActiveFolderId('f1'), 'No photos found'],
+    ['a RAW photo without preview', () => showList(1, 0, { mediaType: 'raw' }), 'RAW — extracting preview...'],
+  ])('with %s says what is going on', (_, arrange, message) => {
+    act(arrange);
+    draw(<Viewer />);
+    expect(screen.getByTestId('viewer-placeholder').textContent).toContain(message);
+  });
+
+  it('shows the RAW preview once it is ready, falls back after a load error, and opens the detail view on double-click', () => {
+    showList(1, 0, { mediaType: 'raw' });
+    draw(<Viewer />);
+    act(() => culling().applyPreviewReady('p0', { previewCachePath: '/cache/p0.jpg' }));
+    const image = screen.getByTestId('viewer-image');
+    fireEvent.doubleClick(image);
+    expect(useUiStore.getState().detailViewOpen).toBe(true);
+    fireEvent.error(image);
+    expect(screen.getByTestId('viewer-placeholder').textContent).toContain('p0.jpg');
+    act(() => culling().applyPreviewReady('p0', { previewCachePath: '/cache/p0-new.jpg' }));
+    expect(screen.getByTestId('viewer-image')).toBeTruthy();
+  });
+});
+
+describe('the filmstrip', () => {
+  it('draws about 40 of 5000 cells and keeps the scroll width of all of them', () => {
+    showList(5000);
+    draw(<Filmstrip />);
+    const strip = screen.getByTestId('filmstrip');
+    const cells = screen.getAllByTestId('filmstrip-cell');
+    expect(cells.length).toBeLessThanOrEqual(40);
+    const spacers = [...strip.children].filter((child) => !child.matches('[data-testid="filmstrip-cell"]'));
+    const spacerWidth = spacers.reduce((sum, spacer) => sum + parseInt((spacer as HTMLElement).style.width, 10), 0);
+    expect(spacerWidth + cells.length * 60).toBe(5000 * 60);
+  });
+
+  it('goes to a clicked cell and marks the current one; rating dots follow the loaded ratings', () => {
+    showList(3);
+    act(() => culling().setAssetMap([photo('p0'), photo('p1', { ratingTag: 'keep' }), photo('p2')]));
+    draw(<Filmstrip />);
+    fireEvent.click(screen.getAllByTestId('filmstrip-cell')[2]!);
+    expect(culling().currentAssetIndex).toBe(2);
+    expect(screen.getAllByTestId('filmstrip-cell')[2]!.getAttribute('aria-current')).toBe('true');
+    expect(screen.getAllByTestId('rating-dot')).toHaveLength(1);
+  });
+});
+
+describe('the workspace bar', () => {
+  it('shows folder, position and counts; "Export keeps" only under KEEP and disabled at 0 keeps', () => {
+    act(() => culling().setFolders([folder('f1', { displayName: 'Wedding' })]));
+    showList(3, 1);
+    client.setQueryData(countsKey('f1'), { all: 3, keep: 0, maybe: 1, reject: 0, none: 2 });
+    draw(<WorkspaceBar />);
+    expect(screen.getByTestId('workspace-folder').textContent).toBe('Wedding');
+    expect(screen.getByTestId('workspace-position').textContent).toBe('2 / 3');
+    expect(screen.getByTestId('filter-all').textContent).toBe('ALL(3)');
+    expect(screen.queryByTestId('export-keeps')).toBeNull();
+    fireEvent.click(screen.getByTestId('filter-keep'));
+    expect(culling()).toMatchObject({ activeFilter: 'keep', currentAssetIndex: 0 });
+    expect((screen.getByTestId('export-keeps') as HTMLButtonElement).disabled).toBe(true);
+  });
+});
+
+describe('the info panel and the detail view', () => {
+  it('shows a 0-byte file as "0 B" and the default keys', () => {
+    showList(1, 0, { fileSize: 0 });
+    draw(<InfoPanel />);
+    const panel = screen.getByTestId('info-panel');
+    expect(panel.textContent).toContain('JPEG · 0 B');
+    expect(panel.textContent).toContain('1 / F / Space');
+  });
+
+  it('zooms with the wheel and double-click and closes with Escape', () => {
+    showList(1, 0, { previewCachePath: '/cache/p0.jpg' });
+    act(() => useUiStore.getState().openDetailView());
+    draw(<DetailView />);
+    const layer = screen.getByTestId('detail-view');
+    const label = () => screen.getByTestId('zoom-label').textContent;
+    fireEvent.wheel(layer, { deltaY: 100 });
+    expect(label()).toBe('Fit to screen');
+    fireEvent.wheel(layer, { deltaY: -100 });
+    expect(label()).toBe('120%');
+    fireEvent.doubleClick(layer);
+    expect(label()).toBe('Fit to screen');
+    fireEvent.doubleClick(layer);
+    expect(label()).toBe('100%');
+    fireEvent.keyDown(document, { key: 'Escape', code: 'Escape' });
+    expect(useUiStore.getState().detailViewOpen).toBe(false);
+  });
+});
