@@ -1,0 +1,27 @@
+// The platform whose key conventions the interface shows, read once from the shell.
+import { useEffect, useState } from 'react';
+import { services } from '../../bridge';
+import { keyPlatformOf, type KeyPlatform } from './shortcuts/format';
+
+let known: KeyPlatform | null = null;
+
+/** The key platform; macOS until the shell answers, and when it cannot. */
+export function useKeyPlatform(): KeyPlatform {
+  const [platform, setPlatform] = useState<KeyPlatform>(known ?? 'macos');
+  useEffect(() => {
+    if (known) return;
+    let live = true;
+    services()
+      .os.platform()
+      .then((name) => keyPlatformOf(name))
+      .catch(() => keyPlatformOf(null))
+      .then((value) => {
+        known = value;
+        if (live) setPlatform(value);
+      });
+    return () => {
+      live = false;
+    };
+  }, []);
+  return platform;
+}
