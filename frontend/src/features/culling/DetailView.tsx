@@ -1,5 +1,133 @@
-// The full-screen detail view, drawn above everything while the UI store's
-// `detailViewOpen` is true. Empty until the culling views provide it.
+// The full-screen detail view for checking focus: fit to the window or
+// zoomed from 10% to 800%, panned by dragging. Stepping and rating keys
+// keep working underneath.
+import { Maximize, Scan, X } from 'lucide-react';
+import { useEffect, useRef, useState, type MouseEvent, type WheelEvent } from 'react';
+import { useTranslation } from 'react-i18next';
+import { IconButton } from '../../components/IconButton';
+import { Tip } from '../../components/Tip';
+import { useCullingStore } from '../../stores/culling';
+import { useUiStore } from '../../stores/ui';
+import { previewSource } from './logic/imageSource';
+import { FIT, toggleZoom, wheelZoom, zoomPercent } from './logic/zoom';
+
+interface Drag {
+  x: number;
+  y: number;
+  panX: number;
+  panY: number;
+}
+
 export function DetailView() {
-  return null;
+  const open = useUiStore((state) => state.detailViewOpen);
+  const asset = useCullingStore((state) => state.currentAsset);
+  if (!open || !asset) return null;
+  return <DetailLayer />;
+}
+
+function DetailLayer() {
+  const { t } = useTranslation();
+  const asset = useCullingStore((state) => state.currentAsset);
+  const close = useUiStore((state) => state.closeDetailView);
+  const [zoom, setZoom] = useState(FIT);
+  const [pan, setPan] = useState({ x: 0, y: 0 });
+  const drag = useRef<Drag | null>(null);
+  const [dragging, setDragging] = useState(false);
+  const assetId = asset?.id;
+
+  useEffect(() => {
+    setZoom(FIT);
+    setPan({ x: 0, y: 0 });
+  }, [assetId]);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape') return;
+      event.preventDefault();
+      event.stopPropagation();
+      close();
+    };
+    document.addEventListener('keydown', onKey, true);
+    return () => document.removeEventListener('keydown', onKey, true);
+  }, [close]);
+
+  const source = previewSource(asset);
+  const label = zoomPercent(zoom);
+
+  const onWheel = (event: WheelEvent) => {
+    setZoom((current) => wheelZoom(current, event.deltaY));
+  };
+  const startDrag = (event: MouseEvent) => {
+    if (zoom === FIT) return;
+    drag.current = { x: event.clientX, y: event.clientY, panX: pan.x, panY: pan.y };
+    setDragging(true);
+  };
+  const moveDrag = (event: MouseEvent) => {
+    const start = drag.current;
+    if (!start) return;
+    setPan({ x: start.panX + event.clientX - start.x, y: start.panY + event.clientY - start.y });
+  };
+  const endDrag = () => {
+    drag.current = null;
+    setDragging(false);
+  };
+  const setFit = (next: number) => {
+    setZoom(next);
+    setPan({ x: 0, y: 0 });
+  };
+
+  return (
+    <div
+      data-testid="detail-view"
+      className="fixed inset-0 z-50 flex items-center justify-center overflow-hidden bg-black"
+      onWheel={onWheel}
+      onMouseDown={startDrag}
+      onMouseMove={moveDrag}
+      onMouseUp={endDrag}
+      onMouseLeave={endDrag}
+      onDoubleClick={() => setFit(toggleZoom(zoom))}
+    >
+      {source ? (
+        <img
+          data-testid="detail-image"
+          src={source}
+          alt={asset?.fileName ?? ''}
+          draggable={false}
+          className={`select-none ${zoom === FIT ? 'max-h-[95vh] max-w-[95vw] object-contain' : 'max-w-none'} ${
+            dragging ? 'cursor-grabbing' : zoom === FIT ? 'cursor-zoom-in' : 'cursor-grab'
+          }`}
+          style={{
+            transform: zoom === FIT ? undefined : `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`,
+            transition: dragging ? 'none' : 'transform 0.15s ease-out',
+          }}
+        />
+      ) : (
+        <div className="text-sm text-white/60">{t('detail.previewNotAvailable')}</div>
+      )}
+      <div className="absolute right-4 top-4 flex items-center gap-2 text-white" onDoubleClick={(e) => e.stopPropagation()}>
+        <span data-testid="zoom-label" className="text-xs tabular-nums">
+          {label ?? t('detail.fitScreen')}
+        </span>
+        <Tip label={t('detail.fitScreen')}>
+          <IconButton onClick={() => setFit(FIT)}>
+            <Maximize size={16} />
+          </IconButton>
+        </Tip>
+        <Tip label={t('detail.zoom100')}>
+          <IconButton onClick={() => setFit(1)}>
+            <Scan size={16} />
+          </IconButton>
+        </Tip>
+        <Tip label={t('detail.close')}>
+          <IconButton onClick={close}>
+            <X size={16} />
+          </IconButton>
+        </Tip>
+      </div>
+      <div className="absolute bottom-4 left-4 text-xs text-white/80">
+        {asset?.fileName}
+        {zoom !== FIT && ` · ${t('detail.panHint')}`}
+      </div>
+    </div>
+  );
 }

@@ -1,0 +1,112 @@
+// The panel that slides in from the right edge: file facts, EXIF values and
+// the keys of the culling commands.
+import { useQuery } from '@tanstack/react-query';
+import { Pin } from 'lucide-react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import { IconButton } from '../../components/IconButton';
+import { Tip } from '../../components/Tip';
+import { exifQuery } from '../../queries/culling';
+import { DEFAULT_BINDINGS, useShortcutBindings } from '../../queries/shortcuts';
+import { useCullingStore } from '../../stores/culling';
+import { useUiStore } from '../../stores/ui';
+import { combinationsFor, formatSize, opticalMetrics } from './logic/formatting';
+
+/** Milliseconds the panel stays after the pointer left it. */
+export const HIDE_DELAY_MS = 200;
+
+function Field({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <div className="space-y-1">
+      <div className="text-[10px] uppercase tracking-wider text-ink-muted">{label}</div>
+      <div className="break-all text-ink">{children}</div>
+    </div>
+  );
+}
+
+export function InfoPanel() {
+  const { t } = useTranslation();
+  const asset = useCullingStore((state) => state.currentAsset);
+  const pinned = useUiStore((state) => state.rightPanelPinned);
+  const togglePin = useUiStore((state) => state.toggleRightPanelPin);
+  const { data: exif } = useQuery(exifQuery(asset?.id ?? null));
+  const bindings = useShortcutBindings().data ?? DEFAULT_BINDINGS;
+  const [hovered, setHovered] = useState(false);
+  const hideTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+
+  const enter = () => {
+    if (hideTimer.current) clearTimeout(hideTimer.current);
+    hideTimer.current = null;
+    setHovered(true);
+  };
+  const leave = () => {
+    if (hideTimer.current) clearTimeout(hideTimer.current);
+    hideTimer.current = setTimeout(() => setHovered(false), HIDE_DELAY_MS);
+  };
+  useEffect(() => () => {
+    if (hideTimer.current) clearTimeout(hideTimer.current);
+  }, []);
+
+  const shown = pinned || hovered;
+  const body = exif?.cameraModel || exif?.cameraMake || '—';
+  return (
+    <>
+      <div
+        data-testid="info-trigger"
+        className="absolute inset-y-0 right-0 z-20 w-right-trigger"
+        onMouseEnter={enter}
+        onMouseLeave={leave}
+      />
+      <aside
+        data-testid="info-panel"
+        data-shown={shown}
+        onMouseEnter={enter}
+        onMouseLeave={leave}
+        className={`absolute inset-y-0 right-0 z-30 w-info-panel overflow-y-auto border-l border-line bg-panel p-5 font-mono text-xs shadow-xl transition-transform duration-standard ease-standard ${
+          shown ? 'translate-x-0' : 'translate-x-full'
+        }`}
+      >
+        <div className="mb-4 flex items-center gap-2 font-sans">
+          <span className="text-sm font-semibold text-ink">{t('panel.exif')}</span>
+          <span className="rounded bg-brand-muted px-1.5 text-[10px] text-brand">{asset ? '1' : '—'}</span>
+          <Tip label={pinned ? t('layout.unpinPanel') : t('layout.pinPanel')}>
+            <IconButton className="ml-auto" active={pinned} onClick={togglePin} data-testid="pin-panel">
+              <Pin size={14} fill={pinned ? 'currentColor' : 'none'} style={{ transform: pinned ? 'none' : 'rotate(-45deg)' }} />
+            </IconButton>
+          </Tip>
+        </div>
+        <div className="space-y-4">
+          <Field label={t('panel.fileInfo')}>
+            <div className="font-bold">{asset?.fileName ?? '—'}</div>
+            {asset && (
+              <div className="text-ink-secondary">{`${asset.mediaType.toUpperCase()} · ${formatSize(asset.fileSize)}`}</div>
+            )}
+          </Field>
+          <Field label={t('exif.filePath')}>{asset?.absolutePath ?? '—'}</Field>
+          <div className="grid grid-cols-2 gap-3">
+            <Field label={t('exif.body')}>{body}</Field>
+            <Field label={t('exif.glass')}>{exif?.lensModel || '—'}</Field>
+          </div>
+          <div className="rounded-md border border-line p-3">
+            <Field label={t('exif.metrics')}>{opticalMetrics(exif)}</Field>
+          </div>
+          <Field label={t('exif.cacheStatus')}>{asset?.previewStatus ?? '—'}</Field>
+          {exif?.captureTime && <div className="text-[10px] text-ink-muted">{exif.captureTime}</div>}
+        </div>
+        <div className="mt-6 space-y-2 border-t border-line pt-4">
+          <div className="font-sans text-sm font-semibold text-ink">{t('panel.shortcuts')}</div>
+          {(['keep', 'maybe', 'reject'] as const).map((tag) => (
+            <div key={tag} className="flex justify-between">
+              <span>{t(`rating.${tag}`)}</span>
+              <span className="text-ink-secondary">{combinationsFor(bindings, `rating.${tag}`)}</span>
+            </div>
+          ))}
+          <div className="text-ink-secondary">
+            {`${combinationsFor(bindings, ['nav.prev', 'nav.next'], ' · ')} ${t('exif.navigate')}`}
+          </div>
+          <div className="text-ink-secondary">{`${combinationsFor(bindings, 'panel.pinRight')} ${t('exif.pinPanel')}`}</div>
+        </div>
+      </aside>
+    </>
+  );
+}

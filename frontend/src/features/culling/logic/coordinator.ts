@@ -1,0 +1,108 @@
+// The culling coordinator: keeps the culling store's folder list and photo
+// list in step with the read cache, keeps the photo on screen current, aims
+// the back end's preview work at it and polls for finished previews.
+import { QueryObserver, type QueryClient } from '@tanstack/react-query';
+import type { LibraryFolder, PhotoAsset } from '../../../records/library';
+import { assetsListQuery, foldersQuery } from '../../../queries/culling';
+import type { CullingState, CullingStore } from '../../../stores/culling';
+import { assetAt, clampIndex, shownDifferently } from './currentAsset';
+
+type Invoke = <T>(command: string, args?: object) => Promise<T>;
+
+export interface CoordinatorDeps {
+  store: CullingStore;
+  client: QueryClient;
+  invoke: Invoke;
+}
+
+/** Milliseconds between two `flush_preview_results` while a folder is open. */
+export const PREVIEW_POLL_MS = 1000;
+
+const ignore = () => {};
+
+/** Starts the coordinator; returns the function that stops it. */
+export function startCullingCoordinator({ store, client, invoke }: CoordinatorDeps): () => void {
+  const culling = () => store.getState();
+  let lastPrioritized: string | null = null;
+  let poll: ReturnType<typeof setInterval> | null = null;
+
+  function restartPoll(folderId: string | null) {
+    if (poll !== null) clearInterval(poll);
+    poll = null;
+    if (folderId === null) return;
+    poll = setInterval(() => {
+      invoke('flush_preview_results').catch(ignore);
+    }, PREVIEW_POLL_MS);
+  }
+
+  let loading = false;
+  function applyList(list: PhotoAsset[]) {
+    const state = culling();
+    if (state.activeFilter === 'client-selected') return;
+    loading = true;
+    try {
+      state.setAssetMap(list);
+      state.setAssetIds(list.map((asset) => asset.id));
+      const after = culling();
+      const index = clampIndex(after.currentAssetIndex, list.length);
+      if (index !== after.currentAssetIndex) after.setCurrentAssetIndex(index);
+      after.setCurrentAsset(assetAt(after.assetIds, index, after.assetMap, list));
+    } finally {
+      loading = false;
+    }
+    followPosition(culling());
+  }
+
+  function followPosition(state: CullingState) {
+    const next = assetAt(state.assetIds, state.currentAssetIndex, state.assetMap);
+    if (shownDifferently(state.currentAsset, next)) state.setCurrentAsset(next);
+    if (state.activeFilter === 'client-selected' || !next) return;
+    if (next.id === lastPrioritized) return;
+    lastPrioritized = next.id;
+    invoke('prioritize_preview', { assetId: next.id, priority: 1 }).catch(ignore);
+  }
+
+  const folders = new QueryObserver<LibraryFolder[]>(client, foldersQuery(invoke));
+  const stopFolders = folders.subscribe((result) => {
+    if (result.data && result.data !== culling().folders) culling().setFolders(result.data);
+  });
+
+  const start = culling();
+  const assets = new QueryObserver<PhotoAsset[]>(client, assetsListQuery(start.activeFolderId, start.activeFilter, invoke));
+  let appliedList: PhotoAsset[] | undefined;
+  const stopAssets = assets.subscribe((result) => {
+    if (result.data && result.data !== appliedList) {
+      appliedList = result.data;
+      applyList(result.data);
+    }
+  });
+  restartPoll(start.activeFolderId);
+
+  const stopStore = store.subscribe((state, before) => {
+    if (state.activeFolderId !== before.activeFolderId || state.activeFilter !== before.activeFilter) {
+      appliedList = undefined;
+      assets.setOptions(assetsListQuery(state.activeFolderId, state.activeFilter, invoke));
+      // A list already cached for this folder and filter is applied at once.
+      const cached = assets.getCurrentResult().data;
+      if (cached && state.activeFilter !== 'client-selected') {
+        appliedList = cached;
+        applyList(cached);
+      }
+    }
+    if (state.activeFolderId !== before.activeFolderId) restartPoll(state.activeFolderId);
+    if (
+      !loading &&
+      (state.currentAssetIndex !== before.currentAssetIndex ||
+      state.assetIds !== before.assetIds ||
+        state.activeFilter !== before.activeFilter)
+    )
+      followPosition(culling());
+  });
+
+  return () => {
+    stopStore();
+    stopFolders();
+    stopAssets();
+    restartPoll(null);
+  };
+}

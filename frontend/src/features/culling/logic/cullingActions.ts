@@ -1,0 +1,75 @@
+// The culling workflow's actions in the shared action registry: stepping,
+// folder stepping, rating and leaving the detail view. Keys, the command
+// palette and menus run them by id.
+import type { QueryClient } from '@tanstack/react-query';
+import { registerAction, type Action } from '../../../actions/registry';
+import { PREFERENCES_KEY, type AppPreferences } from '../../../queries/preferences';
+import type { RatingTag } from '../../../records/library';
+import type { CullingStore } from '../../../stores/culling';
+import { useUiStore } from '../../../stores/ui';
+
+export const CULLING_ACTION = {
+  next: 'nav.next',
+  prev: 'nav.prev',
+  folderNext: 'nav.folderNext',
+  folderPrev: 'nav.folderPrev',
+  keep: 'rating.keep',
+  maybe: 'rating.maybe',
+  reject: 'rating.reject',
+  exitDetail: 'view.exitDetail',
+} as const;
+
+export const RATING_COMMANDS: Readonly<Record<string, RatingTag>> = {
+  [CULLING_ACTION.keep]: 'keep',
+  [CULLING_ACTION.maybe]: 'maybe',
+  [CULLING_ACTION.reject]: 'reject',
+};
+
+export interface CullingActionDeps {
+  store: CullingStore;
+  client: QueryClient;
+  /** Writes the rating queue now (before stepping to another folder). */
+  flushRatings: () => void;
+}
+
+/**
+ * Rates the photo on screen with `tag`, then steps on when auto-advance is
+ * on (also while the preferences are not loaded yet) and it is not the last.
+ */
+export function ratePhoto({ store, client }: CullingActionDeps, tag: RatingTag): void {
+  const state = store.getState();
+  if (state.currentAsset) state.applyRating(state.currentAsset.id, tag);
+  const preferences = client.getQueryData<AppPreferences>(PREFERENCES_KEY);
+  if (preferences?.auto_advance_after_rating ?? true) store.getState().goToNext();
+}
+
+/** The culling actions for `deps`. */
+export function cullingActions(deps: CullingActionDeps): Action[] {
+  const culling = () => deps.store.getState();
+  return [
+    { id: CULLING_ACTION.next, run: () => culling().goToNext() },
+    { id: CULLING_ACTION.prev, run: () => culling().goToPrev() },
+    {
+      id: CULLING_ACTION.folderNext,
+      run: () => {
+        deps.flushRatings();
+        culling().goToNextFolder();
+      },
+    },
+    {
+      id: CULLING_ACTION.folderPrev,
+      run: () => {
+        deps.flushRatings();
+        culling().goToPrevFolder();
+      },
+    },
+    ...Object.entries(RATING_COMMANDS).map(([id, tag]) => ({ id, run: () => ratePhoto(deps, tag) })),
+    { id: CULLING_ACTION.exitDetail, run: () => useUiStore.getState().closeDetailView() },
+  ];
+}
+
+/** Registers the culling actions; returns the function that removes them. */
+export function registerCullingActions(deps: CullingActionDeps): () => void {
+  const removers = cullingActions(deps).map(registerAction);
+  return () => removers.forEach((remove) => remove());
+}

@@ -1,0 +1,105 @@
+// What the culling workflow does with each back-end event: scan and preview
+// progress become tasks, finished previews are merged into the loaded photos.
+import type { QueryClient } from '@tanstack/react-query';
+import type { TFunction } from 'i18next';
+import type { Unlisten } from '../../../bridge';
+import type { CullingStore } from '../../../stores/culling';
+import type { Task, TaskState } from '../../../stores/tasks';
+
+export interface EventDeps {
+  store: CullingStore;
+  tasks: () => TaskState;
+  client: QueryClient;
+  listen: <T>(event: string, handler: (payload: T) => void) => Unlisten;
+  toastSuccess: (title: string, description?: string) => void;
+  t: TFunction;
+}
+
+interface PipelineProgress {
+  completed: number;
+  pending: number;
+  total?: number;
+}
+
+const runningPreviews = (tasks: TaskState) =>
+  tasks.tasks.filter((task) => task.kind === 'preview' && task.status === 'running');
+
+/** Preview task fields after a `pipeline://progress` event. */
+export function previewProgress(task: Task, { completed, pending, total }: PipelineProgress): Partial<Task> {
+  return {
+    total: total ?? Math.max(task.total, completed + pending),
+    processed: completed,
+    status: pending === 0 && completed > 0 ? 'completed' : 'running',
+  };
+}
+
+/** Subscribes to every event the culling workflow follows; returns the function that stops them all. */
+export function listenToCullingEvents({ store, tasks, client, listen, toastSuccess, t }: EventDeps): Unlisten {
+  const culling = () => store.getState();
+  const stops: Unlisten[] = [
+    listen<{ folder_id: string }>('scan://started', ({ folder_id }) => {
+      culling().setIsScanning(true);
+      culling().setScanProgress({ processed: 0, total: 0 });
+      tasks().addTask({ id: folder_id, kind: 'scan', title: t('task.scan'), status: 'running', processed: 0, total: 0 });
+    }),
+    listen<{ folder_id: string; processed: number; current_file?: string }>(
+      'scan://progress',
+      ({ folder_id, processed, current_file }) => {
+        culling().setScanProgress({ processed, total: 0, currentFile: current_file });
+        tasks().updateTask(folder_id, { processed, currentFile: current_file });
+      },
+    ),
+    listen<{ folder_id: string; total_count: number }>('scan://completed', ({ folder_id, total_count }) => {
+      culling().setIsScanning(false);
+      culling().setScanProgress(null);
+      if (culling().activeFolderId === null) culling().setActiveFolderId(folder_id);
+      void client.invalidateQueries({ queryKey: ['folders'] });
+      void client.invalidateQueries({ queryKey: ['assets'] });
+      tasks().updateTask(folder_id, { status: 'completed', processed: total_count, total: total_count });
+      toastSuccess(t('toast.success.scanComplete'), t('toast.success.scanCompleteDesc', { count: total_count }));
+    }),
+    listen<{ folder_id: string; total: number }>('pipeline://started', ({ folder_id, total }) => {
+      tasks().addTask({
+        id: `preview-${folder_id}`,
+        kind: 'preview',
+        title: t('task.preview'),
+        status: 'running',
+        processed: 0,
+        total,
+      });
+    }),
+    listen<PipelineProgress>('pipeline://progress', (progress) => {
+      for (const task of runningPreviews(tasks())) tasks().updateTask(task.id, previewProgress(task, progress));
+    }),
+    listen<{ completed: number; total: number }>('pipeline://completed', ({ completed, total }) => {
+      for (const task of runningPreviews(tasks()))
+        tasks().updateTask(task.id, { status: 'completed', processed: completed, total: total || completed });
+    }),
+    listen<{ asset_id: string; thumbnail_path?: string | null; preview_path?: string | null }>(
+      'preview://ready',
+      ({ asset_id, thumbnail_path, preview_path }) => {
+        culling().applyPreviewReady(asset_id, {
+          thumbnailCachePath: thumbnail_path || undefined,
+          previewCachePath: preview_path || undefined,
+        });
+      },
+    ),
+    listen<{ asset_id: string; error: string }>('preview://failed', ({ asset_id, error }) => {
+      culling().applyPreviewFailed(asset_id, error);
+    }),
+    listen<unknown>('preview://cache-cleared', () => {
+      culling().clearPreviewCaches();
+      void client.invalidateQueries({ queryKey: ['assets'] });
+    }),
+    listen<{ asset_id: string }>('exif://ready', ({ asset_id }) => {
+      void client.invalidateQueries({ queryKey: ['assets', 'detail', asset_id, 'exif'] });
+    }),
+    listen<{ folder_id: string; copied: number; total: number }>('export://progress', ({ folder_id, copied, total }) => {
+      tasks().updateTask(`export-${folder_id}`, { processed: copied, total });
+    }),
+    listen<{ folder_id: string; copied: number }>('export://completed', ({ folder_id, copied }) => {
+      tasks().updateTask(`export-${folder_id}`, { status: 'completed', processed: copied, total: copied });
+    }),
+  ];
+  return () => stops.forEach((stop) => stop());
+}

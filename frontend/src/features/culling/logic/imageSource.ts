@@ -1,0 +1,39 @@
+// Where a view loads a photo's picture from: a client photo's web address,
+// else the cached preview files or the file itself through the shell's
+// local-file scheme.
+import { assetUrl } from '../../../bridge';
+import type { PhotoAsset } from '../../../records/library';
+
+/** The shell URL of a local file; null for an absent or unusable path. */
+export function localUrl(path: string | null | undefined): string | null {
+  if (!path) return null;
+  try {
+    return assetUrl(path.replace(/\\/g, '/'));
+  } catch {
+    return null;
+  }
+}
+
+/** The large picture of `asset`: remote URL, preview, thumbnail, then a JPEG or other file itself. */
+export function previewSource(asset: PhotoAsset | null | undefined): string | null {
+  return source(asset, 'preview');
+}
+
+/** The small picture of `asset`: remote URL, thumbnail, preview, then a JPEG or other file itself. */
+export function thumbnailSource(asset: PhotoAsset | null | undefined): string | null {
+  return source(asset, 'thumbnail');
+}
+
+function source(asset: PhotoAsset | null | undefined, first: 'preview' | 'thumbnail'): string | null {
+  if (!asset) return null;
+  if (asset.remotePreviewUrl) return asset.remotePreviewUrl;
+  const cached =
+    first === 'preview'
+      ? [asset.previewCachePath, asset.thumbnailCachePath]
+      : [asset.thumbnailCachePath, asset.previewCachePath];
+  for (const path of cached) {
+    const url = localUrl(path);
+    if (url) return url;
+  }
+  return asset.mediaType === 'raw' ? null : localUrl(asset.absolutePath);
+}

@@ -1,0 +1,36 @@
+// Which shortcut binding a key press triggers.
+import type { ShortcutBinding } from '../../../queries/shortcuts';
+
+export type KeyPress = Pick<KeyboardEvent, 'key' | 'code' | 'ctrlKey' | 'metaKey' | 'altKey' | 'shiftKey'>;
+
+/**
+ * True when `binding` is enabled and `press` triggers it: the physical code
+ * when the binding has one, else the key ignoring case; Ctrl and Meta both
+ * set means either one held (Ctrl on Windows and Linux, Command on macOS),
+ * otherwise each must match; Alt and Shift must match.
+ */
+export function bindingMatches(binding: ShortcutBinding, press: KeyPress): boolean {
+  if (!binding.enabled) return false;
+  const keyMatches = binding.code
+    ? binding.code === press.code
+    : binding.key.toLowerCase() === press.key.toLowerCase();
+  if (!keyMatches) return false;
+  const ctrlOrMeta =
+    binding.modifiers_ctrl && binding.modifiers_meta
+      ? press.ctrlKey || press.metaKey
+      : press.ctrlKey === binding.modifiers_ctrl && press.metaKey === binding.modifiers_meta;
+  return ctrlOrMeta && press.altKey === binding.modifiers_alt && press.shiftKey === binding.modifiers_shift;
+}
+
+/** The command id of the first binding, in list order, that `press` triggers; null when none. */
+export function commandFor(bindings: readonly ShortcutBinding[], press: KeyPress): string | null {
+  return bindings.find((binding) => bindingMatches(binding, press))?.command_id ?? null;
+}
+
+/** True while typing: the focus is in a text input, text area, select box or editable element. */
+export function isTextField(element: Element | null): boolean {
+  if (!element) return false;
+  const tag = element.tagName;
+  if (tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT') return true;
+  return element.getAttribute('contenteditable') === 'true';
+}

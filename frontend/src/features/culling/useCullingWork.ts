@@ -1,0 +1,71 @@
+// Starts the culling workflow's background logic while the main layout is
+// shown: coordinator, events, rating queue, actions, keyboard controller and
+// workspace autosave and restore.
+import { useQueryClient } from '@tanstack/react-query';
+import { useEffect } from 'react';
+import { useTranslation } from 'react-i18next';
+import { invoke, listen } from '../../bridge';
+import { toast } from '../../components/toast';
+import { loadPreferences, PREFERENCES_KEY, DEFAULT_PREFERENCES, type AppPreferences } from '../../queries/preferences';
+import { DEFAULT_BINDINGS, shortcutsQuery, SHORTCUTS_KEY, type ShortcutBinding } from '../../queries/shortcuts';
+import { useCullingStore } from '../../stores/culling';
+import { useTaskStore } from '../../stores/tasks';
+import { useUiStore } from '../../stores/ui';
+import { startCullingCoordinator } from './logic/coordinator';
+import { registerCullingActions } from './logic/cullingActions';
+import { listenToCullingEvents } from './logic/events';
+import { startKeyboardController } from './logic/keyboardController';
+import { flushRatings, startRatingQueue, type RatingQueueDeps } from './logic/ratingQueue';
+import { startWorkspaceAutosave, startWorkspaceRestore } from './logic/workspace';
+import { installCloseFlush } from './logic/closeFlush';
+import { startPreload } from './logic/preload';
+
+export function useCullingWork(): void {
+  const client = useQueryClient();
+  const { t } = useTranslation();
+  useEffect(() => {
+    const store = useCullingStore;
+    const queue: RatingQueueDeps = {
+      store,
+      client,
+      invoke,
+      toastError: (title, description) => toast.error(title, { description }),
+    };
+    void client.prefetchQuery(shortcutsQuery());
+    const stops = [
+      startCullingCoordinator({ store, client, invoke }),
+      listenToCullingEvents({
+        store,
+        client,
+        listen,
+        tasks: () => useTaskStore.getState(),
+        toastSuccess: (title, description) => toast.success(title, { description }),
+        t,
+      }),
+      startRatingQueue(queue),
+      registerCullingActions({ store, client, flushRatings: () => void flushRatings(queue) }),
+      startKeyboardController({
+        bindings: () => client.getQueryData<ShortcutBinding[]>(SHORTCUTS_KEY) ?? DEFAULT_BINDINGS,
+        filter: () => store.getState().activeFilter,
+        detailViewOpen: () => useUiStore.getState().detailViewOpen,
+      }),
+      startWorkspaceAutosave(store, invoke),
+      startWorkspaceRestore({
+        store,
+        invoke,
+        restoreEnabled: async () => {
+          const preferences =
+            client.getQueryData<AppPreferences>(PREFERENCES_KEY) ??
+            (await client.fetchQuery({
+              queryKey: PREFERENCES_KEY,
+              queryFn: () => loadPreferences().catch(() => DEFAULT_PREFERENCES),
+            }));
+          return preferences?.restore_workspace_on_startup ?? true;
+        },
+      }),
+      installCloseFlush(() => flushRatings(queue)),
+      startPreload(store),
+    ];
+    return () => stops.forEach((stop) => stop());
+  }, [client, t]);
+}

@@ -1,0 +1,57 @@
+// The cached reads of the culling workflow: folders, a folder's photo list
+// and rating counts, and a photo's EXIF record.
+import type { QueryObserverOptions } from '@tanstack/react-query';
+import { invoke } from '../bridge';
+import type { ExifMetadata, LibraryFolder, PhotoAsset, RatingCounts } from '../records/library';
+import { NO_COUNTS } from '../records/library';
+import type { CullingFilter } from '../stores/culling';
+
+/** Most photos one list load reads. */
+export const LIST_LIMIT = 10_000;
+
+export const FOLDERS_KEY = ['folders', 'list'] as const;
+export const assetsListKey = (folderId: string | null, filter: CullingFilter) =>
+  ['assets', 'list', folderId, filter] as const;
+export const countsKey = (folderId: string | null) => ['assets', 'counts', folderId] as const;
+export const exifKey = (assetId: string | null) => ['assets', 'detail', assetId, 'exif'] as const;
+
+type Invoke = <T>(command: string, args?: object) => Promise<T>;
+
+/** The folder list, most recently added first. */
+export function foldersQuery(run: Invoke = invoke) {
+  return {
+    queryKey: FOLDERS_KEY,
+    queryFn: () => run<LibraryFolder[]>('list_folders'),
+    staleTime: 300_000,
+  } satisfies QueryObserverOptions<LibraryFolder[]>;
+}
+
+/** The first photos of a folder under a rating filter; off without a folder and for client picks. */
+export function assetsListQuery(folderId: string | null, filter: CullingFilter, run: Invoke = invoke) {
+  return {
+    queryKey: assetsListKey(folderId, filter),
+    queryFn: () => run<PhotoAsset[]>('get_assets_window', { folderId, filter, offset: 0, limit: LIST_LIMIT }),
+    enabled: folderId !== null && filter !== 'client-selected',
+    staleTime: 120_000,
+  } satisfies QueryObserverOptions<PhotoAsset[]>;
+}
+
+/** The rating counts of a folder; all 0 without one. */
+export function countsQuery(folderId: string | null, run: Invoke = invoke) {
+  return {
+    queryKey: countsKey(folderId),
+    queryFn: () => (folderId === null ? Promise.resolve(NO_COUNTS) : run<RatingCounts>('get_rating_counts', { folderId })),
+    enabled: folderId !== null,
+    staleTime: 60_000,
+  } satisfies QueryObserverOptions<RatingCounts>;
+}
+
+/** The EXIF record of a photo; null when it has none or it cannot be read. */
+export function exifQuery(assetId: string | null, run: Invoke = invoke) {
+  return {
+    queryKey: exifKey(assetId),
+    queryFn: () => run<ExifMetadata>('get_exif_metadata', { assetId }).catch(() => null),
+    enabled: assetId !== null,
+    staleTime: 300_000,
+  } satisfies QueryObserverOptions<ExifMetadata | null>;
+}

@@ -1,0 +1,70 @@
+// The library records as the back end serialises them: folders, photos and
+// their EXIF values. The front end adds `remotePreviewUrl` to client photos.
+
+export type RatingTag = 'none' | 'keep' | 'maybe' | 'reject';
+export type MediaType = 'jpeg' | 'raw' | 'other';
+export type PreviewStatus = 'pending' | 'extracting' | 'ready' | 'fallback_decoding' | 'error';
+
+export interface LibraryFolder {
+  id: string;
+  rootPath: string;
+  displayName: string;
+  scanStatus: string;
+  totalCount: number;
+  processedCount: number;
+  rawCount: number;
+  jpegCount: number;
+  /** Absent when the folder was never opened. */
+  lastOpenedAt?: string | null;
+  createdAt: string;
+  updatedAt: string;
+}
+
+export interface PhotoAsset {
+  id: string;
+  folderId: string;
+  absolutePath: string;
+  normalizedPath?: string;
+  fileName: string;
+  extension?: string;
+  mediaType: MediaType;
+  fileSize: number;
+  modifiedAt?: string;
+  captureTime?: string | null;
+  width?: number | null;
+  height?: number | null;
+  orientation?: number | null;
+  ratingTag: RatingTag;
+  previewStatus: PreviewStatus;
+  thumbnailCachePath?: string | null;
+  previewCachePath?: string | null;
+  detailCachePath?: string | null;
+  errorCode?: string | null;
+  /** Set by the front end on photos picked by a client on the website only. */
+  remotePreviewUrl?: string;
+}
+
+export interface ExifMetadata {
+  assetId: string;
+  cameraMake?: string | null;
+  cameraModel?: string | null;
+  lensModel?: string | null;
+  shutterSpeed?: string | null;
+  aperture?: string | null;
+  iso?: number | null;
+  focalLength?: string | null;
+  exposureCompensation?: string | null;
+  captureTime?: string | null;
+  originalFileName?: string | null;
+}
+
+/** The five counts of `get_rating_counts`. */
+export interface RatingCounts {
+  all: number;
+  keep: number;
+  maybe: number;
+  reject: number;
+  none: number;
+}
+
+export const NO_COUNTS: RatingCounts = { all: 0, keep: 0, maybe: 0, reject: 0, none: 0 };

@@ -1,0 +1,194 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { folder, photo } from '../testing/records';
+import { createCullingStore, type CullingStore } from './culling';
+
+let store: CullingStore;
+const state = () => store.getState();
+
+/** Loads `ids` as the list and shows the photo at `index`, as the coordinator does. */
+function load(ids: string[], index = 0) {
+  state().setAssetIds(ids);
+  state().setAssetMap(ids.map((id) => photo(id)));
+  state().setCurrentAssetIndex(index);
+  state().setCurrentAsset(state().assetMap.get(ids[index] ?? '') ?? null);
+}
+
+beforeEach(() => {
+  store = createCullingStore();
+});
+
+describe('stepping through the list', () => {
+  it.each([
+    ['goToNext', 1, 2],
+    ['goToNext', 2, 2],
+    ['goToPrev', 1, 0],
+    ['goToPrev', 0, 0],
+  ] as const)('%s from %i lands on %i in a list of three', (operation, from, to) => {
+    load(['a', 'b', 'c'], from);
+    state()[operation]();
+    expect(state().currentAssetIndex).toBe(to);
+  });
+
+  it.each([
+    [2, 2],
+    [3, 1],
+    [-1, 1],
+    [1.5, 1],
+  ])('goToIndex(%s) in a list of three leaves the index at %i', (target, expected) => {
+    load(['a', 'b', 'c'], 1);
+    state().goToIndex(target);
+    expect(state().currentAssetIndex).toBe(expected);
+  });
+
+  it('does not move in an empty list', () => {
+    state().goToNext();
+    state().goToPrev();
+    expect(state().currentAssetIndex).toBe(-1);
+  });
+});
+
+describe('changing folder and filter', () => {
+  it('a new folder empties the list and the photo on screen but keeps the old map until the next list', () => {
+    load(['a', 'b'], 1);
+    state().setActiveFolderId('f2');
+    expect(state()).toMatchObject({ activeFolderId: 'f2', currentAssetIndex: 0, assetIds: [], currentAsset: null });
+    expect(state().assetMap.size).toBe(2);
+  });
+
+  it('a new filter puts the index back to 0', () => {
+    load(['a', 'b'], 1);
+    state().setActiveFilter('keep');
+    expect(state()).toMatchObject({ activeFilter: 'keep', currentAssetIndex: 0 });
+  });
+
+  const folders = [folder('f1'), folder('f2'), folder('f3')];
+  it.each([
+    ['goToNextFolder', 'f2', 'f3'],
+    ['goToNextFolder', 'f3', 'f3'],
+    ['goToPrevFolder', 'f2', 'f1'],
+    ['goToPrevFolder', 'f1', 'f1'],
+    ['goToNextFolder', null, 'f1'],
+    ['goToPrevFolder', 'gone', 'f1'],
+  ] as const)('%s from %s makes %s active', (operation, from, to) => {
+    state().setFolders(folders);
+    state().setActiveFolderId(from);
+    load(['a']);
+    state()[operation]();
+    expect(state().activeFolderId).toBe(to);
+    // Staying on the same folder must not empty its list.
+    if (from === to) expect(state().assetIds).toEqual(['a']);
+  });
+
+  it('folder stepping without folders does nothing', () => {
+    state().goToNextFolder();
+    expect(state().activeFolderId).toBeNull();
+  });
+});
+
+describe('the rating queue', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('keeps one entry per photo in the order of first rating, with the last tag', () => {
+    load(['a', 'b', 'c']);
+    state().applyRating('a', 'keep');
+    state().applyRating('b', 'keep');
+    state().applyRating('a', 'reject');
+    state().applyRating('c', 'maybe');
+    expect(state().flushRatingQueue()).toEqual([
+      ['a', 'reject'],
+      ['b', 'keep'],
+      ['c', 'maybe'],
+    ]);
+    expect(state().ratingQueue.size).toBe(0);
+    expect(state().flushRatingQueue()).toEqual([]);
+  });
+
+  it('shows the rating on the current photo at once and leaves the list entries as loaded', () => {
+    load(['a', 'b']);
+    state().applyRating('a', 'keep');
+    state().applyRating('b', 'reject');
+    expect(state().currentAsset?.ratingTag).toBe('keep');
+    expect(state().assetMap.get('a')?.ratingTag).toBe('none');
+    expect(state().assetMap.get('b')?.ratingTag).toBe('none');
+  });
+
+  it('stamps the time of the last rating', () => {
+    vi.useFakeTimers({ now: 5_000 });
+    state().applyRating('a', 'keep');
+    expect(state().lastFlushTime).toBe(5_000);
+  });
+});
+
+describe('preview results', () => {
+  const ready = { thumbnailCachePath: '/cache/a.thumb.jpg', previewCachePath: '/cache/a.jpg' };
+
+  it('merges into the loaded photo and the photo on screen, keeping a rating just made', () => {
+    load(['a', 'b']);
+    state().applyRating('a', 'keep');
+    state().applyPreviewReady('a', ready);
+    expect(state().assetMap.get('a')).toMatchObject({ ...ready, previewStatus: 'ready' });
+    expect(state().currentAsset).toMatchObject({ ...ready, previewStatus: 'ready', ratingTag: 'keep' });
+  });
+
+  it('an empty path counts as absent and keeps the earlier file', () => {
+    load(['a']);
+    state().applyPreviewReady('a', ready);
+    state().applyPreviewReady('a', { thumbnailCachePath: '', previewCachePath: '/cache/a2.jpg' });
+    expect(state().assetMap.get('a')).toMatchObject({
+      thumbnailCachePath: '/cache/a.thumb.jpg',
+      previewCachePath: '/cache/a2.jpg',
+    });
+  });
+
+  it('does not replace the map when nothing changed', () => {
+    load(['a']);
+    state().applyPreviewReady('a', ready);
+    const map = state().assetMap;
+    state().applyPreviewReady('a', ready);
+    expect(state().assetMap).toBe(map);
+  });
+
+  it('keeps a result for a photo not yet loaded and applies it with the list, once', () => {
+    state().applyPreviewReady('late', ready);
+    expect(state().assetMap.has('late')).toBe(false);
+    state().setAssetMap([photo('late')]);
+    expect(state().assetMap.get('late')).toMatchObject({ ...ready, previewStatus: 'ready' });
+    // Consumed: a later list that the back end has since cleared shows what it says.
+    state().setAssetMap([photo('late')]);
+    expect(state().assetMap.get('late')?.previewCachePath).toBeNull();
+  });
+
+  it('applies a result again to a list reload read before the back end stored it', () => {
+    load(['a']);
+    state().applyPreviewReady('a', ready);
+    state().setAssetMap([photo('a')]);
+    expect(state().assetMap.get('a')?.previewCachePath).toBe('/cache/a.jpg');
+  });
+
+  it('marks a failure on the loaded photo and the one on screen, and ignores unknown photos', () => {
+    load(['a']);
+    state().applyPreviewFailed('a', 'DecodeError');
+    state().applyPreviewFailed('ghost', 'DecodeError');
+    expect(state().assetMap.get('a')).toMatchObject({ previewStatus: 'error', errorCode: 'DecodeError' });
+    expect(state().currentAsset).toMatchObject({ previewStatus: 'error', errorCode: 'DecodeError' });
+    expect(state().assetMap.has('ghost')).toBe(false);
+  });
+
+  it('clearing the caches forgets every file and every waiting result', () => {
+    load(['a', 'b']);
+    state().applyPreviewReady('a', ready);
+    state().applyPreviewFailed('b', 'DecodeError');
+    state().applyPreviewReady('later', ready);
+    state().clearPreviewCaches();
+    for (const asset of [state().assetMap.get('a'), state().assetMap.get('b'), state().currentAsset])
+      expect(asset).toMatchObject({
+        previewStatus: 'pending',
+        thumbnailCachePath: null,
+        previewCachePath: null,
+        detailCachePath: null,
+        errorCode: null,
+      });
+    state().setAssetMap([photo('later')]);
+    expect(state().assetMap.get('later')?.previewStatus).toBe('pending');
+  });
+});

@@ -1,0 +1,231 @@
+// The culling store ("culling-store"): the folder being culled, its loaded
+// photo list, the photo on screen, the scan flag and the ratings not yet
+// written. Not persisted; the workspace record brings the position back.
+import { create, type StoreApi, type UseBoundStore } from 'zustand';
+import type { LibraryFolder, PhotoAsset, RatingTag } from '../records/library';
+
+export type CullingFilter = 'all' | 'keep' | 'maybe' | 'reject' | 'client-selected';
+export const CULLING_FILTERS: readonly CullingFilter[] = ['all', 'keep', 'maybe', 'reject', 'client-selected'];
+
+export interface ScanProgress {
+  processed: number;
+  total: number;
+  currentFile?: string;
+}
+
+/** Preview files of one photo as a `preview://ready` event names them; absent means unknown. */
+export interface PreviewPaths {
+  thumbnailCachePath?: string;
+  previewCachePath?: string;
+}
+
+/** One queued rating: [asset id, tag]. */
+export type RatingPair = [string, RatingTag];
+
+export interface CullingFields {
+  folders: LibraryFolder[];
+  activeFolderId: string | null;
+  activeFilter: CullingFilter;
+  assetIds: string[];
+  assetMap: Map<string, PhotoAsset>;
+  currentAssetIndex: number;
+  currentAsset: PhotoAsset | null;
+  isScanning: boolean;
+  scanProgress: ScanProgress | null;
+  /** Ratings not yet sent, in the order they were first made. */
+  ratingQueue: Map<string, RatingTag>;
+  /** Milliseconds since 1970 of the last rating put into the queue. */
+  lastFlushTime: number;
+}
+
+export interface CullingOperations {
+  setFolders(folders: LibraryFolder[]): void;
+  /** Makes `id` active; empties the list and the photo on screen until the new list arrives. */
+  setActiveFolderId(id: string | null): void;
+  /** Changes the filter and puts the index back to 0. */
+  setActiveFilter(filter: CullingFilter): void;
+  setAssetIds(ids: string[]): void;
+  /** Replaces the loaded assets, merging in (and consuming) preview results that arrived earlier. */
+  setAssetMap(assets: PhotoAsset[]): void;
+  setCurrentAssetIndex(index: number): void;
+  setCurrentAsset(asset: PhotoAsset | null): void;
+  setIsScanning(scanning: boolean): void;
+  setScanProgress(progress: ScanProgress | null): void;
+  /** One photo on; nothing at the last one. */
+  goToNext(): void;
+  /** One photo back; nothing at the first one. */
+  goToPrev(): void;
+  /** Goes to `index` when it is inside the list; otherwise nothing. */
+  goToIndex(index: number): void;
+  /** Makes the next folder of the list active (stays at the last; first when none is active). */
+  goToNextFolder(): void;
+  /** Makes the previous folder of the list active (stays at the first; first when none is active). */
+  goToPrevFolder(): void;
+  /** Queues `tag` for `assetId` (a later rating of the same photo replaces it in place) and shows it at once on the current photo. */
+  applyRating(assetId: string, tag: RatingTag): void;
+  /** Empties the queue; returns its ratings in queue order. */
+  flushRatingQueue(): RatingPair[];
+  /** Merges finished preview files into the loaded asset, or keeps them until its list loads. */
+  applyPreviewReady(assetId: string, paths: PreviewPaths): void;
+  /** Marks a loaded asset's preview as failed with `code`. */
+  applyPreviewFailed(assetId: string, code: string): void;
+  /** Forgets every preview file: all loaded assets go back to "pending". */
+  clearPreviewCaches(): void;
+}
+
+export type CullingState = CullingFields & CullingOperations;
+export type CullingStore = UseBoundStore<StoreApi<CullingState>>;
+
+/** The start values (the queue's time is the moment the store is made). */
+export function cullingStart(now = Date.now()): CullingFields {
+  return {
+    folders: [],
+    activeFolderId: null,
+    activeFilter: 'all',
+    assetIds: [],
+    assetMap: new Map(),
+    currentAssetIndex: -1,
+    currentAsset: null,
+    isScanning: false,
+    scanProgress: null,
+    ratingQueue: new Map(),
+    lastFlushTime: now,
+  };
+}
+
+/**
+ * `asset` with the preview files of `paths` merged in, or null when neither
+ * file changes. A given path replaces the old one; the status becomes
+ * "ready" when the photo then has either file.
+ */
+export function mergePreview(asset: PhotoAsset, paths: PreviewPaths): PhotoAsset | null {
+  const thumbnailCachePath = paths.thumbnailCachePath || asset.thumbnailCachePath;
+  const previewCachePath = paths.previewCachePath || asset.previewCachePath;
+  if (thumbnailCachePath === asset.thumbnailCachePath && previewCachePath === asset.previewCachePath) return null;
+  return {
+    ...asset,
+    thumbnailCachePath,
+    previewCachePath,
+    previewStatus: thumbnailCachePath || previewCachePath ? 'ready' : asset.previewStatus,
+  };
+}
+
+function targetFolder(folders: LibraryFolder[], activeId: string | null, step: 1 | -1): string | null {
+  const at = folders.findIndex((folder) => folder.id === activeId);
+  if (at < 0) return folders[0]?.id ?? null;
+  return folders[Math.min(folders.length - 1, Math.max(0, at + step))]?.id ?? null;
+}
+
+function withoutPreview(asset: PhotoAsset): PhotoAsset {
+  return {
+    ...asset,
+    previewStatus: 'pending',
+    thumbnailCachePath: null,
+    previewCachePath: null,
+    detailCachePath: null,
+    errorCode: null,
+  };
+}
+
+/** A new culling store with its own pending-preview map; the app uses `useCullingStore`. */
+export function createCullingStore(): CullingStore {
+  // Preview results from their arrival until a list load has applied them,
+  // including results for photos not in the loaded list (yet).
+  const pending = new Map<string, PreviewPaths>();
+
+  return create<CullingState>()((set, get) => ({
+    ...cullingStart(),
+    setFolders: (folders) => set({ folders }),
+    setActiveFolderId: (activeFolderId) =>
+      set({ activeFolderId, currentAssetIndex: 0, assetIds: [], currentAsset: null }),
+    setActiveFilter: (activeFilter) => set({ activeFilter, currentAssetIndex: 0 }),
+    setAssetIds: (assetIds) => set({ assetIds }),
+    setAssetMap: (assets) => {
+      const assetMap = new Map<string, PhotoAsset>();
+      for (const asset of assets) {
+        const paths = pending.get(asset.id);
+        if (paths) pending.delete(asset.id);
+        assetMap.set(asset.id, (paths && mergePreview(asset, paths)) || asset);
+      }
+      set({ assetMap });
+    },
+    setCurrentAssetIndex: (currentAssetIndex) => set({ currentAssetIndex }),
+    setCurrentAsset: (currentAsset) => set({ currentAsset }),
+    setIsScanning: (isScanning) => set({ isScanning }),
+    setScanProgress: (scanProgress) => set({ scanProgress }),
+    goToNext: () => {
+      const { currentAssetIndex, assetIds } = get();
+      if (currentAssetIndex < assetIds.length - 1) set({ currentAssetIndex: currentAssetIndex + 1 });
+    },
+    goToPrev: () => {
+      const { currentAssetIndex } = get();
+      if (currentAssetIndex > 0) set({ currentAssetIndex: currentAssetIndex - 1 });
+    },
+    goToIndex: (index) => {
+      if (Number.isInteger(index) && index >= 0 && index < get().assetIds.length) set({ currentAssetIndex: index });
+    },
+    goToNextFolder: () => {
+      const { folders, activeFolderId, setActiveFolderId } = get();
+      const target = targetFolder(folders, activeFolderId, 1);
+      if (target !== null && target !== activeFolderId) setActiveFolderId(target);
+    },
+    goToPrevFolder: () => {
+      const { folders, activeFolderId, setActiveFolderId } = get();
+      const target = targetFolder(folders, activeFolderId, -1);
+      if (target !== null && target !== activeFolderId) setActiveFolderId(target);
+    },
+    applyRating: (assetId, tag) => {
+      const { currentAsset, ratingQueue } = get();
+      const queue = new Map(ratingQueue);
+      queue.set(assetId, tag);
+      set({
+        ratingQueue: queue,
+        lastFlushTime: Date.now(),
+        ...(currentAsset?.id === assetId ? { currentAsset: { ...currentAsset, ratingTag: tag } } : {}),
+      });
+    },
+    flushRatingQueue: () => {
+      const pairs = [...get().ratingQueue] as RatingPair[];
+      if (pairs.length > 0) set({ ratingQueue: new Map() });
+      return pairs;
+    },
+    applyPreviewReady: (assetId, paths) => {
+      const given: PreviewPaths = {};
+      if (paths.thumbnailCachePath) given.thumbnailCachePath = paths.thumbnailCachePath;
+      if (paths.previewCachePath) given.previewCachePath = paths.previewCachePath;
+      pending.set(assetId, { ...pending.get(assetId), ...given });
+      const { assetMap, currentAsset } = get();
+      const loaded = assetMap.get(assetId);
+      if (!loaded) return;
+      const merged = mergePreview(loaded, given);
+      if (!merged) return;
+      const next = new Map(assetMap);
+      next.set(assetId, merged);
+      // The photo on screen keeps its own fields (a rating just made) and takes the new files.
+      const current = currentAsset?.id === assetId ? mergePreview(currentAsset, given) ?? currentAsset : currentAsset;
+      set({ assetMap: next, currentAsset: current });
+    },
+    applyPreviewFailed: (assetId, code) => {
+      const { assetMap, currentAsset } = get();
+      const loaded = assetMap.get(assetId);
+      if (!loaded) return;
+      const next = new Map(assetMap);
+      next.set(assetId, { ...loaded, previewStatus: 'error', errorCode: code });
+      set({
+        assetMap: next,
+        currentAsset:
+          currentAsset?.id === assetId ? { ...currentAsset, previewStatus: 'error', errorCode: code } : currentAsset,
+      });
+    },
+    clearPreviewCaches: () => {
+      pending.clear();
+      const { assetMap, currentAsset } = get();
+      const next = new Map<string, PhotoAsset>();
+      for (const [id, asset] of assetMap) next.set(id, withoutPreview(asset));
+      set({ assetMap: next, currentAsset: currentAsset && withoutPreview(currentAsset) });
+    },
+  }));
+}
+
+/** The one culling store every culling view reads. */
+export const useCullingStore = createCullingStore();
