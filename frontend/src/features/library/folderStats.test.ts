@@ -1,19 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import type { LibraryFolder, PhotoAsset, RatingTag } from '../../records/library';
+import { folder as makeFolder } from '../../testing/records';
 import { folderCountText, globalProgress, isCulled } from './folderStats';
 
-const folder = (totalCount: number, processedCount: number, scanStatus = 'completed'): LibraryFolder => ({
-  id: 'f',
-  rootPath: '/photos/f',
-  displayName: 'f',
-  scanStatus,
-  totalCount,
-  processedCount,
-  rawCount: 0,
-  jpegCount: totalCount,
-  createdAt: '',
-  updatedAt: '',
-});
+const folder = (totalCount: number, processedCount: number, scanStatus = 'completed'): LibraryFolder =>
+  makeFolder('f', { totalCount, processedCount, scanStatus });
 const rated = (...tags: RatingTag[]) => tags.map((ratingTag, i) => ({ id: `a${i}`, ratingTag }) as PhotoAsset);
 
 describe('the dock’s folder figures', () => {
