@@ -11,6 +11,7 @@ import { UI_START, useUiStore } from '../../stores/ui';
 import { fakeServices, type FakeServices } from '../../testing/fakeServices';
 import { folder } from '../../testing/records';
 import { renderInShell } from '../../testing/render';
+import { answerCommands, type Answers } from '../../testing/scriptedCommands';
 import { LibraryDock } from './LibraryDock';
 import { PICKER_RETRY_MS } from './useImportFolder';
 
@@ -19,7 +20,7 @@ vi.mock('../../components/toast', () => ({ toast: { success: vi.fn(), error: vi.
 
 let services: FakeServices;
 let client: QueryClient;
-let answers: Record<string, (args: any) => unknown>;
+let answers: Answers;
 const sent = (command: string) => vi.mocked(invoke).mock.calls.filter(([name]) => name === command).map(([, args]) => args);
 
 function showDock(folders: LibraryFolder[], expanded = true) {
@@ -39,12 +40,7 @@ beforeEach(() => {
   useCullingStore.setState(cullingStart());
   client = new QueryClient({ defaultOptions: { queries: { retry: false, staleTime: Infinity } } });
   answers = { list_folders: () => [], start_folder_scan: () => null };
-  vi.mocked(invoke).mockReset();
-  vi.mocked(invoke).mockImplementation(async (command: string, args?: object) => {
-    const answer = answers[command];
-    if (!answer) throw `unexpected command ${command}`;
-    return answer(args);
-  });
+  answerCommands(vi.mocked(invoke), answers);
   vi.mocked(toast.success).mockReset();
   vi.mocked(toast.error).mockReset();
 });

@@ -9,6 +9,7 @@ import { useThemeStore } from '../../stores/theme';
 import { UI_START, useUiStore } from '../../stores/ui';
 import { fakeServices, type FakeServices } from '../../testing/fakeServices';
 import { renderInShell } from '../../testing/render';
+import { answerCommands, type Answers } from '../../testing/scriptedCommands';
 import { PreferencesDialog } from './PreferencesDialog';
 import { usePreferencesSection } from './sections';
 import { DEFAULT_BINDINGS, SHORTCUTS_KEY, type ShortcutBinding } from './shortcuts/bindings';
@@ -25,7 +26,7 @@ const SAVED: AppPreferences = {
 
 let services: FakeServices;
 let client: QueryClient;
-let answers: Record<string, (args: any) => unknown>;
+let answers: Answers;
 const sent = () => vi.mocked(invoke).mock.calls.map(([command, args]) => [command, args]);
 
 function show(section: 'appearance' | 'shortcuts' | 'culling' | 'storage') {
@@ -48,12 +49,7 @@ beforeEach(() => {
   client.setQueryData(PREFERENCES_KEY, SAVED);
   client.setQueryData(SHORTCUTS_KEY, DEFAULT_BINDINGS.map((binding) => ({ ...binding })));
   answers = {};
-  vi.mocked(invoke).mockReset();
-  vi.mocked(invoke).mockImplementation(async (command: string, args?: object) => {
-    const answer = answers[command];
-    if (!answer) throw `unexpected command ${command}`;
-    return answer(args);
-  });
+  answerCommands(vi.mocked(invoke), answers);
   vi.mocked(toast.success).mockReset();
   vi.mocked(toast.error).mockReset();
 });
