@@ -185,6 +185,23 @@ describe('the shortcut editor', () => {
     document.removeEventListener('keydown', controller);
   });
 
+  it('starts from the keyboard without the key reaching other handlers, and a blur cancels', () => {
+    const controller = vi.fn();
+    document.addEventListener('keydown', controller);
+    show('shortcuts');
+    chip('nav.prev.a').focus();
+    fireEvent.keyDown(chip('nav.prev.a'), { key: 'Enter', code: 'Enter' });
+    expect(chip('nav.prev.a').textContent).toBe('Press a key...');
+    fireEvent.keyDown(window, { key: 'q', code: 'KeyQ' });
+    expect(chip('nav.prev.a').textContent).toBe('Q');
+    fireEvent.blur(chip('nav.prev.a'));
+    fireEvent.keyUp(window, { key: 'q', code: 'KeyQ' });
+    expect(chip('nav.prev.a').textContent).toBe('A');
+    expect(controller).not.toHaveBeenCalled();
+    expect(invoke).not.toHaveBeenCalled();
+    document.removeEventListener('keydown', controller);
+  });
+
   it('resets one binding to its built-in record, and all of them to the answered list', async () => {
     const changed = { ...DEFAULT_BINDINGS[9]!, key: 'q', code: 'KeyQ' };
     client.setQueryData(SHORTCUTS_KEY, [changed]);
