@@ -3,6 +3,7 @@ import { useEffect, useState } from 'react';
 import { services } from '../../bridge';
 import { keyPlatformOf, type KeyPlatform } from './shortcuts/format';
 
+// Only a real answer is kept; after a failure the next view asks again.
 let known: KeyPlatform | null = null;
 
 /** The key platform; macOS until the shell answers, and when it cannot. */
@@ -13,12 +14,13 @@ export function useKeyPlatform(): KeyPlatform {
     let live = true;
     services()
       .os.platform()
-      .then((name) => keyPlatformOf(name))
-      .catch(() => keyPlatformOf(null))
-      .then((value) => {
-        known = value;
-        if (live) setPlatform(value);
-      });
+      .then(
+        (name) => {
+          known = keyPlatformOf(name);
+          if (live) setPlatform(known);
+        },
+        (error) => console.error('Cannot read the platform; showing macOS keys:', error),
+      );
     return () => {
       live = false;
     };
