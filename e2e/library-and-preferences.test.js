@@ -1,0 +1,110 @@
+// The library dock, the command palette and the shortcut editor in the real
+// app: importing a folder through the (scripted) folder picker, toggling the
+// dock from the palette, and a shortcut changed in the preferences taking
+// effect at once.
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { invoke, start, startXvfb, stop, tempFolder } from './harness.js';
+
+const DOCK = '[data-testid="library-dock"]';
+const PALETTE = '[data-testid="command-palette"]';
+const PREFERENCES = '[data-testid="preferences-dialog"]';
+
+let xvfb;
+before(async () => {
+  xvfb = await startXvfb();
+});
+after(async () => {
+  await xvfb?.stop();
+});
+
+/** Clicks the first element matching `selector` whose text is `text`. */
+async function clickText(page, selector, text) {
+  const handle = await page.waitForFunction(
+    (selector, text) => [...document.querySelectorAll(selector)].find((element) => element.textContent.trim() === text),
+    { timeout: 15_000 },
+    selector,
+    text,
+  );
+  await handle.asElement().click();
+}
+
+const dockExpanded = (page) => page.$eval(DOCK, (dock) => dock.dataset.expanded);
+
+describe('the library dock, the palette and the shortcut editor', () => {
+  const home = tempFolder();
+  const photos = join(home.path, 'Shoot 1');
+  const picks = join(home.path, 'picks.txt');
+  let app;
+
+  before(async () => {
+    mkdirSync(photos);
+    writeFileSync(picks, `${photos}\n`);
+    app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
+    await app.page.waitForSelector(DOCK, { timeout: 30_000 });
+  });
+  after(async () => {
+    if (app) await stop(app);
+    home.remove();
+  });
+
+  it('toggles the dock from the command palette', async () => {
+    const { page } = app;
+    assert.equal(await dockExpanded(page), 'false');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyK');
+    await page.keyboard.up('Control');
+    await page.waitForSelector(`${PALETTE} input`, { visible: true });
+    await page.keyboard.type('left dock');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector(PALETTE, { hidden: true });
+    assert.equal(await dockExpanded(page), 'true');
+  });
+
+  it('imports the picked folder, scans it and lists it as the active folder (an empty folder counts "—")', async () => {
+    const { page } = app;
+    await clickText(page, `${DOCK} button`, 'Import Folder');
+    const row = await page.waitForFunction(
+      () => {
+        const row = document.querySelector('[data-testid="library-dock"] [data-folder-id][aria-current="true"]');
+        return row && /Shoot 1/.test(row.textContent) && /—$/.test(row.textContent.trim()) && row.textContent;
+      },
+      { timeout: 30_000 },
+    );
+    assert.match(await row.jsonValue(), /📁 Shoot 1\s*—/);
+    const folders = await invoke(app, 'list_folders', {});
+    assert.deepEqual(
+      folders.value.map((folder) => [folder.displayName, folder.totalCount]),
+      [['Shoot 1', 0]],
+    );
+  });
+
+  it('uses a shortcut captured in the preferences at once', async () => {
+    const { page } = app;
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Comma');
+    await page.keyboard.up('Control');
+    await page.waitForSelector(PREFERENCES, { visible: true });
+    await clickText(page, `${PREFERENCES} nav button`, 'Shortcuts');
+    await page.click('[data-binding-id="app.commandPalette.k"]');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyJ');
+    await page.keyboard.up('Control');
+    await page.waitForSelector('[data-binding-id="app.commandPalette.k"]:not([data-capturing])');
+    await page.waitForFunction(() => !document.querySelector('[data-binding-id="app.commandPalette.k"]').className.includes('text-ink-muted'));
+    const stored = await invoke(app, 'get_shortcut_bindings', {});
+    const palette = stored.value.find((binding) => binding.id === 'app.commandPalette.k');
+    assert.deepEqual(
+      [palette.key, palette.code, palette.modifiers_ctrl, palette.modifiers_meta],
+      ['j', 'KeyJ', true, false],
+    );
+    await page.keyboard.press('Escape');
+    await page.waitForSelector(PREFERENCES, { hidden: true });
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyJ');
+    await page.keyboard.up('Control');
+    await page.waitForSelector(`${PALETTE} input`, { visible: true });
+  });
+});

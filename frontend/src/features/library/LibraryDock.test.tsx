@@ -1,0 +1,159 @@
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { invoke, setServices } from '../../bridge';
+import { unavailableServices } from '../../bridge/services-unavailable';
+import { toast } from '../../components/toast';
+import { FOLDERS_KEY } from '../../queries/culling';
+import type { LibraryFolder } from '../../records/library';
+import { cullingStart, useCullingStore } from '../../stores/culling';
+import { UI_START, useUiStore } from '../../stores/ui';
+import { fakeServices, type FakeServices } from '../../testing/fakeServices';
+import { folder } from '../../testing/records';
+import { renderInShell } from '../../testing/render';
+import { answerCommands, type Answers } from '../../testing/scriptedCommands';
+import { LibraryDock } from './LibraryDock';
+import { PICKER_RETRY_MS } from './useImportFolder';
+
+vi.mock('../../bridge', async (original) => ({ ...(await original<object>()), invoke: vi.fn() }));
+vi.mock('../../components/toast', () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
+
+let services: FakeServices;
+let client: QueryClient;
+let answers: Answers;
+const sent = (command: string) => vi.mocked(invoke).mock.calls.filter(([name]) => name === command).map(([, args]) => args);
+
+function showDock(folders: LibraryFolder[], expanded = true) {
+  client.setQueryData(FOLDERS_KEY, folders);
+  useUiStore.setState({ leftDockExpanded: expanded });
+  return renderInShell(
+    <QueryClientProvider client={client}>
+      <LibraryDock />
+    </QueryClientProvider>,
+  );
+}
+
+beforeEach(() => {
+  services = fakeServices();
+  setServices(services);
+  useUiStore.setState(UI_START);
+  useCullingStore.setState(cullingStart());
+  client = new QueryClient({ defaultOptions: { queries: { retry: false, staleTime: Infinity } } });
+  answers = { list_folders: () => [], start_folder_scan: () => null };
+  answerCommands(vi.mocked(invoke), answers);
+  vi.mocked(toast.success).mockReset();
+  vi.mocked(toast.error).mockReset();
+});
+afterEach(() => {
+  setServices(unavailableServices);
+  vi.useRealTimers();
+});
+
+describe('the library dock', () => {
+  it('shows the empty library in both layouts', () => {
+    showDock([], false);
+    expect(screen.getByTestId('dock-global-progress').textContent).toBe('—');
+    fireEvent.click(screen.getByRole('button', { name: 'Expand Folders' }));
+    expect(screen.getByText('No folders imported')).toBeTruthy();
+    expect(screen.getByText(/Global Progress/).textContent).toBe('Global Progress: —');
+  });
+
+  it('lists folders with their counts and makes a clicked folder active', () => {
+    showDock([folder('f1', { totalCount: 4, processedCount: 4 }), folder('f2', { totalCount: 0 }), folder('f3', { scanStatus: 'scanning' })]);
+    const rows = screen.getAllByRole('listitem').map((row) => row.textContent);
+    expect(rows).toEqual(['📁 f14/4', '📁 f2—', '📁 f3...']);
+    expect(screen.getByText(/Global Progress/).textContent).toBe('Global Progress: 1 / 3 Done');
+    fireEvent.click(screen.getByText('📁 f2'));
+    expect(useCullingStore.getState().activeFolderId).toBe('f2');
+  });
+
+  it('imports a picked folder: scan started, folder active, list reloaded', async () => {
+    const picked = folder('new', { scanStatus: 'scanning' });
+    answers.select_library_folder = () => picked;
+    answers.start_folder_scan = () => new Promise(() => {});
+    showDock([]);
+    fireEvent.click(screen.getByRole('button', { name: 'Import Folder' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Import Folder' }));
+    await waitFor(() => expect(useCullingStore.getState().activeFolderId).toBe('new'));
+    expect(sent('select_library_folder')).toHaveLength(1);
+    expect(sent('start_folder_scan')).toEqual([{ folderId: 'new' }]);
+    await waitFor(() => expect(sent('list_folders')).toHaveLength(1));
+  });
+
+  it('changes nothing when the picker is cancelled', async () => {
+    answers.select_library_folder = () => null;
+    showDock([]);
+    fireEvent.click(screen.getByRole('button', { name: 'Import Folder' }));
+    await waitFor(() => expect(sent('select_library_folder')).toHaveLength(1));
+    await waitFor(() => expect((screen.getByRole('button', { name: 'Import Folder' }) as HTMLButtonElement).disabled).toBe(false));
+    expect(sent('start_folder_scan')).toEqual([]);
+    expect(toast.error).not.toHaveBeenCalled();
+    expect(useCullingStore.getState().activeFolderId).toBeNull();
+  });
+
+  it('shows the picker once more after a failure, then tells the error', async () => {
+    vi.useFakeTimers();
+    answers.select_library_folder = () => {
+      throw 'dialog failed';
+    };
+    showDock([]);
+    fireEvent.click(screen.getByRole('button', { name: 'Import Folder' }));
+    await act(async () => vi.advanceTimersByTimeAsync(PICKER_RETRY_MS - 1));
+    expect(sent('select_library_folder')).toHaveLength(1);
+    await act(async () => vi.advanceTimersByTimeAsync(1));
+    expect(sent('select_library_folder')).toHaveLength(2);
+    expect(toast.error).toHaveBeenCalledWith('Failed to import folder', { description: 'dialog failed' });
+  });
+
+  it('removes the active folder after confirmation', async () => {
+    vi.mocked(services.dialog.confirm).mockResolvedValue(true);
+    answers.remove_folder_from_library = () => null;
+    useCullingStore.setState({ activeFolderId: 'f1' });
+    showDock([folder('f1', { displayName: '' })]);
+    fireEvent.contextMenu(screen.getByText('📁'));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Remove from Library' }));
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Folder removed from library'));
+    expect(services.dialog.confirm).toHaveBeenCalledWith(
+      'Remove "f1" from the library? Photos on disk will not be deleted.',
+    );
+    expect(sent('remove_folder_from_library')).toEqual([{ folderId: 'f1' }]);
+    expect(useCullingStore.getState().activeFolderId).toBeNull();
+    expect(screen.queryByRole('menu')).toBeNull();
+  });
+
+  it('removes nothing when the user says no, and tells a failed removal', async () => {
+    answers.remove_folder_from_library = () => {
+      throw 'Database error: locked';
+    };
+    showDock([folder('f1')]);
+    fireEvent.contextMenu(screen.getByText('📁 f1'));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Remove from Library' }));
+    await waitFor(() => expect(services.dialog.confirm).toHaveBeenCalled());
+    expect(sent('remove_folder_from_library')).toEqual([]);
+    vi.mocked(services.dialog.confirm).mockResolvedValue(true);
+    fireEvent.contextMenu(screen.getByText('📁 f1'));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Remove from Library' }));
+    await waitFor(() =>
+      expect(toast.error).toHaveBeenCalledWith('Failed to remove folder', { description: 'Database error: locked' }),
+    );
+  });
+
+  it('highlights while a drag is over it and clears on drop', () => {
+    let notify: Parameters<FakeServices['dragDrop']['listen']>[0] = () => {};
+    vi.mocked(services.dragDrop.listen).mockImplementation((handler) => {
+      notify = handler;
+      return () => {};
+    });
+    showDock([]);
+    const dock = screen.getByTestId('library-dock');
+    dock.getBoundingClientRect = () => ({ left: 0, top: 0, right: 240, bottom: 600 }) as DOMRect;
+    act(() => notify({ type: 'enter', paths: ['/photos/a'], position: { x: 10, y: 10 } }));
+    expect(dock.dataset.dragOver).toBe('true');
+    act(() => notify({ type: 'over', position: { x: 500, y: 10 } }));
+    expect(dock.dataset.dragOver).toBeUndefined();
+    act(() => notify({ type: 'over', position: { x: 10, y: 10 } }));
+    act(() => notify({ type: 'drop', paths: ['/photos/a'], position: { x: 10, y: 10 } }));
+    expect(dock.dataset.dragOver).toBeUndefined();
+    expect(invoke).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,26 @@
+// What the library dock derives from the folder list and the loaded photos:
+// which folders are culled, the overall progress and each row's count text.
+import type { LibraryFolder, PhotoAsset } from '../../records/library';
+
+/** A folder is culled when it has photos and all of them are rated. */
+export function isCulled(folder: LibraryFolder): boolean {
+  return folder.totalCount > 0 && folder.processedCount >= folder.totalCount;
+}
+
+/** Culled folders over all folders; null without folders (shown as "—"). */
+export function globalProgress(folders: readonly LibraryFolder[]): { done: number; total: number } | null {
+  if (folders.length === 0) return null;
+  return { done: folders.filter(isCulled).length, total: folders.length };
+}
+
+/**
+ * The count text of a folder row: "..." while it is scanning, "—" without
+ * photos, for the active folder with its list loaded the loaded photos
+ * rated so far over the total, otherwise the stored rated count over the total.
+ */
+export function folderCountText(folder: LibraryFolder, loaded: readonly PhotoAsset[] | null): string {
+  if (folder.scanStatus === 'scanning') return '...';
+  if (folder.totalCount <= 0) return '—';
+  const rated = loaded ? loaded.filter((asset) => asset.ratingTag !== 'none').length : folder.processedCount;
+  return `${rated}/${folder.totalCount}`;
+}

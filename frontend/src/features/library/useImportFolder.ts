@@ -1,0 +1,62 @@
+// "Import Folder": the back end's folder picker, then the scan of the new
+// folder, which becomes the active one.
+import { useQueryClient } from '@tanstack/react-query';
+import { useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { invoke } from '../../bridge';
+import { toast } from '../../components/toast';
+import type { LibraryFolder } from '../../records/library';
+import { useCullingStore } from '../../stores/culling';
+import { errorText } from '../shell/updates';
+
+/** Clicks this soon after an import ended are ignored. */
+export const IMPORT_GUARD_MS = 400;
+/** Wait before a failed picker is shown once more. */
+export const PICKER_RETRY_MS = 1000;
+
+const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function pickFolder(): Promise<LibraryFolder | null> {
+  try {
+    return await invoke<LibraryFolder | null>('select_library_folder');
+  } catch (error) {
+    console.error('The folder picker failed; trying once more:', error);
+    await wait(PICKER_RETRY_MS);
+    return invoke<LibraryFolder | null>('select_library_folder');
+  }
+}
+
+/**
+ * `importFolder()` asks for a folder (once more after a failure), starts
+ * its scan without waiting, makes it active and reloads the folder list.
+ * Ignored while an import runs or within 400 ms of the last one ending.
+ */
+export function useImportFolder() {
+  const { t } = useTranslation();
+  const client = useQueryClient();
+  const [importing, setImporting] = useState(false);
+  const running = useRef(false);
+  const endedAt = useRef(0);
+
+  const importFolder = async () => {
+    if (running.current || Date.now() - endedAt.current < IMPORT_GUARD_MS) return;
+    running.current = true;
+    setImporting(true);
+    try {
+      const folder = await pickFolder();
+      if (!folder) return;
+      invoke('start_folder_scan', { folderId: folder.id }).catch((error) =>
+        console.error('The folder scan did not start:', error),
+      );
+      useCullingStore.getState().setActiveFolderId(folder.id);
+      void client.invalidateQueries({ queryKey: ['folders'] });
+    } catch (error) {
+      toast.error(t('toast.error.importFolder'), { description: errorText(error) });
+    } finally {
+      running.current = false;
+      endedAt.current = Date.now();
+      setImporting(false);
+    }
+  };
+  return { importFolder, importing };
+}

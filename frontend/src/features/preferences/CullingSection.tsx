@@ -1,0 +1,38 @@
+// The two culling switches.
+import { useTranslation } from 'react-i18next';
+import type { StringKey } from '../../i18n/setup';
+import { usePreferences, type AppPreferences } from '../../queries/preferences';
+import { Block, Field } from './Field';
+import { Switch } from './Switch';
+import { useSavePreferences } from './useSavePreferences';
+
+type Flag = 'auto_advance_after_rating' | 'restore_workspace_on_startup';
+
+const SWITCHES: { field: Flag; label: StringKey; description: StringKey }[] = [
+  { field: 'auto_advance_after_rating', label: 'preferences.autoAdvance', description: 'preferences.autoAdvanceDescription' },
+  {
+    field: 'restore_workspace_on_startup',
+    label: 'preferences.restoreSession',
+    description: 'preferences.restoreSessionDescription',
+  },
+];
+
+export function CullingSection() {
+  const { t } = useTranslation();
+  const preferences: AppPreferences | undefined = usePreferences().data;
+  const { save, saving } = useSavePreferences();
+  return (
+    <Block title={t('preferences.cullingBehavior')}>
+      {SWITCHES.map(({ field, label, description }) => (
+        <Field key={field} label={t(label)} description={t(description)} htmlFor={`preferences-${field}`}>
+          <Switch
+            id={`preferences-${field}`}
+            checked={preferences ? preferences[field] : true}
+            disabled={!preferences || saving}
+            onChange={(checked) => save({ [field]: checked })}
+          />
+        </Field>
+      ))}
+    </Block>
+  );
+}

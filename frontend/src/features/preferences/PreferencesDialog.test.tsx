@@ -1,0 +1,231 @@
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { invoke, setServices } from '../../bridge';
+import { unavailableServices } from '../../bridge/services-unavailable';
+import { toast } from '../../components/toast';
+import { PREFERENCES_KEY, type AppPreferences } from '../../queries/preferences';
+import { useThemeStore } from '../../stores/theme';
+import { UI_START, useUiStore } from '../../stores/ui';
+import { fakeServices, type FakeServices } from '../../testing/fakeServices';
+import { renderInShell } from '../../testing/render';
+import { answerCommands, type Answers } from '../../testing/scriptedCommands';
+import { PreferencesDialog } from './PreferencesDialog';
+import { usePreferencesSection } from './sections';
+import { DEFAULT_BINDINGS, SHORTCUTS_KEY, type ShortcutBinding } from './shortcuts/bindings';
+
+vi.mock('../../bridge', async (original) => ({ ...(await original<object>()), invoke: vi.fn() }));
+vi.mock('../../components/toast', () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
+
+const SAVED: AppPreferences = {
+  theme: 'dark',
+  language: 'en',
+  auto_advance_after_rating: true,
+  restore_workspace_on_startup: false,
+};
+
+let services: FakeServices;
+let client: QueryClient;
+let answers: Answers;
+const sent = () => vi.mocked(invoke).mock.calls.map(([command, args]) => [command, args]);
+
+function show(section: 'appearance' | 'shortcuts' | 'culling' | 'storage') {
+  usePreferencesSection.setState({ section });
+  useUiStore.setState({ preferencesOpen: true });
+  const view = renderInShell(
+    <QueryClientProvider client={client}>
+      <PreferencesDialog />
+    </QueryClientProvider>,
+  );
+  return view;
+}
+
+beforeEach(() => {
+  services = fakeServices();
+  setServices(services);
+  useUiStore.setState(UI_START);
+  useThemeStore.setState({ theme: 'dark' });
+  client = new QueryClient({ defaultOptions: { queries: { retry: false, staleTime: Infinity }, mutations: { retry: false } } });
+  client.setQueryData(PREFERENCES_KEY, SAVED);
+  client.setQueryData(SHORTCUTS_KEY, DEFAULT_BINDINGS.map((binding) => ({ ...binding })));
+  answers = {};
+  answerCommands(vi.mocked(invoke), answers);
+  vi.mocked(toast.success).mockReset();
+  vi.mocked(toast.error).mockReset();
+});
+afterEach(() => setServices(unavailableServices));
+
+describe('the preferences dialog', () => {
+  it('names the selected section in the breadcrumb and switches sections from the list', () => {
+    show('appearance');
+    fireEvent.click(screen.getByRole('button', { name: 'Culling Behavior' }));
+    expect(screen.getByTestId('preferences-breadcrumb').textContent).toBe('Culling Behavior');
+    expect(screen.getByRole('switch', { name: 'Auto-advance after rating' })).toBeTruthy();
+  });
+
+  it('saves the whole record with one field changed and caches what was sent', async () => {
+    answers.save_preferences = () => null;
+    show('culling');
+    fireEvent.click(screen.getByRole('switch', { name: 'Restore workspace on startup' }));
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Preferences saved'));
+    expect(sent()).toEqual([['save_preferences', { preferences: { ...SAVED, restore_workspace_on_startup: true } }]]);
+    expect(client.getQueryData(PREFERENCES_KEY)).toEqual({ ...SAVED, restore_workspace_on_startup: true });
+  });
+
+  it('keeps the cached record and tells the error when a save fails', async () => {
+    answers.save_preferences = () => {
+      throw 'Failed to write preferences: disk full';
+    };
+    show('appearance');
+    fireEvent.change(screen.getByLabelText('Color Theme'), { target: { value: 'light' } });
+    await waitFor(() =>
+      expect(toast.error).toHaveBeenCalledWith('Failed to save preferences', {
+        description: 'Failed to write preferences: disk full',
+      }),
+    );
+    expect(useThemeStore.getState().theme).toBe('light');
+    expect(client.getQueryData(PREFERENCES_KEY)).toEqual(SAVED);
+  });
+
+  it('sends nothing while the record has not loaded, and shows both switches on and disabled', () => {
+    client.removeQueries({ queryKey: PREFERENCES_KEY });
+    answers.load_preferences = () => new Promise(() => {});
+    show('culling');
+    for (const name of ['Auto-advance after rating', 'Restore workspace on startup']) {
+      const control = screen.getByRole('switch', { name }) as HTMLButtonElement;
+      expect([control.disabled, control.getAttribute('aria-checked')]).toEqual([true, 'true']);
+    }
+  });
+
+  it('on "System Default" follows a Chinese system and saves no language', async () => {
+    vi.mocked(services.os.locale).mockResolvedValue('zh-CN');
+    answers.save_preferences = () => null;
+    const { strings } = show('appearance');
+    fireEvent.change(screen.getByLabelText('Language'), { target: { value: 'system' } });
+    await waitFor(() => expect(toast.success).toHaveBeenCalled());
+    expect(strings.language).toBe('zh');
+    expect(sent()).toEqual([['save_preferences', { preferences: { ...SAVED, language: null } }]]);
+  });
+});
+
+describe('the storage section', () => {
+  it('reveals the data directory that the back end names', async () => {
+    answers.get_app_data_path = () => '/data/loupewise';
+    answers.reveal_in_file_manager = () => {
+      throw 'no file manager';
+    };
+    show('storage');
+    fireEvent.click(screen.getByRole('button', { name: 'Open Data Directory' }));
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith('Failed to open folder', { description: 'no file manager' }));
+    expect(sent()).toEqual([
+      ['get_app_data_path', undefined],
+      ['reveal_in_file_manager', { path: '/data/loupewise' }],
+    ]);
+  });
+
+  it('keeps the clear and backup buttons disabled while either runs', async () => {
+    let finish: (count: number) => void = () => {};
+    answers.clear_preview_cache = () => new Promise((resolve) => (finish = resolve));
+    show('storage');
+    const clear = screen.getByRole('button', { name: 'Clear Rebuildable Cache' }) as HTMLButtonElement;
+    const backup = screen.getByRole('button', { name: 'Backup Database' }) as HTMLButtonElement;
+    fireEvent.click(clear);
+    await waitFor(() => expect(backup.disabled).toBe(true));
+    expect(clear.disabled).toBe(true);
+    await act(async () => finish(12));
+    expect(toast.success).toHaveBeenCalledWith('Cleared 12 cache files');
+    expect(backup.disabled).toBe(false);
+  });
+});
+
+describe('the shortcut editor', () => {
+  const chip = (id: string) => document.querySelector<HTMLButtonElement>(`[data-binding-id="${id}"]`)!;
+  const row = (command: string) => document.querySelector<HTMLElement>(`[data-command="${command}"]`)!;
+
+  it('shows each command’s enabled bindings in order, muted while they equal the defaults', async () => {
+    show('shortcuts');
+    expect(within(row('rating.keep')).getAllByRole('button').map((b) => b.textContent)).toEqual(['1', 'F', 'Space']);
+    await waitFor(() => expect(chip('app.commandPalette.k').textContent).toBe('Ctrl+K'));
+    expect(chip('rating.keep.1').className).toContain('text-ink-muted');
+  });
+
+  it('captures Ctrl+K as Ctrl only, saves on release and offers "Reset"', async () => {
+    answers.set_shortcut_binding = () => null;
+    const controller = vi.fn();
+    document.addEventListener('keydown', controller);
+    show('shortcuts');
+    fireEvent.click(chip('app.commandPalette.k'));
+    expect(chip('app.commandPalette.k').textContent).toBe('Press a key...');
+    fireEvent.keyDown(window, { key: 'Control', code: 'ControlLeft', ctrlKey: true });
+    fireEvent.keyDown(window, { key: 'k', code: 'KeyK', ctrlKey: true });
+    fireEvent.keyUp(window, { key: 'k', code: 'KeyK', ctrlKey: true });
+    const expected: ShortcutBinding = { ...DEFAULT_BINDINGS[0]!, modifiers_ctrl: true, modifiers_meta: false };
+    await waitFor(() => expect(sent()).toEqual([['set_shortcut_binding', { binding: expected }]]));
+    await waitFor(() => expect(within(row('app.commandPalette')).getByRole('button', { name: 'Reset' })).toBeTruthy());
+    expect(client.getQueryData<ShortcutBinding[]>(SHORTCUTS_KEY)![0]).toEqual(expected);
+    expect(chip('app.commandPalette.k').className).not.toContain('text-ink-muted');
+    expect(controller).not.toHaveBeenCalled();
+    document.removeEventListener('keydown', controller);
+  });
+
+  it('cancels on Escape without closing the dialog or reaching other handlers', () => {
+    const controller = vi.fn();
+    document.addEventListener('keydown', controller);
+    show('shortcuts');
+    fireEvent.click(chip('nav.next.d'));
+    fireEvent.keyDown(window, { key: 'Shift', code: 'ShiftLeft', shiftKey: true });
+    fireEvent.keyUp(window, { key: 'Shift', code: 'ShiftLeft' });
+    expect(chip('nav.next.d').textContent).toBe('Press a key...');
+    fireEvent.keyDown(window, { key: 'Escape', code: 'Escape' });
+    fireEvent.keyUp(window, { key: 'Escape', code: 'Escape' });
+    expect(chip('nav.next.d').textContent).toBe('D');
+    expect(useUiStore.getState().preferencesOpen).toBe(true);
+    expect(controller).not.toHaveBeenCalled();
+    expect(invoke).not.toHaveBeenCalled();
+    document.removeEventListener('keydown', controller);
+  });
+
+  it('starts from the keyboard without the key reaching other handlers, and a blur cancels', () => {
+    const controller = vi.fn();
+    document.addEventListener('keydown', controller);
+    show('shortcuts');
+    chip('nav.prev.a').focus();
+    fireEvent.keyDown(chip('nav.prev.a'), { key: 'Enter', code: 'Enter' });
+    expect(chip('nav.prev.a').textContent).toBe('Press a key...');
+    fireEvent.keyDown(window, { key: 'q', code: 'KeyQ' });
+    expect(chip('nav.prev.a').textContent).toBe('Q');
+    fireEvent.blur(chip('nav.prev.a'));
+    fireEvent.keyUp(window, { key: 'q', code: 'KeyQ' });
+    expect(chip('nav.prev.a').textContent).toBe('A');
+    expect(controller).not.toHaveBeenCalled();
+    expect(invoke).not.toHaveBeenCalled();
+    document.removeEventListener('keydown', controller);
+  });
+
+  it('resets one binding to its built-in record, and all of them to the answered list', async () => {
+    const changed = { ...DEFAULT_BINDINGS[9]!, key: 'q', code: 'KeyQ' };
+    client.setQueryData(SHORTCUTS_KEY, [changed]);
+    answers.set_shortcut_binding = () => null;
+    answers.reset_shortcut_bindings = () => DEFAULT_BINDINGS;
+    show('shortcuts');
+    fireEvent.click(within(row('rating.keep')).getByRole('button', { name: 'Reset' }));
+    await waitFor(() => expect(sent()).toEqual([['set_shortcut_binding', { binding: DEFAULT_BINDINGS[9] }]]));
+    fireEvent.click(screen.getByRole('button', { name: 'Reset all' }));
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Shortcuts reset to defaults'));
+    expect(client.getQueryData(SHORTCUTS_KEY)).toEqual(DEFAULT_BINDINGS);
+  });
+
+  it('tells a failed save and keeps the binding', async () => {
+    answers.set_shortcut_binding = () => {
+      throw 'database is locked';
+    };
+    show('shortcuts');
+    fireEvent.click(chip('rating.maybe.2'));
+    fireEvent.keyDown(window, { key: 'A', code: 'KeyA', shiftKey: true });
+    fireEvent.keyUp(window, { key: 'A', code: 'KeyA', shiftKey: true });
+    await waitFor(() =>
+      expect(toast.error).toHaveBeenCalledWith('Failed to save shortcut', { description: 'database is locked' }),
+    );
+    expect(chip('rating.maybe.2').textContent).toBe('2');
+  });
+});

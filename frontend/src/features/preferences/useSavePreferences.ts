@@ -1,0 +1,33 @@
+// Saving the preferences: always the whole record, the last loaded one with
+// the changed fields.
+import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { useTranslation } from 'react-i18next';
+import { invoke } from '../../bridge';
+import { toast } from '../../components/toast';
+import { PREFERENCES_KEY, type AppPreferences } from '../../queries/preferences';
+import { errorText } from '../shell/updates';
+
+/**
+ * `save(change)` sends the cached record with `change` applied (nothing
+ * while no record has loaded). On success the cache holds the record sent
+ * and "Preferences saved" shows; on failure an error toast and the cache
+ * keeps what it had. `saving` is true while a save runs.
+ */
+export function useSavePreferences() {
+  const { t } = useTranslation();
+  const client = useQueryClient();
+  const mutation = useMutation({
+    mutationFn: (preferences: AppPreferences) => invoke<null>('save_preferences', { preferences }),
+    onSuccess: (_, preferences) => {
+      client.setQueryData(PREFERENCES_KEY, preferences);
+      toast.success(t('toast.success.preferencesSaved'));
+    },
+    onError: (error) => toast.error(t('toast.error.savePreferences'), { description: errorText(error) }),
+  });
+  const save = (change: Partial<AppPreferences>) => {
+    const loaded = client.getQueryData<AppPreferences>(PREFERENCES_KEY);
+    if (!loaded) return;
+    mutation.mutate({ ...loaded, ...change });
+  };
+  return { save, saving: mutation.isPending };
+}
