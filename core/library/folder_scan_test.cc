@@ -320,6 +320,25 @@ TEST_F(FolderScanTest, FailingInsertKeepsTheEarlierRowsAndTheScanningStatus) {
   EXPECT_TRUE(events("scan://completed").empty());
 }
 
+TEST_F(FolderScanTest, CatalogueChecksHoldAgainAfterAScanSucceedsOrFails) {
+  // The store phase inserts with CHECK constraints off; afterwards a bad
+  // value must be refused again, whichever way the scan ended.
+  auto checks_refuse_bad_values = [&] {
+    auto guard = core_.db->lock();
+    return !sql::exec(guard.get(), "UPDATE photo_assets SET rating_tag = 'bogus'");
+  };
+  fs::path dir = make_dir("checks");
+  for (const char* name : {"a.nef", "b.nef", "c.nef"}) write_file(dir / name, "x");
+  std::string id = scan_folder(dir);
+  EXPECT_TRUE(checks_refuse_bad_values()) << "after a completed scan";
+
+  exec("CREATE TRIGGER all_fail BEFORE INSERT ON photo_assets BEGIN SELECT RAISE(ABORT, 'no'); END;");
+  EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), "Failed to insert asset: no");
+  exec("DROP TRIGGER all_fail");
+  EXPECT_TRUE(checks_refuse_bad_values()) << "after a failed scan";
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM photo_assets WHERE rating_tag = 'bogus'"), "0");
+}
+
 TEST_F(FolderScanTest, FailingFinalUpdateKeepsAllRows) {
   fs::path dir = make_dir("final");
   for (const char* name : {"a.nef", "b.nef", "c.nef"}) write_file(dir / name, "x");
