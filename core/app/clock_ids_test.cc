@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <regex>
 #include <set>
 
@@ -20,6 +22,25 @@ TEST(CatalogueTimestamp, UtcWithoutZoneOrFraction) {
   };
   for (const auto& c : cases) EXPECT_EQ(catalogue_timestamp(c.seconds), c.text);
   EXPECT_GT(unix_seconds(), 1700000000);
+}
+
+// The formatter against the C library's calendar over a spread of instants
+// (leap days, month and year ends, before 1970, far future).
+TEST(CatalogueTimestamp, AgreesWithGmtimeAcrossTheCalendar) {
+  auto reference = [](std::int64_t seconds) {
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return std::string(buf);
+  };
+  for (std::int64_t s = -2208988800; s < 7258118400; s += 86399 * 7 + 3607)  // 1900 to 2200
+    ASSERT_EQ(catalogue_timestamp(s), reference(s)) << s;
+  for (std::int64_t s : {std::int64_t{-1}, std::int64_t{951868799}, std::int64_t{4107542399},
+                         std::int64_t{253402300799}, std::int64_t{253402300800}})
+    EXPECT_EQ(catalogue_timestamp(s), reference(s)) << s;
 }
 
 TEST(Uuid, VersionFourLowerCaseAndDistinct) {

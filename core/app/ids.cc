@@ -1,7 +1,6 @@
 #include "app/ids.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <random>
 
 namespace loupewise {
@@ -12,11 +11,23 @@ std::string new_uuid_v4() {
   std::uint64_t lo = engine();
   hi = (hi & 0xFFFFFFFFFFFF0FFFULL) | 0x0000000000004000ULL;  // version 4
   lo = (lo & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;  // RFC 4122 variant
-  char buf[37];
-  std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
-                static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
-                static_cast<unsigned>(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFULL));
-  return buf;
+  // Hex digits written directly: a scan makes one id per file.
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id(36, '-');
+  int at = 0;
+  auto put = [&](std::uint64_t bits, int nibbles) {
+    for (int i = nibbles - 1; i >= 0; --i) id[static_cast<std::size_t>(at++)] = kHex[(bits >> (4 * i)) & 0xF];
+  };
+  put(hi >> 32, 8);
+  ++at;
+  put(hi >> 16, 4);
+  ++at;
+  put(hi, 4);
+  ++at;
+  put(lo >> 48, 4);
+  ++at;
+  put(lo, 12);
+  return id;
 }
 
 }  // namespace loupewise

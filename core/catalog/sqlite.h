@@ -57,6 +57,9 @@ class Statement {
   Statement& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value)); }
   Statement& bind(int index, const std::optional<std::string>& text);
   Statement& bind_null(int index);
+  // Binds text without copying it: the characters must stay alive and
+  // unchanged until the statement is reset or destroyed.
+  Statement& bind_borrowed(int index, std::string_view text);
 
   // Steps once: true when a row is ready, false when done; an error text
   // when SQLite fails.

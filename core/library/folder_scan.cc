@@ -123,18 +123,22 @@ class AssetInsert {
       const ScannedFile& file = files[i];
       std::string_view file_name = last_component(file.path_text).value_or(file.path_text);
       std::string_view extension = split_file_name(file_name).extension.value_or("");
-      statement_.reset();
-      statement_.bind(1, as_text(new_uuid_v4()))
-          .bind(2, as_text(folder_id_))
-          .bind(3, as_text(file.path_text))
-          .bind(4, as_text(normalize_path_text(file.path_text)))
-          .bind(5, file_name)
-          .bind(6, extension)
-          .bind(7, to_text(file.media_type))
+      const std::string id = new_uuid_v4();
+      // The path text is already normalized, so it is both stored paths.
+      // Every bound text outlives the step; the reset below drops them.
+      statement_.bind_borrowed(1, id)
+          .bind_borrowed(2, folder_id_)
+          .bind_borrowed(3, file.path_text)
+          .bind_borrowed(4, file.path_text)
+          .bind_borrowed(5, file_name)
+          .bind_borrowed(6, extension)
+          .bind_borrowed(7, to_text(file.media_type))
           .bind(8, static_cast<std::int64_t>(file.size))
-          .bind(9, as_text(file.modified_text))
-          .bind(10, as_text(now_));
-      if (auto ok = statement_.run(); !ok) return std::unexpected(std::pair{i, ok.error()});
+          .bind_borrowed(9, file.modified_text)
+          .bind_borrowed(10, now_);
+      auto ok = statement_.run();
+      statement_.reset();
+      if (!ok) return std::unexpected(std::pair{i, ok.error()});
     }
     return {};
   }
