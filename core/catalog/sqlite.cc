@@ -21,6 +21,11 @@ Connection::~Connection() {
 }
 
 std::expected<Connection, std::string> open(const std::string& path, int flags) {
+  // Memory statistics cost a mutex round trip per allocation and are never
+  // read; this must happen before SQLite initializes, so it is done once,
+  // before the first connection opens.
+  static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)configured;
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   Connection conn(raw);
