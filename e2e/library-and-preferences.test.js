@@ -1,12 +1,13 @@
 // The library dock, the command palette and the shortcut editor in the real
-// app: importing a folder through the (scripted) folder picker, toggling the
-// dock from the palette, and a shortcut changed in the preferences taking
-// effect at once.
+// app: importing a folder through the (scripted) folder picker and by a drag
+// replayed through the shell, toggling the dock from the palette, and a
+// shortcut changed in the preferences taking effect at once.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, start, startXvfb, stop, tempFolder } from './harness.js';
+import { callService, invoke, start, startXvfb, stop, tempFolder } from './harness.js';
+import { writePng } from './png.js';
 
 const DOCK = '[data-testid="library-dock"]';
 const PALETTE = '[data-testid="command-palette"]';
@@ -42,7 +43,11 @@ describe('the library dock, the palette and the shortcut editor', () => {
   before(async () => {
     mkdirSync(photos);
     writeFileSync(picks, `${photos}\n`);
-    app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
+    app = await start({
+      display: xvfb.display,
+      dataHome: home.path,
+      env: { LOUPEWISE_TEST_FOLDER_PICKS: picks, LOUPEWISE_TEST_HOOKS: '1' },
+    });
     await app.page.waitForSelector(DOCK, { timeout: 30_000 });
   });
   after(async () => {
@@ -79,6 +84,36 @@ describe('the library dock, the palette and the shortcut editor', () => {
       folders.value.map((folder) => [folder.displayName, folder.totalCount]),
       [['Shoot 1', 0]],
     );
+  });
+
+  it('imports a folder dragged onto the dock, scans it and opens it; a file dragged along is ignored', async () => {
+    const { page } = app;
+    const dropped = join(home.path, 'Dropped');
+    mkdirSync(dropped);
+    for (const name of ['a.png', 'b.png']) writePng(join(dropped, name), 32, 24);
+    const file = join(dropped, 'a.png');
+    const box = await page.$eval(DOCK, (dock) => {
+      const r = dock.getBoundingClientRect();
+      return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
+    });
+    for (const type of ['enter', 'over', 'drop']) {
+      const answer = await callService(app, 'test.drag', { type, paths: [file, dropped], ...box });
+      assert.equal(answer.ok, true, `drag step ${type}: ${answer.value}`);
+    }
+    // Scanned (2 photos, none rated) and active.
+    await page.waitForFunction(
+      () => {
+        const row = document.querySelector('[data-testid="library-dock"] [data-folder-id][aria-current="true"]');
+        return row && /📁 Dropped\s*0\/2$/.test(row.textContent.trim());
+      },
+      { timeout: 30_000 },
+    );
+    // Both came in within a second or so: their order in the list is not fixed.
+    const folders = await invoke(app, 'list_folders', {});
+    assert.deepEqual(folders.value.map((folder) => [folder.displayName, folder.totalCount]).sort(), [
+      ['Dropped', 2],
+      ['Shoot 1', 0],
+    ]);
   });
 
   it('uses a shortcut captured in the preferences at once', async () => {

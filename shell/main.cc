@@ -126,6 +126,8 @@ Ending run(int& argc, char** argv) {
                               kVersion);
   add_services(*services, *window, *picker, *dialogs, *pool, *process, *updater, *bridge);
   QObject::connect(instance, &SingleInstance::secondLaunch, window, &MainWindow::bring_to_front);
+  // Closing waits for the page to write its queued ratings: the window
+  // closes a moment later and the app then quits with its last window.
   on_termination_signal(window, [gui] {
     gui->stop();
     QApplication::closeAllWindows();

@@ -11,6 +11,7 @@
 
 #include "app_config.h"
 #include "bridge.h"
+#include "close_flush.h"
 #include "services.h"
 #include "window_state.h"
 
@@ -81,6 +82,16 @@ void MainWindow::bring_to_front() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (closing_ != Closing::Flushed) {
+    event->ignore();
+    if (closing_ == Closing::Flushing) return;
+    closing_ = Closing::Flushing;
+    flush_page_before_close(*view_->page(), kCloseFlushTimeout, [this] {
+      closing_ = Closing::Flushed;
+      close();
+    });
+    return;
+  }
   save_window_state(window_state_file_, kMainWindowLabel, capture_window_state(*this));
   event->accept();
   if (on_close_) std::exchange(on_close_, nullptr)();

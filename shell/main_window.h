@@ -27,6 +27,10 @@ class MainWindow : public QMainWindow {
   // Loads the front end from `start_url` in `profile`, with `bridge` and
   // `services` published. `window_state_file` is where the window state is
   // kept; `on_close` runs once when the window closes for good.
+  //
+  // A request to close first lets the page write what it still holds (at
+  // most kCloseFlushTimeout) and closes the window afterwards; requests
+  // that come meanwhile are ignored.
   MainWindow(QWebEngineProfile& profile, Bridge& bridge, ShellServices& services, QString window_state_file,
              std::function<void()> on_close, const QUrl& start_url);
 
@@ -43,7 +47,10 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  enum class Closing { No, Flushing, Flushed };
+
   QWebEngineView* view_;
+  Closing closing_ = Closing::No;
   QString window_state_file_;
   std::function<void()> on_close_;
 };

@@ -27,7 +27,7 @@ constexpr std::array<ArgSpec, 2> kExportSelection{{{"sourcePaths", StrList}, {"t
 constexpr std::array<ArgSpec, 3> kPairScan{{{"rawDir", Str}, {"jpegDir", Str}, {"direction", Str}}};
 constexpr std::array<ArgSpec, 2> kCopyMatched{{{"filePaths", StrList}, {"targetDir", Str}}};
 
-constexpr std::array<CommandSpec, 33> kCommands{{
+constexpr std::array<CommandSpec, 34> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -38,6 +38,7 @@ constexpr std::array<CommandSpec, 33> kCommands{{
     {"load_emergency_data", kFilename, true},
     {"cleanup_old_recovery_files", kNone, true},
     {"select_library_folder", kNone},
+    {"import_library_folder", kPath},
     {"start_folder_scan", kFolderId},
     {"cancel_folder_scan", kFolderId},
     {"list_folders", kNone},

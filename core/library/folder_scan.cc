@@ -33,13 +33,11 @@ struct ScannedFile {
   std::string modified_text;
 };
 
-Outcome select_library_folder(const Json&, CommandContext& ctx) {
-  FolderPick pick = ctx.host.pick_folder(std::string(kPickerTitle));
-  if (pick.kind == FolderPick::Kind::Cancelled) return Outcome::success(nullptr);
-  if (pick.kind == FolderPick::Kind::NoAnswer) return Outcome::failure("Folder dialog was interrupted");
-
+// Stores `root` as a new library folder in state idle and answers its
+// record; the one way a folder enters the library.
+Outcome create_library_folder(CommandContext& ctx, const fs::path& root) {
   LibraryFolder folder;
-  folder.root_path = catalogue_path_text(fs::path(pick.path));
+  folder.root_path = catalogue_path_text(root);
   folder.display_name = std::string(last_component(folder.root_path).value_or(folder.root_path));
   folder.id = new_uuid_v4();
   folder.scan_status = "idle";
@@ -59,6 +57,22 @@ Outcome select_library_folder(const Json&, CommandContext& ctx) {
   }
   log::info(kTarget, "Created library folder: " + folder.display_name);
   return Outcome::success(to_json(folder));
+}
+
+Outcome select_library_folder(const Json&, CommandContext& ctx) {
+  FolderPick pick = ctx.host.pick_folder(std::string(kPickerTitle));
+  if (pick.kind == FolderPick::Kind::Cancelled) return Outcome::success(nullptr);
+  if (pick.kind == FolderPick::Kind::NoAnswer) return Outcome::failure("Folder dialog was interrupted");
+  return create_library_folder(ctx, fs::path(pick.path));
+}
+
+// A folder given by path (a folder dropped onto the window): stored like a
+// picked one when it is an existing directory, refused otherwise.
+Outcome import_library_folder(const Json& args, CommandContext& ctx) {
+  const std::string path = args["path"].get<std::string>();
+  std::error_code ec;
+  if (!fs::is_directory(fs::path(path), ec)) return Outcome::failure("Not a directory: " + path);
+  return create_library_folder(ctx, fs::path(path));
 }
 
 // The two statuses a scan sets before it stores anything.
@@ -275,6 +289,7 @@ Outcome cancel_folder_scan(const Json& args, CommandContext&) {
 
 void bind_folder_scan_commands(Dispatcher& dispatcher) {
   dispatcher.bind("select_library_folder", select_library_folder);
+  dispatcher.bind("import_library_folder", import_library_folder);
   dispatcher.bind("start_folder_scan", start_folder_scan);
   dispatcher.bind("cancel_folder_scan", cancel_folder_scan);
 }

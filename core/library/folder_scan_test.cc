@@ -81,6 +81,38 @@ TEST_F(FolderScanTest, ImportingTheSameDirectoryTwiceMakesTwoFolders) {
   EXPECT_EQ(ok("list_folders").size(), 2u);
 }
 
+// ---- import_library_folder ------------------------------------------------
+
+TEST_F(FolderScanTest, ImportByPathStoresTheDirectoryLikeAPickedOne) {
+  fs::path dir = make_dir("Dropped shoot");
+  write_file(dir / "a.jpg", jpeg_bytes());
+  Json folder = ok("import_library_folder", {{"path", dir.string()}});
+
+  EXPECT_EQ(folder["rootPath"], dir.string());
+  EXPECT_EQ(folder["displayName"], "Dropped shoot");
+  EXPECT_EQ(folder["scanStatus"], "idle");
+  EXPECT_EQ(folder["totalCount"], 0);
+  EXPECT_TRUE(logged("[loupewise_lib::commands::folder_scan][INFO] Created library folder: Dropped shoot"));
+  EXPECT_TRUE(host_.pick_titles().empty());  // no picker shown
+  Json listed = this->folder(folder["id"]);
+  for (const char* key : {"id", "rootPath", "displayName", "scanStatus", "createdAt"})
+    EXPECT_EQ(listed[key], folder[key]) << key;
+
+  // The stored folder scans like any other.
+  EXPECT_EQ(ok("start_folder_scan", {{"folderId", folder["id"]}}), nullptr);
+  EXPECT_EQ(assets(folder["id"]).size(), 1u);
+}
+
+TEST_F(FolderScanTest, ImportByPathRefusesWhatIsNotADirectoryAndStoresNothing) {
+  fs::path dir = make_dir("shoot");
+  write_file(dir / "a.jpg", jpeg_bytes());
+  for (const std::string& path : {(dir / "a.jpg").string(), (dir / "missing").string(), std::string()}) {
+    EXPECT_EQ(error("import_library_folder", {{"path", path}}), "Not a directory: " + path);
+  }
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM library_folders"), "0");
+  EXPECT_FALSE(logged("Created library folder"));
+}
+
 // ---- start_folder_scan: what is accepted and how it is stored ---------------
 
 TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {

@@ -12,6 +12,7 @@ import { fakeServices, type FakeServices } from '../../testing/fakeServices';
 import { folder } from '../../testing/records';
 import { renderInShell } from '../../testing/render';
 import { answerCommands, type Answers } from '../../testing/scriptedCommands';
+import { startWorkspaceRestore } from '../culling/logic/workspace';
 import { LibraryDock } from './LibraryDock';
 import { PICKER_RETRY_MS } from './useImportFolder';
 
@@ -31,6 +32,24 @@ function showDock(folders: LibraryFolder[], expanded = true) {
       <LibraryDock />
     </QueryClientProvider>,
   );
+}
+
+type DragHandler = Parameters<FakeServices['dragDrop']['listen']>[0];
+
+/** Shows the dock with its box at (0, 0)–(240, 600); `notify` sends a drag notification to every listener. */
+function dockWithDrags(folders: LibraryFolder[], expanded = true) {
+  const handlers = new Set<DragHandler>();
+  vi.mocked(services.dragDrop.listen).mockImplementation((handler) => {
+    handlers.add(handler);
+    return () => {
+      handlers.delete(handler);
+    };
+  });
+  showDock(folders, expanded);
+  const dock = screen.getByTestId('library-dock');
+  dock.getBoundingClientRect = () => ({ left: 0, top: 0, right: 240, bottom: 600 }) as DOMRect;
+  const notify = (event: Parameters<DragHandler>[0]) => act(() => handlers.forEach((handler) => handler(event)));
+  return { dock, notify };
 }
 
 beforeEach(() => {
@@ -139,21 +158,87 @@ describe('the library dock', () => {
   });
 
   it('highlights while a drag is over it and clears on drop', () => {
-    let notify: Parameters<FakeServices['dragDrop']['listen']>[0] = () => {};
-    vi.mocked(services.dragDrop.listen).mockImplementation((handler) => {
-      notify = handler;
-      return () => {};
-    });
-    showDock([]);
-    const dock = screen.getByTestId('library-dock');
-    dock.getBoundingClientRect = () => ({ left: 0, top: 0, right: 240, bottom: 600 }) as DOMRect;
-    act(() => notify({ type: 'enter', paths: ['/photos/a'], position: { x: 10, y: 10 } }));
+    answers.import_library_folder = ({ path }) => {
+      throw `Not a directory: ${path}`;
+    };
+    const { dock, notify } = dockWithDrags([]);
+    notify({ type: 'enter', paths: ['/photos/a'], position: { x: 10, y: 10 } });
     expect(dock.dataset.dragOver).toBe('true');
-    act(() => notify({ type: 'over', position: { x: 500, y: 10 } }));
+    notify({ type: 'over', position: { x: 500, y: 10 } });
     expect(dock.dataset.dragOver).toBeUndefined();
-    act(() => notify({ type: 'over', position: { x: 10, y: 10 } }));
-    act(() => notify({ type: 'drop', paths: ['/photos/a'], position: { x: 10, y: 10 } }));
+    notify({ type: 'over', position: { x: 10, y: 10 } });
+    notify({ type: 'drop', paths: ['/photos/a'], position: { x: 10, y: 10 } });
     expect(dock.dataset.dragOver).toBeUndefined();
-    expect(invoke).not.toHaveBeenCalled();
+  });
+});
+
+describe('dropping onto the library dock', () => {
+  const shoot = folder('shoot', { rootPath: '/photos/shoot', scanStatus: 'idle' });
+  beforeEach(() => {
+    answers.import_library_folder = ({ path }) => {
+      if (path === shoot.rootPath) return shoot;
+      throw `Not a directory: ${path}`;
+    };
+  });
+
+  it.each([
+    ['expanded', true],
+    ['collapsed', false],
+  ])('imports and opens a dropped folder, skipping the dropped files (%s)', async (_, expanded) => {
+    const { notify } = dockWithDrags([], expanded);
+    notify({ type: 'drop', paths: ['/photos/a.jpg', shoot.rootPath, '/photos/b.jpg'], position: { x: 10, y: 10 } });
+    await waitFor(() => expect(sent('import_library_folder')).toHaveLength(3));
+    expect(sent('import_library_folder')).toEqual([
+      { path: '/photos/a.jpg' },
+      { path: shoot.rootPath },
+      { path: '/photos/b.jpg' },
+    ]);
+    expect(sent('start_folder_scan')).toEqual([{ folderId: 'shoot' }]);
+    expect(useCullingStore.getState().activeFolderId).toBe('shoot');
+    await waitFor(() => expect(sent('list_folders')).toHaveLength(1));
+    expect(toast.error).not.toHaveBeenCalled();
+  });
+
+  it('keeps the dropped folder active in a library that already has folders', async () => {
+    // The workspace restore opens the first listed folder whenever the
+    // active one is not listed; the new folder must be listed before that.
+    const older = folder('older');
+    useCullingStore.setState({ folders: [older], activeFolderId: 'older' });
+    answers.list_folders = () => [shoot, older];
+    const stopRestore = startWorkspaceRestore({ store: useCullingStore, invoke, restoreEnabled: async () => false });
+    try {
+      const { notify } = dockWithDrags([older]);
+      notify({ type: 'drop', paths: [shoot.rootPath], position: { x: 10, y: 10 } });
+      await waitFor(() => expect(sent('start_folder_scan')).toEqual([{ folderId: 'shoot' }]));
+      await waitFor(() => expect(sent('list_folders')).toHaveLength(1));
+      await act(async () => {});
+      expect(useCullingStore.getState().activeFolderId).toBe('shoot');
+    } finally {
+      stopRestore();
+    }
+  });
+
+  it('does nothing for files dropped alone or a folder dropped beside the dock', async () => {
+    const { notify } = dockWithDrags([]);
+    notify({ type: 'drop', paths: ['/photos/a.jpg'], position: { x: 10, y: 10 } });
+    await waitFor(() => expect(sent('import_library_folder')).toHaveLength(1));
+    notify({ type: 'drop', paths: [shoot.rootPath], position: { x: 500, y: 10 } });
+    await act(async () => {});
+    expect(sent('import_library_folder')).toHaveLength(1);
+    expect(sent('start_folder_scan')).toEqual([]);
+    expect(useCullingStore.getState().activeFolderId).toBeNull();
+    expect(toast.error).not.toHaveBeenCalled();
+  });
+
+  it('tells a failure other than a path that is no folder', async () => {
+    answers.import_library_folder = () => {
+      throw 'DB lock error: poisoned';
+    };
+    const { notify } = dockWithDrags([]);
+    notify({ type: 'drop', paths: [shoot.rootPath], position: { x: 10, y: 10 } });
+    await waitFor(() =>
+      expect(toast.error).toHaveBeenCalledWith('Failed to import folder', { description: 'DB lock error: poisoned' }),
+    );
+    expect(sent('start_folder_scan')).toEqual([]);
   });
 });

@@ -1,5 +1,6 @@
 // The library dock on the left of the quick-select workflow: 48px
 // collapsed, 240px expanded after the UI store's `leftDockExpanded`.
+// Folders dropped onto it, in either layout, are imported.
 import { useRef } from 'react';
 import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
@@ -7,6 +8,7 @@ import { CollapsedDock } from './CollapsedDock';
 import { ExpandedDock } from './ExpandedDock';
 import { useDockFolders } from './useDockFolders';
 import { useDragHighlight } from './useDragHighlight';
+import { useFolderDrop } from './useFolderDrop';
 
 export function LibraryDock() {
   const expanded = useUiStore((state) => state.leftDockExpanded);
@@ -15,6 +17,7 @@ export function LibraryDock() {
   const { rows, progress } = useDockFolders();
   const dock = useRef<HTMLElement>(null);
   const dragOver = useDragHighlight(dock);
+  useFolderDrop(dock);
   return (
     <aside
       ref={dock}

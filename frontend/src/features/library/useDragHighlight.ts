@@ -3,7 +3,8 @@
 import { useEffect, useState, type RefObject } from 'react';
 import { services, type PhysicalPosition } from '../../bridge';
 
-function inside(element: HTMLElement | null, position: PhysicalPosition): boolean {
+/** Whether a drag notification's position lies over `element`. */
+export function dragIsOver(element: HTMLElement | null, position: PhysicalPosition): boolean {
   if (!element) return false;
   const scale = window.devicePixelRatio || 1;
   const x = position.x / scale;
@@ -18,7 +19,7 @@ export function useDragHighlight(target: RefObject<HTMLElement | null>): boolean
   useEffect(
     () =>
       services().dragDrop.listen((event) => {
-        if (event.type === 'enter' || event.type === 'over') setOver(inside(target.current, event.position));
+        if (event.type === 'enter' || event.type === 'over') setOver(dragIsOver(target.current, event.position));
         else setOver(false);
       }),
     [target],

@@ -1,10 +1,11 @@
 // "Import Folder": the back end's folder picker, then the scan of the new
 // folder, which becomes the active one.
-import { useQueryClient } from '@tanstack/react-query';
+import { useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { invoke } from '../../bridge';
 import { toast } from '../../components/toast';
+import { FOLDERS_KEY } from '../../queries/culling';
 import type { LibraryFolder } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
 import { errorText } from '../shell/updates';
@@ -27,6 +28,29 @@ async function pickFolder(): Promise<LibraryFolder | null> {
 }
 
 /**
+ * What follows a folder's arrival in the library, picked or dropped: its
+ * scan starts without being waited for (a failure is only logged; progress
+ * comes as scan events), it becomes the active folder and the folder list
+ * is reloaded.
+ */
+export function openImportedFolder(folder: LibraryFolder, client: QueryClient): void {
+  invoke('start_folder_scan', { folderId: folder.id }).catch((error) =>
+    console.error('The folder scan did not start:', error),
+  );
+  // The folder heads the known list (newest first) before it becomes
+  // active: the workspace restore makes the first listed folder active
+  // whenever the active one is missing from the list, and the reloaded list
+  // arrives only later.
+  const culling = useCullingStore.getState();
+  const known = client.getQueryData<LibraryFolder[]>(FOLDERS_KEY) ?? culling.folders;
+  const listed = [folder, ...known.filter((other) => other.id !== folder.id)];
+  client.setQueryData(FOLDERS_KEY, listed);
+  culling.setFolders(listed);
+  culling.setActiveFolderId(folder.id);
+  void client.invalidateQueries({ queryKey: ['folders'] });
+}
+
+/**
  * `importFolder()` asks for a folder (once more after a failure), starts
  * its scan without waiting, makes it active and reloads the folder list.
  * Ignored while an import runs or within 400 ms of the last one ending.
@@ -45,11 +69,7 @@ export function useImportFolder() {
     try {
       const folder = await pickFolder();
       if (!folder) return;
-      invoke('start_folder_scan', { folderId: folder.id }).catch((error) =>
-        console.error('The folder scan did not start:', error),
-      );
-      useCullingStore.getState().setActiveFolderId(folder.id);
-      void client.invalidateQueries({ queryKey: ['folders'] });
+      openImportedFolder(folder, client);
     } catch (error) {
       toast.error(t('toast.error.importFolder'), { description: errorText(error) });
     } finally {
