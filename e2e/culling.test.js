@@ -1,9 +1,11 @@
 // Culling in the real app: a generated folder imported through the scripted
 // folder picker, stepped with the arrow keys, rated with the keys (written
-// in one batch), filtered to the keeps, and found again after a restart.
+// in one batch), filtered to the keeps, the keeps exported, and found again
+// after a restart; and the scan and preview tasks of an import as the task
+// center shows them.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { appendFileSync, copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { invoke, sleep, start, startXvfb, stop, tempFolder } from './harness.js';
@@ -17,6 +19,22 @@ function writePhotos(dir) {
     const made = spawnSync('convert', ['-size', '64x48', `xc:${colour}`, file]);
     assert.equal(made.status, 0, `convert failed: ${made.stderr}`);
   });
+}
+
+/** Writes `count` copies of one small real JPEG into `dir` (the original lies beside it). */
+function writeCopies(dir, count) {
+  const sample = `${dir}.sample.jpg`;
+  const made = spawnSync('convert', ['-size', '64x48', 'gradient:teal-white', sample]);
+  assert.equal(made.status, 0, `convert failed: ${made.stderr}`);
+  for (let i = 0; i < count; i++) copyFileSync(sample, join(dir, `IMG_${String(i).padStart(4, '0')}.jpg`));
+}
+
+/** Opens the task center from the top bar, which slides in while the pointer is at the window's top edge. */
+async function openTaskCenter(page) {
+  await page.mouse.move(400, 1);
+  await page.waitForFunction(() => document.querySelector('[data-testid="top-menu-bar"]')?.getBoundingClientRect().top === 0);
+  await page.click('[data-testid="task-center-button"]');
+  await page.waitForSelector('[data-testid="task-center"]', { visible: true });
 }
 
 const text = (page, selector) => page.$eval(selector, (element) => element.textContent);
@@ -101,11 +119,84 @@ describe('culling a folder', () => {
     assert.equal(cells, 2);
   });
 
+  it('exports exactly the keeps to the picked folder and shows the export as a finished task', async () => {
+    const { page } = app;
+    const target = join(home.path, 'keeps');
+    mkdirSync(target);
+    appendFileSync(picks, `${target}\n`);
+    await page.click('[data-testid="export-keeps"]');
+    await page.waitForFunction(() => document.body.textContent.includes('Export complete: 2 files'), { timeout: 30_000 });
+    assert.deepEqual(readdirSync(target).sort(), ['b.jpg', 'c.jpg']);
+    for (const name of ['b.jpg', 'c.jpg']) assert.deepEqual(readFileSync(join(target, name)), readFileSync(join(photos, name)));
+    await openTaskCenter(page);
+    const task = await page.waitForSelector('[data-testid="recent-task"][data-kind="export"]');
+    assert.equal(await task.evaluate((item) => item.dataset.status), 'completed');
+    assert.match(await task.evaluate((item) => item.textContent), /Export keeps/);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('[data-testid="task-center"]', { hidden: true });
+  });
+
   it('comes back to the same folder, filter and photo after a restart', async () => {
     await sleep(1500);
     await stop(app);
     app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
     await waitForText(app.page, '[data-testid="workspace-position"]', '2 / 2');
     assert.equal(await app.page.$eval('[data-testid="filter-keep"]', (pill) => pill.getAttribute('aria-pressed')), 'true');
+  });
+});
+
+describe('the tasks of an import', () => {
+  const home = tempFolder();
+  const photos = join(home.path, 'big shoot');
+  const picks = join(home.path, 'picks.txt');
+  const COUNT = 400;
+  let app;
+
+  before(async () => {
+    mkdirSync(photos);
+    writeCopies(photos, COUNT);
+    writeFileSync(picks, `${photos}\n`);
+    app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
+    await app.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
+  });
+  after(async () => {
+    if (app) await stop(app);
+    home.remove();
+  });
+
+  it('lists the scan and the preview task while they run and as finished once done', async () => {
+    const { page } = app;
+    await openTaskCenter(page);
+    // Every state of a task the task center draws, as "status kind title [count]".
+    await page.evaluate(() => {
+      window.seenTasks = new Set();
+      const center = document.querySelector('[data-testid="task-center"]');
+      const record = () => {
+        for (const item of center.querySelectorAll('[data-testid="active-task"]'))
+          window.seenTasks.add(
+            `running ${item.dataset.kind} ${item.querySelector('.font-semibold').textContent} ${item.querySelector('[data-testid="task-count"]').textContent}`,
+          );
+        for (const item of center.querySelectorAll('[data-testid="recent-task"]'))
+          window.seenTasks.add(`${item.dataset.status} ${item.dataset.kind} ${item.querySelector('.font-semibold').textContent}`);
+      };
+      new MutationObserver(record).observe(center, { subtree: true, childList: true, characterData: true });
+    });
+    const picked = await invoke(app, 'select_library_folder', {});
+    assert.equal(picked.ok, true, JSON.stringify(picked));
+    assert.equal((await invoke(app, 'start_folder_scan', { folderId: picked.value.id })).ok, true);
+    await page.waitForFunction(
+      () =>
+        ['scan', 'preview'].every((kind) =>
+          document.querySelector(`[data-testid="recent-task"][data-kind="${kind}"][data-status="completed"]`),
+        ),
+      { timeout: 120_000 },
+    );
+    const seen = await page.evaluate(() => [...window.seenTasks]);
+    assert.ok(seen.some((state) => /^running scan Scan \d+ \/ \?$/.test(state)), seen.join('\n'));
+    assert.ok(seen.some((state) => new RegExp(`^running preview Preview \\d+ / ${COUNT}$`).test(state)), seen.join('\n'));
+    assert.ok(seen.includes('completed scan Scan'), seen.join('\n'));
+    assert.ok(seen.includes('completed preview Preview'), seen.join('\n'));
+    assert.equal(await page.$('[data-testid="task-center"] [data-testid="active-task"]'), null);
+    await waitForText(page, '[data-testid="workspace-position"]', `1 / ${COUNT}`);
   });
 });

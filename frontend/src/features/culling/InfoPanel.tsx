@@ -10,7 +10,10 @@ import { exifQuery } from '../../queries/culling';
 import { DEFAULT_BINDINGS, useShortcutBindings } from '../../queries/shortcuts';
 import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
-import { combinationsFor, formatSize, opticalMetrics } from './logic/formatting';
+import { bindingsOf } from '../preferences/shortcuts/bindings';
+import { formatCombinations } from '../preferences/shortcuts/format';
+import { useKeyPlatform } from '../preferences/usePlatform';
+import { formatSize, opticalMetrics } from './logic/formatting';
 
 /** Milliseconds the panel stays after the pointer left it. */
 export const HIDE_DELAY_MS = 200;
@@ -31,6 +34,9 @@ export function InfoPanel() {
   const togglePin = useUiStore((state) => state.toggleRightPanelPin);
   const { data: exif } = useQuery(exifQuery(asset?.id ?? null));
   const bindings = useShortcutBindings().data ?? DEFAULT_BINDINGS;
+  const platform = useKeyPlatform();
+  const keys = (command: string) => formatCombinations(bindingsOf(bindings, command), platform);
+  const navigation = ['nav.prev', 'nav.next'].filter((command) => bindingsOf(bindings, command).length > 0);
   const [hovered, setHovered] = useState(false);
   const hideTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
@@ -98,13 +104,13 @@ export function InfoPanel() {
           {(['keep', 'maybe', 'reject'] as const).map((tag) => (
             <div key={tag} className="flex justify-between">
               <span>{t(`rating.${tag}`)}</span>
-              <span className="text-ink-secondary">{combinationsFor(bindings, `rating.${tag}`)}</span>
+              <span className="text-ink-secondary">{keys(`rating.${tag}`)}</span>
             </div>
           ))}
           <div className="text-ink-secondary">
-            {`${combinationsFor(bindings, ['nav.prev', 'nav.next'], ' · ')} ${t('exif.navigate')}`}
+            {`${navigation.length > 0 ? navigation.map(keys).join(' · ') : '—'} ${t('exif.navigate')}`}
           </div>
-          <div className="text-ink-secondary">{`${combinationsFor(bindings, 'panel.pinRight')} ${t('exif.pinPanel')}`}</div>
+          <div className="text-ink-secondary">{`${keys('panel.pinRight')} ${t('exif.pinPanel')}`}</div>
         </div>
       </aside>
     </>

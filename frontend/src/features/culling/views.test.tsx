@@ -1,11 +1,15 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, fireEvent, screen } from '@testing-library/react';
 import type { ReactElement } from 'react';
-import { beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { setServices } from '../../bridge';
+import { unavailableServices } from '../../bridge/services-unavailable';
 import { countsKey } from '../../queries/culling';
+import { DEFAULT_BINDINGS, SHORTCUTS_KEY } from '../../queries/shortcuts';
 import type { PhotoAsset } from '../../records/library';
 import { cullingStart, useCullingStore } from '../../stores/culling';
 import { UI_START, useUiStore } from '../../stores/ui';
+import { fakeServices } from '../../testing/fakeServices';
 import { renderInShell } from '../../testing/render';
 import { folder, loadList, photo } from '../../testing/records';
 import { DetailView } from './DetailView';
@@ -34,6 +38,7 @@ beforeEach(() => {
   useCullingStore.setState(cullingStart());
   useUiStore.setState(UI_START);
 });
+afterEach(() => setServices(unavailableServices));
 
 describe('the viewer', () => {
   it.each([
@@ -110,6 +115,19 @@ describe('the info panel and the detail view', () => {
     const panel = screen.getByTestId('info-panel');
     expect(panel.textContent).toContain('JPEG · 0 B');
     expect(panel.textContent).toContain('1 / F / Space');
+  });
+
+  it("writes the key mapper's combinations for the shell's platform", async () => {
+    setServices(fakeServices());
+    const keep = DEFAULT_BINDINGS.find((binding) => binding.id === 'rating.keep.1')!;
+    client.setQueryData(SHORTCUTS_KEY, [
+      { ...keep, modifiers_meta: true },
+      ...DEFAULT_BINDINGS.filter((binding) => binding !== keep),
+    ]);
+    showList(1);
+    draw(<InfoPanel />);
+    expect(await screen.findByText('Win+1 / F / Space')).toBeTruthy();
+    expect(screen.getByTestId('info-panel').textContent).toContain('← / A · → / D Navigate');
   });
 
   it('zooms with the wheel and double-click and closes with Escape', () => {

@@ -49,7 +49,7 @@ function ActiveTask({ task }: { task: Task }) {
   const Icon = KIND_ICON[task.kind];
   const percent = progressPercent(task);
   return (
-    <li data-testid="active-task" className="rounded-md border border-line p-2">
+    <li data-testid="active-task" data-kind={task.kind} className="rounded-md border border-line p-2">
       <div className="flex items-center gap-2 text-xs">
         <Icon className="h-4 w-4 shrink-0 text-keep" aria-hidden />
         <span className="min-w-0 flex-1 truncate font-semibold">{title(task)}</span>
@@ -78,7 +78,12 @@ function RecentTask({ task }: { task: Task }) {
   const removeTask = useTaskStore((state) => state.removeTask);
   const Icon = KIND_ICON[task.kind];
   return (
-    <li data-testid="recent-task" className="flex items-start gap-2 rounded-md px-2 py-1.5 text-xs">
+    <li
+      data-testid="recent-task"
+      data-kind={task.kind}
+      data-status={task.status}
+      className="flex items-start gap-2 rounded-md px-2 py-1.5 text-xs"
+    >
       <Icon className="mt-0.5 h-4 w-4 shrink-0 text-ink-secondary" aria-hidden />
       <div className="min-w-0 flex-1">
         <div className="flex items-center gap-1.5">

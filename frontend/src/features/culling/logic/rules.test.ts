@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { DEFAULT_BINDINGS, type ShortcutBinding } from '../../../queries/shortcuts';
 import { photo } from '../../../testing/records';
 import { centredScroll, visibleRange } from './filmstripWindow';
-import { combinationsFor, formatCombination, formatSize, opticalMetrics } from './formatting';
+import { formatSize, opticalMetrics } from './formatting';
 import { previewSource, thumbnailSource } from './imageSource';
 import { bindingMatches, commandFor, type KeyPress } from './keyMatch';
 import { neighbourIndexes } from './preload';
@@ -71,22 +71,7 @@ describe('the matching rule', () => {
   });
 });
 
-describe('combination texts', () => {
-  const palette = DEFAULT_BINDINGS.find((b) => b.id === 'app.commandPalette.k')!;
-  it.each([
-    ['mac', '⌘K'],
-    ['windows', 'Ctrl+K'],
-    ['linux', 'Ctrl+K'],
-  ] as const)('Ctrl-or-Meta K on %s reads %s', (platform, text) => {
-    expect(formatCombination(palette, platform)).toBe(text);
-  });
-
-  it('joins every binding of a command and says "—" for none', () => {
-    expect(combinationsFor(DEFAULT_BINDINGS, 'rating.keep', ' / ', 'linux')).toBe('1 / F / Space');
-    expect(combinationsFor(DEFAULT_BINDINGS, ['nav.prev', 'nav.next'], ' · ', 'linux')).toBe('← · A · → · D');
-    expect(combinationsFor([], 'rating.keep')).toBe('—');
-  });
-
+describe('info panel texts', () => {
   it.each([
     [0, '0 B'],
     [1023, '1023 B'],

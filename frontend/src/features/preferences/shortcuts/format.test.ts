@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { bindingsOf, DEFAULT_BINDINGS } from './bindings';
 import { formatCombination, formatCombinations, keyPlatformOf, type Combination, type KeyPlatform } from './format';
 
 const NONE = { modifiers_ctrl: false, modifiers_alt: false, modifiers_shift: false, modifiers_meta: false };
@@ -49,6 +50,16 @@ describe('formatting a combination', () => {
   it('joins several bindings and shows a dash for none', () => {
     expect(formatCombinations([combo('ArrowRight'), combo('d')], 'windows')).toBe('→ / D');
     expect(formatCombinations([], 'macos')).toBe('—');
+  });
+
+  it.each([
+    ['rating.keep', 'linux', '1 / F / Space'],
+    ['nav.next', 'macos', '→ / D'],
+    ['app.commandPalette', 'windows', 'Ctrl+K'],
+    ['app.preferences', 'macos', '⌘,'],
+    ['no.such.command', 'linux', '—'],
+  ] as const)('the default keys of %s on %s read %s', (command, platform, text) => {
+    expect(formatCombinations(bindingsOf(DEFAULT_BINDINGS, command), platform)).toBe(text);
   });
 
   it.each([
