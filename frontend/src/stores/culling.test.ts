@@ -142,6 +142,25 @@ describe('preview results', () => {
     });
   });
 
+  it('merges many results with one change, as one by one would, keeping those for photos not loaded', () => {
+    load(['a', 'b']);
+    const changes = vi.fn();
+    const unsubscribe = store.subscribe(changes);
+    state().applyPreviewsReady([
+      ['a', ready],
+      ['late', ready],
+      ['b', { previewCachePath: '/cache/b.jpg' }],
+      ['a', { previewCachePath: '/cache/a2.jpg' }],
+    ]);
+    unsubscribe();
+    expect(changes).toHaveBeenCalledTimes(1);
+    expect(state().assetMap.get('a')).toMatchObject({ thumbnailCachePath: '/cache/a.thumb.jpg', previewCachePath: '/cache/a2.jpg' });
+    expect(state().currentAsset).toMatchObject({ previewCachePath: '/cache/a2.jpg' });
+    expect(state().assetMap.get('b')).toMatchObject({ previewCachePath: '/cache/b.jpg', previewStatus: 'ready' });
+    state().setAssetMap([photo('late')]);
+    expect(state().assetMap.get('late')).toMatchObject({ ...ready, previewStatus: 'ready' });
+  });
+
   it('does not replace the map when nothing changed', () => {
     load(['a']);
     state().applyPreviewReady('a', ready);

@@ -19,6 +19,9 @@ export interface PreviewPaths {
   previewCachePath?: string;
 }
 
+/** One finished preview: [asset id, its files]. */
+export type PreviewResult = [string, PreviewPaths];
+
 /** One queued rating: [asset id, tag]. */
 export type RatingPair = [string, RatingTag];
 
@@ -67,6 +70,8 @@ export interface CullingOperations {
   flushRatingQueue(): RatingPair[];
   /** Merges finished preview files into the loaded asset, or keeps them until its list loads. */
   applyPreviewReady(assetId: string, paths: PreviewPaths): void;
+  /** applyPreviewReady for many results in order, with one change of the store for all of them. */
+  applyPreviewsReady(results: readonly PreviewResult[]): void;
   /** Marks a loaded asset's preview as failed with `code`. */
   applyPreviewFailed(assetId: string, code: string): void;
   /** Forgets every preview file: all loaded assets go back to "pending". */
@@ -192,21 +197,26 @@ export function createCullingStore(): CullingStore {
       if (pairs.length > 0) set({ ratingQueue: new Map() });
       return pairs;
     },
-    applyPreviewReady: (assetId, paths) => {
-      const given: PreviewPaths = {};
-      if (paths.thumbnailCachePath) given.thumbnailCachePath = paths.thumbnailCachePath;
-      if (paths.previewCachePath) given.previewCachePath = paths.previewCachePath;
-      pending.set(assetId, { ...pending.get(assetId), ...given });
+    applyPreviewReady: (assetId, paths) => get().applyPreviewsReady([[assetId, paths]]),
+    applyPreviewsReady: (results) => {
       const { assetMap, currentAsset } = get();
-      const loaded = assetMap.get(assetId);
-      if (!loaded) return;
-      const merged = mergePreview(loaded, given);
-      if (!merged) return;
-      const next = new Map(assetMap);
-      next.set(assetId, merged);
-      // The photo on screen keeps its own fields (a rating just made) and takes the new files.
-      const current = currentAsset?.id === assetId ? mergePreview(currentAsset, given) ?? currentAsset : currentAsset;
-      set({ assetMap: next, currentAsset: current });
+      // Copied once, on the first change: a folder's worth of results must not copy the map each time.
+      let next: Map<string, PhotoAsset> | null = null;
+      let current = currentAsset;
+      for (const [assetId, paths] of results) {
+        const given: PreviewPaths = {};
+        if (paths.thumbnailCachePath) given.thumbnailCachePath = paths.thumbnailCachePath;
+        if (paths.previewCachePath) given.previewCachePath = paths.previewCachePath;
+        pending.set(assetId, { ...pending.get(assetId), ...given });
+        const loaded = (next ?? assetMap).get(assetId);
+        const merged = loaded && mergePreview(loaded, given);
+        if (!merged) continue;
+        next ??= new Map(assetMap);
+        next.set(assetId, merged);
+        // The photo on screen keeps its own fields (a rating just made) and takes the new files.
+        if (current?.id === assetId) current = mergePreview(current, given) ?? current;
+      }
+      if (next) set({ assetMap: next, currentAsset: current });
     },
     applyPreviewFailed: (assetId, code) => {
       const { assetMap, currentAsset } = get();

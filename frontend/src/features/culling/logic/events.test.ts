@@ -67,6 +67,33 @@ describe('preview pipeline events', () => {
     expect(task('preview-f1')).toMatchObject({ status: 'completed', processed: 7, total: 7 });
   });
 
+  it('merges a burst of ready previews in one change, before a later failure or cache clearing', () => {
+    stop();
+    const deferred: (() => void)[] = [];
+    stop = listenToCullingEvents({
+      store,
+      client,
+      listen: backend.listen,
+      tasks: () => useTaskStore.getState(),
+      toastSuccess,
+      t,
+      defer: (run) => void deferred.push(run),
+    });
+    store.getState().setAssetMap(['a', 'b', 'c'].map((id) => photo(id)));
+    const changes = vi.fn();
+    const unsubscribe = store.subscribe(changes);
+    for (const id of ['a', 'b', 'late']) backend.emit('preview://ready', { asset_id: id, thumbnail_path: `/c/${id}.jpg`, preview_path: `/c/${id}.jpg` });
+    expect(store.getState().assetMap.get('a')?.previewCachePath).toBeNull();
+    deferred.splice(0).forEach((run) => run());
+    expect(changes).toHaveBeenCalledTimes(1);
+    expect([...store.getState().assetMap.values()].map((asset) => asset.previewStatus)).toEqual(['ready', 'ready', 'pending']);
+    backend.emit('preview://ready', { asset_id: 'c', thumbnail_path: '/c/c.jpg', preview_path: '/c/c.jpg' });
+    backend.emit('preview://cache-cleared', {});
+    deferred.splice(0).forEach((run) => run());
+    expect(store.getState().assetMap.get('c')).toMatchObject({ previewStatus: 'pending', previewCachePath: null });
+    unsubscribe();
+  });
+
   it('ready and failed previews reach the loaded photos; an empty path is absent', () => {
     store.getState().setAssetMap([photo('a', { thumbnailCachePath: '/c/old.jpg' }), photo('b')]);
     backend.emit('preview://ready', { asset_id: 'a', thumbnail_path: '', preview_path: '/c/a.jpg' });

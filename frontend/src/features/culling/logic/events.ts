@@ -3,7 +3,7 @@
 import type { QueryClient } from '@tanstack/react-query';
 import type { TFunction } from 'i18next';
 import type { Unlisten } from '../../../bridge';
-import type { CullingStore } from '../../../stores/culling';
+import type { CullingStore, PreviewResult } from '../../../stores/culling';
 import type { Task, TaskState } from '../../../stores/tasks';
 
 export interface EventDeps {
@@ -13,6 +13,8 @@ export interface EventDeps {
   listen: <T>(event: string, handler: (payload: T) => void) => Unlisten;
   toastSuccess: (title: string, description?: string) => void;
   t: TFunction;
+  /** Runs `run` soon, once for a burst of events (the next frame in the page). */
+  defer?: (run: () => void) => void;
 }
 
 interface PipelineProgress {
@@ -34,8 +36,26 @@ export function previewProgress(task: Task, { completed, pending, total }: Pipel
 }
 
 /** Subscribes to every event the culling workflow follows; returns the function that stops them all. */
-export function listenToCullingEvents({ store, tasks, client, listen, toastSuccess, t }: EventDeps): Unlisten {
+export function listenToCullingEvents({
+  store,
+  tasks,
+  client,
+  listen,
+  toastSuccess,
+  t,
+  defer = (run) => void requestAnimationFrame(run),
+}: EventDeps): Unlisten {
   const culling = () => store.getState();
+  // A folder's previews arrive as one event each, often thousands in a burst:
+  // they are merged into the store together, once per frame. Any other
+  // preview event first applies what is waiting, so the order holds.
+  let ready: PreviewResult[] = [];
+  const applyReady = () => {
+    if (ready.length === 0) return;
+    const results = ready;
+    ready = [];
+    culling().applyPreviewsReady(results);
+  };
   const stops: Unlisten[] = [
     listen<{ folder_id: string }>('scan://started', ({ folder_id }) => {
       culling().setIsScanning(true);
@@ -78,16 +98,17 @@ export function listenToCullingEvents({ store, tasks, client, listen, toastSucce
     listen<{ asset_id: string; thumbnail_path?: string | null; preview_path?: string | null }>(
       'preview://ready',
       ({ asset_id, thumbnail_path, preview_path }) => {
-        culling().applyPreviewReady(asset_id, {
-          thumbnailCachePath: thumbnail_path || undefined,
-          previewCachePath: preview_path || undefined,
-        });
+        if (ready.length === 0) defer(applyReady);
+        const paths = { thumbnailCachePath: thumbnail_path || undefined, previewCachePath: preview_path || undefined };
+        ready.push([asset_id, paths]);
       },
     ),
     listen<{ asset_id: string; error: string }>('preview://failed', ({ asset_id, error }) => {
+      applyReady();
       culling().applyPreviewFailed(asset_id, error);
     }),
     listen<unknown>('preview://cache-cleared', () => {
+      applyReady();
       culling().clearPreviewCaches();
       void client.invalidateQueries({ queryKey: ['assets'] });
     }),
@@ -101,5 +122,8 @@ export function listenToCullingEvents({ store, tasks, client, listen, toastSucce
       tasks().updateTask(`export-${folder_id}`, { status: 'completed', processed: copied, total: copied });
     }),
   ];
-  return () => stops.forEach((stop) => stop());
+  return () => {
+    stops.forEach((stop) => stop());
+    applyReady();
+  };
 }
