@@ -50,26 +50,31 @@ try {
   await app.page.waitForFunction(() => document.querySelector('[data-testid="viewer-image"]')?.complete, { timeout: 60_000 });
   await sleep(2000);
 
-  const times = await app.page.evaluate(async (steps) => {
+  // The steps run in the page; a slow step must not hit the DevTools call timeout, so the result is polled.
+  await app.page.evaluate((steps) => {
     const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
     const shown = () => document.querySelector('[data-testid="viewer-image"]');
-    const out = [];
-    for (let i = 0; i < steps; i++) {
-      const before = shown()?.dataset.assetId;
-      const t0 = performance.now();
-      document.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', code: 'ArrowRight', bubbles: true }));
-      for (;;) {
-        const image = shown();
-        if (image && image.dataset.assetId !== before && image.complete && image.naturalWidth > 0) break;
+    window.benchSteps = (async () => {
+      const out = [];
+      for (let i = 0; i < steps; i++) {
+        const before = shown()?.dataset.assetId;
+        const t0 = performance.now();
+        document.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', code: 'ArrowRight', bubbles: true }));
+        for (;;) {
+          const image = shown();
+          if (image && image.dataset.assetId !== before && image.complete && image.naturalWidth > 0) break;
+          await frame();
+        }
         await frame();
+        out.push(performance.now() - t0);
+        // A photographer looks at each photo for a moment.
+        await new Promise((done) => setTimeout(done, 150));
       }
-      await frame();
-      out.push(performance.now() - t0);
-      // A photographer looks at each photo for a moment.
-      await new Promise((done) => setTimeout(done, 150));
-    }
-    return out;
+      return out;
+    })().then((out) => (window.benchTimes = out));
   }, STEPS);
+  let times;
+  while (!(times = await app.page.evaluate(() => window.benchTimes))) await sleep(1000);
   const sorted = [...times].sort((a, b) => a - b);
   console.log(`Key press to paint over ${STEPS} steps (${values.preview} previews):`);
   console.log(`  p50 ${percentile(sorted, 50).toFixed(1)} ms, p95 ${percentile(sorted, 95).toFixed(1)} ms (target p95 < 50 ms)`);

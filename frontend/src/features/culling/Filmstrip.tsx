@@ -1,10 +1,48 @@
 // The strip of thumbnails under the viewer. Only the cells in view plus ten
 // on each side are drawn; spacers keep the scroll width of the whole list.
-import { useCallback, useEffect, useRef, useState, type WheelEvent } from 'react';
+// The strip follows the photo on screen once stepping pauses (see
+// useFollowedIndex) and scrolls on its own compositor layer; new thumbnails
+// come in through the thumbnail gate.
+import { useCallback, useEffect, useRef, useState, type RefObject, type WheelEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useCullingStore } from '../../stores/culling';
-import { FilmstripCell } from './FilmstripCell';
-import { CELL_STEP, centredScroll, visibleRange } from './logic/filmstripWindow';
+import { FilmstripCell, thumbnailGate } from './FilmstripCell';
+import { CELL_STEP, centredScroll, STEP_PAUSE_MS, visibleRange } from './logic/filmstripWindow';
+
+/**
+ * The position the strip shows as current. Repainting the strip (a new
+ * current cell, a scroll, new thumbnails) costs far more than showing the
+ * next photo when the thumbnails are camera-sized previews, so the strip
+ * takes over the photo on screen, centres it and lets new thumbnails in
+ * once stepping pauses: STEP_PAUSE_MS after the last step was painted.
+ * Returns the followed position and its setter (a click shows its cell at once).
+ */
+function useFollowedIndex(
+  index: number,
+  count: number,
+  width: number,
+  scroller: RefObject<HTMLDivElement | null>,
+): [number, (position: number) => void] {
+  const [followed, setFollowed] = useState(index);
+  useEffect(() => {
+    thumbnailGate.hold();
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => {
+        timer = setTimeout(() => {
+          setFollowed(index);
+          scroller.current?.scrollTo?.({ left: centredScroll(index, width), behavior: 'smooth' });
+          thumbnailGate.release();
+        }, STEP_PAUSE_MS);
+      });
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [index, count, width, scroller]);
+  return [followed, setFollowed];
+}
 
 export function Filmstrip() {
   const { t } = useTranslation();
@@ -23,15 +61,22 @@ export function Filmstrip() {
     if (element.clientWidth > 0) setWidth(element.clientWidth);
   }, []);
 
+  // Measured again when the scroller appears (the strip starts as "No thumbnails").
+  const hasCells = ids.length > 0;
   useEffect(() => {
     measure();
     window.addEventListener('resize', measure);
     return () => window.removeEventListener('resize', measure);
-  }, [measure]);
+  }, [measure, hasCells]);
 
-  useEffect(() => {
-    scroller.current?.scrollTo?.({ left: centredScroll(index, width), behavior: 'smooth' });
-  }, [index, ids.length, width]);
+  const [followed, follow] = useFollowedIndex(index, ids.length, width, scroller);
+  const select = useCallback(
+    (position: number) => {
+      follow(position);
+      goToIndex(position);
+    },
+    [follow, goToIndex],
+  );
 
   const onWheel = (event: WheelEvent<HTMLDivElement>) => {
     if (Math.abs(event.deltaY) > Math.abs(event.deltaX) && scroller.current) scroller.current.scrollLeft += event.deltaY;
@@ -52,6 +97,7 @@ export function Filmstrip() {
       onScroll={measure}
       onWheel={onWheel}
       className="flex h-filmstrip shrink-0 items-center overflow-x-auto overflow-y-hidden"
+      style={{ willChange: 'scroll-position' }}
     >
       <div style={{ width: start * CELL_STEP, flexShrink: 0 }} aria-hidden />
       {ids.slice(start, end).map((id, offset) => (
@@ -59,8 +105,8 @@ export function Filmstrip() {
           key={id}
           asset={map.get(id)}
           index={start + offset}
-          current={start + offset === index}
-          onSelect={goToIndex}
+          current={start + offset === followed}
+          onSelect={select}
         />
       ))}
       <div style={{ width: (ids.length - end) * CELL_STEP, flexShrink: 0 }} aria-hidden />

@@ -1,7 +1,25 @@
-// One thumbnail of the filmstrip with its rating dot.
-import { memo, useState } from 'react';
+// One thumbnail of the filmstrip with its rating dot. Its picture shows once
+// the thumbnail gate lets it in (see logic/thumbnailGate.ts). The whole
+// picture is drawn (contain, not cover): repainting a cell with a cropped
+// camera-sized picture made the web engine decode all of it again.
+import { memo, useEffect, useState, useSyncExternalStore } from 'react';
 import type { PhotoAsset } from '../../records/library';
+import { useCullingStore } from '../../stores/culling';
 import { thumbnailSource } from './logic/imageSource';
+import { createThumbnailGate } from './logic/thumbnailGate';
+
+/** The one gate of the filmstrip's pictures. */
+export const thumbnailGate = createThumbnailGate({ currentIndex: () => useCullingStore.getState().currentAssetIndex });
+
+/** Whether `url` may be drawn now; asks the gate for it while the cell shows. */
+function useLetIn(url: string | null, index: number): boolean {
+  useEffect(() => {
+    if (url === null) return;
+    thumbnailGate.want(url, index);
+    return () => thumbnailGate.drop(url);
+  }, [url, index]);
+  return useSyncExternalStore(thumbnailGate.subscribe, () => url !== null && thumbnailGate.isShown(url));
+}
 
 const DOT: Record<string, string> = { keep: 'bg-keep', maybe: 'bg-maybe', reject: 'bg-reject' };
 
@@ -15,6 +33,7 @@ export interface FilmstripCellProps {
 export const FilmstripCell = memo(function FilmstripCell({ asset, index, current, onSelect }: FilmstripCellProps) {
   const source = thumbnailSource(asset);
   const [failedSource, setFailedSource] = useState<string | null>(null);
+  const letIn = useLetIn(source !== failedSource ? source : null, index);
   const dot = asset && !asset.remotePreviewUrl ? DOT[asset.ratingTag] : undefined;
   return (
     <button
@@ -28,14 +47,20 @@ export const FilmstripCell = memo(function FilmstripCell({ asset, index, current
       }`}
     >
       {source && source !== failedSource ? (
-        <img
-          src={source}
-          alt=""
-          loading="lazy"
-          draggable={false}
-          onError={() => setFailedSource(source)}
-          className="h-full w-full object-cover"
-        />
+        letIn && (
+          <img
+            src={source}
+            alt=""
+            loading="lazy"
+            draggable={false}
+            onLoad={() => thumbnailGate.settled(source)}
+            onError={() => {
+              thumbnailGate.settled(source);
+              setFailedSource(source);
+            }}
+            className="h-full w-full object-contain"
+          />
+        )
       ) : (
         <span className="text-[9px] text-ink-muted">{asset?.mediaType === 'raw' ? 'RAW' : '…'}</span>
       )}

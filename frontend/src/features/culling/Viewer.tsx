@@ -1,10 +1,11 @@
 // The photo on screen, large, or what stands in for it.
 import { FolderOpen, Image as ImageIcon, Loader2 } from 'lucide-react';
-import { useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useCullingStore } from '../../stores/culling';
-import { useUiStore } from '../../stores/ui';
+import type { PhotoAsset } from '../../records/library';
 import { previewSource } from './logic/imageSource';
+import { PhotoLayers, useAheadSources } from './PhotoLayers';
 
 function Placeholder({ icon, children }: { icon: ReactNode; children: ReactNode }) {
   return (
@@ -20,31 +21,39 @@ export function Viewer() {
   const folderId = useCullingStore((state) => state.activeFolderId);
   const scanning = useCullingStore((state) => state.isScanning);
   const asset = useCullingStore((state) => state.currentAsset);
-  const openDetailView = useUiStore((state) => state.openDetailView);
   const source = previewSource(asset);
-  // The failure belongs to one source: another photo or new files try again.
-  const [failedSource, setFailedSource] = useState<string | null>(null);
+  const ahead = useAheadSources();
+  // Pictures that failed to load. A failure lasts until the photo on screen
+  // changes, except for pictures still kept ahead: their layers already
+  // failed, so they count as failed until they are dropped and made anew.
+  const [failed, setFailed] = useState<ReadonlySet<string>>(() => new Set());
+  const onFailed = useCallback((url: string) => setFailed((known) => new Set(known).add(url)), []);
+  const assetId = asset?.id;
+  const aheadNow = useRef(ahead);
+  aheadNow.current = ahead;
+  useEffect(() => {
+    setFailed((known) => {
+      const kept = [...known].filter((url) => aheadNow.current.includes(url));
+      return kept.length === known.size ? known : new Set(kept);
+    });
+  }, [assetId]);
 
   if (folderId === null) return <Placeholder icon={<FolderOpen size={40} />}>{t('workspace.empty')}</Placeholder>;
   if (!asset && scanning)
     return <Placeholder icon={<Loader2 size={40} className="animate-spin" />}>{t('workspace.scanning')}</Placeholder>;
   if (!asset) return <Placeholder icon={<ImageIcon size={40} />}>{t('workspace.noPhotos')}</Placeholder>;
-  if (source && source !== failedSource)
-    return (
-      <div className="flex h-full items-center justify-center">
-        <img
-          data-testid="viewer-image"
-          data-asset-id={asset.id}
-          src={source}
-          alt={asset.fileName}
-          draggable={false}
-          decoding="sync"
-          onError={() => setFailedSource(source)}
-          onDoubleClick={openDetailView}
-          className="max-h-full max-w-full cursor-zoom-in select-none object-contain"
-        />
-      </div>
-    );
+  const shown = source && !failed.has(source) ? { asset, url: source } : null;
+  return (
+    <div className="relative h-full">
+      <PhotoLayers shown={shown} ahead={ahead} onFailed={onFailed} />
+      {!shown && <MissingPicture asset={asset} />}
+    </div>
+  );
+}
+
+/** What stands in for a photo without a picture to show. */
+function MissingPicture({ asset }: { asset: PhotoAsset }) {
+  const { t } = useTranslation();
   if (asset.mediaType === 'raw')
     return (
       <Placeholder icon={<Loader2 size={40} className="animate-spin" />}>

@@ -18,7 +18,6 @@ import { startKeyboardController } from './logic/keyboardController';
 import { flushRatings, startRatingQueue, type RatingQueueDeps } from './logic/ratingQueue';
 import { startWorkspaceAutosave, startWorkspaceRestore } from './logic/workspace';
 import { installCloseFlush } from './logic/closeFlush';
-import { startPreload } from './logic/preload';
 
 export function useCullingWork(): void {
   const client = useQueryClient();
@@ -68,7 +67,6 @@ export function useCullingWork(): void {
         },
       }),
       installCloseFlush(() => flushRatings(queue)),
-      startPreload(store),
     ];
     return () => stops.forEach((stop) => stop());
   }, [client]);

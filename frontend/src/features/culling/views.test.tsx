@@ -1,7 +1,7 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, fireEvent, screen } from '@testing-library/react';
 import type { ReactElement } from 'react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setServices } from '../../bridge';
 import { unavailableServices } from '../../bridge/services-unavailable';
 import { countsKey } from '../../queries/culling';
@@ -14,6 +14,7 @@ import { renderInShell } from '../../testing/render';
 import { folder, loadList, photo } from '../../testing/records';
 import { DetailView } from './DetailView';
 import { Filmstrip } from './Filmstrip';
+import { centredScroll, STEP_PAUSE_MS } from './logic/filmstripWindow';
 import { InfoPanel } from './InfoPanel';
 import { Viewer } from './Viewer';
 import { WorkspaceBar } from './WorkspaceBar';
@@ -67,6 +68,31 @@ describe('the viewer', () => {
     act(() => culling().applyPreviewReady('p0', { previewCachePath: '/cache/p0-new.jpg' }));
     expect(screen.getByTestId('viewer-image')).toBeTruthy();
   });
+  it('keeps the neighbours painted ahead and steps by moving the next one into place', async () => {
+    showList(5, 2);
+    act(() =>
+      culling().setAssetMap([...culling().assetMap.values()].map((asset) => ({ ...asset, previewCachePath: `/cache/${asset.id}.jpg` }))),
+    );
+    draw(<Viewer />);
+    const name = (image: Element) => decodeURIComponent(image.getAttribute('src')!).replace(/^.*\/cache\//, '');
+    const ahead = () => screen.getAllByTestId('viewer-ahead').map((layer) => name(layer.querySelector('img')!));
+    const frames = (count: number) =>
+      act(async () => {
+        for (let i = 0; i < count; i++) await new Promise((done) => requestAnimationFrame(() => done(undefined)));
+      });
+    expect(ahead()).toEqual(['p3.jpg', 'p4.jpg', 'p1.jpg']);
+    const next = screen.getAllByTestId('viewer-ahead')[0]!.querySelector('img');
+    act(() => {
+      culling().goToNext();
+      culling().setCurrentAsset(culling().assetMap.get('p3')!);
+    });
+    expect(screen.getByTestId('viewer-image')).toBe(next);
+    expect(next!.dataset.assetId).toBe('p3');
+    // The step's own frame changes nothing else; the neighbours follow two frames later.
+    expect(ahead()).toEqual(['p4.jpg', 'p1.jpg']);
+    await frames(2);
+    expect(ahead()).toEqual(['p4.jpg', 'p2.jpg']);
+  });
 });
 
 describe('the filmstrip', () => {
@@ -79,6 +105,42 @@ describe('the filmstrip', () => {
     const spacers = [...strip.children].filter((child) => !child.matches('[data-testid="filmstrip-cell"]'));
     const spacerWidth = spacers.reduce((sum, spacer) => sum + parseInt((spacer as HTMLElement).style.width, 10), 0);
     expect(spacerWidth + cells.length * 60).toBe(5000 * 60);
+  });
+
+  it('measures its width when its cells first appear', () => {
+    const width = vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(1200);
+    try {
+      draw(<Filmstrip />);
+      expect(screen.getByTestId('filmstrip').textContent).toBe('No thumbnails');
+      showList(5000);
+      // 1200 px show 20 cells; 10 more are drawn beyond the right edge.
+      expect(screen.getAllByTestId('filmstrip-cell')).toHaveLength(30);
+    } finally {
+      width.mockRestore();
+    }
+  });
+
+  it('follows keyboard steps once they pause: then it marks and centres the current cell', () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame'] });
+    try {
+      showList(100);
+      draw(<Filmstrip />);
+      const strip = screen.getByTestId('filmstrip');
+      const scrollTo = vi.fn();
+      strip.scrollTo = scrollTo;
+      const marked = () => screen.getAllByTestId('filmstrip-cell').find((cell) => cell.getAttribute('aria-current') === 'true');
+      for (let i = 0; i < 20; i++) {
+        act(() => culling().goToNext());
+        act(() => vi.advanceTimersByTime(100));
+      }
+      expect(marked()?.dataset.index).toBe('0');
+      expect(scrollTo).not.toHaveBeenCalled();
+      act(() => vi.advanceTimersByTime(STEP_PAUSE_MS + 50));
+      expect(marked()?.dataset.index).toBe('20');
+      expect(scrollTo).toHaveBeenCalledWith({ left: centredScroll(20, 800), behavior: 'smooth' });
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('goes to a clicked cell and marks the current one; rating dots follow the loaded ratings', () => {

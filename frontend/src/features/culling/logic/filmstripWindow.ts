@@ -6,6 +6,8 @@ export const CELL_HEIGHT = 40;
 export const CELL_STEP = 60;
 /** Cells drawn beyond each edge of the view. */
 export const OVERSCAN = 10;
+/** Milliseconds without a step after which the strip catches up with the photo on screen. */
+export const STEP_PAUSE_MS = 250;
 
 /** The drawn cells [start, end) for the scroll position and viewport width. */
 export function visibleRange(scrollLeft: number, viewportWidth: number, count: number): [number, number] {

@@ -1,37 +1,33 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createCullingStore, type CullingStore } from '../../../stores/culling';
+import { describe, expect, it } from 'vitest';
+import type { PhotoAsset } from '../../../records/library';
+import { createCullingStore } from '../../../stores/culling';
 import { loadList } from '../../../testing/records';
-import { DECODED_KEPT, decodedSources, startPreload } from './preload';
+import { aheadSources } from './preload';
 
-let store: CullingStore;
-let stop: () => void;
-const decode = vi.fn(() => Promise.resolve());
-const names = () => decodedSources().map((url) => decodeURIComponent(url).replace(/^.*\/cache\//, ''));
+/** The ahead sources, as file names, of a list of `count` photos with previews showing `index`. */
+function aheadNames(count: number, index: number, fields: (id: string) => Partial<PhotoAsset> = () => ({})) {
+  const store = createCullingStore();
+  const ids = Array.from({ length: count }, (_, i) => `p${i}`);
+  loadList(store, ids, index);
+  store
+    .getState()
+    .setAssetMap(ids.map((id) => ({ ...store.getState().assetMap.get(id)!, previewCachePath: `/cache/${id}.jpg`, ...fields(id) })));
+  return aheadSources(store.getState()).map((url) => decodeURIComponent(url).replace(/^.*\/cache\//, ''));
+}
 
-beforeEach(() => {
-  HTMLImageElement.prototype.decode = decode;
-  store = createCullingStore();
-  const ids = Array.from({ length: 20 }, (_, i) => `p${i}`);
-  loadList(store, ids, 0);
-  store.getState().setAssetMap(
-    ids.map((id) => ({ ...store.getState().assetMap.get(id)!, previewCachePath: `/cache/${id}.jpg` })),
-  );
-  stop = startPreload(store);
-});
-
-afterEach(() => stop());
-
-describe('loading ahead', () => {
-  it('decodes the photo on screen, the next two and the previous one', () => {
-    store.getState().goToIndex(10);
-    expect(names().slice(-4)).toEqual(['p10.jpg', 'p11.jpg', 'p12.jpg', 'p9.jpg']);
-    expect(decode).toHaveBeenCalled();
+describe('the pictures painted ahead', () => {
+  it.each([
+    ['the next two and the previous one', 20, 10, ['p11.jpg', 'p12.jpg', 'p9.jpg']],
+    ['nothing before the first photo', 20, 0, ['p1.jpg', 'p2.jpg']],
+    ['nothing after the last photo', 20, 19, ['p18.jpg']],
+    ['nothing for a single photo', 1, 0, []],
+  ])('%s', (_, count, index, expected) => {
+    expect(aheadNames(count, index)).toEqual(expected);
   });
 
-  it('keeps only the last few decoded pictures while stepping through many', () => {
-    for (let i = 0; i < 15; i++) store.getState().goToNext();
-    expect(decodedSources().length).toBeLessThanOrEqual(DECODED_KEPT);
-    expect(names()).toContain('p16.jpg');
-    expect(names()).not.toContain('p1.jpg');
+  it('skips a RAW neighbour without a preview and never repeats the photo on screen', () => {
+    const raw = (id: string): Partial<PhotoAsset> =>
+      id === 'p11' ? { mediaType: 'raw', previewCachePath: null } : id === 'p9' ? { previewCachePath: '/cache/p10.jpg' } : {};
+    expect(aheadNames(20, 10, raw)).toEqual(['p12.jpg']);
   });
 });

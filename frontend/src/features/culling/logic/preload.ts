@@ -1,63 +1,26 @@
-// Keeps the pictures around the photo on screen decoded, so a step paints
-// in the next frame: the next two and the previous one are loaded and
-// decoded ahead, and the last few decoded pictures are kept.
-import type { CullingState, CullingStore } from '../../../stores/culling';
+// Which pictures the viewer paints ahead: the next two photos and the
+// previous one. The web engine decodes a picture for the size it is painted
+// at and keeps that decode, so a photo already painted at the viewer's size
+// (hidden beneath it) shows in the next frame when the user steps to it.
+// Decoding ahead at the file's own size (HTMLImageElement.decode()) does not
+// do that: a 6000×4000 preview then costs about half a second and 96 MB per
+// photo and still has to be scaled when it is shown.
+import type { CullingFields } from '../../../stores/culling';
 import { previewSource } from './imageSource';
-
-/** Pictures kept decoded (the current one, three neighbours and recent ones). */
-export const DECODED_KEPT = 8;
 
 /** The positions loaded ahead around `index`: the two after it and the one before. */
 export function neighbourIndexes(index: number, count: number): number[] {
   return [index + 1, index + 2, index - 1].filter((i) => i >= 0 && i < count && i !== index);
 }
 
-/** The decoded-picture cache, newest last. */
-const decoded = new Map<string, HTMLImageElement>();
-
-function keep(url: string) {
-  const existing = decoded.get(url);
-  if (existing) {
-    decoded.delete(url);
-    decoded.set(url, existing);
-    return;
-  }
-  const image = new Image();
-  image.decoding = 'async';
-  image.src = url;
-  // A picture that cannot be decoded is not kept: the view shows its own fallback.
-  if (typeof image.decode === 'function') image.decode().catch(() => decoded.delete(url));
-  decoded.set(url, image);
-  while (decoded.size > DECODED_KEPT) {
-    const oldest = decoded.keys().next().value;
-    if (oldest === undefined) break;
-    decoded.delete(oldest);
-  }
-}
-
-function preloadAround(state: CullingState) {
+/** The viewer sources of the neighbours of the photo on screen, without repeats and without its own. */
+export function aheadSources(state: Pick<CullingFields, 'assetIds' | 'assetMap' | 'currentAssetIndex'>): string[] {
   const { assetIds, assetMap, currentAssetIndex } = state;
-  for (const index of [currentAssetIndex, ...neighbourIndexes(currentAssetIndex, assetIds.length)]) {
-    const id = assetIds[index];
-    const url = id === undefined ? null : previewSource(assetMap.get(id));
-    if (url) keep(url);
+  const current = previewSource(assetMap.get(assetIds[currentAssetIndex] ?? ''));
+  const sources: string[] = [];
+  for (const index of neighbourIndexes(currentAssetIndex, assetIds.length)) {
+    const url = previewSource(assetMap.get(assetIds[index] ?? ''));
+    if (url && url !== current && !sources.includes(url)) sources.push(url);
   }
-}
-
-/** The pictures kept decoded, oldest first (for tests and diagnostics). */
-export function decodedSources(): string[] {
-  return [...decoded.keys()];
-}
-
-/** Starts loading ahead on every step or list change; returns the stop function. */
-export function startPreload(store: CullingStore): () => void {
-  preloadAround(store.getState());
-  return store.subscribe((state, before) => {
-    if (
-      state.currentAssetIndex !== before.currentAssetIndex ||
-      state.assetIds !== before.assetIds ||
-      state.assetMap !== before.assetMap
-    )
-      preloadAround(state);
-  });
+  return sources;
 }

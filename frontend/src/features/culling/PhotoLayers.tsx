@@ -1,0 +1,90 @@
+// The viewer's pictures: the photo on screen and the ones the user may step
+// to next (the next two and the previous one), each on a compositor layer of
+// its own. The ones ahead wait just beyond the window's right edge, where the
+// web engine decodes and paints them in the background at the size the
+// viewer shows them; a step then only moves the new photo's finished layer
+// into place, which the next frame shows without decoding or painting.
+import { useEffect, useState } from 'react';
+import type { PhotoAsset } from '../../records/library';
+import { useCullingStore } from '../../stores/culling';
+import { useUiStore } from '../../stores/ui';
+import { aheadSources } from './logic/preload';
+
+const sameList = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((url, i) => url === b[i]);
+
+/**
+ * The ahead sources, updated two frames after the photo on screen changes,
+ * so the step's own frame carries nothing but the new photo.
+ */
+export function useAheadSources(): string[] {
+  const [sources, setSources] = useState<string[]>(() => aheadSources(useCullingStore.getState()));
+  useEffect(() => {
+    let frame = 0;
+    const schedule = () => {
+      cancelAnimationFrame(frame);
+      frame = requestAnimationFrame(() => {
+        frame = requestAnimationFrame(() => {
+          const next = aheadSources(useCullingStore.getState());
+          setSources((shown) => (sameList(shown, next) ? shown : next));
+        });
+      });
+    };
+    schedule();
+    const stop = useCullingStore.subscribe((state, before) => {
+      if (
+        state.currentAssetIndex !== before.currentAssetIndex ||
+        state.assetIds !== before.assetIds ||
+        state.assetMap !== before.assetMap
+      )
+        schedule();
+    });
+    return () => {
+      stop();
+      cancelAnimationFrame(frame);
+    };
+  }, []);
+  return sources;
+}
+
+export interface PhotoLayersProps {
+  /** The photo on screen and its picture; null while the viewer shows a placeholder instead. */
+  shown: { asset: PhotoAsset; url: string } | null;
+  /** The pictures painted ahead (useAheadSources). */
+  ahead: readonly string[];
+  /** A picture failed to load. */
+  onFailed(url: string): void;
+}
+
+export function PhotoLayers({ shown, ahead, onFailed }: PhotoLayersProps) {
+  const openDetailView = useUiStore((state) => state.openDetailView);
+  const urls = shown ? [shown.url, ...ahead.filter((url) => url !== shown.url)] : ahead;
+  return (
+    <>
+      {urls.map((url) => {
+        const asset = shown?.url === url ? shown.asset : null;
+        return (
+          <div
+            key={url}
+            data-testid={asset ? undefined : 'viewer-ahead'}
+            aria-hidden={!asset}
+            className="absolute inset-0 flex items-center justify-center"
+            // Only the translation changes on a step: the layer keeps what it painted.
+            style={{ transform: asset ? 'translateX(0)' : 'translateX(100vw)', willChange: 'transform' }}
+          >
+            <img
+              data-testid={asset ? 'viewer-image' : undefined}
+              data-asset-id={asset?.id}
+              src={url}
+              alt={asset?.fileName ?? ''}
+              draggable={false}
+              decoding={asset ? 'sync' : 'async'}
+              onError={() => onFailed(url)}
+              onDoubleClick={asset ? openDetailView : undefined}
+              className={`max-h-full max-w-full select-none object-contain ${asset ? 'cursor-zoom-in' : ''}`}
+            />
+          </div>
+        );
+      })}
+    </>
+  );
+}
