@@ -15,6 +15,7 @@ import { copyFileSync, mkdirSync, readFileSync, readdirSync, writeFileSync } fro
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { invoke, sleep, start, startXvfb, stop, tempFolder } from './harness.js';
+import { percentile, timeSteps } from './stepping.js';
 
 const { values } = parseArgs({
   options: { count: { type: 'string', default: '10000' }, steps: { type: 'string', default: '1000' } },
@@ -109,7 +110,6 @@ const cellsDrawn = (page) =>
     width: document.querySelector('[data-testid="filmstrip"]')?.clientWidth ?? 0,
   }));
 
-const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 const ms = (value) => `${value.toFixed(0)} ms`;
 
 const home = tempFolder('loupewise-bench-');
@@ -137,19 +137,6 @@ try {
   const scan = await app.page.evaluate(() => window.bench.scanCompleted - window.bench.scanStarted);
   console.log(`Scan of ${COUNT} files (started to completed): ${ms(scan)}`);
   console.log(`After the scan completes: list shown ${ms(afterScan.listed)}, first photo painted ${ms(afterScan.painted)} (target < 1000 ms)`);
-  const listCall = await app.page.evaluate(async (folderId) => {
-    const t0 = performance.now();
-    const list = await window.loupewise.invoke('get_assets_window', { folderId, filter: 'all', offset: 0, limit: 10000 });
-    const call = performance.now() - t0;
-    const text = JSON.stringify(list);
-    const t1 = performance.now();
-    JSON.parse(text);
-    return { call, mb: text.length / 1048576, parse: performance.now() - t1 };
-  }, bigId);
-  console.log(
-    `  get_assets_window alone, called from the page: ${ms(listCall.call)} ` +
-      `(answer ${listCall.mb.toFixed(1)} MB, of which parsing it takes ${ms(listCall.parse)})`,
-  );
 
   // A second folder, then back to the first after a restart: the folder key opens it with nothing cached.
   const smallId = (await invoke(app, 'select_library_folder', {})).value.id;
@@ -171,6 +158,19 @@ try {
   });
   const opened = await waitForFirstPhoto(app.page, COUNT, t0);
   console.log(`Opening the folder with the folder key: list shown ${ms(opened.listed)}, first photo painted ${ms(opened.painted)} (target < 1000 ms)`);
+  const listCall = await app.page.evaluate(async (folderId) => {
+    const t0 = performance.now();
+    const list = await window.loupewise.invoke('get_assets_window', { folderId, filter: 'all', offset: 0, limit: 10000 });
+    const call = performance.now() - t0;
+    const text = JSON.stringify(list);
+    const t1 = performance.now();
+    JSON.parse(text);
+    return { call, mb: text.length / 1048576, parse: performance.now() - t1 };
+  }, bigId);
+  console.log(
+    `  the same get_assets_window alone, called from the page: ${ms(listCall.call)} ` +
+      `(answer ${listCall.mb.toFixed(1)} MB, of which parsing it takes ${ms(listCall.parse)})`,
+  );
 
   const atStart = await cellsDrawn(app.page);
   console.log(`Filmstrip cells drawn at photo 1: ${atStart.cells} (strip ${atStart.width} px wide; target about 40)`);
@@ -180,37 +180,13 @@ try {
   await session.send('Performance.enable');
   const before = await pageMemory(session);
   const rssBefore = treeResidentMb(app.child.pid);
-  // The steps run in the page and are polled: together they outlast a DevTools call.
-  await app.page.evaluate((steps) => {
-    const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
-    const shown = () => document.querySelector('[data-testid="viewer-image"]');
-    window.bench ??= {};
-    window.bench.steps = (async () => {
-      const out = [];
-      for (let i = 0; i < steps; i++) {
-        const before = shown()?.dataset.assetId;
-        const t0 = performance.now();
-        document.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', code: 'ArrowRight', bubbles: true }));
-        for (;;) {
-          const image = shown();
-          if (image && image.dataset.assetId !== before && image.complete && image.naturalWidth > 0) break;
-          await frame();
-        }
-        await frame();
-        out.push(performance.now() - t0);
-      }
-      return out;
-    })().then((out) => (window.bench.times = out));
-  }, STEPS);
-  let times;
-  while (!(times = await app.page.evaluate(() => window.bench.times))) await sleep(1000);
+  const times = await timeSteps(app.page, STEPS);
   await sleep(2000);
   const after = await pageMemory(session);
   const rssAfter = treeResidentMb(app.child.pid);
-  const sorted = [...times].sort((a, b) => a - b);
   const middle = await cellsDrawn(app.page);
   console.log(`Filmstrip cells drawn at photo ${STEPS + 1}: ${middle.cells}`);
-  console.log(`Stepping through ${STEPS} photos: key press to paint p50 ${ms(percentile(sorted, 50))}, p95 ${ms(percentile(sorted, 95))}`);
+  console.log(`Stepping through ${STEPS} photos: key press to paint p50 ${ms(percentile(times, 50))}, p95 ${ms(percentile(times, 95))}`);
   console.log(
     `Memory before → after ${STEPS} steps (target: flat): JS heap ${before.heapMb.toFixed(1)} → ${after.heapMb.toFixed(1)} MB, ` +
       `DOM nodes ${before.nodes} → ${after.nodes}, app resident ${rssBefore.toFixed(0)} → ${rssAfter.toFixed(0)} MB`,

@@ -11,6 +11,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { invoke, sleep, start, startXvfb, stop, tempFolder } from './harness.js';
+import { percentile, timeSteps } from './stepping.js';
 
 const { values } = parseArgs({
   options: { count: { type: 'string', default: '60' }, preview: { type: 'string', default: '6000x4000' } },
@@ -21,8 +22,6 @@ if (!existsSync(corpusTool)) {
   console.log(`Skipped: ${corpusTool} is missing.`);
   process.exit(0);
 }
-
-const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 
 const home = tempFolder('loupewise-bench-');
 const photos = join(home.path, 'corpus');
@@ -50,34 +49,10 @@ try {
   await app.page.waitForFunction(() => document.querySelector('[data-testid="viewer-image"]')?.complete, { timeout: 60_000 });
   await sleep(2000);
 
-  // The steps run in the page; a slow step must not hit the DevTools call timeout, so the result is polled.
-  await app.page.evaluate((steps) => {
-    const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
-    const shown = () => document.querySelector('[data-testid="viewer-image"]');
-    window.benchSteps = (async () => {
-      const out = [];
-      for (let i = 0; i < steps; i++) {
-        const before = shown()?.dataset.assetId;
-        const t0 = performance.now();
-        document.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', code: 'ArrowRight', bubbles: true }));
-        for (;;) {
-          const image = shown();
-          if (image && image.dataset.assetId !== before && image.complete && image.naturalWidth > 0) break;
-          await frame();
-        }
-        await frame();
-        out.push(performance.now() - t0);
-        // A photographer looks at each photo for a moment.
-        await new Promise((done) => setTimeout(done, 150));
-      }
-      return out;
-    })().then((out) => (window.benchTimes = out));
-  }, STEPS);
-  let times;
-  while (!(times = await app.page.evaluate(() => window.benchTimes))) await sleep(1000);
-  const sorted = [...times].sort((a, b) => a - b);
+  // A photographer looks at each photo for a moment.
+  const times = await timeSteps(app.page, STEPS, 150);
   console.log(`Key press to paint over ${STEPS} steps (${values.preview} previews):`);
-  console.log(`  p50 ${percentile(sorted, 50).toFixed(1)} ms, p95 ${percentile(sorted, 95).toFixed(1)} ms (target p95 < 50 ms)`);
+  console.log(`  p50 ${percentile(times, 50).toFixed(1)} ms, p95 ${percentile(times, 95).toFixed(1)} ms (target p95 < 50 ms)`);
 } finally {
   await stop(app);
   await xvfb.stop();
