@@ -62,6 +62,17 @@ after(async () => {
   await xvfb?.stop();
 });
 
+// Writes the photo folder with `fill`, makes it the answer of the next folder
+// pick and starts the app on the data home; resolves once the layout shows.
+async function startPicking(home, photos, picks, fill) {
+  mkdirSync(photos);
+  fill(photos);
+  writeFileSync(picks, `${photos}\n`);
+  const app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
+  await app.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
+  return app;
+}
+
 describe('culling a folder', () => {
   const home = tempFolder();
   const photos = join(home.path, 'shoot');
@@ -70,11 +81,7 @@ describe('culling a folder', () => {
   let folderId;
 
   before(async () => {
-    mkdirSync(photos);
-    writePhotos(photos);
-    writeFileSync(picks, `${photos}\n`);
-    app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
-    await app.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
+    app = await startPicking(home, photos, picks, writePhotos);
   });
   after(async () => {
     if (app) await stop(app);
@@ -153,11 +160,7 @@ describe('the tasks of an import', () => {
   let app;
 
   before(async () => {
-    mkdirSync(photos);
-    writeCopies(photos, COUNT);
-    writeFileSync(picks, `${photos}\n`);
-    app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
-    await app.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
+    app = await startPicking(home, photos, picks, (dir) => writeCopies(dir, COUNT));
   });
   after(async () => {
     if (app) await stop(app);
