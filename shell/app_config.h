@@ -1,6 +1,8 @@
 #pragma once
 // The fixed application configuration of the desktop shell.
 #include <QSize>
+#include <QString>
+#include <QtGlobal>
 
 namespace loupewise::shell {
 
@@ -30,8 +32,19 @@ inline constexpr char kScriptedPicksVariable[] = "LOUPEWISE_TEST_FOLDER_PICKS";
 inline constexpr char kScriptedDialogsVariable[] = "LOUPEWISE_TEST_DIALOG_ANSWERS";
 // Set only by end-to-end tests: a file that records opened links.
 inline constexpr char kOpenedLinksVariable[] = "LOUPEWISE_TEST_OPENED_LINKS";
-// Set to "1" only by end-to-end tests of debug builds: the test entry points
-// of the desktop services (simulated drags, menu clicks).
+// Set to "1" only by end-to-end tests: the test entry points of the desktop
+// services (simulated drags, menu clicks).
 inline constexpr char kTestEntryPointsVariable[] = "LOUPEWISE_TEST_HOOKS";
+
+// The value of the end-to-end test variable `name`. Builds without the test
+// hooks (release builds) read no such variable and always answer empty.
+inline QString test_variable(const char* name) {
+#if LOUPEWISE_TEST_HOOKS
+  return qEnvironmentVariable(name);
+#else
+  (void)name;
+  return {};
+#endif
+}
 
 }  // namespace loupewise::shell

@@ -52,14 +52,12 @@ struct Ending {
 void add_services(ShellServices& services, MainWindow& window, FolderPicker& picker, Dialogs& dialogs,
                   QThreadPool& pool, ProcessControl& process, Updater& updater, Bridge& bridge) {
   add_dialog_services(services, picker, dialogs, pool);
-  add_system_services(services, qEnvironmentVariable(kOpenedLinksVariable));
+  add_system_services(services, test_variable(kOpenedLinksVariable));
   add_window_services(services, window, process);
   add_file_services(services, pool, bridge.answers());
   add_menu_and_drag_services(services, window, window.view());
   add_updater_services(services, updater);
-#ifndef NDEBUG
-  if (qEnvironmentVariable(kTestEntryPointsVariable) == "1") add_test_services(services, window, window.view());
-#endif
+  if (test_variable(kTestEntryPointsVariable) == "1") add_test_services(services, window, window.view());
 }
 
 // Runs the app until its window closes.
@@ -90,7 +88,7 @@ Ending run(int& argc, char** argv) {
   pool->setMaxThreadCount(std::max(kMinimumCommandWorkers, QThread::idealThreadCount()));
   auto* gui = new GuiThread;
   auto* bridge = new Bridge(*pool);
-  auto* picker = new FolderPicker(*gui, qEnvironmentVariable(kScriptedPicksVariable));
+  auto* picker = new FolderPicker(*gui, test_variable(kScriptedPicksVariable));
   auto* host = new QtHost(data_dir, *bridge, *picker, *gui);
   log::init(stdout, [bridge](std::string_view line) {
     bridge->post_event(kLogLineEvent, Json{{"line", std::string(line)}}.dump(-1, ' ', false,
@@ -113,7 +111,7 @@ Ending run(int& argc, char** argv) {
   install_url_scheme_handlers(*profile, bridge->answers());
 
   auto* services = new ShellServices;
-  auto* dialogs = new Dialogs(qEnvironmentVariable(kScriptedDialogsVariable));
+  auto* dialogs = new Dialogs(test_variable(kScriptedDialogsVariable));
   auto* window = new MainWindow(*profile, *bridge, *services, data_dir_text + "/.window-state.json",
                                 [gui] { gui->stop(); }, QUrl(kStartUrl));
   picker->set_parent(window);
@@ -122,7 +120,7 @@ Ending run(int& argc, char** argv) {
     window->close();
     QApplication::quit();
   });
-  auto* updater = new Updater(update_settings(executable, [](const char* name) { return qEnvironmentVariable(name); }),
+  auto* updater = new Updater(update_settings(executable, test_variable),
                               kVersion);
   add_services(*services, *window, *picker, *dialogs, *pool, *process, *updater, *bridge);
   QObject::connect(instance, &SingleInstance::secondLaunch, window, &MainWindow::bring_to_front);

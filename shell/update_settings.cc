@@ -9,16 +9,12 @@ namespace loupewise::shell {
 
 UpdateSettings update_settings(const QString& executable, const std::function<QString(const char*)>& variable) {
   UpdateSettings settings{kBuiltUpdateManifestUrl, kBuiltUpdatePublicKey, executable};
-#ifndef NDEBUG
   const auto override_with = [&](QString& setting, const char* name) {
     if (QString value = variable(name); !value.isEmpty()) setting = value;
   };
   override_with(settings.manifest_url, "LOUPEWISE_TEST_UPDATE_MANIFEST_URL");
   override_with(settings.public_key, "LOUPEWISE_TEST_UPDATE_PUBLIC_KEY");
   override_with(settings.target, "LOUPEWISE_TEST_UPDATE_TARGET");
-#else
-  (void)variable;
-#endif
   return settings;
 }
 

@@ -5,10 +5,11 @@
 // values are placeholders, and an update check fails with a clear message
 // until real values are built in.
 //
-// Debug builds only, for tests: LOUPEWISE_TEST_UPDATE_MANIFEST_URL,
+// For end-to-end tests: LOUPEWISE_TEST_UPDATE_MANIFEST_URL,
 // LOUPEWISE_TEST_UPDATE_PUBLIC_KEY and LOUPEWISE_TEST_UPDATE_TARGET (the
-// file an install replaces) override the settings when set. Release builds
-// read no such variable.
+// file an install replaces) override the settings when `variable` answers
+// them; the app reads them through test_variable, so builds without the test
+// hooks never do.
 #include <QString>
 
 #include <expected>
@@ -24,7 +25,7 @@ struct UpdateSettings {
 };
 
 // The settings of this build for the app at `executable`, with the test
-// overrides read through `variable` in debug builds.
+// overrides `variable` answers (empty: no override).
 UpdateSettings update_settings(const QString& executable, const std::function<QString(const char*)>& variable);
 
 // An error when `settings` still hold a placeholder or are unusable; the
