@@ -27,13 +27,7 @@ void Bridge::post_event(std::string_view name, std::string payload_json) {
 
 void Bridge::close() { closed_ = true; }
 
-bool Bridge::developmentBuild() const {
-#ifdef NDEBUG
-  return false;
-#else
-  return true;
-#endif
-}
+bool Bridge::developmentBuild() const { return LOUPEWISE_TEST_HOOKS; }
 
 void Bridge::invoke(int requestId, const QString& command, const QString& argsJson) {
   pool_.start([this, requestId, dispatcher = dispatcher_.load(), command = command.toStdString(),

@@ -36,7 +36,8 @@ class Bridge : public QObject {
   // dropped. Used at shutdown.
   void close();
 
-  // True in debug builds: the page then prints log lines to its console.
+  // True in builds with the test hooks (debug builds): the page then prints
+  // log lines to its console and offers the bridge to end-to-end tests.
   bool developmentBuild() const;
 
   // Where large answers wait for the page; serve it as the ipc scheme.
