@@ -1,6 +1,7 @@
 #include "url_schemes.h"
 
 #include <QFile>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QWebEngineProfile>
@@ -8,6 +9,7 @@
 #include <QWebEngineUrlScheme>
 
 #include "answer_store.h"
+#include "preview/exif_thumbnail.h"
 
 namespace loupewise::shell {
 namespace {
@@ -71,6 +73,17 @@ QString asset_file_path(const QUrl& url) {
   return QFile::decodeName(raw);
 }
 
+QByteArray exif_thumbnail_of(const QString& path) {
+  QFile file(path);
+  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray head = file.read(preview::kExifThumbnailHead);
+  const auto found = preview::find_exif_thumbnail(
+      {reinterpret_cast<const std::uint8_t*>(head.constData()), static_cast<std::size_t>(head.size())});
+  if (!found) return {};
+  const std::vector<std::uint8_t> bytes = preview::exif_thumbnail_file(*found);
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
 QString app_resource_path(const QUrl& url, const QString& root) {
   QString path = url.path();
   if (path.isEmpty() || path == "/") path = "/index.html";
@@ -103,7 +116,18 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     job->fail(QWebEngineUrlRequestJob::RequestDenied);
     return;
   }
-  reply_with_file(job, asset_file_path(job->requestUrl()));
+  const QString path = asset_file_path(job->requestUrl());
+  if (job->requestUrl().query() == QLatin1String("thumbnail")) {
+    // A file without a thumbnail is served whole, as without the query.
+    if (QByteArray thumbnail = exif_thumbnail_of(path); !thumbnail.isEmpty()) {
+      auto* buffer = new QBuffer(job);
+      buffer->setData(std::move(thumbnail));
+      buffer->open(QIODevice::ReadOnly);
+      job->reply("image/jpeg", buffer);
+      return;
+    }
+  }
+  reply_with_file(job, path);
 }
 
 }  // namespace loupewise::shell

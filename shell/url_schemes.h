@@ -4,7 +4,9 @@
 //                        into the executable ("/" is index.html);
 //   asset://localhost/<percent-encoded absolute path>
 //                        any local file, streamed from disk with its MIME
-//                        type; only pages of app:// may load it;
+//                        type; only pages of app:// may load it; with the
+//                        query "thumbnail", the small picture a JPEG holds
+//                        in its EXIF block instead, when it has one;
 //   ipc://localhost/<token>
 //                        a large command answer, once (see AnswerStore).
 #include <QString>
@@ -27,6 +29,10 @@ void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answer
 // The file an asset URL names: the percent-decoded path after the host,
 // read as an absolute path. Empty when the URL names no file.
 QString asset_file_path(const QUrl& url);
+
+// The EXIF thumbnail of the JPEG at `path` as a file of its own (see
+// preview/exif_thumbnail.h); empty when the file cannot be read or has none.
+QByteArray exif_thumbnail_of(const QString& path);
 
 // The resource of the front end an app URL names (under `root`, e.g.
 // ":/frontend"), or empty when the URL leaves it.

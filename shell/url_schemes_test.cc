@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "qt_test_app.h"
+#include "testing/temp_dir.h"
 
 namespace loupewise::shell {
 namespace {
@@ -21,6 +25,36 @@ TEST(AssetFilePath, DecodesThePathAfterTheHost) {
   };
   for (const auto& [url, path] : cases)
     EXPECT_EQ(asset_file_path(QUrl(url, QUrl::StrictMode)), QString::fromUtf8(path)) << url;
+}
+
+TEST(ExifThumbnailOf, ServesTheThumbnailBytesOfAJpegFile) {
+  // SOI, APP1 "Exif" with a little-endian TIFF: an empty IFD0 linking to an
+  // IFD1 whose two entries place a 4-byte JPEG right after it; then EOI.
+  const QByteArray thumbnail = QByteArray::fromHex("FFD8FFD9");
+  const QByteArray tiff = QByteArray::fromHex(
+      "49492A0008000000"                      // header, IFD0 at 8
+      "00000E000000"                          // IFD0: no entries, IFD1 at 14
+      "0200"                                  // IFD1: two entries
+      "01020400010000002C000000"              // thumbnail offset 44
+      "020204000100000004000000"              // thumbnail length 4
+      "00000000") + thumbnail;                // no next directory; the thumbnail at 44
+  const QByteArray body = QByteArray("Exif", 4) + QByteArray(2, '\0') + tiff;
+  QByteArray jpeg = QByteArray::fromHex("FFD8FFE1");
+  jpeg.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF)).append(body);
+  jpeg.append(QByteArray::fromHex("FFD9"));
+
+  loupewise::testing::TempDir dir;
+  const QString folder = QString::fromStdString(dir.path().string());
+  const auto write = [&](const char* name, const QByteArray& bytes) {
+    QFile file(folder + "/" + name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  };
+  EXPECT_EQ(exif_thumbnail_of(write("camera.jpg", jpeg)), thumbnail);
+  EXPECT_EQ(exif_thumbnail_of(write("plain.jpg", QByteArray::fromHex("FFD8FFDB0004AABBFFD9"))), QByteArray());
+  EXPECT_EQ(exif_thumbnail_of(folder + "/missing.jpg"), QByteArray());
+  EXPECT_EQ(exif_thumbnail_of(QString()), QByteArray());
 }
 
 TEST(AppResourcePath, MapsUrlsIntoTheFrontEndOnly) {

@@ -1,11 +1,13 @@
-// One thumbnail of the filmstrip with its rating dot. Its picture shows once
-// the thumbnail gate lets it in (see logic/thumbnailGate.ts). The whole
-// picture is drawn (contain, not cover): repainting a cell with a cropped
-// camera-sized picture made the web engine decode all of it again.
+// One thumbnail of the filmstrip with its rating dot: the small picture the
+// camera stored in the file when there is one (see filmstripSource). Its
+// picture shows once the thumbnail gate lets it in (see
+// logic/thumbnailGate.ts). The whole picture is drawn (contain, not cover):
+// repainting a cell with a cropped camera-sized picture made the web engine
+// decode all of it again.
 import { memo, useEffect, useState, useSyncExternalStore } from 'react';
 import type { PhotoAsset } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
-import { thumbnailSource } from './logic/imageSource';
+import { filmstripSource } from './logic/imageSource';
 import { createThumbnailGate } from './logic/thumbnailGate';
 
 /** The one gate of the filmstrip's pictures. */
@@ -31,7 +33,7 @@ export interface FilmstripCellProps {
 }
 
 export const FilmstripCell = memo(function FilmstripCell({ asset, index, current, onSelect }: FilmstripCellProps) {
-  const source = thumbnailSource(asset);
+  const source = filmstripSource(asset);
   const [failedSource, setFailedSource] = useState<string | null>(null);
   const letIn = useLetIn(source !== failedSource ? source : null, index);
   const dot = asset && !asset.remotePreviewUrl ? DOT[asset.ratingTag] : undefined;

@@ -24,6 +24,17 @@ export function thumbnailSource(asset: PhotoAsset | null | undefined): string | 
   return source(asset, 'thumbnail');
 }
 
+/**
+ * The filmstrip's picture of `asset`: the thumbnail source; for a local file,
+ * the shell is asked for the small picture a camera stores in the file's EXIF
+ * block (the whole file when there is none), so a cell never makes the web
+ * engine decode a camera-sized picture.
+ */
+export function filmstripSource(asset: PhotoAsset | null | undefined): string | null {
+  const url = thumbnailSource(asset);
+  return url && !asset?.remotePreviewUrl ? `${url}?thumbnail` : url;
+}
+
 function source(asset: PhotoAsset | null | undefined, first: 'preview' | 'thumbnail'): string | null {
   if (!asset) return null;
   if (asset.remotePreviewUrl) return asset.remotePreviewUrl;

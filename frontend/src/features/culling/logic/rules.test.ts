@@ -3,7 +3,7 @@ import { DEFAULT_BINDINGS, type ShortcutBinding } from '../../../queries/shortcu
 import { photo } from '../../../testing/records';
 import { centredScroll, visibleRange } from './filmstripWindow';
 import { formatSize, opticalMetrics } from './formatting';
-import { previewSource, thumbnailSource } from './imageSource';
+import { filmstripSource, previewSource, thumbnailSource } from './imageSource';
 import { bindingMatches, commandFor, type KeyPress } from './keyMatch';
 import { neighbourIndexes } from './preload';
 import { toggleZoom, wheelZoom, zoomPercent } from './zoom';
@@ -105,6 +105,13 @@ describe('image sources', () => {
     expect(thumbnailSource(photo('c', { remotePreviewUrl: 'https://x/c.jpg', previewCachePath: '/c/p.jpg' }))).toBe(
       'https://x/c.jpg',
     );
+  });
+
+  it('the filmstrip asks the shell for the embedded thumbnail of local files only', () => {
+    const local = photo('a', { thumbnailCachePath: '/c/t?.jpg' });
+    expect(filmstripSource(local)).toBe(`asset://localhost/${encodeURIComponent('/c/t?.jpg')}?thumbnail`);
+    expect(filmstripSource(photo('c', { remotePreviewUrl: 'https://x/c.jpg' }))).toBe('https://x/c.jpg');
+    expect(filmstripSource(photo('r', { mediaType: 'raw', absolutePath: '/p/r.cr3' }))).toBeNull();
   });
 });
 
