@@ -1,7 +1,8 @@
 // Benchmarks of the library commands, run by hand (never by CI). Each prints
 // its figure beside a baseline measured in the same run:
-//   scan     start_folder_scan of a folder of N files through
-//            loupewise-headless, against a plain listing of that folder with
+//   scan     select_library_folder and start_folder_scan of a folder of N
+//            files through loupewise-headless, one fresh process and
+//            catalogue per run, against a plain listing of that folder with
 //            a stat per file and a 2-byte read per JPEG;
 //   window   get_assets_window of N assets with offset 0 and limit 10000 on
 //            the dispatcher, JSON text produced, against the sqlite3 shell
@@ -176,25 +177,32 @@ int main(int argc, char** argv) {
   make_photo_folder(photos, files);
   std::printf("library_bench: %d files, %d runs, medians\n", files, runs);
 
-  // Scan: a fresh catalogue per run, so every run inserts into the same table size.
+  // Scan: a fresh catalogue per run, so every run inserts into the same
+  // table size. The timed part is the import and the whole scan command, up
+  // to its answer. The process then ends, which stops the work the scan
+  // left behind (preview engine, checkpointer) and closes the catalogue,
+  // and the written pages go to disk before the listing is timed: nothing
+  // of one run overlaps the next measurement.
   std::vector<double> scan_ms, listing_ms;
-  std::unique_ptr<HeadlessProcess> host;
   std::string folder_id;
   fs::path data_dir;
   plain_listing(photos);  // warm the page cache for both sides
   for (int r = 0; r < runs; ++r) {
-    listing_ms.push_back(timed([&] { plain_listing(photos); }));
-    host.reset();
     data_dir = work / ("data-" + std::to_string(r));
-    host = std::make_unique<HeadlessProcess>(headless, data_dir);
-    host->queue_pick(photos.string());
-    folder_id = host->request("select_library_folder", Json::object())["id"];
-    scan_ms.push_back(timed([&] { host->request("start_folder_scan", {{"folderId", folder_id}}); }));
+    {
+      HeadlessProcess host(headless, data_dir);
+      host.queue_pick(photos.string());
+      scan_ms.push_back(timed([&] {
+        folder_id = host.request("select_library_folder", Json::object())["id"];
+        host.request("start_folder_scan", {{"folderId", folder_id}});
+      }));
+    }
+    ::sync();
+    listing_ms.push_back(timed([&] { plain_listing(photos); }));
   }
   report("scan", median(scan_ms), "listing + stat + 2-byte JPEG read", median(listing_ms), 3);
 
   // Window and ratings run on a core of their own over the last catalogue.
-  host.reset();
   loupewise::log::init(nullptr);
   BenchHost bench_host(data_dir);
   auto core = loupewise::start_core(bench_host);

@@ -24,6 +24,9 @@ std::expected<Core, std::string> start_core(Host& host, CoreOptions options) {
   auto db = std::make_shared<DbState>(std::move(*connection));
   if (auto ok = run_migrations(*db, host); !ok)
     return std::unexpected("Failed to run database migrations: " + ok.error());
+  // Without the background checkpointer SQLite checkpoints inside commits,
+  // which is slower for the command that pays but loses nothing.
+  if (auto ok = db->start_background_checkpoints(); !ok) log::warn(kTarget, ok.error());
 
   if (options.preview_engine) {
     if (auto ok = start_preview_engine(host, db); !ok)

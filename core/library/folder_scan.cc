@@ -274,7 +274,9 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx) {
                                          {"total_count", counts->total},
                                          {"raw_count", counts->raw},
                                          {"jpeg_count", counts->jpeg}});
-  start_preview_processing(ctx.host, ctx.db, folder_id, /*reset=*/true);
+  // The preview engine starts on the folder on a thread of its own; the
+  // scan does not wait for it.
+  queue_preview_processing(ctx.host, ctx.db, folder_id, /*reset=*/true);
   log::info(kTarget, "Scan complete: " + std::to_string(counts->total) + " files (" + std::to_string(counts->jpeg) +
                          " JPEG, " + std::to_string(counts->raw) + " RAW)");
   return Outcome::success(nullptr);

@@ -25,6 +25,13 @@ std::expected<void, std::string> start_preview_engine(Host& host, std::shared_pt
 // catalogue lock itself; the caller must not hold it. No result.
 void start_preview_processing(Host& host, DbState& db, const std::string& folder_id, bool reset);
 
+// The same start of processing, handed to the preview engine: queued for
+// the engine's flush thread, which runs it as start_preview_processing does,
+// and the call returns at once. Without a running engine for this host and
+// catalogue (start-up failed, or it is stopping) it runs the start on the
+// calling thread before returning. The caller must not hold the lock.
+void queue_preview_processing(Host& host, DbState& db, const std::string& folder_id, bool reset);
+
 // Sends the folder's ready assets whose cache files have gone back to
 // pending; returns how many. Takes the catalogue lock itself.
 std::expected<int, std::string> heal_missing_previews(DbState& db, const std::string& folder_id);

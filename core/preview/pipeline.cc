@@ -38,14 +38,29 @@ std::expected<void, std::string> Engine::start_flush_thread() {
   } catch (const std::system_error& e) {
     return std::unexpected(std::string("Failed to start preview flush thread: ") + e.what());
   }
+  std::lock_guard lock(mutex_);
+  accepting_starts_ = true;
   return {};
+}
+
+bool Engine::queue_start(std::string folder_id, bool reset) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || !accepting_starts_) return false;
+    starts_.push_back({std::move(folder_id), reset});
+  }
+  wake_.notify_all();
+  return true;
 }
 
 void Engine::flush_loop() {
   pthread_setname_np(pthread_self(), "preview-flush");
   std::unique_lock lock(mutex_);
   while (!stopping_) {
+    std::deque<FolderStart> starts = std::exchange(starts_, {});
     lock.unlock();
+    for (const FolderStart& start : starts)
+      run_start_of_processing(*host_, *db_, scheduler.get(), start.folder_id, start.reset);
     const bool waiting = results.ready_count() > 0 || results.failure_count() > 0;
     if (waiting) {
       auto flushed = flush_results(*host_, *db_, results, scheduler.get());
@@ -55,7 +70,7 @@ void Engine::flush_loop() {
       report_progress(*host_, results, scheduler.get());
     }
     lock.lock();
-    wake_.wait_for(lock, waiting ? kBusyTick : kIdleTick, [&] { return stopping_; });
+    wake_.wait_for(lock, waiting ? kBusyTick : kIdleTick, [&] { return stopping_ || !starts_.empty(); });
   }
 }
 

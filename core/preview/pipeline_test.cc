@@ -2,6 +2,7 @@
 // processing, workers, flushes, events, healing and clearing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "preview/pipeline.h"
 #include "preview/pipeline_test_support.h"
 #include "preview/test_fixtures.h"
+#include "testing/threads.h"
 
 namespace loupewise::preview {
 namespace {
@@ -351,6 +353,52 @@ TEST(PreviewEngine, EndsWithTheCoreAndIsReplacedByTheNextStart) {
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   EXPECT_EQ(second.events().size(), seen);
   EXPECT_TRUE(first.events().empty());
+}
+
+TEST(PreviewEngine, ScanHandsItsFolderToTheEngineWhichQueuesEveryAsset) {
+  CoreFixture f;
+  Shoot shoot;
+  write_file(f.photos() / "IMG_0001.CR2", shoot.cr2);
+  write_file(f.photos() / "IMG_0003.JPG", shoot.jpg);
+  write_file(f.photos() / "DSCF0004.RAF", raf(0, 0, 0, 0, sensor_data(3000)));
+  f.host_.queue_pick({FolderPick::Kind::Path, f.photos().string()});
+  const std::string id = f.invoke("select_library_folder").value["id"];
+  ASSERT_TRUE(f.invoke("start_folder_scan", {{"folderId", id}}).ok);
+
+  ASSERT_TRUE(f.wait_for("pipeline://completed"));
+  EXPECT_EQ(f.events("pipeline://started"), (std::vector<Json>{Json{{"folder_id", id}, {"total", 3}}}));
+  EXPECT_EQ(f.events("pipeline://completed").at(0).dump(), R"({"completed":3,"total":3})");
+  EXPECT_TRUE(f.logged("Starting preview pipeline for folder " + id + ": 3 tasks (reset=true)"));
+  auto names = f.event_names();
+  auto at = [&](const std::string& name) { return std::ranges::find(names, name) - names.begin(); };
+  EXPECT_LT(at("scan://completed"), at("pipeline://started"));
+  // Every asset reached its final state through the queued tasks.
+  ASSERT_TRUE(f.wait_for("preview://ready", 2));
+  ASSERT_TRUE(f.wait_for("preview://failed", 1));
+}
+
+TEST(PreviewEngine, ScanFollowedAtOnceByShutdownLeavesNoThreadBehind) {
+  const auto threads_before = testing::thread_names().size();
+  testing::TempDir tmp;
+  std::filesystem::create_directories(tmp.path() / "photos");
+  for (int i = 0; i < 40; ++i)
+    write_file(tmp.path() / "photos" / ("IMG_" + std::to_string(i) + (i % 2 ? ".NEF" : ".JPG")), jpeg({}));
+  log::init(nullptr);
+  // Shutdown meets the handed-over start at different points: still queued,
+  // running, or done with its tasks in the workers.
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    testing::FakeHost host(tmp.path() / ("app-" + std::to_string(round)));
+    auto core = start_core(host);
+    ASSERT_TRUE(core) << core.error();
+    host.queue_pick({FolderPick::Kind::Path, (tmp.path() / "photos").string()});
+    auto folder = core->dispatcher->invoke("select_library_folder", Json::object());
+    ASSERT_TRUE(core->dispatcher->invoke("start_folder_scan", {{"folderId", folder.value["id"]}}).ok);
+    if (round % 2) std::this_thread::sleep_for(std::chrono::milliseconds(round * 5));
+    core = std::unexpected(std::string("shut down"));
+    EXPECT_EQ(testing::thread_names().size(), threads_before);
+  }
+  log::init(stderr);
 }
 
 TEST(PreviewEngine, CacheThatCannotBeCreatedLeavesTheEngineIdle) {

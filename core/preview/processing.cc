@@ -17,11 +17,14 @@ constexpr std::string_view kUnreadyAssets =
 
 }  // namespace
 
-void start_preview_processing(Host& host, DbState& db, const std::string& folder_id, bool reset) {
+namespace preview {
+
+void run_start_of_processing(Host& host, DbState& db, PreviewScheduler* scheduler, const std::string& folder_id,
+                             bool reset) {
   if (auto healed = heal_missing_previews(db, folder_id); !healed)
     log::warn(kTarget, "Preview cache heal failed for " + folder_id + ": " + healed.error());
 
-  std::vector<preview::PreviewTask> tasks;
+  std::vector<PreviewTask> tasks;
   {
     auto guard = db.lock();
     sql::Statement select(guard.get(), kUnreadyAssets);
@@ -36,13 +39,26 @@ void start_preview_processing(Host& host, DbState& db, const std::string& folder
   }
   if (tasks.empty()) return;
 
-  for (std::size_t i = 0; i < tasks.size(); ++i) tasks[i].priority = preview::batch_priority(i);
+  for (std::size_t i = 0; i < tasks.size(); ++i) tasks[i].priority = batch_priority(i);
   const std::size_t total = tasks.size();
   log::info(kTarget, "Starting preview pipeline for folder " + folder_id + ": " + std::to_string(total) +
                          " tasks (reset=" + (reset ? "true" : "false") + ")");
-  if (auto engine = preview::current_engine(); engine && engine->scheduler)
-    engine->scheduler->enqueue(std::move(tasks), reset);
+  if (scheduler) scheduler->enqueue(std::move(tasks), reset);
   host.emit("pipeline://started", Json{{"folder_id", folder_id}, {"total", total}});
+}
+
+}  // namespace preview
+
+void start_preview_processing(Host& host, DbState& db, const std::string& folder_id, bool reset) {
+  std::shared_ptr<preview::PreviewScheduler> scheduler;
+  if (auto engine = preview::current_engine()) scheduler = engine->scheduler;
+  preview::run_start_of_processing(host, db, scheduler.get(), folder_id, reset);
+}
+
+void queue_preview_processing(Host& host, DbState& db, const std::string& folder_id, bool reset) {
+  if (auto engine = preview::current_engine(); engine && engine->serves(host, db) && engine->queue_start(folder_id, reset))
+    return;
+  start_preview_processing(host, db, folder_id, reset);
 }
 
 }  // namespace loupewise

@@ -1,0 +1,43 @@
+#include "catalog/db_state.h"
+
+#include "app/logging.h"
+#include "catalog/checkpointer.h"
+
+namespace loupewise {
+namespace {
+constexpr std::string_view kTarget = "loupewise_lib::db::connection";
+}
+
+DbState::DbState(sql::Connection connection) : connection_(std::move(connection)) {}
+
+DbState::~DbState() {
+  if (!checkpointer_) return;
+  checkpointer_->stop();
+  auto guard = lock();
+  sqlite3_wal_hook(guard.get(), nullptr, nullptr);
+}
+
+std::expected<void, std::string> DbState::start_background_checkpoints() {
+  if (checkpointer_ || !connection_) return {};
+  auto started = Checkpointer::start([this] { checkpoint(); });
+  if (!started) return std::unexpected(started.error());
+  checkpointer_ = std::move(*started);
+  auto guard = lock();
+  // Setting a WAL hook replaces the automatic checkpoint (itself a WAL
+  // hook); turning that off first says so.
+  sqlite3_wal_autocheckpoint(guard.get(), 0);
+  sqlite3_wal_hook(guard.get(), &Checkpointer::on_commit, checkpointer_.get());
+  return {};
+}
+
+void DbState::wait_for_checkpoints() {
+  if (checkpointer_) checkpointer_->wait_until_idle();
+}
+
+void DbState::checkpoint() {
+  auto guard = lock();
+  int rc = sqlite3_wal_checkpoint_v2(guard.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (rc != SQLITE_OK) log::warn(kTarget, "Checkpoint failed: " + sql::last_error(guard.get()));
+}
+
+}  // namespace loupewise
