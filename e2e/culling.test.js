@@ -12,13 +12,50 @@ import { invoke, sleep, start, startXvfb, stop, tempFolder } from './harness.js'
 
 const COLOURS = ['red', 'green', 'blue', 'orange'];
 
-/** Writes one small real JPEG per colour into `dir`: a.jpg, b.jpg, … */
+/**
+ * `jpeg` with an APP1 "Exif" segment after its start marker whose IFD1
+ * holds `thumbnail`, as cameras store it: a little-endian TIFF with an empty
+ * IFD0 linking to an IFD1 of two entries (offset and length), the
+ * thumbnail right after it.
+ */
+function withExifThumbnail(jpeg, thumbnail) {
+  const tiff = Buffer.alloc(44);
+  tiff.write('II', 0, 'latin1');
+  tiff.writeUInt16LE(42, 2);
+  tiff.writeUInt32LE(8, 4); // IFD0
+  tiff.writeUInt16LE(0, 8);
+  tiff.writeUInt32LE(14, 10); // IFD1
+  tiff.writeUInt16LE(2, 14);
+  [
+    [0x0201, 44],
+    [0x0202, thumbnail.length],
+  ].forEach(([tag, value], i) => {
+    const at = 16 + 12 * i;
+    tiff.writeUInt16LE(tag, at);
+    tiff.writeUInt16LE(4, at + 2); // LONG
+    tiff.writeUInt32LE(1, at + 4);
+    tiff.writeUInt32LE(value, at + 8);
+  });
+  tiff.writeUInt32LE(0, 40);
+  const body = Buffer.concat([Buffer.from('Exif\0\0', 'latin1'), tiff, thumbnail]);
+  const header = Buffer.from([0xff, 0xe1, (body.length + 2) >> 8, (body.length + 2) & 0xff]);
+  return Buffer.concat([jpeg.subarray(0, 2), header, body, jpeg.subarray(2)]);
+}
+
+/**
+ * Writes one small real JPEG per colour into `dir`: a.jpg, b.jpg, …; a.jpg
+ * carries a 16×12 EXIF thumbnail, as camera files do.
+ */
 function writePhotos(dir) {
   COLOURS.forEach((colour, i) => {
     const file = join(dir, `${String.fromCharCode(97 + i)}.jpg`);
     const made = spawnSync('convert', ['-size', '64x48', `xc:${colour}`, file]);
     assert.equal(made.status, 0, `convert failed: ${made.stderr}`);
   });
+  const thumbnail = spawnSync('convert', ['-size', '16x12', 'xc:white', 'jpeg:-']);
+  assert.equal(thumbnail.status, 0, `convert failed: ${thumbnail.stderr}`);
+  const first = join(dir, 'a.jpg');
+  writeFileSync(first, withExifThumbnail(readFileSync(first), thumbnail.stdout));
 }
 
 /** Writes `count` copies of one small real JPEG into `dir` (the original lies beside it). */
@@ -96,6 +133,20 @@ describe('culling a folder', () => {
     await waitForText(app.page, '[data-testid="workspace-position"]', '1 / 4');
     assert.equal(await text(app.page, '[data-testid="workspace-folder"]'), 'shoot');
     await app.page.waitForSelector('[data-testid="viewer-image"]');
+  });
+
+  it("shows a camera file's EXIF thumbnail in the filmstrip and the file itself in the viewer", async () => {
+    const { page } = app;
+    const widths = () =>
+      page.$$eval('[data-testid="filmstrip-cell"] img', (all) => all.map((img) => (img.complete ? img.naturalWidth : 0)));
+    await page
+      .waitForFunction(
+        () => [...document.querySelectorAll('[data-testid="filmstrip-cell"] img')].filter((img) => img.naturalWidth > 0).length === 4,
+        { timeout: 30_000 },
+      )
+      .catch(() => {});
+    assert.deepEqual(await widths(), [16, 64, 64, 64]);
+    await page.waitForFunction(() => document.querySelector('[data-testid="viewer-image"]')?.naturalWidth === 64);
   });
 
   it('steps with the arrow keys and writes quick ratings together', async () => {
