@@ -19,17 +19,15 @@ constexpr std::string_view kInsertExif =
     "focal_length, exposure_compensation, capture_time, original_file_name)\n"
     "                     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
 
-// Inserts the EXIF row of one ready entry; unparsable text and statement
-// errors are skipped.
-void insert_exif(sqlite3* db, const std::string& asset_id, const std::string& exif_json) {
+// Inserts the EXIF row of one ready entry with the prepared `insert`;
+// unparsable text and statement errors are skipped.
+void insert_exif(sql::Statement& insert, const std::string& asset_id, const std::string& exif_json) {
   nlohmann::json record = nlohmann::json::parse(exif_json, nullptr, false);
   if (record.is_discarded()) return;
   auto text = [&](const char* key) -> std::optional<std::string> {
     if (!record.is_object() || !record.contains(key) || !record[key].is_string()) return std::nullopt;
     return record[key].get<std::string>();
   };
-  sql::Statement insert(db, kInsertExif);
-  if (!insert.ok()) return;
   insert.bind(1, std::string_view(asset_id));
   const char* keys[] = {"camera_make", "camera_model", "lens_model", "shutter_speed", "aperture"};
   for (int i = 0; i < 5; ++i) insert.bind(2 + i, text(keys[i]));
@@ -47,6 +45,45 @@ void insert_exif(sqlite3* db, const std::string& asset_id, const std::string& ex
   const char* later[] = {"focal_length", "exposure_compensation", "capture_time", "original_file_name"};
   for (int i = 0; i < 4; ++i) insert.bind(8 + i, text(later[i]));
   (void)insert.run();
+  insert.reset();
+}
+
+// The catalogue writes of one flush: failures, then each ready entry's
+// paths and EXIF row. A statement that fails is skipped; the results' events
+// are sent all the same.
+void write_results(sqlite3* db, const std::vector<FailedResult>& failures, const std::vector<ReadyResult>& ready) {
+  sql::Statement mark_failed(db, kMarkFailed);
+  sql::Statement mark_ready(db, kMarkReady);
+  sql::Statement insert(db, kInsertExif);
+  for (const auto& failure : failures) {
+    if (!mark_failed.ok()) break;
+    (void)mark_failed.bind(1, std::string_view(failure.error)).bind(2, std::string_view(failure.asset_id)).run();
+    mark_failed.reset();
+  }
+  for (const auto& entry : ready) {
+    if (!entry.thumbnail_path.empty() && mark_ready.ok()) {
+      (void)mark_ready.bind(1, std::string_view(entry.thumbnail_path))
+          .bind(2, std::string_view(entry.preview_path))
+          .bind(3, std::string_view(entry.asset_id))
+          .run();
+      mark_ready.reset();
+    }
+    if (entry.exif_json && insert.ok()) insert_exif(insert, entry.asset_id, *entry.exif_json);
+  }
+}
+
+// Writes the flush in one transaction: a commit per result kept the
+// catalogue locked for as long as a few thousand commits take, and every
+// command the user waited on queued behind it. When the transaction cannot
+// be committed, the writes are made again one by one.
+void write_results_together(sqlite3* db, const std::vector<FailedResult>& failures,
+                            const std::vector<ReadyResult>& ready) {
+  if (sql::exec(db, "BEGIN")) {
+    write_results(db, failures, ready);
+    if (sqlite3_get_autocommit(db) == 0 && sql::exec(db, "COMMIT")) return;
+    if (sqlite3_get_autocommit(db) == 0) (void)sql::exec(db, "ROLLBACK");
+  }
+  write_results(db, failures, ready);
 }
 
 }  // namespace
@@ -59,27 +96,19 @@ std::expected<std::size_t, std::string> flush_results(Host& host, DbState& db, R
     report_progress(host, results, scheduler);
     return 0;
   }
-  auto guard = db.lock();
-  for (const auto& failure : failures) {
-    sql::Statement update(guard.get(), kMarkFailed);
-    if (update.ok()) (void)update.bind(1, std::string_view(failure.error)).bind(2, std::string_view(failure.asset_id)).run();
-    host.emit("preview://failed", Json{{"asset_id", failure.asset_id}, {"error", failure.error}});
+  {
+    auto guard = db.lock();
+    write_results_together(guard.get(), failures, ready);
   }
+  // The events follow the writes, so a page that reloads on an event reads them.
+  for (const auto& failure : failures)
+    host.emit("preview://failed", Json{{"asset_id", failure.asset_id}, {"error", failure.error}});
   for (const auto& entry : ready) {
-    if (!entry.thumbnail_path.empty()) {
-      sql::Statement update(guard.get(), kMarkReady);
-      if (update.ok())
-        (void)update.bind(1, std::string_view(entry.thumbnail_path))
-                   .bind(2, std::string_view(entry.preview_path))
-                   .bind(3, std::string_view(entry.asset_id)).run();
+    if (!entry.thumbnail_path.empty())
       host.emit("preview://ready", Json{{"asset_id", entry.asset_id},
                                        {"thumbnail_path", entry.thumbnail_path},
                                        {"preview_path", entry.preview_path}});
-    }
-    if (entry.exif_json) {
-      insert_exif(guard.get(), entry.asset_id, *entry.exif_json);
-      host.emit("exif://ready", Json{{"asset_id", entry.asset_id}});
-    }
+    if (entry.exif_json) host.emit("exif://ready", Json{{"asset_id", entry.asset_id}});
   }
   report_progress(host, results, scheduler);
   return failures.size() + ready.size();

@@ -289,6 +289,39 @@ TEST(PreviewFlush, FailuresFirstThenReadyEntriesThenProgress) {
   EXPECT_EQ(f.events("pipeline://progress").size(), 2u);
 }
 
+TEST(PreviewFlush, WritesABurstOfResultsInOneCommit) {
+  CoreFixture f;
+  f.add_folder("folder");
+  ResultBuffers buffers;
+  for (int i = 0; i < 300; ++i) {
+    const std::string id = "a" + std::to_string(i);
+    f.add_asset("folder", id, f.photos() / id, "raw");
+    if (i % 10 == 0) {
+      buffers.append_failure(id, "No embedded JPEG found");
+    } else {
+      buffers.append_ready(id, "/c/" + id + ".jpg", "/c/" + id + ".jpg");
+      buffers.attach_exif(id, R"({"asset_id":")" + id + R"(","iso":200})");
+    }
+  }
+  int commits = 0;
+  {
+    auto guard = f.core_->db->lock();
+    sqlite3_commit_hook(
+        guard.get(), [](void* count) { return ++*static_cast<int*>(count), 0; }, &commits);
+  }
+  ASSERT_EQ(*flush_results(f.host_, *f.core_->db, buffers, nullptr), 300u);
+  {
+    auto guard = f.core_->db->lock();
+    sqlite3_commit_hook(guard.get(), nullptr, nullptr);
+  }
+  EXPECT_EQ(commits, 1);
+  EXPECT_EQ(f.asset("a0").status, "error");
+  EXPECT_EQ(f.asset("a299").status, "ready");
+  EXPECT_EQ(column(*f.exif_row("a299"), "iso"), "200");
+  EXPECT_EQ(f.events("preview://ready").size(), 270u);
+  EXPECT_EQ(f.events("preview://failed").size(), 30u);
+}
+
 TEST(PreviewFlush, OneCompletionPerDrain) {
   CoreFixture f;
   ResultBuffers buffers;
