@@ -11,6 +11,9 @@ let store: CullingStore;
 let backend: FakeBackend;
 let client: QueryClient;
 let stop: () => void;
+let deferred: (() => void)[];
+/** Runs what the handlers left for the next frame. */
+const nextFrame = () => deferred.splice(0).forEach((run) => run());
 const toastSuccess = vi.fn();
 const t = ((key: string, values?: { count?: number }) => (values ? `${key}:${values.count}` : key)) as unknown as TFunction;
 const task = (id: string) => useTaskStore.getState().tasks.find((entry) => entry.id === id);
@@ -21,7 +24,16 @@ beforeEach(() => {
   client = new QueryClient();
   useTaskStore.setState({ tasks: [] });
   toastSuccess.mockReset();
-  stop = listenToCullingEvents({ store, client, listen: backend.listen, tasks: () => useTaskStore.getState(), toastSuccess, t });
+  deferred = [];
+  stop = listenToCullingEvents({
+    store,
+    client,
+    listen: backend.listen,
+    tasks: () => useTaskStore.getState(),
+    toastSuccess,
+    t,
+    defer: (run) => void deferred.push(run),
+  });
 });
 
 afterEach(() => stop());
@@ -31,6 +43,7 @@ describe('scan events', () => {
     const invalidate = vi.spyOn(client, 'invalidateQueries');
     backend.emit('scan://started', { folder_id: 'f1' });
     backend.emit('scan://progress', { folder_id: 'f1', processed: 3, current_file: 'c.jpg' });
+    nextFrame();
     expect(store.getState()).toMatchObject({ isScanning: true, scanProgress: { processed: 3, total: 0, currentFile: 'c.jpg' } });
     expect(task('f1')).toMatchObject({ kind: 'scan', status: 'running', processed: 3, currentFile: 'c.jpg' });
     backend.emit('scan://completed', { folder_id: 'f1', total_count: 5 });
@@ -38,6 +51,25 @@ describe('scan events', () => {
     expect(task('f1')).toMatchObject({ status: 'completed', processed: 5, total: 5 });
     expect(toastSuccess).toHaveBeenCalledWith('toast.success.scanComplete', 'toast.success.scanCompleteDesc:5');
     expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([['folders'], ['assets']]);
+  });
+
+  it('draws only the latest progress of a frame, and a completion after progress still ends the scan', () => {
+    backend.emit('scan://started', { folder_id: 'f1' });
+    const changes = vi.fn();
+    const unsubscribe = store.subscribe(changes);
+    for (const processed of [10, 20, 30]) backend.emit('scan://progress', { folder_id: 'f1', processed, current_file: `${processed}.jpg` });
+    expect(changes).not.toHaveBeenCalled();
+    nextFrame();
+    expect(changes).toHaveBeenCalledTimes(1);
+    expect(store.getState().scanProgress).toMatchObject({ processed: 30, currentFile: '30.jpg' });
+    expect(task('f1')).toMatchObject({ processed: 30 });
+    unsubscribe();
+
+    backend.emit('scan://progress', { folder_id: 'f1', processed: 40 });
+    backend.emit('scan://completed', { folder_id: 'f1', total_count: 45 });
+    nextFrame();
+    expect(store.getState()).toMatchObject({ isScanning: false, scanProgress: null });
+    expect(task('f1')).toMatchObject({ status: 'completed', processed: 45 });
   });
 
   it('a completed scan does not take over an open folder; the first of two completions clears the flag', () => {
@@ -68,28 +100,17 @@ describe('preview pipeline events', () => {
   });
 
   it('merges a burst of ready previews in one change, before a later failure or cache clearing', () => {
-    stop();
-    const deferred: (() => void)[] = [];
-    stop = listenToCullingEvents({
-      store,
-      client,
-      listen: backend.listen,
-      tasks: () => useTaskStore.getState(),
-      toastSuccess,
-      t,
-      defer: (run) => void deferred.push(run),
-    });
     store.getState().setAssetMap(['a', 'b', 'c'].map((id) => photo(id)));
     const changes = vi.fn();
     const unsubscribe = store.subscribe(changes);
     for (const id of ['a', 'b', 'late']) backend.emit('preview://ready', { asset_id: id, thumbnail_path: `/c/${id}.jpg`, preview_path: `/c/${id}.jpg` });
     expect(store.getState().assetMap.get('a')?.previewCachePath).toBeNull();
-    deferred.splice(0).forEach((run) => run());
+    nextFrame();
     expect(changes).toHaveBeenCalledTimes(1);
     expect([...store.getState().assetMap.values()].map((asset) => asset.previewStatus)).toEqual(['ready', 'ready', 'pending']);
     backend.emit('preview://ready', { asset_id: 'c', thumbnail_path: '/c/c.jpg', preview_path: '/c/c.jpg' });
     backend.emit('preview://cache-cleared', {});
-    deferred.splice(0).forEach((run) => run());
+    nextFrame();
     expect(store.getState().assetMap.get('c')).toMatchObject({ previewStatus: 'pending', previewCachePath: null });
     unsubscribe();
   });

@@ -56,8 +56,20 @@ export function listenToCullingEvents({
     ready = [];
     culling().applyPreviewsReady(results);
   };
+  // Scan progress comes every ten files, a thousand events for a large
+  // folder: only the latest of each folder in a frame is drawn. A scan's
+  // start and end apply what is waiting first, so the order holds.
+  const progress = new Map<string, { processed: number; currentFile?: string }>();
+  const applyProgress = () => {
+    for (const [folderId, { processed, currentFile }] of progress) {
+      culling().setScanProgress({ processed, total: 0, currentFile });
+      tasks().updateTask(folderId, { processed, currentFile });
+    }
+    progress.clear();
+  };
   const stops: Unlisten[] = [
     listen<{ folder_id: string }>('scan://started', ({ folder_id }) => {
+      applyProgress();
       culling().setIsScanning(true);
       culling().setScanProgress({ processed: 0, total: 0 });
       tasks().addTask({ id: folder_id, kind: 'scan', title: t('task.scan'), status: 'running', processed: 0, total: 0 });
@@ -65,11 +77,12 @@ export function listenToCullingEvents({
     listen<{ folder_id: string; processed: number; current_file?: string }>(
       'scan://progress',
       ({ folder_id, processed, current_file }) => {
-        culling().setScanProgress({ processed, total: 0, currentFile: current_file });
-        tasks().updateTask(folder_id, { processed, currentFile: current_file });
+        if (progress.size === 0) defer(applyProgress);
+        progress.set(folder_id, { processed, currentFile: current_file });
       },
     ),
     listen<{ folder_id: string; total_count: number }>('scan://completed', ({ folder_id, total_count }) => {
+      applyProgress();
       culling().setIsScanning(false);
       culling().setScanProgress(null);
       if (culling().activeFolderId === null) culling().setActiveFolderId(folder_id);
@@ -124,6 +137,7 @@ export function listenToCullingEvents({
   ];
   return () => {
     stops.forEach((stop) => stop());
+    applyProgress();
     applyReady();
   };
 }
