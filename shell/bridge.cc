@@ -21,8 +21,25 @@ void Bridge::serve(Dispatcher& dispatcher) { dispatcher_ = &dispatcher; }
 
 void Bridge::post_event(std::string_view name, std::string payload_json) {
   if (closed_) return;
-  deliver([this, name = QString::fromUtf8(name.data(), qsizetype(name.size())),
-           payload = QString::fromStdString(payload_json)] { Q_EMIT eventRaised(name, payload); });
+  bool first = false;
+  {
+    std::lock_guard lock(events_mutex_);
+    first = pending_names_.isEmpty();
+    pending_names_.append(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    pending_payloads_.append(QString::fromStdString(payload_json));
+  }
+  // One delivery takes every event posted until it runs.
+  if (first) deliver([this] { emit_pending_events(); });
+}
+
+void Bridge::emit_pending_events() {
+  QStringList names, payloads;
+  {
+    std::lock_guard lock(events_mutex_);
+    names.swap(pending_names_);
+    payloads.swap(pending_payloads_);
+  }
+  if (!names.isEmpty()) Q_EMIT eventsRaised(names, payloads);
 }
 
 void Bridge::close() { closed_ = true; }
@@ -35,11 +52,14 @@ void Bridge::invoke(int requestId, const QString& command, const QString& argsJs
     const Outcome outcome = run_request(dispatcher, command, args);
     const std::string json = outcome.value.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (json.size() <= inline_answer_limit_) {
+      // Events the command posted reach the page before its answer.
       deliver([this, requestId, ok = outcome.ok, value = QString::fromStdString(json)] {
+        emit_pending_events();
         Q_EMIT answered(requestId, ok, value);
       });
     } else {
       deliver([this, requestId, ok = outcome.ok, url = answers_.put(QByteArray::fromStdString(json))] {
+        emit_pending_events();
         Q_EMIT answerStored(requestId, ok, url);
       });
     }

@@ -5,10 +5,12 @@
 // is slow for megabytes: the page reads it from the URL answerStored() names.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "answer_store.h"
@@ -58,16 +60,24 @@ class Bridge : public QObject {
   void answered(int requestId, bool ok, const QString& value);
   // The same for a large outcome: `url` yields its JSON once.
   void answerStored(int requestId, bool ok, const QString& url);
-  void eventRaised(const QString& name, const QString& payload);
+  // The events posted since the last delivery, in order: names[i] with the
+  // JSON text payloads[i]. A burst (thousands of preview results) reaches
+  // the page as a few messages instead of one each.
+  void eventsRaised(const QStringList& names, const QStringList& payloads);
 
  private:
   void deliver(std::function<void()> emit_on_gui_thread);
+  // Emits the events waiting for delivery, if any. GUI thread.
+  void emit_pending_events();
 
   QThreadPool& pool_;
   AnswerStore answers_;
   std::atomic<Dispatcher*> dispatcher_{nullptr};
   std::atomic<bool> closed_{false};
   std::atomic<std::size_t> inline_answer_limit_{kInlineAnswerLimit};
+  std::mutex events_mutex_;
+  QStringList pending_names_;     // guarded by events_mutex_
+  QStringList pending_payloads_;  // guarded by events_mutex_
 };
 
 }  // namespace loupewise::shell

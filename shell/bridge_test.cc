@@ -42,9 +42,13 @@ class BridgeTest : public ::testing::Test {
       answers_.push_back({id, ok, json ? Json::parse(json->toStdString()) : Json("(nothing stored)")});
       sequence_.push_back("stored answer " + std::to_string(id));
     });
-    QObject::connect(&bridge_, &Bridge::eventRaised, [this](const QString& name, const QString& payload) {
-      events_.emplace_back(name.toStdString(), Json::parse(payload.toStdString()));
-      sequence_.push_back(name.toStdString());
+    QObject::connect(&bridge_, &Bridge::eventsRaised, [this](const QStringList& names, const QStringList& payloads) {
+      ASSERT_EQ(names.size(), payloads.size());
+      ++deliveries_;
+      for (qsizetype i = 0; i < names.size(); ++i) {
+        events_.emplace_back(names[i].toStdString(), Json::parse(payloads[i].toStdString()));
+        sequence_.push_back(names[i].toStdString());
+      }
     });
   }
 
@@ -67,6 +71,7 @@ class BridgeTest : public ::testing::Test {
   std::vector<Answer> answers_;
   std::vector<std::pair<std::string, Json>> events_;
   std::vector<std::string> sequence_;  // answers and events as they reached the page
+  int deliveries_ = 0;                 // messages that carried events
 };
 
 TEST_F(BridgeTest, RefusesRequestsUntilTheCoreServes) {
@@ -172,6 +177,19 @@ TEST_F(BridgeTest, EventsFromManyThreadsKeepEachThreadsOrder) {
     const int t = payload["thread"];
     EXPECT_EQ(payload["n"], next[t]++) << "thread " << t;
   }
+}
+
+TEST_F(BridgeTest, ABurstOfEventsReachesThePageInOneMessage) {
+  std::thread burst([this] {
+    for (int i = 0; i < 1000; ++i) host_.emit("preview://ready", Json{{"asset_id", std::to_string(i)}});
+  });
+  burst.join();
+  ASSERT_TRUE(testing::spin_until([&] { return events_.size() == 1000u; }));
+  EXPECT_EQ(deliveries_, 1);
+  EXPECT_EQ(events_.back().second["asset_id"], "999");
+  host_.emit("scan://started", Json::object());  // a later event is delivered on its own
+  ASSERT_TRUE(testing::spin_until([&] { return events_.size() == 1001u; }));
+  EXPECT_EQ(deliveries_, 2);
 }
 
 TEST_F(BridgeTest, DeliversNothingOnceClosed) {

@@ -144,6 +144,19 @@ describe('listen', () => {
     expect(progress).toEqual([{ processed: 10 }, { processed: 20 }]);
   });
 
+  it('takes apart a delivery of several events in their order', async () => {
+    const { shell, client } = connected();
+    const seen: unknown[] = [];
+    client.listen('preview://ready', (payload) => seen.push(payload));
+    client.listen('scan://completed', (payload) => seen.push(payload));
+    await settle();
+    shell.object.eventsRaised.fire(
+      ['preview://ready', 'scan://completed', 'preview://ready'],
+      ['{"asset_id":"a"}', '{"folder_id":"f1"}', '{"asset_id":"b"}'],
+    );
+    expect(seen).toEqual([{ asset_id: 'a' }, { folder_id: 'f1' }, { asset_id: 'b' }]);
+  });
+
   it('stops after unlisten, and a second unlisten changes nothing', async () => {
     const { shell, client } = connected();
     const a = vi.fn();

@@ -69,7 +69,7 @@ export function createBridgeClient(
   const shell = connectOnce(connect, (object) => {
     object.answered.connect(onAnswer);
     object.answerStored.connect(onStoredAnswer);
-    object.eventRaised.connect(events.dispatch);
+    object.eventsRaised.connect((names, payloads) => names.forEach((name, i) => events.dispatch(name, payloads[i] ?? 'null')));
   });
 
   function invoke<T>(command: string, args: object = {}): Promise<T> {

@@ -16,8 +16,8 @@ export interface ShellObject {
   answered: ShellSignal<[number, boolean, string]>;
   /** (request id, ok, URL): a large outcome, whose JSON text the URL yields once. */
   answerStored: ShellSignal<[number, boolean, string]>;
-  /** (event name, payload as JSON text), in the order the back end emitted them. */
-  eventRaised: ShellSignal<[string, string]>;
+  /** (event names, payloads as JSON text): the events since the last delivery, in the order the back end emitted them. */
+  eventsRaised: ShellSignal<[string[], string[]]>;
   /** True when the shell was built for development (debug build). */
   developmentBuild: boolean;
 }

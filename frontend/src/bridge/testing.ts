@@ -29,7 +29,7 @@ export interface FakeShell {
   object: ShellObject & {
     answered: FakeSignal<[number, boolean, string]>;
     answerStored: FakeSignal<[number, boolean, string]>;
-    eventRaised: FakeSignal<[string, string]>;
+    eventsRaised: FakeSignal<[string[], string[]]>;
   };
   /** Requests in the order the page sent them. */
   sent: SentRequest[];
@@ -47,20 +47,20 @@ export function fakeShell(options: { developmentBuild?: boolean } = {}): FakeShe
   const sent: SentRequest[] = [];
   const answered = fakeSignal<[number, boolean, string]>();
   const answerStored = fakeSignal<[number, boolean, string]>();
-  const eventRaised = fakeSignal<[string, string]>();
+  const eventsRaised = fakeSignal<[string[], string[]]>();
   return {
     object: {
       invoke: (id, command, argsJson) => void sent.push({ id, command, args: JSON.parse(argsJson) }),
       answered,
       answerStored,
-      eventRaised,
+      eventsRaised,
       developmentBuild: options.developmentBuild ?? false,
     },
     sent,
     succeed: (id, value) => answered.fire(id, true, JSON.stringify(value)),
     fail: (id, error) => answered.fire(id, false, JSON.stringify(error)),
     store: (id, ok, url) => answerStored.fire(id, ok, url),
-    raise: (event, payload) => eventRaised.fire(event, JSON.stringify(payload)),
+    raise: (event, payload) => eventsRaised.fire([event], [JSON.stringify(payload)]),
   };
 }
 
