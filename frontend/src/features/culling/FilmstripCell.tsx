@@ -3,7 +3,10 @@
 // picture shows once the thumbnail gate lets it in (see
 // logic/thumbnailGate.ts). The whole picture is drawn (contain, not cover):
 // repainting a cell with a cropped camera-sized picture made the web engine
-// decode all of it again.
+// decode all of it again. The current cell's ring, scale and opacity change
+// without a transition: an animated cell kept the whole window repainting
+// for a quarter of a second after the strip caught up, and the next step's
+// frame waited behind those frames.
 import { memo, useEffect, useState, useSyncExternalStore } from 'react';
 import type { PhotoAsset } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
@@ -44,7 +47,7 @@ export const FilmstripCell = memo(function FilmstripCell({ asset, index, current
       data-index={index}
       aria-current={current}
       onClick={() => onSelect(index)}
-      className={`relative mr-1 h-10 w-14 shrink-0 overflow-hidden rounded-sm bg-panel transition-[opacity,transform] duration-standard ${
+      className={`relative mr-1 h-10 w-14 shrink-0 overflow-hidden rounded-sm bg-panel ${
         current ? 'scale-95 border border-brand opacity-100 ring-2 ring-brand' : 'opacity-40 hover:opacity-70'
       }`}
     >

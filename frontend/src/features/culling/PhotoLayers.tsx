@@ -1,9 +1,12 @@
 // The viewer's pictures: the photo on screen and the ones the user may step
 // to next (the next two and the previous one), each on a compositor layer of
-// its own. The ones ahead wait just beyond the window's right edge, where the
-// web engine decodes and paints them in the background at the size the
-// viewer shows them; a step then only moves the new photo's finished layer
-// into place, which the next frame shows without decoding or painting.
+// its own, all in the same place. The ones ahead lie beneath the photo on
+// screen, fully transparent; the web engine still decodes and paints a
+// transparent layer that may become visible (will-change: opacity) at the
+// size the viewer shows it, in the background. A step then only makes the new
+// photo's finished layer opaque, which the next frame shows without decoding
+// or painting. (A layer moved out of the window instead is not painted until
+// it comes back in, so the step's frame waited for its painting.)
 import { useEffect, useState } from 'react';
 import type { PhotoAsset } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
@@ -68,8 +71,8 @@ export function PhotoLayers({ shown, ahead, onFailed }: PhotoLayersProps) {
             data-testid={asset ? undefined : 'viewer-ahead'}
             aria-hidden={!asset}
             className="absolute inset-0 flex items-center justify-center"
-            // Only the translation changes on a step: the layer keeps what it painted.
-            style={{ transform: asset ? 'translateX(0)' : 'translateX(100vw)', willChange: 'transform' }}
+            // Only the opacity changes on a step: the layer keeps what it painted.
+            style={{ opacity: asset ? 1 : 0, zIndex: asset ? 1 : 0, willChange: 'opacity', pointerEvents: asset ? undefined : 'none' }}
           >
             <img
               data-testid={asset ? 'viewer-image' : undefined}
@@ -77,6 +80,7 @@ export function PhotoLayers({ shown, ahead, onFailed }: PhotoLayersProps) {
               src={url}
               alt={asset?.fileName ?? ''}
               draggable={false}
+              // Ahead pictures decode off the painting path; made 'sync', every step waited for a decode.
               decoding={asset ? 'sync' : 'async'}
               onError={() => onFailed(url)}
               onDoubleClick={asset ? openDetailView : undefined}
