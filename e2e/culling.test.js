@@ -155,6 +155,19 @@ describe('culling a folder', () => {
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('ArrowLeft');
     await waitForText(page, '[data-testid="workspace-position"]', '2 / 4');
+    // The photo on screen is the one seen and clicked; the ones painted ahead stay invisible beneath it.
+    const seen = await page.evaluate(() => {
+      const image = document.querySelector('[data-testid="viewer-image"]');
+      const box = image.getBoundingClientRect();
+      const ahead = [...document.querySelectorAll('[data-testid="viewer-ahead"]')];
+      return {
+        onTop: document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2) === image,
+        asset: image.alt,
+        aheadOpacity: ahead.map((layer) => getComputedStyle(layer).opacity),
+      };
+    });
+    assert.deepEqual(seen, { onTop: true, asset: 'b.jpg', aheadOpacity: seen.aheadOpacity.map(() => '0') });
+    assert.ok(seen.aheadOpacity.length > 0);
     // Keep b, keep c (auto-advance), reject d.
     await page.keyboard.press('Digit1');
     await page.keyboard.press('KeyF');

@@ -68,7 +68,7 @@ describe('the viewer', () => {
     act(() => culling().applyPreviewReady('p0', { previewCachePath: '/cache/p0-new.jpg' }));
     expect(screen.getByTestId('viewer-image')).toBeTruthy();
   });
-  it('keeps the neighbours painted ahead and steps by moving the next one into place', async () => {
+  it('keeps the neighbours painted ahead and steps by showing the layer of the next one', async () => {
     showList(5, 2);
     act(() =>
       culling().setAssetMap([...culling().assetMap.values()].map((asset) => ({ ...asset, previewCachePath: `/cache/${asset.id}.jpg` }))),
