@@ -44,7 +44,7 @@ export function Viewer() {
   if (!asset) return <Placeholder icon={<ImageIcon size={40} />}>{t('workspace.noPhotos')}</Placeholder>;
   const shown = source && !failed.has(source) ? { asset, url: source } : null;
   return (
-    <div className="relative h-full">
+    <div className="relative isolate h-full">
       <PhotoLayers shown={shown} ahead={ahead} onFailed={onFailed} />
       {!shown && <MissingPicture asset={asset} />}
     </div>
