@@ -8,7 +8,8 @@ import { spawnSync } from 'node:child_process';
 import { appendFileSync, copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, sleep, start, startXvfb, stop, tempFolder } from './harness.js';
+import { invoke, sleep, start, stop, tempFolder } from './harness.js';
+import { screenForTheseTests } from './screen.js';
 
 const COLOURS = ['red', 'green', 'blue', 'orange'];
 
@@ -91,13 +92,7 @@ async function ratings(app, folderId) {
   return answer.value.map((asset) => `${asset.fileName}:${asset.ratingTag}`);
 }
 
-let xvfb;
-before(async () => {
-  xvfb = await startXvfb();
-});
-after(async () => {
-  await xvfb?.stop();
-});
+const xvfb = screenForTheseTests();
 
 // Writes the photo folder with `fill`, makes it the answer of the next folder
 // pick and starts the app on the data home; resolves once the layout shows.

@@ -5,17 +5,12 @@ import assert from 'node:assert/strict';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, sleep, start, startXvfb, stop, tempFolder } from './harness.js';
+import { invoke, sleep, start, stop, tempFolder } from './harness.js';
+import { screenForTheseTests } from './screen.js';
 
 const BAR = '[data-testid="top-menu-bar"]';
 
-let xvfb;
-before(async () => {
-  xvfb = await startXvfb();
-});
-after(async () => {
-  await xvfb?.stop();
-});
+const xvfb = screenForTheseTests();
 
 const SHOWN = { visible: 'true', place: 'at the top' };
 const HIDDEN = { visible: 'false', place: 'above the window' };

@@ -6,20 +6,15 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { callService, invoke, start, startXvfb, stop, tempFolder } from './harness.js';
+import { callService, invoke, start, stop, tempFolder } from './harness.js';
+import { screenForTheseTests } from './screen.js';
 import { writePng } from './png.js';
 
 const DOCK = '[data-testid="library-dock"]';
 const PALETTE = '[data-testid="command-palette"]';
 const PREFERENCES = '[data-testid="preferences-dialog"]';
 
-let xvfb;
-before(async () => {
-  xvfb = await startXvfb();
-});
-after(async () => {
-  await xvfb?.stop();
-});
+const xvfb = screenForTheseTests();
 
 /** Clicks the first element matching `selector` whose text is `text`. */
 async function clickText(page, selector, text) {

@@ -6,17 +6,12 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, start, startXvfb, stop, tempFolder } from './harness.js';
+import { invoke, start, stop, tempFolder } from './harness.js';
+import { screenForTheseTests } from './screen.js';
 
 const VIEW = '[data-testid="pairing-view"]';
 
-let xvfb;
-before(async () => {
-  xvfb = await startXvfb();
-});
-after(async () => {
-  await xvfb?.stop();
-});
+const xvfb = screenForTheseTests();
 
 /** A RAW folder and a JPEG folder: IMG_0001 and IMG_0002 on both sides, IMG_0003 RAW only, IMG_0004 JPEG only. */
 function makeFolders(root) {

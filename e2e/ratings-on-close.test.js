@@ -6,18 +6,13 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { EXIT_LINES, exited, invoke, logLines, start, startXvfb, stop, tempFolder } from './harness.js';
+import { EXIT_LINES, exited, invoke, logLines, start, stop, tempFolder } from './harness.js';
+import { screenForTheseTests } from './screen.js';
 import { writePng } from './png.js';
 
 const POSITION = '[data-testid="workspace-position"]';
 
-let xvfb;
-before(async () => {
-  xvfb = await startXvfb();
-});
-after(async () => {
-  await xvfb?.stop();
-});
+const xvfb = screenForTheseTests();
 
 /** The stored rating tags of the folder's photos, by file name. */
 async function storedRatings(app, folderId) {

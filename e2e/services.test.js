@@ -8,7 +8,8 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { callService, EXIT_LINES, exited, logLines, service, sleep, start, startXvfb, stop, tempFolder } from './harness.js';
+import { callService, EXIT_LINES, exited, logLines, service, sleep, start, stop, tempFolder } from './harness.js';
+import { screenForTheseTests } from './screen.js';
 
 function linesOf(path) {
   return existsSync(path) ? readFileSync(path, 'utf8').split('\n').filter(Boolean) : [];
@@ -25,13 +26,7 @@ function installUpdate(app) {
   });
 }
 
-let xvfb;
-before(async () => {
-  xvfb = await startXvfb();
-});
-after(async () => {
-  await xvfb?.stop();
-});
+const xvfb = screenForTheseTests();
 
 describe('the desktop services of a running app', () => {
   const home = tempFolder();

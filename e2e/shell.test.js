@@ -14,23 +14,17 @@ import {
   pageTargets,
   sleep,
   start,
-  startXvfb,
   stop,
   tempFolder,
 } from './harness.js';
+import { screenForTheseTests } from './screen.js';
 import { writePng } from './png.js';
 
 function assetUrl(path) {
   return `asset://localhost/${encodeURIComponent(path)}`;
 }
 
-let xvfb;
-before(async () => {
-  xvfb = await startXvfb();
-});
-after(async () => {
-  await xvfb?.stop();
-});
+const xvfb = screenForTheseTests();
 
 describe('a running app', () => {
   const home = tempFolder();
