@@ -1,14 +1,16 @@
 #include "workflows/keep_export.h"
 
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "app/logging.h"
 #include "catalog/db_state.h"
-#include "library/path_text.h"
 #include "library/rows.h"
+#include "workflows/copy_into.h"
 #include "workflows/reveal.h"
+#include "workflows/target_dir.h"
 
 namespace loupewise {
 namespace {
@@ -26,12 +28,17 @@ struct KeepAsset {
 
 struct ExportCounts {
   int copied = 0;
-  int skipped = 0;
+  int skipped = 0;        // not written, for whatever reason
+  int already_there = 0;  // of those, the ones whose copy was in the target already
   int total = 0;
 };
 
 Json counts_payload(const std::string& folder_id, const ExportCounts& c) {
-  return Json{{"folder_id", folder_id}, {"copied", c.copied}, {"skipped", c.skipped}, {"total", c.total}};
+  return Json{{"folder_id", folder_id},
+              {"copied", c.copied},
+              {"skipped", c.skipped},
+              {"already_there", c.already_there},
+              {"total", c.total}};
 }
 
 // Reads the folder's keep assets, in the order the query yields them.
@@ -52,60 +59,65 @@ std::expected<std::vector<KeepAsset>, std::string> read_keep_assets(sqlite3* db,
   }
 }
 
-// True when both files can be measured and have the same size.
-bool same_size(const fs::path& a, const fs::path& b) {
-  std::error_code ea, eb;
-  auto size_a = fs::file_size(a, ea);
-  auto size_b = fs::file_size(b, eb);
-  return !ea && !eb && size_a == size_b;
+// Sets the exported assets' preview status to ready, in one transaction when
+// one can be opened. A failed update is ignored, like a failed commit.
+void mark_ready(DbState& db, const std::vector<std::string>& ids) {
+  if (ids.empty()) return;
+  auto guard = db.lock();
+  sqlite3* conn = guard.get();
+  const bool batched = sql::exec(conn, "BEGIN").has_value();
+  sql::Statement update(conn, "UPDATE photo_assets SET preview_status = 'ready' WHERE id = ?1");
+  for (const std::string& id : ids) {
+    update.reset();
+    update.bind(1, as_text(id));
+    (void)update.run();
+  }
+  if (!batched || sqlite3_get_autocommit(conn) != 0) return;
+  if (!sql::exec(conn, "COMMIT")) (void)sql::exec(conn, "ROLLBACK");
 }
 
+// Reads the keep list under the catalogue lock and copies without it: a
+// copy of a few gigabytes must not keep ratings and queries waiting.
 Outcome export_keep_photos(const Json& args, CommandContext& ctx) {
   const std::string folder_id = args["folderId"].get<std::string>();
   const std::string target_dir = args["targetDir"].get<std::string>();
+  if (auto made = ensure_target_dir(target_dir); !made) return Outcome::failure(made.error());
   const fs::path target(target_dir);
 
-  std::error_code ec;
-  if (!fs::is_directory(target, ec)) {
-    fs::create_directories(target, ec);
-    if (ec) return Outcome::failure("Cannot create target dir: " + ec.message());
+  std::expected<std::vector<KeepAsset>, std::string> assets;
+  {
+    auto guard = ctx.db.lock();
+    assets = read_keep_assets(guard.get(), folder_id);
   }
-
-  auto guard = ctx.db.lock();
-  auto assets = read_keep_assets(guard.get(), folder_id);
   if (!assets) return Outcome::failure("Query error: " + assets.error());
 
   ExportCounts counts;
   counts.total = static_cast<int>(assets->size());
-  sql::Statement mark_ready(guard.get(), "UPDATE photo_assets SET preview_status = 'ready' WHERE id = ?1");
+  std::vector<std::string> exported;
   int position = 0;
   for (const KeepAsset& asset : *assets) {
     ++position;
-    const fs::path source(asset.absolute_path);
-    if (!fs::exists(source, ec)) {
+    std::error_code ec;
+    if (!fs::exists(asset.absolute_path, ec)) {
       ++counts.skipped;
       continue;
     }
-    fs::path destination = target / asset.file_name;
-    if (fs::exists(destination, ec)) {
-      // Same name and size: exported before. Another size: written beside it.
-      if (same_size(source, destination)) {
-        ++counts.skipped;
-        continue;
-      }
-      destination = copy_destination(destination);
+    auto copy = copy_into(asset.absolute_path, target, asset.file_name);
+    if (copy && copy->already_there) {
+      ++counts.skipped;
+      ++counts.already_there;
+      continue;
     }
-    if (fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec); ec) {
-      log::warn(kTarget, "Failed to copy " + asset.absolute_path + ": " + ec.message());
+    if (!copy) {
+      log::warn(kTarget, "Failed to copy " + asset.absolute_path + ": " + copy.error());
       ++counts.skipped;
     } else {
       ++counts.copied;
-      mark_ready.reset();
-      mark_ready.bind(1, as_text(asset.id));
-      (void)mark_ready.run();
+      exported.push_back(asset.id);
     }
     if (position % 10 == 0) ctx.host.emit("export://progress", counts_payload(folder_id, counts));
   }
+  mark_ready(ctx.db, exported);
 
   Json completed = counts_payload(folder_id, counts);
   completed["target_dir"] = target_dir;
@@ -116,12 +128,6 @@ Outcome export_keep_photos(const Json& args, CommandContext& ctx) {
 }
 
 }  // namespace
-
-fs::path copy_destination(const fs::path& destination) {
-  const std::string name = destination.filename().native();
-  FileNameParts parts = split_file_name(name);
-  return destination.parent_path() / (std::string(parts.stem) + "_copy." + std::string(parts.extension.value_or("")));
-}
 
 void bind_keep_export_commands(Dispatcher& dispatcher) {
   dispatcher.bind("export_keep_photos", export_keep_photos);

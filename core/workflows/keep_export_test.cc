@@ -1,7 +1,11 @@
 // Keep export through the dispatcher: real library folders, real copies.
 #include "workflows/keep_export.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <future>
+#include <ranges>
 
 #include "library/library_fixture.h"
 
@@ -68,8 +72,12 @@ TEST_F(KeepExportTest, CopiesTheKeepsIntoANewTargetAndMarksThemReady) {
   EXPECT_TRUE(events("export://progress").empty());
   auto completed = events("export://completed");
   ASSERT_EQ(completed.size(), 1u);
-  EXPECT_EQ(completed[0],
-            (Json{{"folder_id", id}, {"copied", 3}, {"skipped", 1}, {"total", 4}, {"target_dir", target.string()}}));
+  EXPECT_EQ(completed[0], (Json{{"folder_id", id},
+                                {"copied", 3},
+                                {"skipped", 1},
+                                {"already_there", 0},
+                                {"total", 4},
+                                {"target_dir", target.string()}}));
   EXPECT_TRUE(logged("[loupewise_lib::commands::export_jobs][INFO] Export complete: 3 copied, 1 skipped to " +
                      target.string()));
   EXPECT_FALSE(logged("[WARN]"));  // a missing source is skipped without a warning
@@ -80,34 +88,59 @@ TEST_F(KeepExportTest, FolderWithoutKeepsStillCreatesTheTarget) {
   fs::path target = tmp_.path() / "empty-out";
   EXPECT_EQ(export_to(id, target), 0);
   EXPECT_TRUE(fs::is_directory(target));
-  EXPECT_EQ(events("export://completed")[0],
-            (Json{{"folder_id", id}, {"copied", 0}, {"skipped", 0}, {"total", 0}, {"target_dir", target.string()}}));
+  EXPECT_EQ(events("export://completed")[0], (Json{{"folder_id", id},
+                                                   {"copied", 0},
+                                                   {"skipped", 0},
+                                                   {"already_there", 0},
+                                                   {"total", 0},
+                                                   {"target_dir", target.string()}}));
 }
 
-TEST_F(KeepExportTest, CollisionRule) {
+TEST_F(KeepExportTest, TakenNamesAreNeverOverwritten) {
   std::string id = rated_folder("collide", {"same.jpg", "other.jpg"}, {"same.jpg", "other.jpg"});
   fs::path target = make_dir("delivery");
   write_file(target / "same.jpg", read_file(dir_ / "same.jpg"));  // exported before
   write_file(target / "other.jpg", "a different photo of another size");
+  write_file(target / "other_copy.jpg", "yet another photo");
   const std::string foreign = read_file(target / "other.jpg");
 
   EXPECT_EQ(export_to(id, target), 1);
-  EXPECT_EQ(read_file(target / "other.jpg"), foreign);  // never overwritten
-  EXPECT_EQ(read_file(target / "other_copy.jpg"), read_file(dir_ / "other.jpg"));
-  EXPECT_EQ(events("export://completed")[0]["skipped"], 1);
-
-  // Again: the _copy file is written over while the sizes still differ.
-  write_file(target / "other_copy.jpg", "stale");
-  EXPECT_EQ(export_to(id, target), 1);
-  EXPECT_EQ(read_file(target / "other_copy.jpg"), read_file(dir_ / "other.jpg"));
+  EXPECT_EQ(read_file(target / "other.jpg"), foreign);
+  EXPECT_EQ(read_file(target / "other_copy.jpg"), "yet another photo");
+  EXPECT_EQ(read_file(target / "other_copy2.jpg"), read_file(dir_ / "other.jpg"));
+  auto completed = events("export://completed")[0];
+  EXPECT_EQ(completed["skipped"], 1);
+  EXPECT_EQ(completed["already_there"], 1);
 }
 
-TEST_F(KeepExportTest, SecondExportIntoTheSameTargetSkipsEverything) {
+TEST_F(KeepExportTest, SameNameFromThreeFoldersGivesThreeFilesAndNoMoreOnTheSecondRun) {
+  fs::path target = make_dir("one-target");
+  std::vector<std::pair<std::string, fs::path>> folders;
+  for (const char* name : {"card-a", "card-b", "card-c"}) {
+    std::string id = rated_folder(name, {"IMG.jpg"}, {"IMG.jpg"});
+    write_file(dir_ / "IMG.jpg", jpeg_bytes(32) + "shot on " + name);  // three different photos
+    folders.emplace_back(id, dir_);
+  }
+  for (const auto& [id, dir] : folders) EXPECT_EQ(export_to(id, target), 1);
+  EXPECT_EQ(read_file(target / "IMG.jpg"), read_file(folders[0].second / "IMG.jpg"));
+  EXPECT_EQ(read_file(target / "IMG_copy.jpg"), read_file(folders[1].second / "IMG.jpg"));
+  EXPECT_EQ(read_file(target / "IMG_copy2.jpg"), read_file(folders[2].second / "IMG.jpg"));
+
+  for (const auto& [id, dir] : folders) EXPECT_EQ(export_to(id, target), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 3);
+  for (const Json& completed : events("export://completed") | std::views::drop(3)) {
+    EXPECT_EQ(completed["skipped"], 1);
+    EXPECT_EQ(completed["already_there"], 1);
+  }
+}
+
+TEST_F(KeepExportTest, SecondExportIntoTheSameTargetFindsEverythingThere) {
   std::string id = rated_folder("twice", {"a.jpg", "b.jpg"}, {"a.jpg", "b.jpg"});
   fs::path target = make_dir("twice-out");
   EXPECT_EQ(export_to(id, target), 2);
   EXPECT_EQ(export_to(id, target), 0);
   EXPECT_EQ(events("export://completed")[1]["skipped"], 2);
+  EXPECT_EQ(events("export://completed")[1]["already_there"], 2);
   EXPECT_FALSE(fs::exists(target / "a_copy.jpg"));
 }
 
@@ -119,7 +152,8 @@ TEST_F(KeepExportTest, ProgressEveryTenthAssetThatReachedTheCopy) {
   EXPECT_EQ(export_to(id, target), 25);
   auto progress = events("export://progress");
   ASSERT_EQ(progress.size(), 2u);
-  EXPECT_EQ(progress[0], (Json{{"folder_id", id}, {"copied", 10}, {"skipped", 0}, {"total", 25}}));
+  EXPECT_EQ(progress[0],
+            (Json{{"folder_id", id}, {"copied", 10}, {"skipped", 0}, {"already_there", 0}, {"total", 25}}));
   EXPECT_EQ(progress[1]["copied"], 20);
 
   // Every asset skipped before the copy step: no progress at all.
@@ -130,14 +164,47 @@ TEST_F(KeepExportTest, ProgressEveryTenthAssetThatReachedTheCopy) {
 TEST_F(KeepExportTest, FailedCopyIsLoggedAndSkipped) {
   std::string id = rated_folder("blocked", {"a.jpg", "b.jpg"}, {"a.jpg", "b.jpg"});
   fs::path target = make_dir("blocked-out");
-  write_file(target / "a.jpg", "another size");
-  fs::create_directory(target / "a_copy.jpg");  // the second name cannot be written
+  // A FIFO where the photo was: it exists, but is refused without waiting
+  // for a writer.
+  fs::remove(dir_ / "a.jpg");
+  ASSERT_EQ(::mkfifo((dir_ / "a.jpg").c_str(), 0600), 0);
 
   EXPECT_EQ(export_to(id, target), 1);
   EXPECT_EQ(events("export://completed")[0]["skipped"], 1);
-  EXPECT_TRUE(logged("[WARN] Failed to copy " + (dir_ / "a.jpg").string() + ": "));
+  EXPECT_TRUE(logged("[WARN] Failed to copy " + (dir_ / "a.jpg").string() + ": Not a regular file"));
   EXPECT_EQ(preview_status("a.jpg"), "pending");
   EXPECT_EQ(preview_status("b.jpg"), "ready");
+  EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 1);
+}
+
+// The copies run without the catalogue lock: a rating sent while the export
+// is paused between two copies is answered before the export goes on.
+TEST_F(KeepExportTest, RatingIsAnsweredWhileTheExportIsRunning) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 15; ++i) names.push_back("k" + std::to_string(100 + i) + ".jpg");
+  std::string id = rated_folder("long", names, names);
+  fs::path target = make_dir("long-out");
+
+  std::future<Outcome> rating;
+  bool answered_during_export = false;
+  host_.on_event = [&](const std::string& event, const Json&) {
+    if (event != "export://progress" || rating.valid()) return;
+    rating = std::async(std::launch::async, [&] {
+      return invoke("set_asset_ratings_batch", {{"ratings", rating_pairs({{ids_["k114.jpg"], "reject"}})}});
+    });
+    // Only a guard against waiting forever: a rating blocked by the export
+    // would answer once the export is done.
+    answered_during_export = rating.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  };
+  EXPECT_EQ(export_to(id, target), 15);
+  host_.on_event = nullptr;
+
+  ASSERT_TRUE(rating.valid());
+  EXPECT_TRUE(answered_during_export) << "the rating waited for the export to finish";
+  EXPECT_TRUE(rating.get().ok);
+  // The export copies the list it read at its start.
+  EXPECT_TRUE(fs::exists(target / "k114.jpg"));
+  EXPECT_EQ(scalar("SELECT rating_tag FROM photo_assets WHERE id = ?1", {ids_["k114.jpg"]}), "reject");
 }
 
 TEST_F(KeepExportTest, TargetThatCannotBeCreatedFailsBeforeCopying) {
@@ -160,17 +227,6 @@ TEST_F(KeepExportTest, NameThatIsNotUtf8IsStoredLossyAndSkipped) {
   fs::path target = make_dir("lossy-out");
   EXPECT_EQ(export_to(id, target), 0);
   EXPECT_EQ(events("export://completed")[0]["skipped"], 1);
-}
-
-TEST(CopyDestinationTest, StemCopyExtension) {
-  struct Case {
-    const char* destination;
-    const char* copy;
-  };
-  for (const Case& c : {Case{"/out/a.jpg", "/out/a_copy.jpg"}, Case{"/out/a.b.CR3", "/out/a.b_copy.CR3"},
-                        Case{"/out/noext", "/out/noext_copy."}, Case{"/out/.hidden", "/out/.hidden_copy."}}) {
-    EXPECT_EQ(copy_destination(c.destination), fs::path(c.copy));
-  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app/logging.h"
 #include "app/paths.h"
+#include "workflows/copy_into.h"
 #include "workflows/file_names.h"
 #include "workflows/stem_key.h"
 #include "workflows/target_dir.h"
@@ -147,18 +148,12 @@ std::expected<CopyMatchedResult, std::string> copy_matched_files(const std::vect
       ++result.failed;
       continue;
     }
-    const fs::path dest = target / *name;
-    // Anything at all counts as taken, a dangling link included: copying
-    // through one would write outside the target directory.
-    if (fs::exists(fs::symlink_status(dest, ec))) {
-      ++result.skipped;
-      continue;
-    }
-    // Without overwrite the copy refuses a destination that appeared meanwhile.
-    fs::copy_file(source, dest, fs::copy_options::none, ec);
-    if (ec) {
-      log::warn(kTarget, "Failed to copy " + source + ": " + ec.message());
+    auto copy = copy_into(source, target, *name);
+    if (!copy) {
+      log::warn(kTarget, "Failed to copy " + source + ": " + copy.error());
       ++result.failed;
+    } else if (copy->already_there) {
+      ++result.skipped;
     } else {
       ++result.copied;
     }

@@ -53,7 +53,7 @@ std::expected<PairScanResult, std::string> scan_pair_matches(const std::string& 
 
 struct CopyMatchedResult {
   std::int32_t copied = 0;
-  std::int32_t skipped = 0;  // a file of that name was already there, untouched
+  std::int32_t skipped = 0;  // the same file was there already
   std::int32_t failed = 0;   // not a regular file, or the copy failed
   std::string target_dir;
 };
@@ -62,7 +62,8 @@ struct CopyMatchedResult {
 Json to_json(const CopyMatchedResult& result);
 
 // Copies each regular file of `file_paths` into `target_dir` (created when
-// needed) under its own name, never replacing anything already there. Fails
+// needed) under its own name, or the next free copy name, never replacing
+// anything (copy_into); a copy found there already counts as skipped. Fails
 // only with "Cannot create target dir: {e}", before copying anything.
 std::expected<CopyMatchedResult, std::string> copy_matched_files(const std::vector<std::string>& file_paths,
                                                                  const std::string& target_dir);

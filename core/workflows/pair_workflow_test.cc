@@ -148,30 +148,36 @@ TEST_F(PairWorkflowTest, CopySplitsIntoCopiedSkippedAndFailed) {
   write_file(raw_ / "IMG 1 \"quoted\".CR3", "raw one");
   write_file(raw_ / "\xC3\xA9t\xC3\xA9_01.cr3", "raw two");
   write_file(raw_ / "IMG_3.CR3", "raw three");
-  write_file(target / "IMG_3.CR3", "already here");
+  write_file(target / "IMG_3.CR3", "another photo");  // taken by other bytes: copied beside it
   write_file(raw_ / "IMG_4.CR3", "raw four");
   fs::create_symlink(tmp_.path() / "outside.CR3", target / "IMG_4.CR3");  // dangling link in the target
+  write_file(raw_ / "IMG_5.CR3", "raw five");
+  write_file(target / "IMG_5.CR3", "raw five");  // copied before
   std::vector<std::string> paths{(raw_ / "IMG 1 \"quoted\".CR3").string(),
                                  (raw_ / "\xC3\xA9t\xC3\xA9_01.cr3").string(),
                                  (raw_ / "IMG_3.CR3").string(),
                                  (raw_ / "IMG_4.CR3").string(),
+                                 (raw_ / "IMG_5.CR3").string(),
                                  (raw_ / "removed since the scan.CR3").string(),
                                  raw_.string(),
                                  ""};
 
   auto out = invoke("copy_matched_files", Json{{"filePaths", paths}, {"targetDir", target.string()}});
   ASSERT_TRUE(out.ok) << out.value.dump();
-  EXPECT_EQ(out.value, (Json{{"copied", 2}, {"skipped", 2}, {"failed", 3}, {"targetDir", target.string()}}));
+  EXPECT_EQ(out.value, (Json{{"copied", 4}, {"skipped", 1}, {"failed", 3}, {"targetDir", target.string()}}));
   EXPECT_EQ(read_file(target / "IMG 1 \"quoted\".CR3"), "raw one");
   EXPECT_EQ(read_file(target / "\xC3\xA9t\xC3\xA9_01.cr3"), "raw two");
-  EXPECT_EQ(read_file(target / "IMG_3.CR3"), "already here");
+  EXPECT_EQ(read_file(target / "IMG_3.CR3"), "another photo");
+  EXPECT_EQ(read_file(target / "IMG_3_copy.CR3"), "raw three");
+  EXPECT_EQ(read_file(target / "IMG_4_copy.CR3"), "raw four");
   EXPECT_FALSE(fs::exists(tmp_.path() / "outside.CR3"));
-  EXPECT_TRUE(logged("[loupewise_lib::commands::pair_workflow][INFO] Copy matched files: 2 copied, 2 skipped, "
+  EXPECT_TRUE(logged("[loupewise_lib::commands::pair_workflow][INFO] Copy matched files: 4 copied, 1 skipped, "
                      "3 failed \xE2\x86\x92 " + target.string()));
 
+  // Again: every copy is found where the first run put it.
   auto again = invoke("copy_matched_files", Json{{"filePaths", paths}, {"targetDir", target.string()}});
   EXPECT_EQ(again.value["copied"], 0);
-  EXPECT_EQ(again.value["skipped"], 4);
+  EXPECT_EQ(again.value["skipped"], 5);
 }
 
 TEST_F(PairWorkflowTest, UnreadableSourceFailsWithAWarning) {

@@ -9,7 +9,7 @@
 #include "app/logging.h"
 #include "app/paths.h"
 #include "catalog/db_state.h"
-#include "workflows/file_names.h"
+#include "workflows/copy_into.h"
 #include "workflows/stem_key.h"
 #include "workflows/target_dir.h"
 
@@ -78,25 +78,19 @@ const Candidate& choose(const std::vector<Candidate>& candidates, const std::opt
   return *best;
 }
 
-// Where a source that exists goes: its own name in the target, or, when a
-// file of another size (or of unreadable size) holds that name,
-// "{stem}_copy.{ext}" beside it. Empty when a same-size file is already there.
-std::optional<fs::path> destination_for(const std::string& source, std::size_t index, const fs::path& target) {
+// The name a source is copied under: its last component, or "file_{index}"
+// for a path without one.
+std::string destination_name(const std::string& source, std::size_t index) {
   auto name = last_component(source);
-  std::string dest_name = name ? lossy_utf8(*name) : "file_" + std::to_string(index);
-  fs::path dest = target / dest_name;
-  // A link counts as something there even when it leads nowhere: copying
-  // through it would write outside the target directory.
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(dest, ec))) return dest;
-  std::error_code source_ec, dest_ec;
-  auto source_size = fs::file_size(source, source_ec);
-  auto dest_size = fs::file_size(dest, dest_ec);
-  if (!source_ec && !dest_ec && source_size == dest_size) return std::nullopt;
-  auto parts = split_file_name(dest_name);
-  std::string copy_name = std::string(parts.stem) + "_copy";
-  if (parts.extension) copy_name.append(".").append(*parts.extension);
-  return target / copy_name;
+  return name ? lossy_utf8(*name) : "file_" + std::to_string(index);
+}
+
+Json counts_payload(const ExportSelectionResult& result, std::size_t total) {
+  return Json{{"folder_id", "selection"},
+              {"copied", result.copied},
+              {"skipped", result.skipped},
+              {"already_there", result.already_there},
+              {"total", total}};
 }
 
 }  // namespace
@@ -126,6 +120,7 @@ Json to_json(const SelectionMatchRow& row) {
 Json to_json(const ExportSelectionResult& result) {
   return Json{{"copied", result.copied},
               {"skipped", result.skipped},
+              {"alreadyThere", result.already_there},
               {"missing", result.missing},
               {"targetDir", result.target_dir}};
 }
@@ -141,8 +136,11 @@ std::expected<std::vector<SelectionMatchRow>, std::string> match_selection_sourc
     index.try_emplace(rows.back().stem);
   }
 
-  auto guard = db.lock();
-  if (auto read = read_candidates(guard.get(), index); !read) return std::unexpected(read.error());
+  {
+    // Only the catalogue read needs the lock; the files are looked at after.
+    auto guard = db.lock();
+    if (auto read = read_candidates(guard.get(), index); !read) return std::unexpected(read.error());
+  }
   for (auto& row : rows) {
     const auto& candidates = index.at(row.stem);
     if (candidates.empty()) continue;
@@ -165,29 +163,25 @@ std::expected<ExportSelectionResult, std::string> export_selection_sources(
       ++result.missing;
       continue;
     }
-    auto dest = destination_for(source, i, target);
-    if (!dest) {
+    auto copy = copy_into(source, target, destination_name(source, i));
+    if (copy && copy->already_there) {
       ++result.skipped;
+      ++result.already_there;
       continue;
     }
-    std::error_code ec;
-    fs::copy_file(source, *dest, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      log::warn(kTarget, "Failed to copy " + source + ": " + ec.message());
+    if (!copy) {
+      log::warn(kTarget, "Failed to copy " + source + ": " + copy.error());
       ++result.skipped;
     } else {
       ++result.copied;
     }
     const std::size_t position = i + 1;
-    if (position % 10 == 0 || position == total)
-      host.emit("export://progress", Json{{"folder_id", "selection"},
-                                          {"copied", result.copied},
-                                          {"skipped", result.skipped},
-                                          {"total", total}});
+    if (position % 10 == 0 || position == total) host.emit("export://progress", counts_payload(result, total));
   }
   host.emit("export://completed", Json{{"folder_id", "selection"},
                                        {"copied", result.copied},
                                        {"skipped", result.skipped},
+                                       {"already_there", result.already_there},
                                        {"missing", result.missing},
                                        {"total", total},
                                        {"target_dir", target_dir}});

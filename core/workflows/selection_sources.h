@@ -41,26 +41,27 @@ int media_preference_rank(std::string_view media_type, std::string_view extensio
 // (duplicates give duplicate rows). Candidates share the name's stem key; the
 // largest (exists on disk, in `folder_id`, rank, size) wins, a later catalogue
 // row winning a tie, and the winner is looked up on disk once more. Holds the
-// catalogue lock throughout, reads the asset table once. Fails with
-// "Query error: {e}".
+// catalogue lock only while it reads the asset table (once); the files are
+// looked at without it. Fails with "Query error: {e}".
 std::expected<std::vector<SelectionMatchRow>, std::string> match_selection_sources(
     DbState& db, const std::optional<std::string>& folder_id, const std::vector<std::string>& file_names);
 
 struct ExportSelectionResult {
   std::int32_t copied = 0;
-  std::int32_t skipped = 0;  // same-size file already there, or the copy failed
+  std::int32_t skipped = 0;        // not written: the same file was there already, or the copy failed
+  std::int32_t already_there = 0;  // of those, the ones whose copy was there already
   std::int32_t missing = 0;  // source path did not exist
   std::string target_dir;
 };
 
-// JSON form: copied, skipped, missing, targetDir.
+// JSON form: copied, skipped, alreadyThere, missing, targetDir.
 Json to_json(const ExportSelectionResult& result);
 
 // Copies each existing source into `target_dir` (created when needed) under
-// its own name. A same-size file of that name counts as skipped; a
-// different-size one makes the copy go to "{stem}_copy.{ext}" instead, which
-// is overwritten. Sends export://progress after positions that are multiples
-// of 10 and after the last, then export://completed. Fails only with
+// its own name, or the next free copy name, never replacing a file
+// (copy_into). A copy found there already counts as skipped and as already
+// there. Sends export://progress after copy attempts at positions that are
+// multiples of 10 and at the last, then export://completed. Fails only with
 // "Cannot create target dir: {e}", before copying anything. Never touches the
 // catalogue.
 std::expected<ExportSelectionResult, std::string> export_selection_sources(

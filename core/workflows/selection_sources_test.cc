@@ -153,40 +153,55 @@ TEST_F(ExportSelectionTest, CopiesCountsAndReports) {
 
   auto first = export_to(sources, target);
   ASSERT_TRUE(first.ok) << first.value.dump();
-  EXPECT_EQ(first.value, (Json{{"copied", 11}, {"skipped", 0}, {"missing", 1}, {"targetDir", target.string()}}));
+  EXPECT_EQ(first.value, (Json{{"copied", 11},
+                               {"skipped", 0},
+                               {"alreadyThere", 0},
+                               {"missing", 1},
+                               {"targetDir", target.string()}}));
   EXPECT_EQ(read_file(target / fs::path(sources[11]).filename()), "photo 12");
   EXPECT_FALSE(fs::exists(target / fs::path(sources[4]).filename()));
 
   auto sent = events();
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0].name, "export://progress");
-  EXPECT_EQ(sent[0].payload, (Json{{"folder_id", "selection"}, {"copied", 9}, {"skipped", 0}, {"total", 12}}));
-  EXPECT_EQ(sent[1].payload, (Json{{"folder_id", "selection"}, {"copied", 11}, {"skipped", 0}, {"total", 12}}));
+  EXPECT_EQ(sent[0].payload,
+            (Json{{"folder_id", "selection"}, {"copied", 9}, {"skipped", 0}, {"already_there", 0}, {"total", 12}}));
+  EXPECT_EQ(sent[1].payload,
+            (Json{{"folder_id", "selection"}, {"copied", 11}, {"skipped", 0}, {"already_there", 0}, {"total", 12}}));
   EXPECT_EQ(sent[2].name, "export://completed");
   EXPECT_EQ(sent[2].payload, (Json{{"folder_id", "selection"},
                                    {"copied", 11},
                                    {"skipped", 0},
+                                   {"already_there", 0},
                                    {"missing", 1},
                                    {"total", 12},
                                    {"target_dir", target.string()}}));
 
-  // Again into the same directory: everything is already there. Skipped
-  // positions send no progress, so only the completion follows.
+  // Again into the same directory: everything is already there, and no new
+  // file appears. Those positions send no progress, so only the completion
+  // follows.
+  const auto files_before = std::distance(fs::directory_iterator(target), fs::directory_iterator());
   auto second = export_to(sources, target);
-  EXPECT_EQ(second.value, (Json{{"copied", 0}, {"skipped", 11}, {"missing", 1}, {"targetDir", target.string()}}));
+  EXPECT_EQ(second.value, (Json{{"copied", 0},
+                                {"skipped", 11},
+                                {"alreadyThere", 11},
+                                {"missing", 1},
+                                {"targetDir", target.string()}}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), files_before);
   sent = events();
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[3].name, "export://completed");
+  EXPECT_EQ(sent[3].payload["already_there"], 11);
 }
 
-TEST_F(ExportSelectionTest, TakenNameOfOtherSizeGoesToCopyName) {
+TEST_F(ExportSelectionTest, TakenNameGoesToTheNextFreeCopyName) {
   fs::path src = dir("src");
   fs::path target = dir("target");
   write_file(src / "IMG_1.CR3", "new raw data");
   write_file(src / "README", "new notes");
   write_file(target / "IMG_1.CR3", "old");
   write_file(target / "README", "old");
-  write_file(target / "IMG_1_copy.CR3", "stale copy");  // the copy name is reused
+  write_file(target / "IMG_1_copy.CR3", "stale copy");  // taken too: never overwritten
   write_file(src / "IMG_2.jpg", "jpeg");
   fs::create_symlink(tmp_.path() / "outside.jpg", target / "IMG_2.jpg");  // a link leading nowhere
 
@@ -196,7 +211,8 @@ TEST_F(ExportSelectionTest, TakenNameOfOtherSizeGoesToCopyName) {
   EXPECT_FALSE(fs::exists(tmp_.path() / "outside.jpg"));
   EXPECT_EQ(read_file(target / "IMG_2_copy.jpg"), "jpeg");
   EXPECT_EQ(read_file(target / "IMG_1.CR3"), "old");
-  EXPECT_EQ(read_file(target / "IMG_1_copy.CR3"), "new raw data");
+  EXPECT_EQ(read_file(target / "IMG_1_copy.CR3"), "stale copy");
+  EXPECT_EQ(read_file(target / "IMG_1_copy2.CR3"), "new raw data");
   EXPECT_EQ(read_file(target / "README"), "old");
   EXPECT_EQ(read_file(target / "README_copy"), "new notes");
 }

@@ -1,0 +1,207 @@
+#include "workflows/copy_into.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/paths.h"
+
+namespace loupewise {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kChunk = 1 << 20;
+// Beyond this many taken names the copy gives up rather than walk on.
+constexpr int kMaxAttempts = 10000;
+
+std::string errno_text(int err) { return std::error_code(err, std::system_category()).message(); }
+
+// A file descriptor, closed when it goes.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  // Closes now and reports the error a close can carry (a failed write-back).
+  int close() { return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno; }
+
+ private:
+  int fd_;
+};
+
+// Opens without following a FIFO into a wait for its writer.
+Fd open_for_reading(const fs::path& path, int extra_flags = 0) {
+  return Fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extra_flags));
+}
+
+// Reads up to `size` bytes at `offset`, retrying short and interrupted reads;
+// the count read (short only at the end of the file) or an errno.
+std::expected<std::size_t, int> read_at(int fd, char* buffer, std::size_t size, off_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(errno);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+int write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// True when `path` is a regular file (not a link) holding exactly the bytes
+// of the source. Anything unreadable counts as different.
+bool same_contents(int source, const struct stat& source_stat, const fs::path& path) {
+  Fd other = open_for_reading(path, O_NOFOLLOW);
+  struct stat st {};
+  if (!other || ::fstat(other.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != source_stat.st_size)
+    return false;
+  std::vector<char> a(kChunk), b(kChunk);
+  for (off_t offset = 0;; offset += static_cast<off_t>(kChunk)) {
+    auto got_a = read_at(source, a.data(), kChunk, offset);
+    auto got_b = read_at(other.get(), b.data(), kChunk, offset);
+    if (!got_a || !got_b || *got_a != *got_b) return false;
+    if (std::char_traits<char>::compare(a.data(), b.data(), *got_a) != 0) return false;
+    if (*got_a < kChunk) return true;
+  }
+}
+
+// A hidden file in the target folder holding a complete copy; removed when
+// it goes unless it was placed.
+class TempCopy {
+ public:
+  explicit TempCopy(fs::path path) : path_(std::move(path)) {}
+  TempCopy(TempCopy&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  ~TempCopy() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  const fs::path& path() const { return path_; }
+  void placed() { path_.clear(); }
+
+ private:
+  fs::path path_;
+};
+
+std::string random_suffix() {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
+  return text;
+}
+
+// Writes the whole source into a new hidden file in `target_dir`, with the
+// source's permission bits (less the umask) and times, flushed to disk.
+std::expected<TempCopy, std::string> write_temp_copy(int source, const struct stat& source_stat,
+                                                     const fs::path& target_dir) {
+  Fd out;
+  std::optional<TempCopy> temp;
+  for (int tries = 0; !out && tries < 100; ++tries) {
+    fs::path path = target_dir / (".loupewise-copy-" + random_suffix() + ".part");
+    out = Fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source_stat.st_mode & 0777));
+    if (out) temp.emplace(std::move(path));
+    else if (errno != EEXIST) return std::unexpected(errno_text(errno));
+  }
+  if (!temp) return std::unexpected("No free temporary name in " + path_to_text(target_dir));
+
+  std::vector<char> buffer(kChunk);
+  for (off_t offset = 0;;) {
+    auto got = read_at(source, buffer.data(), kChunk, offset);
+    if (!got) return std::unexpected(errno_text(got.error()));
+    if (*got == 0) break;
+    if (int err = write_all(out.get(), buffer.data(), *got)) return std::unexpected(errno_text(err));
+    offset += static_cast<off_t>(*got);
+  }
+  const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
+  if (::futimens(out.get(), times) != 0) return std::unexpected(errno_text(errno));
+  if (::fsync(out.get()) != 0) return std::unexpected(errno_text(errno));
+  if (int err = out.close()) return std::unexpected(errno_text(err));
+  return std::move(*temp);
+}
+
+// Gives the temporary file the name `destination` unless something holds
+// that name: 0, EEXIST when taken, another errno on failure. A file system
+// that cannot rename without replacing gets a hard link and an unlink.
+int place(const fs::path& temp, const fs::path& destination) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  if (::link(temp.c_str(), destination.c_str()) != 0) return errno;
+  ::unlink(temp.c_str());
+  return 0;
+}
+
+}  // namespace
+
+std::string copy_name(std::string_view name, int attempt) {
+  if (attempt == 0) return std::string(name);
+  FileNameParts parts = split_file_name(name);
+  std::string out(parts.stem);
+  out += "_copy";
+  if (attempt > 1) out += std::to_string(attempt);
+  if (parts.extension) out.append(".").append(*parts.extension);
+  return out;
+}
+
+std::expected<CopyInto, std::string> copy_into(const fs::path& source, const fs::path& target_dir,
+                                               std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
+    return std::unexpected("Invalid file name: " + std::string(name));
+  Fd in = open_for_reading(source);
+  if (!in) return std::unexpected(errno_text(errno));
+  struct stat source_stat {};
+  if (::fstat(in.get(), &source_stat) != 0) return std::unexpected(errno_text(errno));
+  if (!S_ISREG(source_stat.st_mode)) return std::unexpected("Not a regular file");
+
+  std::optional<TempCopy> temp;
+  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    const fs::path destination = target_dir / copy_name(name, attempt);
+    struct stat st {};
+    if (::lstat(destination.c_str(), &st) == 0) {
+      if (same_contents(in.get(), source_stat, destination)) return CopyInto{true, destination};
+      continue;
+    }
+    if (errno != ENOENT) return std::unexpected(errno_text(errno));
+    if (!temp) {
+      auto written = write_temp_copy(in.get(), source_stat, target_dir);
+      if (!written) return std::unexpected(written.error());
+      temp.emplace(std::move(*written));
+    }
+    int err = place(temp->path(), destination);
+    if (err == 0) {
+      temp->placed();
+      return CopyInto{false, destination};
+    }
+    if (err != EEXIST) return std::unexpected(errno_text(err));
+    --attempt;  // taken meanwhile: look at what is there now
+  }
+  return std::unexpected("No free name for " + std::string(name) + " in " + path_to_text(target_dir));
+}
+
+}  // namespace loupewise

@@ -1,0 +1,37 @@
+#pragma once
+// The one way the file workflows copy a file out: into a folder, under a
+// free name, never replacing anything there.
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace loupewise {
+
+// Where a copy ended: written to `destination`, or found there already.
+struct CopyInto {
+  bool already_there = false;
+  std::filesystem::path destination;
+};
+
+// The name tried for `name` at `attempt`: the name itself for 0, then
+// "{stem}_copy{.ext}", "{stem}_copy2{.ext}", "{stem}_copy3{.ext}", …
+// ("a.jpg" → "a_copy.jpg"; "notes" → "notes_copy"; ".hidden" → ".hidden_copy").
+std::string copy_name(std::string_view name, int attempt);
+
+// Copies the regular file `source` into the folder `target_dir` under the
+// first free one of the copy names of `name`. A regular file at one of the
+// names tried on the way with the same size and bytes as the source is the
+// copy already there: nothing is written and it is returned instead. The
+// bytes go to a hidden temporary file in `target_dir` first; it is flushed,
+// given the source's access and modification times, and renamed to the
+// free name only when complete, by a rename that refuses to replace a file
+// that appeared meanwhile (the next name is tried then). On any failure the
+// temporary file is removed and the error text returned; nothing is left
+// behind. A source that is not a regular file (a FIFO, a device, a folder)
+// is refused without being read, and so is a `name` that is not one plain
+// file name (empty, ".", "..", or holding a '/').
+std::expected<CopyInto, std::string> copy_into(const std::filesystem::path& source,
+                                               const std::filesystem::path& target_dir, std::string_view name);
+
+}  // namespace loupewise

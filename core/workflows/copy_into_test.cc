@@ -1,0 +1,164 @@
+// The copy routine of the file workflows, on real files in a temporary folder.
+#include "workflows/copy_into.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <fstream>
+#include <set>
+
+#include "testing/temp_dir.h"
+
+namespace loupewise {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every name in `dir`, hidden ones included.
+std::set<std::string> names_in(const fs::path& dir) {
+  std::set<std::string> out;
+  for (const auto& entry : fs::directory_iterator(dir)) out.insert(entry.path().filename().string());
+  return out;
+}
+
+class CopyIntoTest : public ::testing::Test {
+ protected:
+  fs::path target() {
+    fs::path dir = tmp_.path() / "target";
+    fs::create_directories(dir);
+    return dir;
+  }
+  testing::TempDir tmp_;
+};
+
+TEST(CopyNameTest, StemCopyNumberExtension) {
+  struct Case {
+    const char* name;
+    int attempt;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"a.jpg", 0, "a.jpg"}, Case{"a.jpg", 1, "a_copy.jpg"}, Case{"a.jpg", 2, "a_copy2.jpg"},
+                        Case{"a.b.CR3", 3, "a.b_copy3.CR3"}, Case{"notes", 1, "notes_copy"},
+                        Case{".hidden", 1, ".hidden_copy"}, Case{"a.", 1, "a_copy."}}) {
+    EXPECT_EQ(copy_name(c.name, c.attempt), c.expected) << c.name << " " << c.attempt;
+  }
+}
+
+TEST_F(CopyIntoTest, SameNameFromThreeFoldersGivesThreeFilesOnceOnly) {
+  const fs::path out = target();
+  std::vector<fs::path> sources;
+  for (const char* folder : {"one", "two", "three"}) {
+    sources.push_back(tmp_.path() / folder / "IMG.jpg");
+    write_file(sources.back(), std::string("photo from ") + folder);
+  }
+  const std::vector<std::string> expected{"IMG.jpg", "IMG_copy.jpg", "IMG_copy2.jpg"};
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    auto copy = copy_into(sources[i], out, "IMG.jpg");
+    ASSERT_TRUE(copy) << copy.error();
+    EXPECT_FALSE(copy->already_there);
+    EXPECT_EQ(copy->destination, out / expected[i]);
+    EXPECT_EQ(read_file(out / expected[i]), read_file(sources[i]));
+  }
+  // Again, in another order: each finds its own copy, whichever name it has.
+  for (std::size_t i : {2, 0, 1}) {
+    auto copy = copy_into(sources[i], out, "IMG.jpg");
+    ASSERT_TRUE(copy) << copy.error();
+    EXPECT_TRUE(copy->already_there);
+    EXPECT_EQ(copy->destination, out / expected[i]);
+  }
+  EXPECT_EQ(names_in(out), std::set<std::string>(expected.begin(), expected.end()));
+}
+
+TEST_F(CopyIntoTest, OnlyTheSameBytesCountAsAlreadyThere) {
+  const fs::path out = target();
+  const fs::path source = tmp_.path() / "src" / "IMG.jpg";
+  write_file(source, "abcdef");
+  write_file(out / "IMG.jpg", "abcdeX");      // same size, other bytes
+  fs::create_symlink(source, out / "IMG_copy.jpg");  // a link, even to the source, is not a copy
+  fs::create_symlink(tmp_.path() / "nowhere", out / "IMG_copy2.jpg");  // never written through
+
+  auto copy = copy_into(source, out, "IMG.jpg");
+  ASSERT_TRUE(copy) << copy.error();
+  EXPECT_FALSE(copy->already_there);
+  EXPECT_EQ(copy->destination, out / "IMG_copy3.jpg");
+  EXPECT_EQ(read_file(out / "IMG.jpg"), "abcdeX");
+  EXPECT_FALSE(fs::exists(tmp_.path() / "nowhere"));
+  EXPECT_EQ(read_file(out / "IMG_copy3.jpg"), "abcdef");
+}
+
+TEST_F(CopyIntoTest, KeepsModificationTimeAndPermissions) {
+  const fs::path source = tmp_.path() / "src" / "old.CR3";
+  write_file(source, "raw bytes");
+  const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  fs::last_write_time(source, when);
+  fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  auto copy = copy_into(source, target(), "old.CR3");
+  ASSERT_TRUE(copy) << copy.error();
+  EXPECT_EQ(fs::last_write_time(copy->destination), when);
+  EXPECT_EQ(fs::status(copy->destination).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(CopyIntoTest, RefusalsLeaveTheTargetEmpty) {
+  const fs::path good = tmp_.path() / "src" / "a.jpg";
+  write_file(good, "a");
+  const fs::path fifo = tmp_.path() / "src" / "pipe.jpg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: reading it would wait forever
+  struct Case {
+    fs::path source;
+    std::string name;
+    std::string error;
+  };
+  for (const Case& c : {Case{fifo, "pipe.jpg", "Not a regular file"},
+                        Case{tmp_.path() / "src", "src", "Not a regular file"},
+                        Case{tmp_.path() / "src" / "gone.jpg", "gone.jpg", "No such file or directory"},
+                        Case{good, "", "Invalid file name: "}, Case{good, "..", "Invalid file name: .."},
+                        Case{good, "sub/a.jpg", "Invalid file name: sub/a.jpg"}}) {
+    auto copy = copy_into(c.source, target(), c.name);
+    ASSERT_FALSE(copy) << c.source;
+    EXPECT_EQ(copy.error(), c.error) << c.source;
+  }
+  EXPECT_TRUE(names_in(target()).empty());
+}
+
+// A write that fails halfway (here: the file size limit of the process)
+// leaves neither the destination nor the temporary file behind.
+TEST_F(CopyIntoTest, CopyFailingHalfwayLeavesNothing) {
+  const fs::path source = tmp_.path() / "src" / "big.CR3";
+  write_file(source, std::string(3 << 20, 'r'));
+  const fs::path out = target();
+
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 1 << 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto copy = copy_into(source, out, "big.CR3");
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous_handler);
+
+  ASSERT_FALSE(copy);
+  EXPECT_EQ(copy.error(), "File too large");
+  EXPECT_TRUE(names_in(out).empty());
+
+  // Without the limit the same copy goes through.
+  ASSERT_TRUE(copy_into(source, out, "big.CR3"));
+  EXPECT_EQ(names_in(out), std::set<std::string>{"big.CR3"});
+}
+
+}  // namespace
+}  // namespace loupewise
