@@ -25,12 +25,14 @@ bool names_regular_file(const std::optional<std::string>& path) {
 
 }  // namespace
 
+// The files are looked at without the catalogue lock: a folder of ten
+// thousand ready photos takes that many lookups. An asset written anew
+// meanwhile (other paths, or no longer ready) is left as it is.
 std::expected<int, std::string> heal_missing_previews(DbState& db, const std::string& folder_id) {
-  int healed = 0;
+  using Row = std::tuple<std::string, std::optional<std::string>, std::optional<std::string>>;
+  std::vector<Row> rows;
   {
     auto guard = db.lock();
-    using Row = std::tuple<std::string, std::optional<std::string>, std::optional<std::string>>;
-    std::vector<Row> rows;
     sql::Statement select(guard.get(), kReadyAssets);
     if (!select.ok()) return std::unexpected("Query error: " + select.error());
     select.bind(1, std::string_view(folder_id));
@@ -40,13 +42,23 @@ std::expected<int, std::string> heal_missing_previews(DbState& db, const std::st
       if (!*row) break;
       rows.emplace_back(select.text(0), select.optional_text(1), select.optional_text(2));
     }
+  }
+  std::erase_if(rows, [](const Row& row) {
+    return names_regular_file(std::get<1>(row)) || names_regular_file(std::get<2>(row));
+  });
+  if (rows.empty()) return 0;
+
+  int healed = 0;
+  {
+    auto guard = db.lock();
+    sql::Statement heal(guard.get(), preview::kHealAsset);
     for (const auto& [id, thumbnail, preview] : rows) {
-      if (names_regular_file(thumbnail) || names_regular_file(preview)) continue;
-      sql::Statement heal(guard.get(), preview::kHealAsset);
       if (!heal.ok()) return std::unexpected("Failed to heal preview cache for " + id + ": " + heal.error());
-      if (auto done = heal.bind(1, std::string_view(id)).run(); !done)
+      heal.reset();
+      heal.bind(1, std::string_view(id)).bind(2, thumbnail).bind(3, preview);
+      if (auto done = heal.run(); !done)
         return std::unexpected("Failed to heal preview cache for " + id + ": " + done.error());
-      ++healed;
+      healed += sqlite3_changes(guard.get());
     }
   }
   if (healed > 0) log::warn(kTarget, "Healed " + std::to_string(healed) + " assets with missing preview cache files");

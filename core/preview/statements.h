@@ -15,8 +15,11 @@ inline const std::string kResetPreviewsWhere =
     "                 updated_at = datetime('now')\n"
     "             WHERE ";
 
-// One asset, ?1 = its id.
-inline const std::string kHealAsset = kResetPreviewsWhere + "id = ?1";
+// One asset, ?1 = its id, provided it is still ready with the cache paths
+// ?2 (thumbnail) and ?3 (preview) that were found missing.
+inline const std::string kHealAsset = kResetPreviewsWhere +
+                                      "id = ?1 AND preview_status = 'ready'\n"
+                                      "                AND thumbnail_cache_path IS ?2 AND preview_cache_path IS ?3";
 
 // Every asset that is ready or names a cache file.
 inline const std::string kResetAllPreviews = kResetPreviewsWhere +
