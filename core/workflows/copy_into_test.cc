@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
@@ -132,6 +133,30 @@ TEST_F(CopyIntoTest, RefusalsLeaveTheTargetEmpty) {
     EXPECT_EQ(copy.error(), c.error) << c.source;
   }
   EXPECT_TRUE(names_in(target()).empty());
+}
+
+// Permission failures; root passes every permission check, so they are
+// seen only when the tests run as another user.
+TEST_F(CopyIntoTest, UnreadableSourceOrUnwritableTargetLeavesNothing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads and writes anything";
+  const fs::path source = tmp_.path() / "src" / "a.jpg";
+  write_file(source, "photo");
+  const fs::path out = target();
+  struct Case {
+    fs::perms source_perms, target_perms;
+    std::string error;
+  };
+  for (const Case& c : {Case{fs::perms::none, fs::perms::owner_all, "Permission denied"},
+                        Case{fs::perms::owner_read, fs::perms::owner_read | fs::perms::owner_exec,
+                             "Permission denied"}}) {
+    fs::permissions(source, c.source_perms);
+    fs::permissions(out, c.target_perms);
+    auto copy = copy_into(source, out, "a.jpg");
+    fs::permissions(out, fs::perms::owner_all);
+    ASSERT_FALSE(copy);
+    EXPECT_EQ(copy.error(), c.error);
+    EXPECT_TRUE(names_in(out).empty());
+  }
 }
 
 // A write that fails halfway (here: the file size limit of the process)
