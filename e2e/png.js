@@ -23,21 +23,23 @@ function chunk(type, data) {
   return Buffer.concat([length, body, crc]);
 }
 
-/** Writes a `width` × `height` PNG of one RGB colour to `path`. */
-export function writePng(path, width, height, [r, g, b] = [200, 30, 30]) {
+/** The bytes of a `width` × `height` PNG of one RGB colour. */
+export function pngBytes(width, height, [r, g, b] = [200, 30, 30]) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
   header.set([8, 2, 0, 0, 0], 8); // 8-bit RGB, no interlace
   const row = Buffer.concat([Buffer.from([0]), Buffer.from(Array.from({ length: width }, () => [r, g, b]).flat())]);
   const pixels = Buffer.concat(Array.from({ length: height }, () => row));
-  writeFileSync(
-    path,
-    Buffer.concat([
-      Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-      chunk('IHDR', header),
-      chunk('IDAT', deflateSync(pixels)),
-      chunk('IEND', Buffer.alloc(0)),
-    ]),
-  );
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', deflateSync(pixels)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+/** Writes a `width` × `height` PNG of one RGB colour to `path`. */
+export function writePng(path, width, height, colour) {
+  writeFileSync(path, pngBytes(width, height, colour));
 }

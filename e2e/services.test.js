@@ -104,21 +104,28 @@ describe('the desktop services of a running app', () => {
   it('opens web and mail links and refuses everything else', async () => {
     assert.equal((await service(app, 'opener.openUrl', 'https://loupewise.example/help')).ok, true);
     assert.equal((await service(app, 'opener.openUrl', 'mailto:feedback@loupewise.example')).ok, true);
+    const mail = 'mailto:feedback@loupewise.example?subject=Loupewise%200.1.0&body=Hello';
+    assert.equal((await service(app, 'opener.openUrl', mail)).ok, true);
     for (const link of ['file:///etc/passwd', 'javascript:alert(1)', 'loupewise://x']) {
       const refused = await service(app, 'opener.openUrl', link);
       assert.equal(refused.ok, false, link);
       assert.match(refused.value, /only http, https and mailto links are opened/);
     }
-    assert.deepEqual(linesOf(hooks.opened), ['https://loupewise.example/help', 'mailto:feedback@loupewise.example']);
+    const attached = await service(app, 'opener.openUrl', 'mailto:a@loupewise.example?subject=x&Attach=/etc/passwd');
+    assert.equal(attached.ok, false);
+    assert.match(attached.value, /a mailto link may carry only subject and body, not "Attach"/);
+    assert.deepEqual(linesOf(hooks.opened), ['https://loupewise.example/help', 'mailto:feedback@loupewise.example', mail]);
   });
 
-  it('reads files and the status of paths', async () => {
+  it('tells the status of paths, and reads no file for the page', async () => {
     const file = join(home.path, 'preview 01.jpg');
     const bytes = Buffer.from(Array.from({ length: 70000 }, (_, i) => (i * 31) % 256));
     writeFileSync(file, bytes);
-    const read = await service(app, 'fs.readFile', file);
-    assert.equal(read.ok, true, read.value);
-    assert.ok(Buffer.from(read.value).equals(bytes), 'the page got the same bytes');
+    assert.deepEqual(await callService(app, 'fs.readFile', { path: file }), {
+      ok: false,
+      value: 'Unknown desktop service: fs.readFile',
+    });
+    assert.equal(await app.page.evaluate(() => typeof window.loupewise.services.fs.readFile), 'undefined');
 
     const status = await service(app, 'fs.stat', file);
     assert.deepEqual(status, {
@@ -128,10 +135,6 @@ describe('the desktop services of a running app', () => {
     const folder = await service(app, 'fs.stat', home.path);
     assert.equal(folder.value.isDirectory, true);
     assert.deepEqual(await service(app, 'fs.stat', join(home.path, 'missing')), { ok: true, value: null });
-
-    const missing = await service(app, 'fs.readFile', join(home.path, 'missing.jpg'));
-    assert.equal(missing.ok, false);
-    assert.match(missing.value, /^Cannot read .*missing\.jpg: No such file or directory$/);
   });
 
   it('tells the page about drags of files, in physical pixels, and keeps them from the web view', async () => {

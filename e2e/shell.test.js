@@ -2,6 +2,7 @@
 // schemes, single instance, restarts.
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import {
@@ -18,7 +19,7 @@ import {
   tempFolder,
 } from './harness.js';
 import { screenForTheseTests } from './screen.js';
-import { writePng } from './png.js';
+import { pngBytes, writePng } from './png.js';
 
 function assetUrl(path) {
   return `asset://localhost/${encodeURIComponent(path)}`;
@@ -49,6 +50,37 @@ describe('a running app', () => {
     assert.equal(page.origin, 'app://localhost');
     for (const directive of ["default-src 'self'", 'img-src', 'asset:', "font-src 'self' data:"])
       assert.ok(page.csp?.includes(directive), `the policy lacks ${directive}: ${page.csp}`);
+    const directives = new Map(page.csp.split(';').map((part) => part.trim().split(/\s+/)).map(([name, ...v]) => [name, v]));
+    assert.deepEqual(directives.get('script-src'), ["'self'"]);
+    assert.deepEqual(directives.get('img-src'), ["'self'", 'data:', 'blob:', 'asset:']);
+  });
+
+  it('runs no inline script and loads no image from the web', async () => {
+    const requests = [];
+    const server = createServer((request, response) => {
+      requests.push(request.url);
+      response.writeHead(200, { 'content-type': 'image/png' }).end(pngBytes(3, 2));
+    });
+    await new Promise((done) => server.listen(0, '127.0.0.1', done));
+    try {
+      const outcome = await app.page.evaluate(async (src) => {
+        const script = document.createElement('script');
+        script.textContent = 'window.__inlineRan = true;';
+        document.body.appendChild(script);
+        const image = await new Promise((done) => {
+          const img = new Image();
+          img.onload = () => done('loaded');
+          img.onerror = () => done('refused');
+          img.src = src;
+        });
+        script.remove();
+        return { inlineRan: window.__inlineRan === true, image };
+      }, `http://127.0.0.1:${server.address().port}/photo.png`);
+      assert.deepEqual(outcome, { inlineRan: false, image: 'refused' });
+      assert.deepEqual(requests, [], 'the image was never asked for');
+    } finally {
+      server.close();
+    }
   });
 
   it('answers commands through the bridge, and refuses bad ones with an error', async () => {
@@ -229,15 +261,21 @@ describe('starting', () => {
     }
   });
 
-  it('stops with the fatal message and no window when the catalogue cannot be opened', async () => {
+  it('stops with the fatal message, shown in a message box, and no window when the catalogue cannot be opened', async () => {
     const home = tempFolder();
     // The app data directory is a file, so the catalogue cannot be created.
     writeFileSync(join(home.path, 'com.loupewise.app'), 'not a folder');
-    const app = await launch({ display: xvfb.display, dataHome: home.path });
+    const answers = join(home.path, 'answers');
+    const app = await launch({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_DIALOG_ANSWERS: answers } });
     try {
       const code = await exited(app.child, 60_000);
       assert.notEqual(code, 0);
       assert.match(app.stderr, /^Failed to initialize database/m);
+      const shown = readFileSync(`${answers}.shown`, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
+      assert.equal(shown.length, 1);
+      assert.equal(shown[0].kind, 'message');
+      assert.match(shown[0].message, /^Failed to initialize database: Failed to create database directory: /);
+      assert.match(shown[0].message, /Automatic backups of the catalogue are kept in .*com\.loupewise\.app\/loupewise\/backups\./);
       assert.deepEqual(logLines(app.stdout), ['[loupewise_lib][INFO] Loupewise application starting up']);
       assert.equal(existsSync(join(home.path, 'com.loupewise.app', 'webview')), false);
     } finally {

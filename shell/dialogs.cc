@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -23,6 +24,18 @@ QMessageBox::Icon icon_for(MessageLevel level) {
       return QMessageBox::Critical;
   }
   return QMessageBox::NoIcon;
+}
+
+// Runs `show` and waits in an event loop until it calls its `done`, which
+// may happen before `show` returns (a scripted answer).
+void wait_for(const std::function<void(std::function<void()>)>& show) {
+  QEventLoop loop;
+  bool finished = false;
+  show([&] {
+    finished = true;
+    loop.quit();
+  });
+  if (!finished) loop.exec();
 }
 
 // Takes the scripted answer for a box and records the box.
@@ -65,6 +78,21 @@ void Dialogs::message(const DialogText& text, MessageLevel level, std::function<
   box->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(box, &QMessageBox::finished, box, [done = std::move(done)] { done(); });
   box->open();
+}
+
+bool confirm_and_wait(Dialogs& dialogs, const DialogText& text) {
+  bool yes = false;
+  wait_for([&](std::function<void()> done) {
+    dialogs.confirm(text, [&yes, done](bool answer) {
+      yes = answer;
+      done();
+    });
+  });
+  return yes;
+}
+
+void message_and_wait(Dialogs& dialogs, const DialogText& text, MessageLevel level) {
+  wait_for([&](std::function<void()> done) { dialogs.message(text, level, done); });
 }
 
 }  // namespace loupewise::shell

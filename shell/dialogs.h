@@ -47,4 +47,9 @@ class Dialogs {
   QPointer<QWidget> parent_;
 };
 
+// The same boxes for the time before the event loop runs (start-up): each
+// waits for its answer in an event loop of its own. GUI thread.
+bool confirm_and_wait(Dialogs& dialogs, const DialogText& text);
+void message_and_wait(Dialogs& dialogs, const DialogText& text, MessageLevel level);
+
 }  // namespace loupewise::shell

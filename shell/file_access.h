@@ -1,8 +1,7 @@
 #pragma once
-// The page's own reads of local files: a file's bytes and a path's status.
-// Paths are absolute; links are followed.
-#include <QByteArray>
-
+// The page's own look at local files: a path's status (the pairing view
+// tells dropped folders from files with it). Paths are absolute; links are
+// followed.
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -26,13 +25,5 @@ Json to_json(const FileStatus& status);
 // path through a file). Other failures (no permission, a relative path) give
 // an error naming the path.
 std::expected<std::optional<FileStatus>, std::string> file_status(const std::string& path);
-
-// Files larger than this are not read into memory.
-inline constexpr std::uint64_t kReadFileLimit = std::uint64_t(1) << 30;
-
-// The whole content of the regular file at `path`; an error naming the path
-// and the reason when it cannot be read (missing, a directory, no permission,
-// larger than kReadFileLimit).
-std::expected<QByteArray, std::string> read_file_bytes(const std::string& path);
 
 }  // namespace loupewise::shell

@@ -57,32 +57,5 @@ TEST_F(FileAccess, NothingThereIsNoStatusWhileABadPathIsAnError) {
   EXPECT_THAT(relative.error(), HasSubstr("Not an absolute path"));
 }
 
-TEST_F(FileAccess, ReadsTheWholeFile) {
-  std::string content(200000, '\0');
-  for (size_t i = 0; i < content.size(); ++i) content[i] = char(i * 7);
-  write("preview.jpg", content);
-  auto bytes = read_file_bytes(path("preview.jpg"));
-  ASSERT_TRUE(bytes) << bytes.error();
-  EXPECT_EQ(bytes->toStdString(), content);
-  write("empty", "");
-  EXPECT_EQ(read_file_bytes(path("empty")).value_or("x"), QByteArray());
-}
-
-TEST_F(FileAccess, ReadRefusesWhatIsNoReadableFile) {
-  fs::create_directory(path("folder"));
-  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
-  const std::pair<std::string, const char*> cases[] = {
-      {path("missing"), "No such file or directory"},
-      {path("folder"), "Is a directory"},
-      {path("pipe"), "not a regular file"},  // and does not wait for a writer
-      {"relative.jpg", "Not an absolute path"},
-  };
-  for (const auto& [target, why] : cases) {
-    auto bytes = read_file_bytes(target);
-    ASSERT_FALSE(bytes) << target;
-    EXPECT_THAT(bytes.error(), HasSubstr(why)) << target;
-  }
-}
-
 }  // namespace
 }  // namespace loupewise::shell

@@ -15,7 +15,6 @@
 
 #include "app/logging.h"
 #include "app/paths.h"
-#include "app/startup.h"
 #include "app_config.h"
 #include "bridge.h"
 #include "centring.h"
@@ -28,6 +27,7 @@
 #include "service_table.h"
 #include "services.h"
 #include "single_instance.h"
+#include "startup_failure.h"
 #include "termination.h"
 #include "update_settings.h"
 #include "updater.h"
@@ -50,11 +50,11 @@ struct Ending {
 
 // Offers the desktop services to the page of `window`.
 void add_services(ShellServices& services, MainWindow& window, FolderPicker& picker, Dialogs& dialogs,
-                  QThreadPool& pool, ProcessControl& process, Updater& updater, Bridge& bridge) {
+                  QThreadPool& pool, ProcessControl& process, Updater& updater) {
   add_dialog_services(services, picker, dialogs, pool);
   add_system_services(services, test_variable(kOpenedLinksVariable));
   add_window_services(services, window, process);
-  add_file_services(services, pool, bridge.answers());
+  add_file_services(services, pool);
   add_menu_and_drag_services(services, window, window.view());
   add_updater_services(services, updater);
   if (test_variable(kTestEntryPointsVariable) == "1") add_test_services(services, window, window.view());
@@ -95,10 +95,11 @@ Ending run(int& argc, char** argv) {
                                                                                Json::error_handler_t::replace));
   });
 
-  auto core = start_core(*host);
+  // Boxes before the window exists (a failed start) have no parent.
+  auto* dialogs = new Dialogs(test_variable(kScriptedDialogsVariable));
+  auto core = start_core_or_explain(*host, data_dir, *dialogs);
   if (!core) {
     log::set_forwarder(nullptr);
-    std::fprintf(stderr, "%s\n", core.error().c_str());
     return {1, false};
   }
   auto* running = new Core(std::move(*core));
@@ -111,7 +112,6 @@ Ending run(int& argc, char** argv) {
   install_url_scheme_handlers(*profile, bridge->answers());
 
   auto* services = new ShellServices;
-  auto* dialogs = new Dialogs(test_variable(kScriptedDialogsVariable));
   auto* window = new MainWindow(*profile, *bridge, *services, data_dir_text + "/.window-state.json",
                                 [gui] { gui->stop(); }, QUrl(kStartUrl));
   picker->set_parent(window);
@@ -122,7 +122,7 @@ Ending run(int& argc, char** argv) {
   });
   auto* updater = new Updater(update_settings(executable, test_variable),
                               kVersion);
-  add_services(*services, *window, *picker, *dialogs, *pool, *process, *updater, *bridge);
+  add_services(*services, *window, *picker, *dialogs, *pool, *process, *updater);
   QObject::connect(instance, &SingleInstance::secondLaunch, window, &MainWindow::bring_to_front);
   // Closing waits for the page to write its queued ratings: the window
   // closes a moment later and the app then quits with its last window.

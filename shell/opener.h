@@ -1,6 +1,7 @@
 #pragma once
 // Opens web and mail links from the page with the desktop's default
-// handler. Only http, https and mailto links go out; anything else (file:,
+// handler. Only http, https and mailto links go out (a mail link with a
+// subject and body at most: no attachment, no copies); anything else (file:,
 // javascript:, custom schemes) is refused, so the page cannot start local
 // programs or open local files this way.
 //
@@ -15,8 +16,8 @@
 namespace loupewise::shell {
 
 // The link `text` names when it may be opened: an absolute http or https URL
-// with a host, or a mailto URL with an address. Otherwise the reason it is
-// refused.
+// with a host, or a mailto URL with an address and no parameters but
+// `subject` and `body` (any case). Otherwise the reason it is refused.
 std::expected<QUrl, std::string> checked_link(const std::string& text);
 
 // Opens `text` after checking it. With `record_file` set, appends the link

@@ -5,11 +5,22 @@
 
 #include <QFile>
 
+#include <span>
+
 #include "qt_test_app.h"
 #include "testing/temp_dir.h"
 
 namespace loupewise::shell {
 namespace {
+
+// Each link is refused with a reason that contains its text.
+void expect_refused(std::span<const std::pair<const char*, const char*>> refused) {
+  for (const auto& [link, why] : refused) {
+    auto checked = checked_link(link);
+    ASSERT_FALSE(checked) << link;
+    EXPECT_THAT(checked.error(), ::testing::HasSubstr(why)) << link;
+  }
+}
 
 TEST(Opener, OpensOnlyWebAndMailLinks) {
   for (const char* link : {"https://loupewise.example/help?topic=a#b", "http://127.0.0.1:8080/", "HTTPS://Example.COM",
@@ -29,11 +40,29 @@ TEST(Opener, OpensOnlyWebAndMailLinks) {
       {"https://exa mple.com", "only http, https and mailto"},
       {" javascript:alert(1)", "only http, https and mailto"},
   };
-  for (const auto& [link, why] : refused) {
-    auto checked = checked_link(link);
-    ASSERT_FALSE(checked) << link;
-    EXPECT_THAT(checked.error(), ::testing::HasSubstr(why)) << link;
-  }
+  expect_refused(refused);
+}
+
+TEST(Opener, MailLinksCarryOnlyASubjectAndABody) {
+  for (const char* link : {"mailto:a@b.example?subject=Culling%20notes&body=Three%20keeps",
+                           "mailto:a@b.example?SUBJECT=Hi&Body=x", "mailto:a@b.example?subject=",
+                           "mailto:a@b.example?%73ubject=encoded%20name", "mailto:a@b.example,c@d.example?body=x"})
+    EXPECT_TRUE(checked_link(link)) << link;
+
+  const std::pair<const char*, const char*> refused[] = {
+      {"mailto:a@b.example?attach=/etc/passwd", "only subject and body, not \"attach\""},
+      {"mailto:a@b.example?subject=x&attach=file:///home/me/.ssh/id_ed25519", "not \"attach\""},
+      {"mailto:a@b.example?ATTACH=/etc/passwd", "not \"ATTACH\""},
+      {"mailto:a@b.example?Attachment=/etc/passwd", "not \"Attachment\""},
+      {"mailto:a@b.example?%61ttach=/etc/passwd", "not \"attach\""},
+      {"mailto:a@b.example?cc=c@d.example&attach=/etc/passwd", "not \"cc\""},
+      {"mailto:a@b.example?body=x&bcc=c@d.example", "not \"bcc\""},
+      {"mailto:a@b.example?subject=x&=y", "not \"\""},
+      {"mailto:a@b.example%3Fattach=/etc/passwd", "the address carries parameters"},
+      {"mailto:a@b.example#attach=/etc/passwd", "no fragment"},
+      {"mailto:?subject=x", "no address"},
+  };
+  expect_refused(refused);
 }
 
 TEST(Opener, RecordsLinksInsteadOfOpeningThemWhenTestsAskForIt) {

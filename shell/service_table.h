@@ -10,7 +10,6 @@
 //   window.minimize, window.toggleMaximize, window.isMaximized → bool,
 //   window.close, window.startDragging
 //   process.exit {code?}, process.relaunch
-//   fs.readFile {path} → {url}: ipc://localhost/… yields the bytes once
 //   fs.stat {path} → {isFile, isDirectory, size, modifiedMs} or null
 //   menu.set {menu: {submenus: [...]}}
 //   updater.check → {version, notes} or null
@@ -21,7 +20,6 @@
 #include <QString>
 #include <QThreadPool>
 
-#include "answer_store.h"
 #include "dialogs.h"
 #include "folder_picker.h"
 #include "process_control.h"
@@ -41,8 +39,9 @@ void add_system_services(ShellServices& services, QString opened_links);
 // window.* and process.* for the main window.
 void add_window_services(ShellServices& services, QMainWindow& window, ProcessControl& process);
 
-// fs.*, run on `pool`; file bytes reach the page through `answers`.
-void add_file_services(ShellServices& services, QThreadPool& pool, AnswerStore& answers);
+// fs.stat, run on `pool`. The page reads no file's bytes through the
+// services: it shows files through asset:// only.
+void add_file_services(ShellServices& services, QThreadPool& pool);
 
 // menu.set for the menu bar of `window`, with activations sent as
 // "menu.action"; and the drags over `view` sent as "dragDrop".

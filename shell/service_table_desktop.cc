@@ -133,14 +133,7 @@ void add_window_services(ShellServices& services, QMainWindow& window, ProcessCo
   });
 }
 
-void add_file_services(ShellServices& services, QThreadPool& pool, AnswerStore& answers) {
-  services.add("fs.readFile", on_worker(pool, [&answers](const Json& args, ServiceReply reply) {
-                 auto path = text_arg(args, "path");
-                 if (!path) return reply.fail(path.error());
-                 auto bytes = read_file_bytes(*path);
-                 if (!bytes) return reply.fail(bytes.error());
-                 reply.ok(Json{{"url", answers.put(std::move(*bytes)).toStdString()}});
-               }));
+void add_file_services(ShellServices& services, QThreadPool& pool) {
   services.add("fs.stat", on_worker(pool, [](const Json& args, ServiceReply reply) {
                  auto path = text_arg(args, "path");
                  if (!path) return reply.fail(path.error());

@@ -2,15 +2,41 @@
 
 #include "app/commands.h"
 #include "app/logging.h"
+#include "app/paths.h"
 #include "catalog/connection.h"
 #include "catalog/db_state.h"
 #include "catalog/migrations.h"
+#include "catalog/restore.h"
 #include "preview/engine.h"
 
 namespace loupewise {
 namespace {
+
 constexpr std::string_view kTarget = "loupewise_lib";
+
+// Refuses the catalogue file of `app_dir` when opening it would lose it (see
+// start_core).
+std::expected<void, std::string> check_catalogue_file(const std::filesystem::path& app_dir) {
+  const auto path = database_path(app_dir);
+  const auto kind = inspect_catalogue_file(path);
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind == CatalogueFile::Missing || *kind == CatalogueFile::Database) return {};
+  const auto backup = newest_backup(backups_folder(app_dir));
+  if (*kind == CatalogueFile::Empty && !backup) return {};
+
+  const std::string file = path_to_text(path);
+  std::string text = *kind == CatalogueFile::Empty
+                         ? "The catalogue file " + file +
+                               " is empty (0 bytes) while backups exist; it was left as it is instead of being "
+                               "replaced by an empty library."
+                         : "The catalogue file " + file + " is not an SQLite database; it was left as it is.";
+  if (backup)
+    text += " The newest backup is " + path_to_text(*backup) + ": to restore it, move " + file +
+            " aside and copy the backup in its place.";
+  return std::unexpected(text);
 }
+
+}  // namespace
 
 std::expected<Core, std::string> start_core(Host& host, CoreOptions options) {
   log::info(kTarget, "Loupewise application starting up");
@@ -18,6 +44,8 @@ std::expected<Core, std::string> start_core(Host& host, CoreOptions options) {
 
   auto app_dir = host.app_data_dir();
   if (!app_dir) return std::unexpected("Failed to initialize database: " + app_dir.error());
+  if (auto usable = check_catalogue_file(*app_dir); !usable)
+    return std::unexpected("Failed to initialize database: " + usable.error());
   auto connection = open_catalogue(*app_dir);
   if (!connection) return std::unexpected("Failed to initialize database: " + connection.error());
 
@@ -38,6 +66,22 @@ std::expected<Core, std::string> start_core(Host& host, CoreOptions options) {
   Core core{db, std::make_unique<Dispatcher>(host, db)};
   bind_commands(*core.dispatcher);
   return core;
+}
+
+StartupFailure explain_startup_failure(const std::filesystem::path& app_data_dir, std::string reason) {
+  StartupFailure failure{std::move(reason), backups_folder(app_data_dir), newest_backup(backups_folder(app_data_dir))};
+  const auto kind = inspect_catalogue_file(database_path(app_data_dir));
+  failure.restorable =
+      failure.newest_backup && kind && (*kind == CatalogueFile::Empty || *kind == CatalogueFile::NotADatabase);
+  return failure;
+}
+
+std::string startup_failure_text(const StartupFailure& failure) {
+  std::string text = failure.reason + "\n\nAutomatic backups of the catalogue are kept in " +
+                     path_to_text(failure.backups_folder) + ".";
+  if (failure.newest_backup && !failure.restorable)
+    text += " The newest is " + path_to_text(failure.newest_backup->filename()) + ".";
+  return text;
 }
 
 void log_exit() {

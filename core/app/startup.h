@@ -1,7 +1,9 @@
 #pragma once
 // Start-up and shutdown of the core.
 #include <expected>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/host.h"
@@ -27,7 +29,32 @@ struct CoreOptions {
 // preview engine and binds every command. On failure the error is the fatal
 // message ("Failed to initialize database: …" or "Failed to run database
 // migrations: …") and the caller ends the process with it.
+//
+// A catalogue file that opening would lose is refused before it is opened
+// and left as it is: one that is not an SQLite database, and an empty one
+// while a backup exists (opening it would start an empty library over the
+// photographer's work). The message then names the newest backup and how to
+// put it back. An empty file with no backup is a first start.
 std::expected<Core, std::string> start_core(Host& host, CoreOptions options = {});
+
+// What the desktop app shows when start_core failed.
+struct StartupFailure {
+  std::string reason;  // start_core's fatal message
+  std::filesystem::path backups_folder;
+  std::optional<std::filesystem::path> newest_backup;
+  // The catalogue file is empty or not a database and a backup exists:
+  // putting the newest backup in its place (restore_backup) lets start-up go
+  // on.
+  bool restorable = false;
+};
+
+// Looks at the catalogue file and the backups of `app_data_dir` after
+// start_core failed with `reason`.
+StartupFailure explain_startup_failure(const std::filesystem::path& app_data_dir, std::string reason);
+
+// The text of the failure's message box: the reason and where the backups
+// are.
+std::string startup_failure_text(const StartupFailure& failure);
 
 // Writes the two exit lines; nothing else happens at exit.
 void log_exit();

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 
 #include "app/logging.h"
 #include "catalog/db_state.h"
+#include "catalog/restore.h"
 #include "testing/fake_host.h"
 #include "testing/temp_dir.h"
 
@@ -96,19 +98,115 @@ TEST_F(StartupTest, ReadOnlyAppDataDirectoryStopsStartup) {
   EXPECT_TRUE(core.error().starts_with("Failed to initialize database")) << core.error();
 }
 
-TEST_F(StartupTest, FileThatIsNotSqliteIsLeftAlone) {
-  fs::create_directories(tmp_.path() / "loupewise");
-  fs::path db = tmp_.path() / "loupewise" / "loupewise.db";
-  std::string junk(4096, 'j');
-  std::ofstream(db, std::ios::binary) << junk;
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A catalogue that held one folder, with a manual backup of it, whose file
+// is then replaced by `content`.
+class DamagedCatalogueTest : public StartupTest {
+ protected:
+  fs::path db() const { return tmp_.path() / "loupewise" / "loupewise.db"; }
+
+  // Returns the manual backup's path.
+  fs::path work_then_backup() {
+    FakeHost host(tmp_.path());
+    auto core = start_core(host);
+    EXPECT_TRUE(core) << core.error();
+    {
+      auto guard = core->db->lock();
+      EXPECT_TRUE(sql::exec(guard.get(), "INSERT INTO library_folders (id, root_path, display_name) "
+                                         "VALUES ('f', '/shoot', 'shoot')"));
+    }
+    auto backup = core->dispatcher->invoke("backup_database", Json::object());
+    EXPECT_TRUE(backup.ok) << backup.value;
+    return backup.value.get<std::string>();
+  }
+  void replace_catalogue(const std::string& content) {
+    fs::create_directories(db().parent_path());
+    for (const char* companion : {"-wal", "-shm"}) fs::remove(db().string() + companion);
+    std::ofstream(db(), std::ios::binary | std::ios::trunc) << content;
+  }
+};
+
+TEST_F(DamagedCatalogueTest, UnreadableCatalogueIsRefusedAndLeftAlone) {
+  struct Case {
+    const char* name;
+    std::string content;
+    bool with_backup;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"empty with a backup", "", true, "is empty (0 bytes) while backups exist; it was left as it is"},
+      {"garbage with a backup", std::string(4096, 'j'), true, "is not an SQLite database; it was left as it is."},
+      {"garbage without backups", std::string(10, 'j'), false, "is not an SQLite database; it was left as it is."},
+      {"a short start of the header", "SQLite", false, "is not an SQLite database"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(tmp_.path() / "loupewise");
+    std::optional<fs::path> backup;
+    if (c.with_backup) backup = work_then_backup();
+    replace_catalogue(c.content);
+
+    FakeHost host(tmp_.path());
+    auto core = start_core(host);
+    ASSERT_FALSE(core);
+    EXPECT_TRUE(core.error().starts_with("Failed to initialize database: The catalogue file " + db().string()))
+        << core.error();
+    EXPECT_THAT(core.error(), ::testing::HasSubstr(c.reason));
+    EXPECT_EQ(read_all(db()), c.content);
+    EXPECT_FALSE(fs::exists(db().string() + "-wal"));
+
+    const auto failure = explain_startup_failure(tmp_.path(), core.error());
+    EXPECT_EQ(failure.restorable, c.with_backup);
+    EXPECT_EQ(failure.newest_backup, backup);
+    EXPECT_EQ(failure.backups_folder, tmp_.path() / "loupewise" / "backups");
+    const auto text = startup_failure_text(failure);
+    EXPECT_THAT(text, ::testing::HasSubstr(core.error()));
+    EXPECT_THAT(text, ::testing::HasSubstr("Automatic backups of the catalogue are kept in " +
+                                           failure.backups_folder.string() + "."));
+    if (backup) {
+      // The newest backup is the manual one, taken after the first start's.
+      EXPECT_THAT(core.error(), ::testing::HasSubstr("The newest backup is " + backup->string() +
+                                                     ": to restore it, move " + db().string() +
+                                                     " aside and copy the backup in its place."));
+    }
+  }
+}
+
+TEST_F(DamagedCatalogueTest, EmptyCatalogueWithoutBackupsIsAFirstStart) {
+  replace_catalogue("");
   FakeHost host(tmp_.path());
   auto core = start_core(host);
-  ASSERT_FALSE(core);
-  EXPECT_TRUE(core.error().starts_with("Failed to initialize database: Failed to configure database PRAGMAs: "))
-      << core.error();
-  std::ifstream in(db, std::ios::binary);
-  std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(after, junk);
+  ASSERT_TRUE(core) << core.error();
+  EXPECT_TRUE(logged("Applying migration v1: initial_schema"));
+  EXPECT_EQ(backups().size(), 1u);
+}
+
+TEST_F(DamagedCatalogueTest, RestoringTheNewestBackupLetsStartUpGoOn) {
+  const fs::path backup = work_then_backup();
+  replace_catalogue("");
+  FakeHost host(tmp_.path());
+  auto refused = start_core(host);
+  ASSERT_FALSE(refused);
+  auto failure = explain_startup_failure(tmp_.path(), refused.error());
+  ASSERT_TRUE(failure.restorable);
+
+  auto aside = restore_backup(tmp_.path(), *failure.newest_backup);
+  ASSERT_TRUE(aside) << aside.error();
+  ASSERT_TRUE(*aside);
+  EXPECT_TRUE(fs::exists(**aside));
+  EXPECT_EQ(fs::file_size(**aside), 0u);
+
+  auto core = start_core(host);
+  ASSERT_TRUE(core) << core.error();
+  auto guard = core->db->lock();
+  sql::Statement q(guard.get(), "SELECT root_path FROM library_folders");
+  ASSERT_TRUE(q.step().value());
+  EXPECT_EQ(q.text(0), "/shoot");
+  EXPECT_TRUE(fs::exists(backup));
 }
 
 TEST_F(StartupTest, ExitWritesExactlyTwoLines) {

@@ -34,6 +34,14 @@ class FileDescriptor {
   int fd_;
 };
 
+// Opens `path` read-only with `flags` added and flushes it to the disk.
+std::expected<void, std::string> sync_opened(const std::filesystem::path& path, int flags) {
+  FileDescriptor handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
+  if (handle.get() < 0) return std::unexpected(system_text(errno));
+  if (::fsync(handle.get()) != 0) return std::unexpected(system_text(errno));
+  return handle.close();
+}
+
 }  // namespace
 
 std::expected<std::string, std::string> read_file_text(const std::filesystem::path& path) {
@@ -78,11 +86,10 @@ std::expected<void, std::string> write_file_synced(const std::filesystem::path& 
   return file.close();
 }
 
+std::expected<void, std::string> sync_file(const std::filesystem::path& path) { return sync_opened(path, 0); }
+
 std::expected<void, std::string> sync_directory(const std::filesystem::path& dir) {
-  FileDescriptor handle(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (handle.get() < 0) return std::unexpected(system_text(errno));
-  if (::fsync(handle.get()) != 0) return std::unexpected(system_text(errno));
-  return handle.close();
+  return sync_opened(dir, O_DIRECTORY);
 }
 
 }  // namespace loupewise

@@ -20,6 +20,10 @@ std::expected<Json, std::string> parse_json_text(std::string_view text);
 // system's text and the file may hold part of `text`.
 std::expected<void, std::string> write_file_synced(const std::filesystem::path& path, std::string_view text);
 
+// Flushes the content of the file at `path` to the disk. The error is the
+// system's text.
+std::expected<void, std::string> sync_file(const std::filesystem::path& path);
+
 // Flushes a directory's entries to the disk, so that a rename inside it
 // survives a power cut. The error is the system's text.
 std::expected<void, std::string> sync_directory(const std::filesystem::path& dir);

@@ -21,7 +21,7 @@ export const unavailableServices: ShellServices = {
     startDragging: unavailable,
   },
   process: { exit: unavailable, relaunch: unavailable },
-  fs: { readFile: unavailable, stat: unavailable },
+  fs: { stat: unavailable },
   dragDrop: { listen: noListener },
   menu: { set: unavailable, onAction: noListener },
   updater: { check: unavailable, downloadAndInstall: unavailable },

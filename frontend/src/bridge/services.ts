@@ -82,8 +82,6 @@ export interface ShellServices {
     relaunch(): Promise<void>;
   };
   fs: {
-    /** The file's bytes; rejects when it cannot be read. */
-    readFile(path: string): Promise<Uint8Array>;
     /** The path's status, or null when nothing is there. */
     stat(path: string): Promise<FileStatus | null>;
   };

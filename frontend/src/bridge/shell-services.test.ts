@@ -5,11 +5,11 @@ import { fakeServicesObject, settle } from './testing';
 
 afterEach(() => vi.restoreAllMocks());
 
-function connected(loadBytes = vi.fn((url: string) => Promise.resolve(new TextEncoder().encode(url)))) {
+function connected() {
   const shell = fakeServicesObject();
   const connect = vi.fn(() => Promise.resolve(shell.object));
-  const { services, call } = createShellServices(connect, { loadBytes, firstRequestId: 1 });
-  return { shell, connect, services, call, loadBytes };
+  const { services, call } = createShellServices(connect, { firstRequestId: 1 });
+  return { shell, connect, services, call };
 }
 
 /** Makes one call, answers it with `answer` and returns what the page got. */
@@ -58,17 +58,6 @@ describe('desktop service calls', () => {
     shell.succeed(a!.id, 'a second answer is ignored');
     await expect(first).resolves.toBe('text');
     await expect(second).resolves.toBe('linux');
-  });
-
-  it('reads file bytes from the URL the shell answers with', async () => {
-    const loadBytes = vi.fn(() => Promise.resolve(new Uint8Array([1, 2, 3])));
-    const { shell, services } = connected(loadBytes);
-    const reading = services.fs.readFile('/photos/a.jpg');
-    await settle();
-    expect(shell.calls[0]).toMatchObject({ service: 'fs.readFile', args: { path: '/photos/a.jpg' } });
-    shell.succeed(shell.calls[0]!.id, { url: 'ipc://localhost/token' });
-    await expect(reading).resolves.toEqual(new Uint8Array([1, 2, 3]));
-    expect(loadBytes).toHaveBeenCalledWith('ipc://localhost/token');
   });
 
   it('rejects every call when the shell cannot be reached, and tries again on the next call', async () => {

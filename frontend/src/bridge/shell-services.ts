@@ -11,7 +11,7 @@ import type {
   UpdateProgress,
 } from './services';
 import { connectOnce, createFanOut, createRequests } from './messaging';
-import { loadShellBytes, type ServicesObject } from './shell';
+import type { ServicesObject } from './shell';
 
 /** The notifications the shell sends, by name. */
 export const NOTIFICATIONS = {
@@ -21,8 +21,6 @@ export const NOTIFICATIONS = {
 } as const;
 
 export interface ShellServicesOptions {
-  /** Reads the bytes of a file the shell hands over by URL. */
-  loadBytes?: (url: string) => Promise<Uint8Array>;
   /**
    * The first request id. Random by default, so that an answer meant for
    * the page before a reload cannot settle a request of the page after it.
@@ -46,7 +44,7 @@ function randomRequestId(): number {
 /** Builds the services over whatever `connect` yields; connected on first use, retried after a failure. */
 export function createShellServices(
   connect: () => Promise<ServicesObject>,
-  { loadBytes = loadShellBytes, firstRequestId = randomRequestId() }: ShellServicesOptions = {},
+  { firstRequestId = randomRequestId() }: ShellServicesOptions = {},
 ): ShellServicesConnection {
   const notifications = createFanOut('notification');
   const requests = createRequests(
@@ -115,7 +113,6 @@ export function createShellServices(
       relaunch: () => call<unknown>('process.relaunch').then(none),
     },
     fs: {
-      readFile: (path) => call<{ url: string }>('fs.readFile', { path }).then(({ url }) => loadBytes(url)),
       stat: (path) => call<FileStatus | null>('fs.stat', { path }),
     },
     dragDrop: {

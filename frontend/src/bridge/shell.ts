@@ -85,27 +85,20 @@ export function connectShell(globals: ShellGlobals = globalThis as ShellGlobals)
   return connectChannel(globals).then((channel) => channel.bridge);
 }
 
-function loadShellUrl(url: string, responseType: 'text' | 'arraybuffer'): Promise<unknown> {
-  return new Promise((resolve, reject) => {
-    const request = new XMLHttpRequest();
-    request.open('GET', url);
-    request.responseType = responseType;
-    request.onload = () =>
-      request.status === 200 ? resolve(request.response) : reject(new Error(`Cannot read ${url}: status ${request.status}`));
-    request.onerror = () => reject(new Error(`Cannot read ${url}`));
-    request.send();
-  });
-}
-
 /**
  * Reads the text a shell URL yields (a large answer at ipc://localhost/…).
  * The web view's fetch() does not take custom schemes, XMLHttpRequest does.
  */
 export function loadShellText(url: string): Promise<string> {
-  return loadShellUrl(url, 'text') as Promise<string>;
-}
-
-/** Reads the bytes a shell URL yields (a file's content at ipc://localhost/…). */
-export function loadShellBytes(url: string): Promise<Uint8Array> {
-  return loadShellUrl(url, 'arraybuffer').then((buffer) => new Uint8Array(buffer as ArrayBuffer));
+  return new Promise((resolve, reject) => {
+    const request = new XMLHttpRequest();
+    request.open('GET', url);
+    request.responseType = 'text';
+    request.onload = () =>
+      request.status === 200
+        ? resolve(request.responseText)
+        : reject(new Error(`Cannot read ${url}: status ${request.status}`));
+    request.onerror = () => reject(new Error(`Cannot read ${url}`));
+    request.send();
+  });
 }

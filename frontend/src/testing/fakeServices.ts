@@ -28,7 +28,7 @@ export function fakeServices(): FakeServices {
       startDragging: vi.fn(async () => {}),
     },
     process: { exit: vi.fn(async () => {}), relaunch: vi.fn(async () => {}) },
-    fs: { readFile: vi.fn(async () => new Uint8Array()), stat: vi.fn(async () => null) },
+    fs: { stat: vi.fn(async () => null) },
     dragDrop: { listen: vi.fn(() => () => {}) },
     menu: {
       set: vi.fn(async () => {}),
