@@ -3,10 +3,10 @@
 // answering dialogs and playing drags and menu clicks.
 import assert from 'node:assert/strict';
 import { createHash, generateKeyPairSync, sign } from 'node:crypto';
-import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { callService, EXIT_LINES, exited, logLines, service, sleep, start, stop, tempFolder } from './harness.js';
 import { screenForTheseTests } from './screen.js';
@@ -340,12 +340,15 @@ describe('updating from a loopback update server', () => {
   let server;
   let app;
 
-  function publish(version, body, signature) {
+  /** Publishes a manifest for `version` naming `executable`, signed by `signer`, and serves `served` as the file. */
+  function publish(version, executable, { signer = keys.privateKey, served = executable } = {}) {
+    const sha256 = createHash('sha256').update(executable).digest('hex');
+    const signature = sign(null, Buffer.from(`loupewise-update\n${version}\n${sha256}\n`), signer).toString('base64');
     routes.set('/latest.json', {
       type: 'application/json',
-      body: Buffer.from(JSON.stringify({ version, notes: 'Faster culling', url: '/loupewise-new', signature })),
+      body: Buffer.from(JSON.stringify({ version, notes: 'Faster culling', url: '/loupewise-new', sha256, signature })),
     });
-    routes.set('/loupewise-new', { type: 'application/octet-stream', body });
+    routes.set('/loupewise-new', { type: 'application/octet-stream', body: served });
   }
 
   before(async () => {
@@ -369,24 +372,34 @@ describe('updating from a loopback update server', () => {
     home.remove();
   });
 
-  it('refuses an update with a bad signature and leaves the executable alone', async () => {
+  it('refuses a manifest with a bad signature, and a download that is not the signed file', async () => {
     const before = readFileSync(target);
     const stranger = generateKeyPairSync('ed25519');
-    publish('0.2.0', newExecutable, sign(null, newExecutable, stranger.privateKey).toString('base64'));
+    publish('0.2.0', newExecutable, { signer: stranger.privateKey });
+    const check = await service(app, 'updater.check');
+    assert.equal(check.ok, false);
+    assert.match(check.value, /signature does not match .*it was refused/);
+
+    const tampered = Buffer.from(newExecutable);
+    tampered[30] = 0x58;
+    publish('0.2.0', newExecutable, { served: tampered });
     assert.deepEqual(await service(app, 'updater.check'), { ok: true, value: { version: '0.2.0', notes: 'Faster culling' } });
     const { outcome } = await installUpdate(app);
     assert.equal(outcome.ok, false);
-    assert.match(outcome.value, /signature does not match .*nothing was installed/);
+    assert.match(outcome.value, /does not match the signed hash .*nothing was installed/);
     assert.ok(readFileSync(target).equals(before), 'the executable is unchanged');
+    assert.deepEqual(readdirSync(dirname(target)), ['loupewise'], 'no partial download is left');
   });
 
-  it('answers that there is no update for the version it runs', async () => {
-    publish('0.1.0', newExecutable, sign(null, newExecutable, keys.privateKey).toString('base64'));
-    assert.deepEqual(await service(app, 'updater.check'), { ok: true, value: null });
+  it('answers that there is no update for the version it runs or an older one', async () => {
+    for (const version of ['0.1.0', '0.0.9']) {
+      publish(version, newExecutable);
+      assert.deepEqual(await service(app, 'updater.check'), { ok: true, value: null }, version);
+    }
   });
 
   it('installs a signed update with progress in place of the executable', async () => {
-    publish('0.2.0', newExecutable, sign(null, newExecutable, keys.privateKey).toString('base64'));
+    publish('0.2.0', newExecutable);
     assert.equal((await service(app, 'updater.check')).ok, true);
     const { outcome, progress } = await installUpdate(app);
     assert.deepEqual(outcome, { ok: true });

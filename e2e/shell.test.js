@@ -1,6 +1,7 @@
 // The desktop shell end to end: the real app, its page, the bridge, the URL
 // schemes, single instance, restarts.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
@@ -141,24 +142,32 @@ describe('a running app', () => {
     assert.deepEqual(loaded, { width: 7, height: 5 });
     assert.equal(statuses.get(assetUrl(image))?.headers()['content-type'], 'image/png');
 
-    const missingPath = join(folder, 'gone.png');
-    const missing = await app.page.evaluate(
-      (src) =>
-        new Promise((done) => {
-          const img = new Image();
-          img.onload = () => done('loaded');
-          img.onerror = () => done('error');
-          img.src = src;
-        }),
-      assetUrl(missingPath),
-    );
-    assert.equal(missing, 'error');
-    await sleep(200);
-    assert.equal(statuses.get(assetUrl(missingPath))?.status(), 404);
+    // A missing file, a folder and a FIFO (which nobody ever writes to) are
+    // not found, and the window goes on answering meanwhile.
+    const fifo = join(folder, 'pipe.png');
+    execFileSync('mkfifo', [fifo]);
+    for (const path of [join(folder, 'gone.png'), folder, fifo]) {
+      for (const url of [assetUrl(path), `${assetUrl(path)}?thumbnail`]) {
+        const [shown, answered] = await Promise.all([
+          app.page.evaluate(
+            (src) =>
+              new Promise((done) => {
+                const img = new Image();
+                img.onload = () => done('loaded');
+                img.onerror = () => done('error');
+                img.src = src;
+              }),
+            url,
+          ),
+          invoke(app, 'get_app_data_path'),
+        ]);
+        assert.equal(shown, 'error', url);
+        assert.equal(answered.ok, true, url);
+        await sleep(200);
+        assert.equal(statuses.get(url)?.status(), 404, url);
+      }
+    }
     app.page.off('response', onResponse);
-
-    // The app is still there.
-    assert.equal((await invoke(app, 'get_app_data_path')).ok, true);
   });
 
   it('lets the page reach the answer endpoint for large answers under its policy', async () => {

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "update_manifest.h"
 #include "update_settings_values.h"
 #include "update_signature.h"
 
@@ -25,9 +26,8 @@ std::expected<void, std::string> check_update_settings(const UpdateSettings& set
     return std::unexpected(
         "Updates are not set up in this build: set LOUPEWISE_UPDATE_MANIFEST_URL and LOUPEWISE_UPDATE_PUBLIC_KEY "
         "when configuring it");
-  const QUrl url(settings.manifest_url, QUrl::StrictMode);
-  if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http") || url.host().isEmpty())
-    return std::unexpected("The update manifest URL of this build is not an http or https URL: " +
+  if (!is_allowed_update_url(QUrl(settings.manifest_url, QUrl::StrictMode)))
+    return std::unexpected("The update manifest URL of this build is not an https URL: " +
                            settings.manifest_url.toStdString());
   if (auto key = decode_public_key(settings.public_key.toStdString()); !key)
     return std::unexpected("The update settings of this build are unusable: " + key.error());

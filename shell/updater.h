@@ -1,9 +1,11 @@
 #pragma once
 // The updater: asks the update server's manifest whether a newer version
-// than this one exists, downloads it with progress, checks its Ed25519
-// signature against the build's update-signing key and only then puts it in
-// place of the executable. Nothing unverified is written over the
-// executable or run.
+// than this one exists, checks the manifest's Ed25519 signature (over the
+// version and the executable's SHA-256) against the build's update-signing
+// key, downloads the executable with progress straight into a file beside
+// the target while hashing it, and only when the hash is the signed one puts
+// it in place of the executable. Nothing unverified is written over the
+// executable or run, and no version older than this one is offered.
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -29,16 +31,20 @@ class Updater : public QObject {
   // `current_version` is this build's version ("0.1.0"). GUI thread.
   Updater(UpdateSettings settings, const std::string& current_version, QObject* parent = nullptr);
 
-  // Fetches the manifest. `done` gets the update when it is newer than this
-  // version, none when it is not, or an error (settings still placeholders,
-  // server unreachable or answering with an error status, unusable
-  // manifest). The update found is remembered for download_and_install().
+  // Fetches the manifest (at most kUpdateManifestLimit bytes). `done` gets
+  // the update when it is signed and newer than this version; none when it
+  // is signed and not newer (an older one is logged as refused); or an error
+  // (settings still placeholders or not https, server unreachable or
+  // answering with an error status, manifest too large, unusable or not
+  // signed by this build's key). The update found is remembered for
+  // download_and_install().
   void check(CheckDone done);
 
-  // Downloads the update found by the last check, reporting progress on the
-  // way, verifies its signature and replaces the target executable. Refused
-  // without a found update or while another install runs. GUI thread; the
-  // callbacks run on it.
+  // Downloads the update found by the last check into a file beside the
+  // target executable, reporting progress on the way, and renames it over
+  // the target only when its SHA-256 is the signed one; otherwise no file is
+  // left. Refused without a found update or while another install runs. GUI
+  // thread; the callbacks run on it.
   void download_and_install(Progress progress, InstallDone done);
 
   // A transfer that receives nothing for this long fails.
@@ -52,6 +58,7 @@ class Updater : public QObject {
 
   UpdateSettings settings_;
   std::optional<Version> current_;
+  std::string current_text_;
   QNetworkAccessManager network_;
   std::optional<UpdateManifest> found_;
   bool installing_ = false;

@@ -3,15 +3,24 @@
 //   app://localhost/…    the built front end, from the resources compiled
 //                        into the executable ("/" is index.html);
 //   asset://localhost/<percent-encoded absolute path>
-//                        any local file, streamed from disk with its MIME
-//                        type; only pages of app:// may load it; with the
-//                        query "thumbnail", the small picture a JPEG holds
-//                        in its EXIF block instead, when it has one;
+//                        any regular local file, with its MIME type; only
+//                        pages of app:// may load it; with the query
+//                        "thumbnail", the small picture a JPEG holds in its
+//                        EXIF block instead, when it has one. The file is
+//                        opened and read on a worker thread, so a slow disk
+//                        or a file that never answers (a FIFO, a device)
+//                        never holds up the window;
 //   ipc://localhost/<token>
 //                        a large command answer, once (see AnswerStore).
+#include <QIODevice>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
+#include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlSchemeHandler>
+
+#include <functional>
+#include <memory>
 
 class QWebEngineProfile;
 
@@ -30,9 +39,24 @@ void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answer
 // read as an absolute path. Empty when the URL names no file.
 QString asset_file_path(const QUrl& url);
 
-// The EXIF thumbnail of the JPEG at `path` as a file of its own (see
-// preview/exif_thumbnail.h); empty when the file cannot be read or has none.
-QByteArray exif_thumbnail_of(const QString& path);
+// What an asset request answers: an error, or a content type and a body
+// open for reading.
+struct AssetAnswer {
+  QWebEngineUrlRequestJob::Error error = QWebEngineUrlRequestJob::NoError;
+  QByteArray content_type;
+  std::unique_ptr<QIODevice> body;
+};
+
+// Files up to this size are read whole before the answer; a larger one is
+// handed over open, and the web engine reads it piece by piece.
+inline constexpr qint64 kAssetReadAhead = 16 * 1024 * 1024;
+
+// The answer for the file at `path`; with `thumbnail`, the EXIF thumbnail of
+// a JPEG that holds one (see preview/exif_thumbnail.h), else the whole file.
+// The file is opened without blocking and only a regular file is served: a
+// missing path, a folder, a FIFO, a device or a socket is UrlNotFound. It may
+// wait on a slow disk, so it runs off the GUI thread.
+AssetAnswer answer_asset(const QString& path, bool thumbnail);
 
 // The resource of the front end an app URL names (under `root`, e.g.
 // ":/frontend"), or empty when the URL leaves it.
@@ -52,8 +76,16 @@ class AppSchemeHandler : public QWebEngineUrlSchemeHandler {
 
 class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
-  using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+  explicit AssetSchemeHandler(QObject* parent = nullptr);
+
+  // Works out the answer for the asset `url` on a worker thread and hands it
+  // to `done` on the handler's thread.
+  void answer(const QUrl& url, std::function<void(AssetAnswer)> done);
+
   void requestStarted(QWebEngineUrlRequestJob* job) override;
+
+ private:
+  QThreadPool workers_;  // finishes its tasks before the handler goes away
 };
 
 }  // namespace loupewise::shell
