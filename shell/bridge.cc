@@ -7,10 +7,9 @@ namespace {
 
 Outcome run_request(Dispatcher* dispatcher, const std::string& command, const std::string& args_json) {
   if (!dispatcher) return Outcome::failure("The back end is not ready yet: " + command);
-  Json args = Json::parse(args_json, nullptr, false);
-  if (args.is_discarded())
-    return Outcome::failure("invalid args for command `" + command + "`: the arguments are not valid JSON");
-  return dispatcher->invoke(command, args);
+  auto args = parse_json_depth_limited(args_json);
+  if (!args) return Outcome::failure("invalid args for command `" + command + "`: " + args.error());
+  return dispatcher->invoke(command, *args);
 }
 
 }  // namespace

@@ -91,6 +91,7 @@ struct RequestCase {
 TEST_F(BridgeTest, AnswersEachRequestWithItsOutcome) {
   bridge_.serve(*core_.dispatcher);
   const std::string data_folder = (dir_.path() / "loupewise").string();
+  const std::string deep = R"({"filename":"f","data":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
   const RequestCase cases[] = {
       {"success", "get_app_data_path", "{}", true, data_folder.c_str()},
       {"unknown_command", "delete_everything", "{}", false, "Unknown command: delete_everything"},
@@ -99,6 +100,8 @@ TEST_F(BridgeTest, AnswersEachRequestWithItsOutcome) {
       {"snake_case_key", "set_asset_rating", R"({"asset_id":"a","ratingTag":"keep"})", false,
        "invalid args `assetId`"},
       {"not_json", "get_app_data_path", "{oops", false, "not valid JSON"},
+      {"too_deep", "save_emergency_data", deep.c_str(), false,
+       "invalid args for command `save_emergency_data`: the JSON nests deeper than 512 levels"},
   };
   int id = 100;
   for (const auto& c : cases) {

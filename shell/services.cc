@@ -41,12 +41,16 @@ void ShellServices::call(int requestId, const QString& service, const QString& a
     reply.fail("Unknown desktop service: " + name);
     return;
   }
-  Json args = Json::parse(argsJson.toStdString(), nullptr, false);
-  if (args.is_discarded() || !args.is_object()) {
+  auto args = parse_json_depth_limited(argsJson.toStdString());
+  if (!args) {
+    reply.fail("The arguments of " + name + " are not a JSON object: " + args.error());
+    return;
+  }
+  if (!args->is_object()) {
     reply.fail("The arguments of " + name + " are not a JSON object");
     return;
   }
-  found->second(args, reply);
+  found->second(*args, reply);
 }
 
 void ShellServices::deliver(std::function<void()> emit_on_gui_thread) {

@@ -58,9 +58,12 @@ TEST_F(Services, AnswersEachCallOnceWithItsIdAndRefusesWhatItCannotRun) {
     reply.fail("so is a late failure");
   });
   EXPECT_EQ(call(1, "echo.twice", R"({"text":"ab"})").value, "abab");
+  const std::string deep = R"({"text":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
   const std::tuple<const char*, const char*, const char*> refused[] = {
       {"echo.nothing", "{}", "Unknown desktop service: echo.nothing"},
-      {"echo.twice", "{oops", "The arguments of echo.twice are not a JSON object"},
+      {"echo.twice", "{oops", "The arguments of echo.twice are not a JSON object: the text is not valid JSON"},
+      {"echo.twice", deep.c_str(),
+       "The arguments of echo.twice are not a JSON object: the JSON nests deeper than 512 levels"},
       {"echo.twice", "[1]", "The arguments of echo.twice are not a JSON object"},
       {"echo.twice", R"({"text":5})", "The argument `text` must be a text"},
   };
@@ -72,7 +75,7 @@ TEST_F(Services, AnswersEachCallOnceWithItsIdAndRefusesWhatItCannotRun) {
     EXPECT_EQ(answer.value, error);
   }
   QCoreApplication::processEvents();
-  EXPECT_EQ(answers_.size(), 5u);
+  EXPECT_EQ(answers_.size(), 6u);
 }
 
 TEST_F(Services, NotificationsAndAnswersKeepTheirOrderAcrossThreads) {

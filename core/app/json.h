@@ -7,9 +7,13 @@ namespace loupewise {
 using Json = nlohmann::ordered_json;
 }  // namespace loupewise
 
+#include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace loupewise {
 
@@ -29,6 +33,38 @@ inline std::optional<std::int32_t> as_int32(const Json& value) {
     return static_cast<std::int32_t>(v);
   }
   return std::nullopt;
+}
+
+// The deepest nesting of arrays and objects a JSON text from outside the
+// process (a bridge request, a service call, a request line) may hold.
+// Nothing the program exchanges comes near it; far deeper values would
+// exhaust the stack of the code that copies or writes them.
+inline constexpr std::size_t kMaxJsonDepth = 512;
+
+// Parses a JSON text from outside the process. Fails with a short reason
+// when the text is not valid JSON or nests arrays and objects deeper than
+// `max_depth`; the parse stops at the first container past the limit.
+inline std::expected<Json, std::string> parse_json_depth_limited(std::string_view text,
+                                                                 std::size_t max_depth = kMaxJsonDepth) {
+  // Thrown from the parser's callback to stop it; caught right here.
+  struct TooDeep {};
+  Json value;
+  try {
+    value = Json::parse(
+        text,
+        [max_depth](int depth, Json::parse_event_t event, Json&) {
+          // `depth` counts the containers around the one that starts.
+          const bool opens =
+              event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+          if (opens && static_cast<std::size_t>(depth) >= max_depth) throw TooDeep{};
+          return true;
+        },
+        /*allow_exceptions=*/false);
+  } catch (const TooDeep&) {
+    return std::unexpected("the JSON nests deeper than " + std::to_string(max_depth) + " levels");
+  }
+  if (value.is_discarded()) return std::unexpected(std::string("the text is not valid JSON"));
+  return value;
 }
 
 }  // namespace loupewise

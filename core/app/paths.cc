@@ -16,53 +16,82 @@ std::filesystem::path default_app_data_dir() {
   return base / "com.loupewise.app";
 }
 
-std::string lossy_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
+namespace {
+
+// The UTF-8 sequence that starts at bytes[i]: its length, and whether it is
+// valid (no overlong forms, no surrogates, nothing above U+10FFFF). An
+// invalid one spans the longest prefix that could have begun a valid
+// sequence, at least one byte: what one replacement character stands for.
+struct Utf8Sequence {
+  std::size_t length;
+  bool valid;
+};
+
+Utf8Sequence utf8_sequence_at(std::string_view bytes, std::size_t i) {
   const std::size_t n = bytes.size();
   auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
   auto cont = [&](std::size_t k) { return k < n && (byte(k) & 0xC0) == 0x80; };
-  while (i < n) {
-    unsigned char c = byte(i);
-    std::size_t len = 0;
-    if (c < 0x80) {
-      len = 1;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      len = cont(i + 1) ? 2 : 0;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      // Overlong forms and surrogates are invalid.
-      bool second_ok = i + 1 < n && (c == 0xE0   ? byte(i + 1) >= 0xA0 && byte(i + 1) <= 0xBF
-                                     : c == 0xED ? byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9F
-                                                 : cont(i + 1));
-      if (second_ok) len = cont(i + 2) ? 3 : 0;
-      if (!second_ok || !len) {
-        out += "\xEF\xBF\xBD";
-        i += second_ok ? 2 : 1;
-        continue;
-      }
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      bool second_ok = i + 1 < n && (c == 0xF0   ? byte(i + 1) >= 0x90 && byte(i + 1) <= 0xBF
-                                     : c == 0xF4 ? byte(i + 1) >= 0x80 && byte(i + 1) <= 0x8F
-                                                 : cont(i + 1));
-      if (second_ok && cont(i + 2) && cont(i + 3)) {
-        len = 4;
-      } else {
-        // One replacement character for the longest valid prefix.
-        std::size_t skip = 1;
-        if (second_ok) skip = cont(i + 2) ? 3 : 2;
-        out += "\xEF\xBF\xBD";
-        i += skip;
-        continue;
-      }
-    }
-    if (len == 0) {
-      out += "\xEF\xBF\xBD";
-      i += 1;
+  auto in = [&](std::size_t k, unsigned lo, unsigned hi) { return k < n && byte(k) >= lo && byte(k) <= hi; };
+  const unsigned char c = byte(i);
+  if (c < 0x80) return {1, true};
+  if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? Utf8Sequence{2, true} : Utf8Sequence{1, false};
+  if (c >= 0xE0 && c <= 0xEF) {
+    const bool second_ok = c == 0xE0 ? in(i + 1, 0xA0, 0xBF) : c == 0xED ? in(i + 1, 0x80, 0x9F) : cont(i + 1);
+    if (!second_ok) return {1, false};
+    return cont(i + 2) ? Utf8Sequence{3, true} : Utf8Sequence{2, false};
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    const bool second_ok = c == 0xF0 ? in(i + 1, 0x90, 0xBF) : c == 0xF4 ? in(i + 1, 0x80, 0x8F) : cont(i + 1);
+    if (!second_ok) return {1, false};
+    if (!cont(i + 2)) return {2, false};
+    return cont(i + 3) ? Utf8Sequence{4, true} : Utf8Sequence{3, false};
+  }
+  return {1, false};
+}
+
+}  // namespace
+
+std::string lossy_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Utf8Sequence seq = utf8_sequence_at(bytes, i);
+    if (seq.valid) out.append(bytes.substr(i, seq.length));
+    else out += "\xEF\xBF\xBD";
+    i += seq.length;
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
       continue;
     }
-    out.append(bytes.substr(i, len));
-    i += len;
+    const Utf8Sequence seq = utf8_sequence_at(bytes, i);
+    if (!seq.valid) return false;
+    i += seq.length;
+  }
+  return true;
+}
+
+std::string escaped_utf8(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Utf8Sequence seq = utf8_sequence_at(bytes, i);
+    if (seq.valid) {
+      out.append(bytes.substr(i, seq.length));
+    } else {
+      for (std::size_t k = i; k < i + seq.length; ++k) {
+        const auto b = static_cast<unsigned char>(bytes[k]);
+        out.append("\\x").push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 0xF]);
+      }
+    }
+    i += seq.length;
   }
   return out;
 }

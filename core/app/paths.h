@@ -18,6 +18,14 @@ std::string path_to_text(const std::filesystem::path& path);
 // Turns raw bytes into valid UTF-8, replacing each invalid sequence with U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
+// True when `bytes` are valid UTF-8 (overlong forms and surrogates are not).
+bool is_valid_utf8(std::string_view bytes);
+
+// `bytes` as valid UTF-8 for messages and log lines: valid sequences stay,
+// each byte of an invalid one is written as \xHH, so names that differ only
+// in such bytes stay told apart.
+std::string escaped_utf8(std::string_view bytes);
+
 // The last component of a path text ('/' separates), trailing slashes and
 // "." components ignored; nothing for a root ("/", "D:/"), an empty text or a
 // text ending in "..".

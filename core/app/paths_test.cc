@@ -7,21 +7,31 @@
 namespace loupewise {
 namespace {
 
-TEST(LossyUtf8, ReplacesInvalidSequences) {
+TEST(Utf8Text, LossyValidAndEscapedFormsAgree) {
   struct Case {
-    std::string in, out;
+    std::string in, lossy, escaped;
   } cases[] = {
-      {"plain/ascii name.cr2", "plain/ascii name.cr2"},
-      {"caf\xC3\xA9", "caf\xC3\xA9"},
-      {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"a\xC3", "a\xEF\xBF\xBD"},
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},        // overlong form
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-      {"\xE6\x97" "x", "\xEF\xBF\xBD" "x"},             // truncated sequence
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"plain/ascii name.cr2", "plain/ascii name.cr2", "plain/ascii name.cr2"},
+      {"back\\slash.jpg", "back\\slash.jpg", "back\\slash.jpg"},
+      {"caf\xC3\xA9", "caf\xC3\xA9", "caf\xC3\xA9"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b", "a\\xFFb"},
+      {"a\xC3", "a\xEF\xBF\xBD", "a\\xC3"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", "\\xC0\\xAF"},  // overlong form
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "\\xED\\xA0\\x80"},  // surrogate
+      {"\xE6\x97" "x", "\xEF\xBF\xBD" "x", "\\xE6\\x97x"},  // truncated sequence
+      // above U+10FFFF
+      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "\\xF4\\x90\\x80\\x80"},
   };
-  for (const auto& c : cases) EXPECT_EQ(lossy_utf8(c.in), c.out) << c.in;
+  for (const auto& c : cases) {
+    EXPECT_EQ(lossy_utf8(c.in), c.lossy) << c.in;
+    EXPECT_EQ(is_valid_utf8(c.in), c.in == c.lossy) << c.in;
+    EXPECT_EQ(escaped_utf8(c.in), c.escaped) << c.in;
+  }
+  // Two names that one lossy text would merge stay apart when escaped.
+  EXPECT_EQ(lossy_utf8("caf\xE9"), lossy_utf8("caf\xE8"));
+  EXPECT_NE(escaped_utf8("caf\xE9"), escaped_utf8("caf\xE8"));
 }
 
 TEST(AppDataDir, FollowsXdgDataHome) {

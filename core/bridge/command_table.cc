@@ -20,12 +20,12 @@ constexpr std::array<ArgSpec, 1> kAssetId{{{"assetId", Str}}};
 constexpr std::array<ArgSpec, 2> kRating{{{"assetId", Str}, {"ratingTag", Str}}};
 constexpr std::array<ArgSpec, 1> kRatings{{{"ratings", RatingPairs}}};
 constexpr std::array<ArgSpec, 2> kPrioritize{{{"assetId", Str}, {"priority", Int}}};
-constexpr std::array<ArgSpec, 2> kExportKeeps{{{"folderId", Str}, {"targetDir", Str}}};
-constexpr std::array<ArgSpec, 1> kPath{{{"path", Str}}};
+constexpr std::array<ArgSpec, 2> kExportKeeps{{{"folderId", Str}, {"targetDir", Path}}};
+constexpr std::array<ArgSpec, 1> kPath{{{"path", Path}}};
 constexpr std::array<ArgSpec, 2> kMatchSelection{{{"folderId", OptStr}, {"fileNames", StrList}}};
-constexpr std::array<ArgSpec, 2> kExportSelection{{{"sourcePaths", StrList}, {"targetDir", Str}}};
-constexpr std::array<ArgSpec, 3> kPairScan{{{"rawDir", Str}, {"jpegDir", Str}, {"direction", Str}}};
-constexpr std::array<ArgSpec, 2> kCopyMatched{{{"filePaths", StrList}, {"targetDir", Str}}};
+constexpr std::array<ArgSpec, 2> kExportSelection{{{"sourcePaths", PathList}, {"targetDir", Path}}};
+constexpr std::array<ArgSpec, 3> kPairScan{{{"rawDir", Path}, {"jpegDir", Path}, {"direction", Str}}};
+constexpr std::array<ArgSpec, 2> kCopyMatched{{{"filePaths", PathList}, {"targetDir", Path}}};
 
 constexpr std::array<CommandSpec, 34> kCommands{{
     {"load_preferences", kNone},

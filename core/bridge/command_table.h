@@ -9,8 +9,10 @@ namespace loupewise {
 enum class ArgType {
   Str,          // JSON string
   OptStr,       // JSON string or null (an absent key is null)
+  Path,         // JSON string naming a file or folder: no NUL character
   Int,          // JSON integer within signed 32 bits
   StrList,      // array of strings
+  PathList,     // array of Path strings
   RatingPairs,  // array of [asset id, rating] string pairs
   AnyValue,     // any JSON value (an absent key is null)
   Preferences,  // AppPreferences object

@@ -1,9 +1,17 @@
 #include "bridge/decode.h"
 
+#include <algorithm>
+
 #include "app/records.h"
 
 namespace loupewise {
 namespace {
+
+// A path with a NUL inside would be cut short at it by the system, naming
+// another file than the one given.
+constexpr std::string_view kNulInPath = "a path must not contain a NUL character";
+
+bool has_nul(const Json& text) { return text.get_ref<const std::string&>().find('\0') != std::string::npos; }
 
 // Returns the decoded value or a short reason.
 std::expected<Json, std::string> decode_value(ArgType type, const Json* value) {
@@ -16,6 +24,11 @@ std::expected<Json, std::string> decode_value(ArgType type, const Json* value) {
       if (absent) return std::unexpected("missing required key");
       if (!value->is_string()) return std::unexpected("expected a string");
       return *value;
+    case ArgType::Path: {
+      auto text = decode_value(ArgType::Str, value);
+      if (text && has_nul(*text)) return std::unexpected(std::string(kNulInPath));
+      return text;
+    }
     case ArgType::Int: {
       if (absent) return std::unexpected("missing required key");
       auto n = as_int32(*value);
@@ -28,6 +41,11 @@ std::expected<Json, std::string> decode_value(ArgType type, const Json* value) {
       for (const auto& item : *value)
         if (!item.is_string()) return std::unexpected("expected an array of strings");
       return *value;
+    case ArgType::PathList: {
+      auto texts = decode_value(ArgType::StrList, value);
+      if (texts && std::ranges::any_of(*texts, has_nul)) return std::unexpected(std::string(kNulInPath));
+      return texts;
+    }
     case ArgType::RatingPairs:
       if (absent) return std::unexpected("missing required key");
       if (!value->is_array()) return std::unexpected("expected an array of [asset id, rating] pairs");

@@ -65,6 +65,37 @@ TEST_F(DispatcherTest, RejectedRequestsNeverRunTheCommand) {
   EXPECT_EQ(runs_, 0);
 }
 
+TEST_F(DispatcherTest, PathArgumentsWithANulAreRefused) {
+  // The system would cut each of these paths short at the NUL and reach
+  // another file or folder than the one named.
+  const std::string nul("\0", 1);
+  struct Case {
+    const char* command;
+    Json args;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"reveal_in_file_manager", {{"path", "/photos/a.jpg" + nul + "/../x"}}, "path"},
+      {"import_library_folder", {{"path", "/photos" + nul + "x"}}, "path"},
+      {"export_keep_photos", {{"folderId", "f"}, {"targetDir", "/out" + nul + "x"}}, "targetDir"},
+      {"export_selection_sources",
+       {{"sourcePaths", Json::array({"/a.jpg", "/b.jpg" + nul})}, {"targetDir", "/out"}},
+       "sourcePaths"},
+      {"export_selection_sources", {{"sourcePaths", Json::array({"/a.jpg"})}, {"targetDir", nul}}, "targetDir"},
+      {"scan_pair_matches", {{"rawDir", "/raw"}, {"jpegDir", "/jpg" + nul}, {"direction", "x"}}, "jpegDir"},
+      {"copy_matched_files", {{"filePaths", Json::array({nul + "/a.nef"})}, {"targetDir", "/out"}}, "filePaths"},
+  };
+  for (const auto& c : cases) {
+    auto outcome = dispatcher_.invoke(c.command, c.args);
+    ASSERT_FALSE(outcome.ok) << c.command << " " << c.key;
+    EXPECT_EQ(outcome.value, std::string("invalid args `") + c.key + "` for command `" + c.command +
+                                 "`: a path must not contain a NUL character");
+  }
+  EXPECT_EQ(runs_, 0);
+  // Other texts may hold one; they name no file.
+  EXPECT_TRUE(dispatcher_.invoke("get_asset_detail", {{"assetId", "a" + nul}}).ok);
+}
+
 TEST_F(DispatcherTest, AcceptedRequestsAreNormalised) {
   auto match = dispatcher_.invoke("match_selection_sources", Json::parse(R"({"fileNames":["a.jpg"]})"));
   ASSERT_TRUE(match.ok) << match.value;

@@ -34,10 +34,15 @@ struct ScannedFile {
 };
 
 // Stores `root` as a new library folder in state idle and answers its
-// record; the one way a folder enters the library.
+// record; the one way a folder enters the library. A root whose path is not
+// valid UTF-8 is refused: the catalogue could only hold a lossy text that
+// names another folder or none.
 Outcome create_library_folder(CommandContext& ctx, const fs::path& root) {
+  auto root_text = catalogue_path_text(root);
+  if (!root_text) return Outcome::failure("Cannot import a folder whose path is not valid UTF-8: " +
+                                          escaped_utf8(root.native()));
   LibraryFolder folder;
-  folder.root_path = catalogue_path_text(root);
+  folder.root_path = std::move(*root_text);
   folder.display_name = std::string(last_component(folder.root_path).value_or(folder.root_path));
   folder.id = new_uuid_v4();
   folder.scan_status = "idle";
@@ -75,36 +80,52 @@ Outcome import_library_folder(const Json& args, CommandContext& ctx) {
   return create_library_folder(ctx, fs::path(path));
 }
 
-// The two statuses a scan sets before it stores anything.
-enum class ScanStatus { Scanning, Idle };
+// The statuses a scan sets besides ready: scanning when it starts, idle when
+// it is cancelled, error when its folder cannot be read.
+enum class ScanStatus { Scanning, Idle, Error };
 
 std::expected<void, std::string> set_scan_status(DbState& db, const std::string& folder_id, ScanStatus status) {
+  const std::string_view text = status == ScanStatus::Scanning ? "scanning"
+                                : status == ScanStatus::Idle   ? "idle"
+                                                               : "error";
   auto guard = db.lock();
-  sql::Statement update(guard.get(),
-                        status == ScanStatus::Scanning
-                            ? "UPDATE library_folders SET scan_status = 'scanning', updated_at = ?1 WHERE id = ?2"
-                            : "UPDATE library_folders SET scan_status = 'idle', updated_at = ?1 WHERE id = ?2");
-  update.bind(1, as_text(catalogue_now())).bind(2, as_text(folder_id));
+  sql::Statement update(guard.get(), "UPDATE library_folders SET scan_status = ?3, updated_at = ?1 WHERE id = ?2");
+  update.bind(1, as_text(catalogue_now())).bind(2, as_text(folder_id)).bind(3, text);
   if (auto ok = update.run(); !ok) return std::unexpected("Failed to update status: " + ok.error());
   return {};
 }
 
-// Collects the folder's accepted files in walk order, sending progress
-// every 10 files. Stops when the cancel flag is seen set before an entry.
-WalkEnd collect_files(Host& host, const std::string& folder_id, const fs::path& root, const CancelFlag& cancel,
-                      std::vector<ScannedFile>& files) {
-  // Every path text starts with the root's text and a separator.
-  const std::string prefix = catalogue_path_text(root / "");
+// What the walk of a scan collected: the accepted files in walk order, and
+// how many otherwise accepted files were left out because their names are
+// not valid UTF-8 (no catalogue text could name them exactly).
+struct Collected {
+  std::vector<ScannedFile> files;
+  std::int64_t skipped_unreadable_names = 0;
+};
+
+// Collects the folder's accepted files, sending progress every 10 files.
+// Stops when the cancel flag is seen set before an entry; fails with the
+// system's reason when the folder cannot be listed.
+std::expected<WalkEnd, std::string> collect_files(Host& host, const std::string& folder_id,
+                                                  const std::string& root_text, const CancelFlag& cancel,
+                                                  Collected& collected) {
+  // Every path text is the root's text, a separator and the file's name.
+  const std::string prefix = root_text.ends_with('/') ? root_text : root_text + '/';
   return walk_folder(
-      root, [&] { return !cancel->load(); },
+      fs::path(root_text), [&] { return !cancel->load(); },
       [&](const WalkedFile& file) {
-        std::string name_text = normalize_path_text(lossy_utf8(file.name));
-        files.push_back({prefix + name_text, file.size, file.media_type,
+        if (!is_valid_utf8(file.name)) {
+          ++collected.skipped_unreadable_names;
+          log::warn(kTarget, "Skipped a file whose name is not valid UTF-8: " + escaped_utf8(prefix) +
+                                 escaped_utf8(file.name));
+          return;
+        }
+        std::vector<ScannedFile>& files = collected.files;
+        files.push_back({prefix + std::string(file.name), file.size, file.media_type,
                          catalogue_timestamp(std::max<std::int64_t>(file.modified_seconds, 0))});
         if (files.size() % 10 == 0) {
-          host.emit(
-              "scan://progress",
-              Json{{"folder_id", folder_id}, {"processed", files.size()}, {"current_file", lossy_utf8(file.name)}});
+          host.emit("scan://progress",
+                    Json{{"folder_id", folder_id}, {"processed", files.size()}, {"current_file", file.name}});
         }
       });
 }
@@ -138,8 +159,8 @@ class AssetInsert {
       std::string_view file_name = last_component(file.path_text).value_or(file.path_text);
       std::string_view extension = split_file_name(file_name).extension.value_or("");
       const std::string id = new_uuid_v4();
-      // The path text is already normalized, so it is both stored paths.
-      // Every bound text outlives the step; the reset below drops them.
+      // The exact path text is both stored paths. Every bound text outlives
+      // the step; the reset below drops them.
       statement_.bind_borrowed(1, id)
           .bind_borrowed(2, folder_id_)
           .bind_borrowed(3, file.path_text)
@@ -252,28 +273,37 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx) {
     if (!*row) return Outcome::failure("Folder not found: " + std::string(kNoRowsMessage));
     root_text = q.text(0);
   }
-  const fs::path root(root_text);
   std::error_code ec;
-  if (!fs::is_directory(root, ec)) return Outcome::failure("Not a directory: " + root_text);
+  if (!fs::is_directory(fs::path(root_text), ec)) return Outcome::failure("Not a directory: " + root_text);
 
   CancelFlag cancel = register_scan(folder_id);
   if (auto ok = set_scan_status(ctx.db, folder_id, ScanStatus::Scanning); !ok) return Outcome::failure(ok.error());
   ctx.host.emit("scan://started", Json{{"folder_id", folder_id}});
 
-  std::vector<ScannedFile> files;
-  if (collect_files(ctx.host, folder_id, root, cancel, files) == WalkEnd::Stopped) {
+  Collected collected;
+  auto walked = collect_files(ctx.host, folder_id, root_text, cancel, collected);
+  if (!walked) {
+    // A folder that cannot be listed is not a folder of zero files: the
+    // scan fails and the folder is marked so, its earlier rows untouched.
+    const std::string message = "Cannot read folder " + root_text + ": " + walked.error();
+    log::warn(kTarget, message);
+    if (auto ok = set_scan_status(ctx.db, folder_id, ScanStatus::Error); !ok) log::warn(kTarget, ok.error());
+    return Outcome::failure(message);
+  }
+  if (*walked == WalkEnd::Stopped) {
     if (auto ok = set_scan_status(ctx.db, folder_id, ScanStatus::Idle); !ok) return Outcome::failure(ok.error());
     return Outcome::success(nullptr);
   }
 
-  auto counts = store_files(ctx.db, folder_id, files);
+  auto counts = store_files(ctx.db, folder_id, collected.files);
   if (!counts) return Outcome::failure(counts.error());
 
   unregister_scan(folder_id, cancel);
   ctx.host.emit("scan://completed", Json{{"folder_id", folder_id},
                                          {"total_count", counts->total},
                                          {"raw_count", counts->raw},
-                                         {"jpeg_count", counts->jpeg}});
+                                         {"jpeg_count", counts->jpeg},
+                                         {"skipped_unreadable_names", collected.skipped_unreadable_names}});
   // The preview engine starts on the folder on a thread of its own; the
   // scan does not wait for it.
   queue_preview_processing(ctx.host, ctx.db, folder_id, /*reset=*/true);

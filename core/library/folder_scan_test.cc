@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -65,12 +66,24 @@ TEST_F(FolderScanTest, DisplayNameIsTheLastComponentOrTheWholeRoot) {
     std::string display;
   };
   for (const Case& c : {Case{"/", "/", "/"}, Case{nested.string() + "/", nested.string() + "/", "day 1"},
-                        Case{"/photos/caf\xE9", "/photos/caf\xEF\xBF\xBD", "caf\xEF\xBF\xBD"}}) {
+                        Case{"/photos/back\\slash", "/photos/back\\slash", "back\\slash"}}) {
     host_.queue_pick({FolderPick::Kind::Path, c.picked});
     Json folder = ok("select_library_folder");
     EXPECT_EQ(folder["rootPath"], c.root);
     EXPECT_EQ(folder["displayName"], c.display);
   }
+}
+
+TEST_F(FolderScanTest, RootsThatAreNotValidUtf8AreRefusedAndNothingIsStored) {
+  // A lossy text would name another folder or none; two such roots would
+  // even share one text.
+  fs::path dir = make_dir("caf\xE9");
+  host_.queue_pick({FolderPick::Kind::Path, dir.string()});
+  const std::string refused =
+      "Cannot import a folder whose path is not valid UTF-8: " + tmp_.path().string() + "/caf\\xE9";
+  EXPECT_EQ(error("select_library_folder"), refused);
+  EXPECT_EQ(error("import_library_folder", {{"path", dir.string()}}), refused);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM library_folders"), "0");
 }
 
 TEST_F(FolderScanTest, ImportingTheSameDirectoryTwiceMakesTwoFolders) {
@@ -147,7 +160,6 @@ TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {
       {"bad.\xE9jpg", jpeg_bytes(), nullptr, nullptr},  // extension not UTF-8
   };
   for (const Entry& e : entries) write_file(dir / e.name, e.bytes);
-  write_file(dir / "caf\xE9.dng", garbage);  // a name that is not UTF-8 is still scanned
   fs::create_directories(dir / "sub");
   write_file(dir / "sub" / "inner.jpg", jpeg_bytes());
   fs::create_symlink(dir / "IMG_1.JPG", dir / "link.jpg");
@@ -158,7 +170,7 @@ TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {
 
   std::map<std::string, Json> by_name;
   for (const Json& a : stored) by_name[a["fileName"]] = a;
-  std::size_t expected_rows = 1;  // the non-UTF-8 name
+  std::size_t expected_rows = 0;
   for (const Entry& e : entries) {
     if (!e.media_type) {
       EXPECT_FALSE(by_name.contains(e.name)) << e.name;
@@ -177,8 +189,6 @@ TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {
     EXPECT_EQ(a["previewStatus"], "pending");
     EXPECT_EQ(a["orientation"], 1);
   }
-  ASSERT_TRUE(by_name.contains("caf\xEF\xBF\xBD.dng"));
-  EXPECT_EQ(by_name["caf\xEF\xBF\xBD.dng"]["absolutePath"], dir.string() + "/caf\xEF\xBF\xBD.dng");
   EXPECT_FALSE(by_name.contains("inner.jpg"));
   EXPECT_FALSE(by_name.contains("link.jpg"));
   EXPECT_EQ(stored.size(), expected_rows);
@@ -186,13 +196,17 @@ TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {
   // The PNG counts only in the total.
   Json f = folder(id);
   EXPECT_EQ(f["scanStatus"], "ready");
-  EXPECT_EQ(f["totalCount"], 10);
+  EXPECT_EQ(f["totalCount"], 9);
   EXPECT_EQ(f["jpegCount"], 5);
-  EXPECT_EQ(f["rawCount"], 4);
+  EXPECT_EQ(f["rawCount"], 3);
   auto completed = events("scan://completed");
   ASSERT_EQ(completed.size(), 1u);
-  EXPECT_EQ(completed[0], (Json{{"folder_id", id}, {"total_count", 10}, {"raw_count", 4}, {"jpeg_count", 5}}));
-  EXPECT_TRUE(logged("[loupewise_lib::commands::folder_scan][INFO] Scan complete: 10 files (5 JPEG, 4 RAW)"));
+  EXPECT_EQ(completed[0], (Json{{"folder_id", id},
+                                {"total_count", 9},
+                                {"raw_count", 3},
+                                {"jpeg_count", 5},
+                                {"skipped_unreadable_names", 0}}));
+  EXPECT_TRUE(logged("[loupewise_lib::commands::folder_scan][INFO] Scan complete: 9 files (5 JPEG, 3 RAW)"));
 }
 
 TEST_F(FolderScanTest, ModifiedTimeIsTheCatalogueTimestampOfTheFileTime) {
@@ -208,6 +222,80 @@ TEST_F(FolderScanTest, ModifiedTimeIsTheCatalogueTimestampOfTheFileTime) {
   EXPECT_EQ(stored[1]["modifiedAt"], "1970-01-01T00:00:00");
 }
 
+// The file on disk that `path` opens: device and inode.
+std::pair<dev_t, ino_t> file_identity(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {0, 0};
+  return {st.st_dev, st.st_ino};
+}
+
+TEST_F(FolderScanTest, StoredPathsOpenTheFileTheScanFoundOrTheNameIsCountedAsSkipped) {
+  fs::path dir = make_dir("names");
+  struct Name {
+    std::string name;
+    bool stored;  // false: not valid UTF-8, skipped and counted
+  };
+  const std::vector<Name> names = {
+      {"back\\slash.jpg", true},
+      {"two\\\\back\\slashes.nef", true},
+      {"new\nline.jpg", true},
+      {"\"double\" and 'single' quotes.jpg", true},
+      {"-rf.jpg", true},
+      {"--.nef", true},
+      {"caf\xC3\xA9.jpg", true},
+      // Two names that one lossy text would merge.
+      {"caf\xE9.jpg", false},
+      {"caf\xE8.jpg", false},
+      {"\xFF\xFE.nef", false},
+  };
+  // Each file has its own contents, so a path that opens another file shows.
+  for (std::size_t i = 0; i < names.size(); ++i) write_file(dir / names[i].name, jpeg_bytes(20 + i));
+  // What a backslash turned into a slash would open instead.
+  fs::create_directories(dir / "back");
+  write_file(dir / "back" / "slash.jpg", jpeg_bytes(99));
+
+  std::string id = scan_folder(dir);
+  Json stored = assets(id);
+  std::set<std::string> stored_names;
+  for (const Json& asset : stored) {
+    const std::string path = asset["absolutePath"];
+    const std::string name = asset["fileName"];
+    stored_names.insert(name);
+    EXPECT_EQ(path, (dir / name).string());
+    EXPECT_EQ(asset["normalizedPath"], path);
+    EXPECT_NE(file_identity(path).second, 0u) << path;
+    EXPECT_EQ(file_identity(path), file_identity((dir / name).string())) << path;
+    EXPECT_EQ(asset["fileSize"], static_cast<double>(fs::file_size(dir / name))) << path;
+  }
+  std::int64_t skipped = 0;
+  for (const Name& n : names) {
+    EXPECT_EQ(stored_names.contains(n.name), n.stored) << n.name;
+    if (!n.stored) ++skipped;
+  }
+  EXPECT_EQ(stored.size(), names.size() - skipped);
+  EXPECT_EQ(events("scan://completed").at(0)["skipped_unreadable_names"], skipped);
+  EXPECT_EQ(folder(id)["totalCount"], stored.size());
+  for (const char* name : {"caf\\xE9.jpg", "caf\\xE8.jpg", "\\xFF\\xFE.nef"})
+    EXPECT_TRUE(logged("[loupewise_lib::commands::folder_scan][WARN] Skipped a file whose name is not valid UTF-8: " +
+                       dir.string() + "/" + name))
+        << name;
+
+  // Exporting and revealing the backslash name reach that file, not the
+  // one in the sub-folder.
+  std::string asset_id;
+  for (const Json& asset : stored)
+    if (asset["fileName"] == "back\\slash.jpg") asset_id = asset["id"];
+  ASSERT_FALSE(asset_id.empty());
+  ok("set_asset_rating", {{"assetId", asset_id}, {"ratingTag", "keep"}});
+  fs::path target = tmp_.path() / "out";
+  EXPECT_EQ(ok("export_keep_photos", {{"folderId", id}, {"targetDir", target.string()}}), 1);
+  EXPECT_EQ(fs::file_size(target / "back\\slash.jpg"), fs::file_size(dir / "back\\slash.jpg"));
+  EXPECT_FALSE(fs::exists(target / "slash.jpg"));
+  const std::string stored_path = ok("get_asset_detail", {{"assetId", asset_id}})["absolutePath"];
+  ok("reveal_in_file_manager", {{"path", stored_path}});
+  EXPECT_EQ(host_.opened(), (std::vector<std::string>{(dir / "back\\slash.jpg").string()}));
+}
+
 TEST_F(FolderScanTest, FoldersWithoutSupportedFilesCompleteWithZeros) {
   fs::path empty = make_dir("empty");
   fs::path unsupported = make_dir("unsupported");
@@ -219,8 +307,11 @@ TEST_F(FolderScanTest, FoldersWithoutSupportedFilesCompleteWithZeros) {
     Json f = folder(id);
     EXPECT_EQ(f["scanStatus"], "ready");
     EXPECT_EQ(f["totalCount"], 0);
-    EXPECT_EQ(events("scan://completed").back(),
-              (Json{{"folder_id", id}, {"total_count", 0}, {"raw_count", 0}, {"jpeg_count", 0}}));
+    EXPECT_EQ(events("scan://completed").back(), (Json{{"folder_id", id},
+                                                       {"total_count", 0},
+                                                       {"raw_count", 0},
+                                                       {"jpeg_count", 0},
+                                                       {"skipped_unreadable_names", 0}}));
   }
   EXPECT_EQ(events("scan://started").size(), 2u);
   EXPECT_TRUE(events("scan://progress").empty());
@@ -328,6 +419,45 @@ TEST_F(FolderScanTest, UnknownFolderAndMissingDirectoryFailWithoutChanges) {
   write_file(dir, "now a file");
   EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), "Not a directory: " + dir.string());
   EXPECT_TRUE(host_.events().empty());
+}
+
+TEST_F(FolderScanTest, FolderThatCannotBeReadFailsItsScanInsteadOfCompletingEmpty) {
+  // The folder is a directory when the scan checks it and something else
+  // when the walk lists it. (Permissions would not do: tests may run as
+  // root, who lists any folder.)
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> replace;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"vanished", [](const fs::path& dir) { fs::remove_all(dir); }, "No such file or directory"},
+      {"a file in its place",
+       [](const fs::path& dir) {
+         fs::remove_all(dir);
+         write_file(dir, "not a folder");
+       },
+       "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    fs::path dir = make_dir("unreadable " + c.name);
+    write_file(dir / "a.nef", "x");
+    std::string id = scan_folder(dir);  // a first scan stores one row
+    host_.on_event = [&](const std::string& event, const Json&) {
+      if (event == "scan://started") c.replace(dir);
+    };
+    const std::size_t completed_before = events("scan://completed").size();
+    EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), "Cannot read folder " + dir.string() + ": " + c.reason)
+        << c.name;
+    host_.on_event = nullptr;
+
+    Json f = folder(id);
+    EXPECT_EQ(f["scanStatus"], "error") << c.name;
+    EXPECT_EQ(f["totalCount"], 1) << c.name;  // the last completed scan's figure
+    EXPECT_EQ(assets(id).size(), 1u) << c.name;
+    EXPECT_EQ(events("scan://completed").size(), completed_before) << c.name;
+    EXPECT_TRUE(logged("[WARN] Cannot read folder " + dir.string() + ": " + c.reason)) << c.name;
+  }
 }
 
 TEST_F(FolderScanTest, FailingInsertKeepsTheEarlierRowsAndTheScanningStatus) {

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "library/file_classify.h"
 
@@ -15,7 +17,8 @@ namespace {
 // An open directory, closed on destruction.
 class DirectoryListing {
  public:
-  explicit DirectoryListing(const std::filesystem::path& dir) : dir_(::opendir(dir.c_str())) {}
+  explicit DirectoryListing(const std::filesystem::path& dir)
+      : dir_(::opendir(dir.c_str())), error_(dir_ ? 0 : errno) {}
   DirectoryListing(const DirectoryListing&) = delete;
   DirectoryListing& operator=(const DirectoryListing&) = delete;
   ~DirectoryListing() {
@@ -24,11 +27,20 @@ class DirectoryListing {
 
   int fd() const { return ::dirfd(dir_); }
   // The next entry; nullptr at the end, on a listing error or when the
-  // directory could not be opened.
-  const dirent* next() { return dir_ ? ::readdir(dir_) : nullptr; }
+  // directory could not be opened (error() tells these apart).
+  const dirent* next() {
+    if (!dir_) return nullptr;
+    errno = 0;
+    const dirent* entry = ::readdir(dir_);
+    if (!entry) error_ = errno;
+    return entry;
+  }
+  // The errno of a failed open or listing; 0 when there was none.
+  int error() const { return error_; }
 
  private:
   DIR* dir_;
+  int error_;
 };
 
 // Reads the signature of a JPEG or PNG file and its metadata from the same
@@ -44,8 +56,9 @@ bool check_signed_file(int dir_fd, const char* name, FileKind kind, struct stat&
 
 }  // namespace
 
-WalkEnd walk_folder(const std::filesystem::path& root, const std::function<bool()>& keep_going,
-                    const std::function<void(const WalkedFile&)>& accept) {
+std::expected<WalkEnd, std::string> walk_folder(const std::filesystem::path& root,
+                                                const std::function<bool()>& keep_going,
+                                                const std::function<void(const WalkedFile&)>& accept) {
   if (!keep_going()) return WalkEnd::Stopped;
   DirectoryListing listing(root);
   while (const dirent* entry = listing.next()) {
@@ -68,6 +81,7 @@ WalkEnd walk_folder(const std::filesystem::path& root, const std::function<bool(
     accept({name, media_type_of(kind), static_cast<std::uint64_t>(st.st_size),
             static_cast<std::int64_t>(st.st_mtim.tv_sec)});
   }
+  if (listing.error() != 0) return std::unexpected(std::error_code(listing.error(), std::generic_category()).message());
   return WalkEnd::Completed;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The folder scan's walk: the supported files lying directly in one folder.
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "app/records.h"
@@ -25,9 +27,12 @@ enum class WalkEnd { Completed, Stopped };
 // must also start with their signature; RAW files are not opened), and
 // `accept` gets the accepted ones with their size and last-write time.
 // Before each entry, the folder itself first, `keep_going` is asked; a
-// false answer stops the walk. Entries that cannot be read, files that
-// vanish meanwhile and a folder that cannot be listed are skipped silently.
-WalkEnd walk_folder(const std::filesystem::path& root, const std::function<bool()>& keep_going,
-                    const std::function<void(const WalkedFile&)>& accept);
+// false answer stops the walk. Entries that cannot be read and files that
+// vanish meanwhile are skipped silently. A folder that cannot be opened or
+// listed (permission denied, gone, not a folder) fails the walk with the
+// system's reason; files accepted before a listing error stay accepted.
+std::expected<WalkEnd, std::string> walk_folder(const std::filesystem::path& root,
+                                                const std::function<bool()>& keep_going,
+                                                const std::function<void(const WalkedFile&)>& accept);
 
 }  // namespace loupewise

@@ -1,17 +1,10 @@
 #include "library/path_text.h"
 
-#include <algorithm>
-
-#include "app/paths.h"
-
 namespace loupewise {
 
-std::string normalize_path_text(std::string_view text) {
-  std::string out(text);
-  std::ranges::replace(out, '\\', '/');
-  return out;
+std::optional<std::string> catalogue_path_text(const std::filesystem::path& path) {
+  if (!is_valid_utf8(path.native())) return std::nullopt;
+  return path.native();
 }
-
-std::string catalogue_path_text(const std::filesystem::path& path) { return normalize_path_text(path_to_text(path)); }
 
 }  // namespace loupewise

@@ -1,19 +1,19 @@
 #pragma once
-// Paths and file names as the catalogue stores them.
+// Paths as the catalogue stores them.
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "app/paths.h"
-#include <string>
-#include <string_view>
 
 namespace loupewise {
 
-// Every backslash byte replaced by a forward slash; nothing else changes (no
-// case folding, no resolution of "." or "..", no trailing-slash handling).
-std::string normalize_path_text(std::string_view text);
-
-// The catalogue text of a path: lossy UTF-8 (invalid bytes become U+FFFD),
-// then normalized. root_path, absolute_path and normalized_path hold this.
-std::string catalogue_path_text(const std::filesystem::path& path);
+// The catalogue text of a path: its bytes exactly as the system gives them
+// (a backslash is a file-name character like any other; nothing is folded,
+// resolved or trimmed), so the stored text opens the same file again.
+// Nothing when the bytes are not valid UTF-8: the catalogue and the bridge
+// carry only UTF-8 text, and a lossy form could name another file or none.
+// root_path, absolute_path and normalized_path hold this text.
+std::optional<std::string> catalogue_path_text(const std::filesystem::path& path);
 
 }  // namespace loupewise

@@ -5,11 +5,21 @@
 namespace loupewise {
 namespace {
 
-TEST(PathTextTest, CatalogueTextIsLossyUtf8WithForwardSlashes) {
-  EXPECT_EQ(catalogue_path_text("C:\\Photos\\a b.jpg"), "C:/Photos/a b.jpg");
-  EXPECT_EQ(catalogue_path_text("/photos/caf\xE9.nef"), "/photos/caf\xEF\xBF\xBD.nef");
-  // Nothing else is touched: no resolution of "." or "..", no trailing-slash handling.
-  EXPECT_EQ(catalogue_path_text("/a/./b/../c/"), "/a/./b/../c/");
+TEST(PathTextTest, CatalogueTextIsThePathExactlyOrNothing) {
+  struct Case {
+    std::string path;
+    std::optional<std::string> text;
+  };
+  for (const Case& c : {
+           Case{"/photos/back\\slash.jpg", "/photos/back\\slash.jpg"},
+           Case{"C:\\Photos\\a b.jpg", "C:\\Photos\\a b.jpg"},
+           Case{"/a/./b/../c/", "/a/./b/../c/"},  // nothing resolved or trimmed
+           Case{"/photos/caf\xC3\xA9.nef", "/photos/caf\xC3\xA9.nef"},
+           Case{"/photos/caf\xE9.nef", std::nullopt},
+           Case{"/caf\xE9/a.nef", std::nullopt},
+       }) {
+    EXPECT_EQ(catalogue_path_text(c.path), c.text) << c.path;
+  }
 }
 
 TEST(PathTextTest, LastComponent) {

@@ -42,20 +42,18 @@ Outcome set_asset_rating(const Json& args, CommandContext& ctx) {
   return Outcome::success(nullptr);
 }
 
-// The one statement that recounts the folders of `count` assets, bound as
-// ?2 … ?(count + 1) after the timestamp.
-std::string folder_refresh_statement(std::size_t count) {
-  std::string sql =
-      "UPDATE library_folders SET processed_count = (\n"
-      "SELECT COUNT(*) FROM photo_assets p\n"
-      "WHERE p.folder_id = library_folders.id AND p.rating_tag != 'none'\n"
-      "), updated_at = ?\n"
-      "WHERE id IN (\n"
-      "SELECT DISTINCT folder_id FROM photo_assets WHERE id IN (";
-  for (std::size_t i = 0; i < count; ++i) sql += i == 0 ? "?" : ",?";
-  sql += ")\n)";
-  return sql;
-}
+// Recounts, in one statement, every folder holding one of the batch's
+// assets. The ids travel as one JSON array in one parameter: a batch may
+// hold more ids than SQLite allows parameters in a statement, and this step
+// runs after the commit, where it must not fail for the batch's size.
+constexpr std::string_view kRefreshBatchFolders =
+    "UPDATE library_folders SET processed_count = (\n"
+    "SELECT COUNT(*) FROM photo_assets p\n"
+    "WHERE p.folder_id = library_folders.id AND p.rating_tag != 'none'\n"
+    "), updated_at = ?1\n"
+    "WHERE id IN (\n"
+    "SELECT DISTINCT folder_id FROM photo_assets WHERE id IN (SELECT value FROM json_each(?2))\n"
+    ")";
 
 Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx) {
   const Json& pairs = args["ratings"];
@@ -89,10 +87,11 @@ Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx) {
     return Outcome::failure("Commit error: " + ok.error());
   }
 
-  sql::Statement refresh(db, folder_refresh_statement(pairs.size()));
-  refresh.bind(1, as_text(catalogue_now()));
-  int index = 2;
-  for (const Json& pair : pairs) refresh.bind(index++, as_text(pair[0].get_ref<const std::string&>()));
+  Json ids = Json::array();
+  for (const Json& pair : pairs) ids.push_back(pair[0]);
+  const std::string id_list = ids.dump(-1, ' ', false, Json::error_handler_t::replace);
+  sql::Statement refresh(db, kRefreshBatchFolders);
+  refresh.bind(1, as_text(catalogue_now())).bind(2, as_text(id_list));
   if (auto ok = refresh.run(); !ok) return Outcome::failure("Failed to refresh folder processed counts: " + ok.error());
 
   log::info(kTarget, "Batch rating: " + std::to_string(pairs.size()) + " assets updated");

@@ -85,6 +85,26 @@ TEST_F(RatingsTest, BatchStoresInOrderAndRecountsEveryTouchedFolder) {
   EXPECT_TRUE(logged("[loupewise_lib::commands::asset_rating][INFO] Batch rating: 5 assets updated"));
 }
 
+TEST_F(RatingsTest, BatchWithMoreIdsThanAStatementTakesParametersIsStoredAndRecounted) {
+  {
+    // SQLite's own default limit of parameters per statement; some builds
+    // allow more, and the batch must not depend on that.
+    auto guard = core_.db->lock();
+    sqlite3_limit(guard.get(), SQLITE_LIMIT_VARIABLE_NUMBER, 32766);
+  }
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int i = 0; i < 40000; ++i) pairs.emplace_back("missing-" + std::to_string(i), "maybe");
+  pairs.emplace_back(ids_[0], "keep");
+  pairs.emplace_back(ids_[2], "reject");
+  EXPECT_EQ(ok("set_asset_ratings_batch", {{"ratings", rating_pairs(pairs)}}), nullptr);
+  EXPECT_EQ(rating(ids_[0]), "keep");
+  EXPECT_EQ(rating(ids_[2]), "reject");
+  EXPECT_EQ(processed(folder_a_), "1");
+  EXPECT_EQ(processed(folder_b_), "1");
+  EXPECT_FALSE(transaction_open());
+  EXPECT_TRUE(logged("Batch rating: 40002 assets updated"));
+}
+
 TEST_F(RatingsTest, EmptyBatchTouchesNothing) {
   exec("UPDATE library_folders SET updated_at = 'before'");
   EXPECT_EQ(ok("set_asset_ratings_batch", {{"ratings", Json::array()}}), nullptr);

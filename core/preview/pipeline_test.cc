@@ -49,12 +49,13 @@ TEST(PreviewPipeline, FolderIsProcessedIntoCacheCatalogueAndEvents) {
   Shoot shoot;
   write_file(f.photos() / "IMG_0001.CR2", shoot.cr2);
   write_file(f.photos() / "P0000002.RW2", shoot.rw2);
-  write_file(f.photos() / "IMG_0003.JPG", shoot.jpg);
+  // A backslash is an ordinary character of a file name.
+  write_file(f.photos() / "IMG\\0003.JPG", shoot.jpg);
   write_file(f.photos() / "DSCF0004.RAF", raf(0, 0, 0, 0, sensor_data(3000)));
   f.add_folder("folder");
   f.add_asset("folder", "cr2", f.photos() / "IMG_0001.CR2", "raw");
   f.add_asset("folder", "rw2", f.photos() / "P0000002.RW2", "raw");
-  f.add_asset("folder", "jpg", f.photos() / "IMG_0003.JPG", "jpeg");
+  f.add_asset("folder", "jpg", f.photos() / "IMG\\0003.JPG", "jpeg");
   f.add_asset("folder", "raf", f.photos() / "DSCF0004.RAF", "raw");
   f.add_asset("folder", "gone", f.photos() / "missing.NEF", "raw");
 
@@ -76,10 +77,10 @@ TEST(PreviewPipeline, FolderIsProcessedIntoCacheCatalogueAndEvents) {
     EXPECT_EQ(row.preview, row.thumbnail);
     EXPECT_TRUE(read_all(previews / (std::string(id) + ".jpg")) == *bytes);
   }
-  // A JPEG is its own preview.
+  // A JPEG is its own preview, at exactly its stored path.
   auto jpg = f.asset("jpg");
   EXPECT_EQ(jpg.status, "ready");
-  EXPECT_EQ(jpg.preview, (f.photos() / "IMG_0003.JPG").string());
+  EXPECT_EQ(jpg.preview, (f.photos() / "IMG\\0003.JPG").string());
   EXPECT_FALSE(std::filesystem::exists(previews / "jpg.jpg"));
   // Failures keep their error text.
   EXPECT_EQ(f.asset("raf").status, "error");
@@ -392,7 +393,8 @@ TEST(PreviewEngine, ScanHandsItsFolderToTheEngineWhichQueuesEveryAsset) {
   CoreFixture f;
   Shoot shoot;
   write_file(f.photos() / "IMG_0001.CR2", shoot.cr2);
-  write_file(f.photos() / "IMG_0003.JPG", shoot.jpg);
+  // A backslash is an ordinary character of a file name.
+  write_file(f.photos() / "IMG\\0003.JPG", shoot.jpg);
   write_file(f.photos() / "DSCF0004.RAF", raf(0, 0, 0, 0, sensor_data(3000)));
   f.host_.queue_pick({FolderPick::Kind::Path, f.photos().string()});
   const std::string id = f.invoke("select_library_folder").value["id"];

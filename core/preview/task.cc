@@ -1,7 +1,5 @@
 #include "preview/task.h"
 
-#include <algorithm>
-
 #include "app/logging.h"
 #include "preview/exif_json.h"
 #include "preview/exif_reader.h"
@@ -12,11 +10,6 @@ namespace {
 
 constexpr std::string_view kTarget = "loupewise_lib::preview::scheduler";
 constexpr std::string_view kExifTarget = "loupewise_lib::preview::extractor";
-
-std::string forward_slashes(std::string path) {
-  std::ranges::replace(path, '\\', '/');
-  return path;
-}
 
 }  // namespace
 
@@ -45,8 +38,8 @@ void process_preview_task(const PreviewTask& task, CacheRoot& cache, ResultBuffe
   };
 
   if (task.media_type != "raw") {
-    std::string own_path = forward_slashes(task.absolute_path);
-    results.append_ready(task.asset_id, own_path, own_path);
+    // The file is its own preview, at exactly the path the scan stored.
+    results.append_ready(task.asset_id, task.absolute_path, task.absolute_path);
     hand_on_file_exif();
     return;
   }

@@ -62,11 +62,13 @@ void run_headless(std::istream& in, LineWriter& out, HeadlessHost& host, Dispatc
   std::string line;
   while (std::getline(in, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    Json request = Json::parse(line, nullptr, false);
-    if (request.is_discarded() || !request.is_object()) {
-      out.write(error_line(nullptr, "Malformed request: expected one JSON object per line"));
+    auto parsed = parse_json_depth_limited(line);
+    if (!parsed || !parsed->is_object()) {
+      const std::string why = parsed ? "" : parsed.error() + "; ";
+      out.write(error_line(nullptr, "Malformed request: " + why + "expected one JSON object per line"));
       continue;
     }
+    Json& request = *parsed;
     if (request.contains("pick")) {
       host.queue_pick(pick_from_json(request["pick"]));
       continue;

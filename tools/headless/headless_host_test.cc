@@ -1,5 +1,6 @@
 #include "headless_host.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,6 +19,12 @@ std::vector<Json> parse_lines(const std::string& text) {
   std::string line;
   while (std::getline(in, line)) out.push_back(Json::parse(line));
   return out;
+}
+
+// A request whose arguments nest `depth` arrays deep.
+std::string deep_request(int id, std::size_t depth) {
+  return "{\"id\":" + std::to_string(id) + R"(,"cmd":"save_emergency_data","args":{"filename":"f","data":)" +
+         std::string(depth, '[') + std::string(depth, ']') + "}}";
 }
 
 const Json* answer_for(const std::vector<Json>& lines, int id) {
@@ -49,11 +56,12 @@ TEST(HeadlessHost, RequestsPicksEventsAndMalformedLines) {
       "\n"
       "{\"id\":2}\n"
       "{\"id\":3,\"cmd\":\"get_assets_window\",\"args\":{\"folderId\":\"f\",\"filter\":\"all\",\"offset\":\"0\",\"limit\":1}}\n"
-      "{\"id\":4,\"cmd\":\"no_such_command\"}\n");
+      "{\"id\":4,\"cmd\":\"no_such_command\"}\n" +
+      deep_request(5, 100000) + "\n");
   run_headless(in, out, host, dispatcher, 1);
 
   auto lines = parse_lines(out_text.str());
-  ASSERT_EQ(lines.size(), 6u) << out_text.str();
+  ASSERT_EQ(lines.size(), 7u) << out_text.str();
   // The event comes before the answer of the command that emitted it.
   std::size_t event_at = lines.size(), answer_at = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -66,9 +74,13 @@ TEST(HeadlessHost, RequestsPicksEventsAndMalformedLines) {
   EXPECT_TRUE((*answer_for(lines, 2))["error"].is_string());
   EXPECT_NE((*answer_for(lines, 3))["error"].get<std::string>().find("`offset`"), std::string::npos);
   EXPECT_EQ((*answer_for(lines, 4))["error"], "Unknown command: no_such_command");
-  int malformed = 0;
-  for (const auto& l : lines) malformed += l.contains("id") && l["id"].is_null();
-  EXPECT_EQ(malformed, 1);
+  std::vector<std::string> malformed;
+  for (const auto& l : lines)
+    if (l.contains("id") && l["id"].is_null()) malformed.push_back(l["error"]);
+  EXPECT_THAT(malformed, ::testing::UnorderedElementsAre(
+                             "Malformed request: the text is not valid JSON; expected one JSON object per line",
+                             "Malformed request: the JSON nests deeper than 512 levels; expected one JSON object per "
+                             "line"));
 }
 
 TEST(HeadlessHost, PickerAnswersInOrderAndNoAnswerWhenEmpty) {
@@ -85,8 +97,10 @@ TEST(HeadlessHost, PickerAnswersInOrderAndNoAnswerWhenEmpty) {
 TEST(HeadlessBinary, RoundTripAgainstARealCatalogue) {
   testing::TempDir tmp;
   auto input = tmp.path() / "in.jsonl";
+  // A line nested far too deep is refused; the process goes on.
   std::ofstream(input) << "{\"id\":\"a\",\"cmd\":\"get_app_data_path\"}\n"
-                          "{\"id\":\"b\",\"cmd\":\"backup_database\",\"args\":{}}\n"
+                       << deep_request(7, 100000) << "\n"
+                       << "{\"id\":\"b\",\"cmd\":\"backup_database\",\"args\":{}}\n"
                           "{broken\n";
   std::string command = std::string(LOUPEWISE_HEADLESS_BIN) + " --data-dir '" + tmp.path().string() + "/app' < '" +
                         input.string() + "' 2> '" + tmp.path().string() + "/log.txt'";
@@ -98,7 +112,11 @@ TEST(HeadlessBinary, RoundTripAgainstARealCatalogue) {
   ASSERT_EQ(pclose(pipe), 0) << text;
 
   std::vector<Json> lines = parse_lines(text);
-  ASSERT_EQ(lines.size(), 3u) << text;
+  ASSERT_EQ(lines.size(), 4u) << text;
+  int refused_deep = 0;
+  for (const auto& l : lines)
+    refused_deep += l.contains("error") && l["error"].get<std::string>().find("nests deeper") != std::string::npos;
+  EXPECT_EQ(refused_deep, 1) << text;
   const Json* path = nullptr;
   const Json* backup = nullptr;
   for (const auto& l : lines) {

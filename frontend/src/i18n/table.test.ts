@@ -37,7 +37,9 @@ describe('the string table', () => {
   it('holds every key the code looks up', () => {
     const used = keysUsedInCode();
     expect(used.size).toBeGreaterThan(0);
-    const missing = [...used].filter(([key]) => !(key in en)).map(([key, file]) => `${key} (${file})`);
+    // A key looked up with a count may exist only in its plural forms.
+    const held = (key: string) => key in en || `${key}_other` in en;
+    const missing = [...used].filter(([key]) => !held(key)).map(([key, file]) => `${key} (${file})`);
     expect(missing).toEqual([]);
   });
 });
@@ -54,6 +56,10 @@ describe('lookup', () => {
     ['en', 'preferences.appearance.theme', {}, 'Theme'],
     // Inserted values are plain text, never escaped.
     ['en', 'folder.removeConfirm', { name: 'A & B <raw>' }, 'Remove "A & B <raw>" from the library? Photos on disk will not be deleted.'],
+    // Plural forms follow the count and the language's rules.
+    ['en', 'folder.skippedUnreadableNames', { count: 1 }, '1 file with an unreadable name was skipped'],
+    ['en', 'folder.skippedUnreadableNames', { count: 2 }, '2 files with unreadable names were skipped'],
+    ['zh', 'folder.skippedUnreadableNames', { count: 1 }, '已跳过 1 个名称无法读取的文件'],
     ['en', 'no.such.key', {}, 'no.such.key'],
     ['zh', 'no.such.key', {}, 'no.such.key'],
   ] as const)('%s: %s', (language, key, values, text) => {

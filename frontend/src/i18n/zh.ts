@@ -70,6 +70,10 @@ export const zh: Record<keyof typeof en, string> = {
   "folder.empty": "尚未导入文件夹",
   "folder.scanning": "正在扫描…",
   "folder.scanProcessed": "{{count}} 个文件",
+  // Chinese has one plural form, "other"; the "one" text is never looked up.
+  "folder.skippedUnreadableNames_one": "已跳过 {{count}} 个名称无法读取的文件",
+  "folder.skippedUnreadableNames_other": "已跳过 {{count}} 个名称无法读取的文件",
+  "folder.dismissNotice": "关闭",
   "folder.openFolder": "打开文件夹",
   "folder.uploadToWebsite": "上传到网站",
   "folder.regenerateAccessCode": "重新生成提取码",
@@ -220,6 +224,7 @@ export const zh: Record<keyof typeof en, string> = {
   "toast.info.clientSelectionAllEmpty": "已关联的项目暂无客户选片",
   "toast.info.clientSelectionNotSubmitted": "客户尚未提交选片",
   "toast.error.importFolder": "导入文件夹失败",
+  "toast.error.scanFailed": "扫描失败",
   "toast.error.syncSelection": "同步客户选片失败",
   "toast.error.exportFailed": "导出失败",
   "toast.error.removeFolder": "移除文件夹失败",

@@ -35,6 +35,8 @@ export interface CullingFields {
   currentAsset: PhotoAsset | null;
   isScanning: boolean;
   scanProgress: ScanProgress | null;
+  /** Files the last scan left out because their names are not valid UTF-8; 0 when none or once the notice is closed. */
+  skippedUnreadableNames: number;
   /** Ratings not yet sent, in the order they were first made. */
   ratingQueue: Map<string, RatingTag>;
   /** Milliseconds since 1970 of the last rating put into the queue. */
@@ -54,6 +56,7 @@ export interface CullingOperations {
   setCurrentAsset(asset: PhotoAsset | null): void;
   setIsScanning(scanning: boolean): void;
   setScanProgress(progress: ScanProgress | null): void;
+  setSkippedUnreadableNames(count: number): void;
   /** One photo on; nothing at the last one. */
   goToNext(): void;
   /** One photo back; nothing at the first one. */
@@ -93,6 +96,7 @@ export function cullingStart(now = Date.now()): CullingFields {
     currentAsset: null,
     isScanning: false,
     scanProgress: null,
+    skippedUnreadableNames: 0,
     ratingQueue: new Map(),
     lastFlushTime: now,
   };
@@ -161,6 +165,7 @@ export function createCullingStore(): CullingStore {
     setCurrentAsset: (currentAsset) => set({ currentAsset }),
     setIsScanning: (isScanning) => set({ isScanning }),
     setScanProgress: (scanProgress) => set({ scanProgress }),
+    setSkippedUnreadableNames: (skippedUnreadableNames) => set({ skippedUnreadableNames }),
     goToNext: () => {
       const { currentAssetIndex, assetIds } = get();
       if (currentAssetIndex < assetIds.length - 1) set({ currentAssetIndex: currentAssetIndex + 1 });

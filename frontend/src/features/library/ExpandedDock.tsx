@@ -1,5 +1,5 @@
 // The expanded dock: header, "Import Folder", the folder list, the scan
-// progress and the overall progress.
+// progress, the files the last scan skipped and the overall progress.
 import { FolderPlus, Loader2 } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -7,6 +7,7 @@ import { useCullingStore } from '../../stores/culling';
 import { FolderMenu, type MenuState } from './FolderMenu';
 import { FolderRow } from './FolderRow';
 import { ScanProgressBlock } from './ScanProgressBlock';
+import { SkippedNamesNotice } from './SkippedNamesNotice';
 import type { DockFolder } from './useDockFolders';
 import { useImportFolder } from './useImportFolder';
 import { revealFolder, useRemoveFolder } from './useRemoveFolder';
@@ -72,6 +73,7 @@ export function ExpandedDock({ rows, progress, onCollapse }: ExpandedDockProps) 
         )}
       </div>
       {scanning && scanProgress && <ScanProgressBlock progress={scanProgress} />}
+      <SkippedNamesNotice />
       <div className="border-t border-line px-3 py-2 text-xs text-ink-secondary">
         {t('folder.globalProgress')}:{' '}
         <span className="font-mono">{progress ? t('folder.globalProgressDone', { done: progress.done, total: progress.total }) : '—'}</span>

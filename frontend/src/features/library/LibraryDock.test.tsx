@@ -7,6 +7,7 @@ import { toast } from '../../components/toast';
 import { FOLDERS_KEY } from '../../queries/culling';
 import type { LibraryFolder } from '../../records/library';
 import { cullingStart, useCullingStore } from '../../stores/culling';
+import { useTaskStore } from '../../stores/tasks';
 import { UI_START, useUiStore } from '../../stores/ui';
 import { fakeServices, type FakeServices } from '../../testing/fakeServices';
 import { folder } from '../../testing/records';
@@ -57,6 +58,7 @@ beforeEach(() => {
   setServices(services);
   useUiStore.setState(UI_START);
   useCullingStore.setState(cullingStart());
+  useTaskStore.setState({ tasks: [] });
   client = new QueryClient({ defaultOptions: { queries: { retry: false, staleTime: Infinity } } });
   answers = { list_folders: () => [], start_folder_scan: () => null };
   answerCommands(vi.mocked(invoke), answers);
@@ -97,6 +99,47 @@ describe('the library dock', () => {
     expect(sent('select_library_folder')).toHaveLength(1);
     expect(sent('start_folder_scan')).toEqual([{ folderId: 'new' }]);
     await waitFor(() => expect(sent('list_folders')).toHaveLength(1));
+  });
+
+  it('shows a failed scan on its task and in a toast, and no scan as running', async () => {
+    answers.select_library_folder = () => folder('gone');
+    answers.start_folder_scan = () => {
+      useTaskStore.getState().addTask({ id: 'gone', kind: 'scan', title: '', status: 'running', processed: 0, total: 0 });
+      useCullingStore.setState({ isScanning: true, scanProgress: { processed: 0, total: 0 } });
+      throw 'Cannot read folder /photos/gone: No such file or directory';
+    };
+    showDock([]);
+    fireEvent.click(screen.getByRole('button', { name: 'Import Folder' }));
+    await waitFor(() =>
+      expect(toast.error).toHaveBeenCalledWith('Scan failed', {
+        description: 'Cannot read folder /photos/gone: No such file or directory',
+      }),
+    );
+    expect(useTaskStore.getState().tasks).toEqual([
+      expect.objectContaining({
+        id: 'gone',
+        status: 'failed',
+        error: 'Cannot read folder /photos/gone: No such file or directory',
+      }),
+    ]);
+    expect(useCullingStore.getState()).toMatchObject({ isScanning: false, scanProgress: null });
+    expect(screen.queryByTestId('scan-progress')).toBeNull();
+  });
+
+  it.each([
+    [1, '1 file with an unreadable name was skipped'],
+    [2, '2 files with unreadable names were skipped'],
+  ])('tells how many files a scan skipped for unreadable names (%i) until dismissed', (count, text) => {
+    useCullingStore.setState({ skippedUnreadableNames: count });
+    showDock([folder('f1')]);
+    expect(screen.getByRole('status').textContent).toBe(text);
+    fireEvent.click(screen.getByRole('button', { name: 'Dismiss' }));
+    expect(screen.queryByRole('status')).toBeNull();
+  });
+
+  it('says nothing of skipped names after a scan that skipped none', () => {
+    showDock([folder('f1')]);
+    expect(screen.queryByRole('status')).toBeNull();
   });
 
   it('changes nothing when the picker is cancelled', async () => {

@@ -13,23 +13,29 @@ import { openImportedFolder } from './useImportFolder';
 /** The back end's answer for a dropped path that is no folder. */
 const NOT_A_DIRECTORY = 'Not a directory: ';
 
+/** The titles of the error toasts of an import: the import's own, and its scan's. */
+export interface ImportFailureTitles {
+  importFailed: string;
+  scanFailed: string;
+}
+
 /**
  * Imports each of `paths` that the back end accepts as a directory, one
  * after the other, and opens it as the Import Folder button does. Paths
  * that are no directory are skipped silently; any other failure shows
- * "Failed to import folder" (`failedTitle`) with its text.
+ * "Failed to import folder" (`titles.importFailed`) with its text.
  */
-export async function importDroppedFolders(paths: string[], client: QueryClient, failedTitle: string): Promise<void> {
+export async function importDroppedFolders(paths: string[], client: QueryClient, titles: ImportFailureTitles): Promise<void> {
   for (const path of paths) {
     let folder: LibraryFolder;
     try {
       folder = await invoke<LibraryFolder>('import_library_folder', { path });
     } catch (error) {
       const text = errorText(error);
-      if (!text.startsWith(NOT_A_DIRECTORY)) toast.error(failedTitle, { description: text });
+      if (!text.startsWith(NOT_A_DIRECTORY)) toast.error(titles.importFailed, { description: text });
       continue;
     }
-    openImportedFolder(folder, client);
+    openImportedFolder(folder, client, titles.scanFailed);
   }
 }
 
@@ -37,13 +43,13 @@ export async function importDroppedFolders(paths: string[], client: QueryClient,
 export function useFolderDrop(target: RefObject<HTMLElement | null>): void {
   const { t } = useTranslation();
   const client = useQueryClient();
-  const failedTitle = useRef('');
-  failedTitle.current = t('toast.error.importFolder');
+  const titles = useRef<ImportFailureTitles>({ importFailed: '', scanFailed: '' });
+  titles.current = { importFailed: t('toast.error.importFolder'), scanFailed: t('toast.error.scanFailed') };
   useEffect(
     () =>
       services().dragDrop.listen((event) => {
         if (event.type === 'drop' && dragIsOver(target.current, event.position))
-          void importDroppedFolders(event.paths, client, failedTitle.current);
+          void importDroppedFolders(event.paths, client, titles.current);
       }),
     [target, client],
   );

@@ -8,6 +8,7 @@ import { toast } from '../../components/toast';
 import { FOLDERS_KEY } from '../../queries/culling';
 import type { LibraryFolder } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
+import { useTaskStore } from '../../stores/tasks';
 import { errorText } from '../shell/updates';
 
 /** Clicks this soon after an import ended are ignored. */
@@ -28,14 +29,31 @@ async function pickFolder(): Promise<LibraryFolder | null> {
 }
 
 /**
- * What follows a folder's arrival in the library, picked or dropped: its
- * scan starts without being waited for (a failure is only logged; progress
- * comes as scan events), it becomes the active folder and the folder list
- * is reloaded.
+ * What a failed scan leaves: its task (when the scan had started) failed
+ * with the error text, no scan shown as running, the folder list reloaded
+ * (the folder's status may have changed) and the error toast `title` with
+ * the text.
  */
-export function openImportedFolder(folder: LibraryFolder, client: QueryClient): void {
+export function showScanFailure(folderId: string, error: unknown, client: QueryClient, title: string): void {
+  const text = errorText(error);
+  console.error('The folder scan failed:', text);
+  useTaskStore.getState().updateTask(folderId, { status: 'failed', error: text });
+  const culling = useCullingStore.getState();
+  culling.setIsScanning(false);
+  culling.setScanProgress(null);
+  void client.invalidateQueries({ queryKey: ['folders'] });
+  toast.error(title, { description: text });
+}
+
+/**
+ * What follows a folder's arrival in the library, picked or dropped: its
+ * scan starts without being waited for (progress comes as scan events; a
+ * failure is shown by `showScanFailure` with the title `scanFailedTitle`),
+ * it becomes the active folder and the folder list is reloaded.
+ */
+export function openImportedFolder(folder: LibraryFolder, client: QueryClient, scanFailedTitle: string): void {
   invoke('start_folder_scan', { folderId: folder.id }).catch((error) =>
-    console.error('The folder scan did not start:', error),
+    showScanFailure(folder.id, error, client, scanFailedTitle),
   );
   // The folder heads the known list (newest first) before it becomes
   // active: the workspace restore makes the first listed folder active
@@ -69,7 +87,7 @@ export function useImportFolder() {
     try {
       const folder = await pickFolder();
       if (!folder) return;
-      openImportedFolder(folder, client);
+      openImportedFolder(folder, client, t('toast.error.scanFailed'));
     } catch (error) {
       toast.error(t('toast.error.importFolder'), { description: errorText(error) });
     } finally {

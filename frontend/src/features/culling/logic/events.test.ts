@@ -72,6 +72,17 @@ describe('scan events', () => {
     expect(task('f1')).toMatchObject({ status: 'completed', processed: 45 });
   });
 
+  it('keep the count of files skipped for unreadable names until the next scan starts', () => {
+    backend.emit('scan://started', { folder_id: 'f1' });
+    backend.emit('scan://completed', { folder_id: 'f1', total_count: 3, skipped_unreadable_names: 2 });
+    expect(store.getState().skippedUnreadableNames).toBe(2);
+    backend.emit('scan://started', { folder_id: 'f2' });
+    expect(store.getState().skippedUnreadableNames).toBe(0);
+    // A completion without the key skipped nothing.
+    backend.emit('scan://completed', { folder_id: 'f2', total_count: 1 });
+    expect(store.getState().skippedUnreadableNames).toBe(0);
+  });
+
   it('a completed scan does not take over an open folder; the first of two completions clears the flag', () => {
     store.getState().setActiveFolderId('f0');
     backend.emit('scan://started', { folder_id: 'f1' });

@@ -72,6 +72,7 @@ export function listenToCullingEvents({
       applyProgress();
       culling().setIsScanning(true);
       culling().setScanProgress({ processed: 0, total: 0 });
+      culling().setSkippedUnreadableNames(0);
       tasks().addTask({ id: folder_id, kind: 'scan', title: t('task.scan'), status: 'running', processed: 0, total: 0 });
     }),
     listen<{ folder_id: string; processed: number; current_file?: string }>(
@@ -81,16 +82,20 @@ export function listenToCullingEvents({
         progress.set(folder_id, { processed, currentFile: current_file });
       },
     ),
-    listen<{ folder_id: string; total_count: number }>('scan://completed', ({ folder_id, total_count }) => {
-      applyProgress();
-      culling().setIsScanning(false);
-      culling().setScanProgress(null);
-      if (culling().activeFolderId === null) culling().setActiveFolderId(folder_id);
-      void client.invalidateQueries({ queryKey: ['folders'] });
-      void client.invalidateQueries({ queryKey: ['assets'] });
-      tasks().updateTask(folder_id, { status: 'completed', processed: total_count, total: total_count });
-      toastSuccess(t('toast.success.scanComplete'), t('toast.success.scanCompleteDesc', { count: total_count }));
-    }),
+    listen<{ folder_id: string; total_count: number; skipped_unreadable_names?: number }>(
+      'scan://completed',
+      ({ folder_id, total_count, skipped_unreadable_names }) => {
+        applyProgress();
+        culling().setIsScanning(false);
+        culling().setScanProgress(null);
+        culling().setSkippedUnreadableNames(skipped_unreadable_names ?? 0);
+        if (culling().activeFolderId === null) culling().setActiveFolderId(folder_id);
+        void client.invalidateQueries({ queryKey: ['folders'] });
+        void client.invalidateQueries({ queryKey: ['assets'] });
+        tasks().updateTask(folder_id, { status: 'completed', processed: total_count, total: total_count });
+        toastSuccess(t('toast.success.scanComplete'), t('toast.success.scanCompleteDesc', { count: total_count }));
+      },
+    ),
     listen<{ folder_id: string; total: number }>('pipeline://started', ({ folder_id, total }) => {
       tasks().addTask({
         id: `preview-${folder_id}`,
