@@ -221,12 +221,16 @@ TEST_F(KeepExportTest, TargetThatCannotBeCreatedFailsBeforeCopying) {
   EXPECT_TRUE(events("export://completed").empty());
 }
 
-TEST_F(KeepExportTest, NameThatIsNotUtf8IsStoredLossyAndSkipped) {
-  std::string id = rated_folder("lossy", {"caf\xE9.jpg"}, {});
-  ok("set_asset_ratings_batch", {{"ratings", rating_pairs({{assets(id)[0]["id"], "keep"}})}});
-  fs::path target = make_dir("lossy-out");
-  EXPECT_EQ(export_to(id, target), 0);
-  EXPECT_EQ(events("export://completed")[0]["skipped"], 1);
+// A backslash is an ordinary name character: the export copies that file,
+// never the file of the same name in a subfolder its text would also name.
+TEST_F(KeepExportTest, NameWithBackslashIsExportedAsItself) {
+  std::string id = rated_folder("slashes", {"back\\slash.jpg"}, {"back\\slash.jpg"});
+  make_dir("slashes/back");
+  write_file(dir_ / "back" / "slash.jpg", "an unrelated file");
+  fs::path target = make_dir("slashes-out");
+  EXPECT_EQ(export_to(id, target), 1);
+  EXPECT_EQ(read_file(target / "back\\slash.jpg"), jpeg_bytes(32) + "back\\slash.jpg");
+  EXPECT_FALSE(fs::exists(target / "slash.jpg"));
 }
 
 }  // namespace
