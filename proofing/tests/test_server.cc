@@ -77,6 +77,30 @@ httplib::Result TestServer::upload(const std::string& token, const std::string& 
                        {{"Authorization", "Bearer " + token}}, items);
 }
 
+std::string TestServer::new_code(const std::string& token, const json& project) {
+  auto answer = send("POST", "/api/desktop/projects/" + project["id"].get<std::string>() + "/access-code", token);
+  return body_of(answer).at("code").get<std::string>();
+}
+
+httplib::Result TestServer::unlock(const json& project, const std::string& code) {
+  return send("POST", "/api/client/projects/" + project["slug"].get<std::string>() + "/unlock", "",
+              json{{"code", code}}, {{"Origin", origin()}});
+}
+
+httplib::Result TestServer::client_send(const std::string& method, const std::string& path,
+                                        const std::string& cookie, const std::optional<json>& body) {
+  httplib::Headers headers{{"Origin", origin()}};
+  if (!cookie.empty()) headers.emplace("Cookie", cookie);
+  return send(method, path, "", body, headers);
+}
+
+std::string TestServer::client_cookie(const std::string& token, const json& project) {
+  auto answer = unlock(project, new_code(token, project));
+  if (!answer || answer->status != 200) throw std::runtime_error("project not unlocked");
+  auto header = answer->get_header_value("Set-Cookie");
+  return header.substr(0, header.find(';'));
+}
+
 std::size_t TestServer::photo_file_count() const {
   std::size_t count = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path() / "photos"))

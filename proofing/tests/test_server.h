@@ -52,6 +52,19 @@ class TestServer {
   httplib::Result upload(const std::string& token, const std::string& project_id, const std::string& bytes,
                          const std::string& original_file_name);
 
+  // Gives the project a new access code through the desktop API; answers it.
+  std::string new_code(const std::string& token, const json& project);
+
+  // Unlocks the project on the client API with `code`; answers the result.
+  httplib::Result unlock(const json& project, const std::string& code);
+
+  // A client request from the service's own origin with `cookie` ("name=value").
+  httplib::Result client_send(const std::string& method, const std::string& path, const std::string& cookie,
+                              const std::optional<json>& body = std::nullopt);
+
+  // Renews the code and unlocks; answers the session cookie as "name=value".
+  std::string client_cookie(const std::string& token, const json& project);
+
   // Number of photo files in the data folder.
   std::size_t photo_file_count() const;
 
