@@ -22,6 +22,13 @@ int AttemptLimiter::seconds_blocked(const std::string& key, int limit, std::int6
 
 void AttemptLimiter::record_failure(const std::string& key, std::int64_t now) {
   std::lock_guard lock(mutex_);
+  // Keys of addresses that stopped trying are dropped once the map grows.
+  if (failures_.size() > 10000) {
+    for (auto it = failures_.begin(); it != failures_.end();) {
+      forget_old(it->second, now);
+      it = it->second.empty() ? failures_.erase(it) : std::next(it);
+    }
+  }
   auto& times = failures_[key];
   forget_old(times, now);
   times.push_back(now);
