@@ -55,7 +55,8 @@ void add_client_routes(httplib::Server& server, const RouteContext& context) {
                                                     httplib::Response& res) {
     auto list = photos_with_picks(service, project.id);
     if (!list) return answer_failure(res, list.error());
-    answer_json(res, 200, client_photos_json(project, *list));
+    res.status = 200;
+    res.set_content(client_photos_text(project, *list), "application/json");
   }));
 
   server.Put(kProject + "/picks/([^/]+)", unlocked(service, [&service](const ProjectRecord& project,

@@ -38,6 +38,9 @@ std::expected<int, std::string> ProofingServer::bind() {
   server.set_read_timeout(options_.read_timeout_seconds, 0);
   server.set_write_timeout(options_.write_timeout_seconds, 0);
   server.set_keep_alive_timeout(5);
+  // Headers and body go out in separate writes; without this, each answer
+  // after the first on a connection waits for a delayed acknowledgement.
+  server.set_tcp_nodelay(true);
   // A photo plus its form fields; JSON routes check their own, smaller limit.
   server.set_payload_max_length(service_.settings.max_photo_bytes + 256 * 1024);
 

@@ -5,6 +5,26 @@
 namespace loupewise::proofing::http {
 namespace {
 
+// Appends `text` (valid UTF-8) as a JSON string.
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
 template <class T>
 nlohmann::json or_null(const std::optional<T>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
@@ -59,18 +79,30 @@ nlohmann::json client_project_json(const ProjectRecord& p) {
           {"photoCount", p.photo_count}};
 }
 
-nlohmann::json client_photos_json(const ProjectRecord& project, const PhotoList& list) {
-  auto photos = nlohmann::json::array();
-  auto picks = nlohmann::json::array();
-  for (std::size_t i = 0; i < list.photos.size(); ++i) {
-    auto photo = photo_json(list.photos[i]);
-    photo["picked"] = static_cast<bool>(list.picked[i]);
-    if (list.picked[i]) picks.push_back(list.photos[i].id);
-    photos.push_back(std::move(photo));
-  }
+std::string client_photos_text(const ProjectRecord& project, const PhotoList& list) {
   auto summary = client_project_json(project);
   summary["photoCount"] = list.photos.size();
-  return {{"project", std::move(summary)}, {"photos", std::move(photos)}, {"picks", std::move(picks)}};
+  std::string out = "{\"project\":" + summary.dump() + ",\"photos\":[";
+  out.reserve(out.size() + list.photos.size() * 200);
+  std::string picks;
+  for (std::size_t i = 0; i < list.photos.size(); ++i) {
+    const auto& photo = list.photos[i];
+    if (i > 0) out += ',';
+    out += "{\"id\":";
+    append_json_string(out, photo.id);
+    out += ",\"fileName\":";
+    append_json_string(out, photo.original_file_name);
+    out += ",\"previewUrl\":";
+    append_json_string(out, media_path(photo));
+    out += ",\"width\":" + std::to_string(photo.width) + ",\"height\":" + std::to_string(photo.height);
+    out += list.picked[i] ? ",\"picked\":true}" : ",\"picked\":false}";
+    if (list.picked[i]) {
+      if (!picks.empty()) picks += ',';
+      append_json_string(picks, photo.id);
+    }
+  }
+  out += "],\"picks\":[" + picks + "]}";
+  return out;
 }
 
 }  // namespace loupewise::proofing::http

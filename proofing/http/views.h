@@ -21,7 +21,8 @@ nlohmann::json selection_json(const Selection& selection);
 // status, submitted, photoCount (no folder, code or owner).
 nlohmann::json client_project_json(const ProjectRecord& project);
 
-// The client page's view: project, photos (each with `picked`) and picks.
-nlohmann::json client_photos_json(const ProjectRecord& project, const PhotoList& list);
+// The client page's view as JSON text: project, photos (each with `picked`)
+// and picks. Written directly: it is the answer clients ask for most.
+std::string client_photos_text(const ProjectRecord& project, const PhotoList& list);
 
 }  // namespace loupewise::proofing::http

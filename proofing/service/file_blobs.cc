@@ -1,12 +1,11 @@
 #include "service/file_blobs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "app/ids.h"
@@ -97,11 +96,21 @@ std::expected<void, std::string> FileBlobs::put(const std::string& key, std::str
 
 std::expected<std::string, std::string> FileBlobs::get(const std::string& key) {
   if (!valid_key(key)) return std::unexpected("invalid blob key");
-  std::ifstream in(path_of(key), std::ios::binary);
-  if (!in) return std::unexpected("no such blob");
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return std::move(bytes).str();
+  int fd = ::open(path_of(key).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno_text("open"));
+  struct stat info {};
+  std::string bytes;
+  if (::fstat(fd, &info) == 0) bytes.resize(static_cast<std::size_t>(info.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (done != bytes.size()) return std::unexpected("short read of a photo file");
+  return bytes;
 }
 
 std::expected<void, std::string> FileBlobs::remove(const std::string& key) {

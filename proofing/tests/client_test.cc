@@ -53,6 +53,17 @@ TEST_F(ClientTest, UnlockSetsAProjectScopedHttpOnlyCookie) {
   EXPECT_TRUE(photos[0]["previewUrl"].get<std::string>().starts_with("/media/"));
 }
 
+TEST_F(ClientTest, PhotoNamesSurviveTheListingAsWritten) {
+  const std::string name = "a \"quoted\" name é 相片.jpg";
+  ASSERT_EQ(server.upload(token, project["id"], make_jpeg(8, 8), name)->status, 201);
+  auto cookie = server.client_cookie(token, project);
+  auto view = body_of(server.client_send("GET", base(), cookie));
+  ASSERT_TRUE(view.is_object());
+  ASSERT_EQ(view["photos"].size(), 4u);
+  EXPECT_EQ(view["photos"][3]["fileName"], name);
+  EXPECT_EQ(view["project"]["photoCount"], 4);
+}
+
 TEST_F(ClientTest, LockedRequestsAreRefused) {
   auto cookie = server.client_cookie(token, project);
   auto other = server.create_project(token, "Other", "folder-2");
