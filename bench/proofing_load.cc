@@ -9,7 +9,6 @@
 // requests, as a person flipping quickly through photos would; --pause-ms 0
 // sends back to back and measures a saturated service.
 #include <httplib.h>
-#include <turbojpeg.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +28,7 @@
 #include "cli/data_dir.h"
 #include "http/server.h"
 #include "service/accounts.h"
+#include "tests/test_jpeg.h"
 
 namespace {
 
@@ -62,23 +62,6 @@ Options parse(int argc, char** argv) {
     }
   }
   return o;
-}
-
-// A camera-preview-like JPEG (1200x800, about 100 KB), varied by seed.
-std::string make_preview(int seed) {
-  const int width = 1200, height = 800;
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-  std::mt19937 noise(static_cast<unsigned>(seed));
-  for (std::size_t i = 0; i < pixels.size(); ++i)
-    pixels[i] = static_cast<unsigned char>((i / 3 % width) / 5 + (i / 3 / width) / 4 + seed * 13 + noise() % 24);
-  tjhandle handle = tjInitCompress();
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  tjCompress2(handle, pixels.data(), width, 0, height, TJPF_RGB, &out, &size, TJSAMP_420, 80, 0);
-  std::string jpeg(reinterpret_cast<const char*>(out), size);
-  tjFree(out);
-  tjDestroy(handle);
-  return jpeg;
 }
 
 // Latencies in microseconds by kind of request, and errors.
@@ -159,7 +142,7 @@ int main(int argc, char** argv) {
   auto project = json::parse(created->body)["project"];
   std::string project_path = "/api/desktop/projects/" + project["id"].get<std::string>();
   std::vector<std::string> previews;
-  for (int i = 0; i < 20; ++i) previews.push_back(make_preview(i));
+  for (int i = 0; i < 20; ++i) previews.push_back(testing::make_jpeg(1024, 683, i, 2));
   auto setup_start = Steady::now();
   for (int i = 0; i < options.photos; ++i) {
     httplib::MultipartFormDataItems items = {

@@ -1,6 +1,7 @@
 #include "http/server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include "app/logging.h"
 #include "http/answer.h"
@@ -11,6 +12,13 @@ namespace loupewise::proofing::http {
 namespace {
 
 constexpr std::string_view kLog = "loupewise_proofing::http";
+
+// The library listens with a backlog of 5, so a burst of clients connecting
+// at once overflows it; listening again on the bound socket widens it.
+class Listener : public httplib::Server {
+ public:
+  void widen_backlog(int backlog) { ::listen(svr_sock_, backlog); }
+};
 
 std::string default_error_text(int status) {
   switch (status) {
@@ -27,7 +35,7 @@ std::string default_error_text(int status) {
 }  // namespace
 
 ProofingServer::ProofingServer(Service& service, ServerOptions options)
-    : service_(service), options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {}
+    : service_(service), options_(std::move(options)), server_(std::make_unique<Listener>()) {}
 
 ProofingServer::~ProofingServer() = default;
 
@@ -73,14 +81,12 @@ std::expected<int, std::string> ProofingServer::bind() {
   add_client_routes(server, context);
   add_media_routes(server, context);
 
-  if (options_.port == 0) {
-    int port = server.bind_to_any_port(options_.host);
-    if (port <= 0) return std::unexpected("cannot listen on " + options_.host);
-    return port;
-  }
-  if (!server.bind_to_port(options_.host, options_.port))
-    return std::unexpected("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
-  return options_.port;
+  int port = options_.port;
+  if (port == 0) port = server.bind_to_any_port(options_.host);
+  else if (!server.bind_to_port(options_.host, port)) port = -1;
+  if (port <= 0) return std::unexpected("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
+  static_cast<Listener&>(server).widen_backlog(512);
+  return port;
 }
 
 bool ProofingServer::run() { return server_->listen_after_bind(); }

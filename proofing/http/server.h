@@ -24,7 +24,7 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 8787;              // 0 takes any free port
   std::string public_url;       // how clients reach the service, e.g. https://proof.example.com
-  int threads = 32;             // connections served at once
+  int threads = 64;             // connections served at once (one thread each)
   int read_timeout_seconds = 10;
   int write_timeout_seconds = 10;
   bool trust_forwarded_for = false;  // client address from X-Forwarded-For (behind a proxy)
