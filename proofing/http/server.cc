@@ -46,6 +46,7 @@ std::expected<int, std::string> ProofingServer::bind() {
   server.set_read_timeout(options_.read_timeout_seconds, 0);
   server.set_write_timeout(options_.write_timeout_seconds, 0);
   server.set_keep_alive_timeout(5);
+  server.set_keep_alive_max_count(100);
   // Headers and body go out in separate writes; without this, each answer
   // after the first on a connection waits for a delayed acknowledgement.
   server.set_tcp_nodelay(true);
