@@ -1,0 +1,231 @@
+// Load on the proofing service over loopback: N clients browse and pick in a
+// 500-photo project (photo list, media, pick or unpick) while one desktop
+// uploads, for a bounded time. Prints requests per second, p50/p95/p99
+// latency per kind of request and the errors.
+//
+//   proofing_load [--clients 50] [--seconds 20] [--photos 500] [--pause-ms 100] [--threads 64]
+//                 [--no-keep-alive]
+// Each client waits --pause-ms (varied by half either way) after each of its
+// requests, as a person flipping quickly through photos would; --pause-ms 0
+// sends back to back and measures a saturated service.
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ids.h"
+#include "app/logging.h"
+#include "cli/data_dir.h"
+#include "http/server.h"
+#include "service/accounts.h"
+#include "tests/test_jpeg.h"
+
+namespace {
+
+using namespace loupewise::proofing;
+using nlohmann::json;
+using Steady = std::chrono::steady_clock;
+
+struct Options {
+  int clients = 50;
+  int seconds = 20;
+  int photos = 500;
+  int threads = 64;
+  int pause_ms = 100;
+  bool keep_alive = true;
+};
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto next = [&] { return i + 1 < argc ? std::atoi(argv[++i]) : 0; };
+    if (arg == "--clients") o.clients = std::max(1, next());
+    else if (arg == "--seconds") o.seconds = std::max(1, next());
+    else if (arg == "--photos") o.photos = std::max(1, next());
+    else if (arg == "--threads") o.threads = std::max(2, next());
+    else if (arg == "--pause-ms") o.pause_ms = std::max(0, next());
+    else if (arg == "--no-keep-alive") o.keep_alive = false;
+    else {
+      std::fprintf(stderr, "unknown option %s\n", arg.c_str());
+      std::exit(2);
+    }
+  }
+  return o;
+}
+
+// Latencies in microseconds by kind of request, and errors.
+class Tally {
+ public:
+  void add(const std::string& kind, Steady::duration took, bool ok) {
+    std::lock_guard lock(mutex_);
+    samples_[kind].push_back(std::chrono::duration_cast<std::chrono::microseconds>(took).count());
+    if (!ok) ++errors_[kind];
+  }
+  void print(double seconds) {
+    std::lock_guard lock(mutex_);
+    std::size_t total = 0, errors = 0;
+    std::printf("%-10s %9s %9s %9s %9s %9s %7s\n", "kind", "requests", "req/s", "p50 ms", "p95 ms", "p99 ms",
+                "errors");
+    for (auto& [kind, list] : samples_) {
+      std::sort(list.begin(), list.end());
+      auto at = [&](double q) { return list[std::min(list.size() - 1, static_cast<std::size_t>(q * list.size()))] / 1000.0; };
+      std::printf("%-10s %9zu %9.0f %9.1f %9.1f %9.1f %7zu\n", kind.c_str(), list.size(), list.size() / seconds,
+                  at(0.50), at(0.95), at(0.99), errors_[kind]);
+      total += list.size();
+      errors += errors_[kind];
+    }
+    std::printf("all        %9zu %9.0f %39zu\n", total, total / seconds, errors);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::vector<long long>> samples_;
+  std::map<std::string, std::size_t> errors_;
+};
+
+template <class Send>
+bool timed(Tally& tally, const std::string& kind, Send send, std::string* body = nullptr) {
+  auto start = Steady::now();
+  auto answer = send();
+  bool ok = answer && (answer->status / 100 == 2 || answer->status == 304);
+  tally.add(kind, Steady::now() - start, ok);
+  if (ok && body) *body = answer->body;
+  return ok;
+}
+
+httplib::Client client_of(int port, bool keep_alive) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_keep_alive(keep_alive);
+  client.set_tcp_nodelay(true);
+  client.set_read_timeout(30, 0);
+  return client;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto options = parse(argc, argv);
+  loupewise::log::init(nullptr);  // request lines would only slow the run
+  crypto_init();
+  auto dir = std::filesystem::temp_directory_path() / ("loupewise-proofing-bench-" + loupewise::new_uuid_v4());
+  auto stores = open_stores(dir);
+  if (!stores) return std::fprintf(stderr, "%s\n", stores.error().c_str()), 1;
+  Service service(*stores->records, *stores->blobs, Settings{});
+  http::ServerOptions server_options;
+  server_options.port = 0;
+  server_options.threads = options.threads;
+  http::ProofingServer server(service, server_options);
+  int port = server.bind().value_or(0);
+  std::thread serving([&] { server.run(); });
+
+  // The photographer signs in and publishes the project.
+  add_user(service, "bench@example.com", "bench password");
+  auto desktop = client_of(port, true);
+  auto session = desktop.Post("/api/desktop/session",
+                              json{{"email", "bench@example.com"}, {"password", "bench password"}}.dump(),
+                              "application/json");
+  std::string token = json::parse(session->body)["accessToken"];
+  httplib::Headers auth{{"Authorization", "Bearer " + token}};
+  auto created = desktop.Post("/api/desktop/projects", auth,
+                              json{{"name", "Bench"}, {"selectionLimit", options.photos}}.dump(), "application/json");
+  auto project = json::parse(created->body)["project"];
+  std::string project_path = "/api/desktop/projects/" + project["id"].get<std::string>();
+  std::vector<std::string> previews;
+  for (int i = 0; i < 20; ++i) previews.push_back(testing::make_jpeg(1024, 683, i, 2));
+  auto setup_start = Steady::now();
+  for (int i = 0; i < options.photos; ++i) {
+    httplib::MultipartFormDataItems items = {
+        {"file", previews[i % previews.size()], "p.jpg", "image/jpeg"},
+        {"originalFileName", "DSC_" + std::to_string(10000 + i) + ".jpg", "", ""}};
+    auto up = desktop.Post(project_path + "/photos", auth, items);
+    if (!up || up->status != 201) return std::fprintf(stderr, "setup upload failed\n"), 1;
+  }
+  std::printf("setup: %d photos of about %zu KB uploaded in %.1f s\n", options.photos, previews[0].size() / 1024,
+              std::chrono::duration<double>(Steady::now() - setup_start).count());
+  std::string code = json::parse(desktop.Post(project_path + "/access-code", auth, "", "application/json")->body)["code"];
+  std::string slug = project["slug"];
+  std::string origin = "http://127.0.0.1:" + std::to_string(port);
+
+  Tally tally;
+  std::atomic<bool> running = true;
+  std::vector<std::thread> threads;
+  for (int c = 0; c < options.clients; ++c) {
+    threads.emplace_back([&, c] {
+      std::mt19937 pick_random(static_cast<unsigned>(c));
+      auto pause = [&] {
+        if (options.pause_ms > 0)
+          std::this_thread::sleep_for(std::chrono::milliseconds(options.pause_ms / 2 + pick_random() % (options.pause_ms + 1)));
+      };
+      auto client = client_of(port, options.keep_alive);
+      httplib::Headers headers{{"Origin", origin}};
+      auto unlocked = client.Post("/api/client/projects/" + slug + "/unlock", headers,
+                                  json{{"code", code}}.dump(), "application/json");
+      if (!unlocked || unlocked->status != 200) {
+        std::fprintf(stderr, "unlock failed: %s\n",
+                     unlocked ? std::to_string(unlocked->status).c_str() : httplib::to_string(unlocked.error()).c_str());
+        return tally.add("unlock", {}, false);
+      }
+      auto cookie = unlocked->get_header_value("Set-Cookie");
+      headers.emplace("Cookie", cookie.substr(0, cookie.find(';')));
+      std::string base = "/api/client/projects/" + slug;
+      // The page reads the listing once; later listings are only fetched, so
+      // this process spends its time on requests rather than on parsing.
+      std::string listing;
+      if (!timed(tally, "list", [&] { return client.Get(base, headers); }, &listing)) return;
+      auto photos = json::parse(listing)["photos"];
+      while (running) {
+        pause();
+        if (!timed(tally, "list", [&] { return client.Get(base, headers); })) continue;
+        // A client looks at a few photos, then picks or unpicks one.
+        for (int k = 0; k < 4 && running; ++k) {
+          const auto& photo = photos[pick_random() % photos.size()];
+          pause();
+          timed(tally, "media", [&] { return client.Get(photo["previewUrl"].get<std::string>()); });
+        }
+        auto photo_id = photos[pick_random() % photos.size()]["id"].get<std::string>();
+        const char* method = pick_random() % 2 ? "PUT" : "DELETE";
+        pause();
+        timed(tally, "pick", [&] {
+          return method[0] == 'P' ? client.Put(base + "/picks/" + photo_id, headers, "", "application/json")
+                                  : client.Delete(base + "/picks/" + photo_id, headers);
+        });
+      }
+    });
+  }
+  threads.emplace_back([&] {
+    auto uploader = client_of(port, true);
+    for (int i = 0; running; ++i) {
+      httplib::MultipartFormDataItems items = {{"file", previews[i % previews.size()], "p.jpg", "image/jpeg"},
+                                               {"originalFileName", "NEW_" + std::to_string(i) + ".jpg", "", ""}};
+      timed(tally, "upload", [&] { return uploader.Post(project_path + "/photos", auth, items); });
+      if (i % 10 == 0) timed(tally, "selection", [&] { return uploader.Get(project_path + "/selection", auth); });
+    }
+  });
+
+  auto start = Steady::now();
+  std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
+  running = false;
+  for (auto& t : threads) t.join();
+  double elapsed = std::chrono::duration<double>(Steady::now() - start).count();
+  std::printf("%d clients pausing about %d ms between requests and 1 desktop uploading without pause, for %.1f s "
+              "(%s, %d server threads):\n",
+              options.clients, options.pause_ms, elapsed, options.keep_alive ? "keep-alive" : "a connection per request",
+              options.threads);
+  tally.print(elapsed);
+  server.stop();
+  serving.join();
+  stores->records.reset();
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Reading JSON requests and writing JSON answers. Failure answers are
+// {"error": text} with the status of the failure's kind.
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "service/outcome.h"
+
+namespace loupewise::proofing::http {
+
+using nlohmann::json;
+
+// Largest JSON request body accepted.
+inline constexpr std::size_t kMaxJsonBody = 64 * 1024;
+
+// The HTTP status for a kind of failure.
+int status_of(Fault fault);
+
+void answer_json(httplib::Response& res, int status, const json& body);
+
+// Answers a failure; internal failures are logged and answered without detail.
+void answer_failure(httplib::Response& res, const Failure& failure);
+
+// The body as a JSON object; fails on an empty, oversized, malformed or
+// non-object body.
+Result<json> json_object_body(const httplib::Request& req);
+
+// A text field: absent or null gives nothing; another type, invalid UTF-8,
+// or more than `max_bytes` fails with a message naming the field.
+Result<std::optional<std::string>> optional_text(const json& body, const char* name, std::size_t max_bytes);
+
+// As optional_text, but absence fails too.
+Result<std::string> required_text(const json& body, const char* name, std::size_t max_bytes);
+
+// An integer field (a JSON number without fraction); absent gives nothing.
+Result<std::optional<std::int64_t>> optional_integer(const json& body, const char* name);
+
+// The bearer token of the Authorization header, or empty.
+std::string bearer_token(const httplib::Request& req);
+
+// The value of cookie `name` in the Cookie header, or empty.
+std::string cookie_value(const httplib::Request& req, std::string_view name);
+
+}  // namespace loupewise::proofing::http

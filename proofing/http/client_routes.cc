@@ -1,0 +1,87 @@
+#include "http/answer.h"
+#include "http/guard.h"
+#include "http/routes.h"
+#include "http/views.h"
+#include "service/client_access.h"
+
+namespace loupewise::proofing::http {
+namespace {
+
+constexpr std::string_view kCookie = "loupewise_client";
+
+// The session cookie: only sent back to this project's client API.
+std::string session_cookie(const std::string& slug, const std::string& token, const Service& service,
+                           const ServerOptions& options) {
+  std::string cookie = std::string(kCookie) + "=" + token + "; Path=/api/client/projects/" + slug +
+                       "; Max-Age=" + std::to_string(service.settings.client_session_ms / 1000) +
+                       "; HttpOnly; SameSite=Lax";
+  if (options.public_url.starts_with("https://")) cookie += "; Secure";
+  return cookie;
+}
+
+// Runs `handle` with the project when the request's cookie opens it.
+template <class Handle>
+httplib::Server::Handler unlocked(Service& service, Handle handle) {
+  return [&service, handle](const httplib::Request& req, httplib::Response& res) {
+    auto project = client_project(service, req.matches[1], cookie_value(req, kCookie));
+    if (!project) return answer_failure(res, project.error());
+    handle(*project, req, res);
+  };
+}
+
+void answer_picks(httplib::Response& res, const ProjectRecord& project, const std::vector<std::string>& picks) {
+  answer_json(res, 200, {{"picks", picks}, {"pickCount", picks.size()}, {"selectionLimit", project.selection_limit}});
+}
+
+}  // namespace
+
+void add_client_routes(httplib::Server& server, const RouteContext& context) {
+  Service& service = context.service;
+  const ServerOptions& options = context.options;
+  const std::string kProject = R"(/api/client/projects/([^/]+))";
+
+  server.Post(kProject + "/unlock", [&service, &options](const httplib::Request& req, httplib::Response& res) {
+    auto body = json_object_body(req);
+    if (!body) return answer_failure(res, body.error());
+    auto code = required_text(*body, "code", 64);
+    if (!code) return answer_failure(res, code.error());
+    auto opened = unlock_project(service, req.matches[1], *code, client_address(req, options));
+    if (!opened) return answer_failure(res, opened.error());
+    res.set_header("Set-Cookie", session_cookie(opened->project.slug, opened->session_token, service, options));
+    answer_json(res, 200, {{"project", client_project_json(opened->project)}});
+  });
+
+  server.Get(kProject, unlocked(service, [&service](const ProjectRecord& project, const httplib::Request&,
+                                                    httplib::Response& res) {
+    auto list = photos_with_picks(service, project.id);
+    if (!list) return answer_failure(res, list.error());
+    res.status = 200;
+    res.set_content(client_photos_text(project, *list), "application/json");
+  }));
+
+  server.Put(kProject + "/picks/([^/]+)", unlocked(service, [&service](const ProjectRecord& project,
+                                                                      const httplib::Request& req,
+                                                                      httplib::Response& res) {
+    auto picks = pick_photo(service, project, req.matches[2]);
+    if (!picks) return answer_failure(res, picks.error());
+    answer_picks(res, project, *picks);
+  }));
+
+  server.Delete(kProject + "/picks/([^/]+)", unlocked(service, [&service](const ProjectRecord& project,
+                                                                         const httplib::Request& req,
+                                                                         httplib::Response& res) {
+    auto picks = unpick_photo(service, project, req.matches[2]);
+    if (!picks) return answer_failure(res, picks.error());
+    answer_picks(res, project, *picks);
+  }));
+
+  server.Post(kProject + "/submit", unlocked(service, [&service](const ProjectRecord& project,
+                                                                 const httplib::Request&, httplib::Response& res) {
+    if (auto submitted = submit_picks(service, project); !submitted) return answer_failure(res, submitted.error());
+    ProjectRecord shown = project;
+    shown.status = "submitted";
+    answer_json(res, 200, {{"project", client_project_json(shown)}});
+  }));
+}
+
+}  // namespace loupewise::proofing::http

@@ -1,0 +1,23 @@
+#pragma once
+// The route groups of the service; each adds its handlers to the server.
+#include <httplib.h>
+
+#include "http/server.h"
+
+namespace loupewise::proofing::http {
+
+struct RouteContext {
+  Service& service;
+  const ServerOptions& options;
+};
+
+// Desktop sign-in: session, refresh, sign-out.
+void add_session_routes(httplib::Server& server, const RouteContext& context);
+// Desktop projects: list, find by folder, create, update, photos, codes, selection.
+void add_project_routes(httplib::Server& server, const RouteContext& context);
+// The client page's API: unlock, photos, picks, submit.
+void add_client_routes(httplib::Server& server, const RouteContext& context);
+// Photo bytes by capability and the client page itself.
+void add_media_routes(httplib::Server& server, const RouteContext& context);
+
+}  // namespace loupewise::proofing::http

@@ -1,0 +1,56 @@
+#pragma once
+// The HTTP side of the service: routes, limits, timeouts and security
+// headers over cpp-httplib.
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "service/service.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace loupewise::proofing::http {
+
+// The HTML of the client page for a language ("en" or "zh") and a slug;
+// nothing answers 404. The service's placeholder is used when none is set.
+using PageSource = std::function<std::optional<std::string>(std::string_view language, std::string_view slug)>;
+
+struct ServerOptions {
+  std::string host = "127.0.0.1";
+  int port = 8787;              // 0 takes any free port
+  std::string public_url;       // how clients reach the service, e.g. https://proof.example.com
+  int threads = 64;             // connections served at once (one thread each)
+  int read_timeout_seconds = 10;
+  int write_timeout_seconds = 10;
+  bool trust_forwarded_for = false;  // client address from X-Forwarded-For (behind a proxy)
+  PageSource pages;
+};
+
+class ProofingServer {
+ public:
+  ProofingServer(Service& service, ServerOptions options);
+  ~ProofingServer();
+  ProofingServer(const ProofingServer&) = delete;
+  ProofingServer& operator=(const ProofingServer&) = delete;
+
+  // Binds the listening socket; answers the port.
+  std::expected<int, std::string> bind();
+  // Serves until stop(); connections already accepted are answered first.
+  bool run();
+  // Stops accepting; safe from any thread.
+  void stop();
+
+  const ServerOptions& options() const { return options_; }
+
+ private:
+  Service& service_;
+  ServerOptions options_;
+  std::unique_ptr<httplib::Server> server_;
+};
+
+}  // namespace loupewise::proofing::http

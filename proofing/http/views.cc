@@ -1,0 +1,108 @@
+#include "http/views.h"
+
+#include "service/photos.h"
+
+namespace loupewise::proofing::http {
+namespace {
+
+// Appends `text` (valid UTF-8) as a JSON string.
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+template <class T>
+nlohmann::json or_null(const std::optional<T>& value) {
+  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+nlohmann::json project_json(const ProjectRecord& p) {
+  nlohmann::json code = nullptr;
+  if (p.access_code) code = {{"code", *p.access_code}, {"createdAt", or_null(p.access_code_created_at)}};
+  return {{"id", p.id},
+          {"slug", p.slug},
+          {"name", p.name},
+          {"sourceFolderId", or_null(p.source_folder_id)},
+          {"sourceFolderPath", or_null(p.source_folder_path)},
+          {"selectionLimit", p.selection_limit},
+          {"status", p.status},
+          {"submitted", p.status == "submitted"},
+          {"photoCount", p.photo_count},
+          {"activeAccessCode", code},
+          {"createdAt", p.created_at},
+          {"updatedAt", p.updated_at}};
+}
+
+nlohmann::json photo_json(const PhotoRecord& photo) {
+  return {{"id", photo.id},
+          {"fileName", photo.original_file_name},
+          {"previewUrl", media_path(photo)},
+          {"width", photo.width},
+          {"height", photo.height}};
+}
+
+nlohmann::json selection_json(const Selection& selection) {
+  const auto& p = selection.project;
+  auto photos = nlohmann::json::array();
+  for (const auto& photo : selection.photos) photos.push_back(photo_json(photo));
+  return {{"projectId", p.id},
+          {"projectName", p.name},
+          {"status", p.status},
+          {"selectionLimit", p.selection_limit},
+          {"submitted", p.status == "submitted"},
+          {"submittedAt", or_null(p.submitted_at)},
+          {"photos", std::move(photos)}};
+}
+
+nlohmann::json client_project_json(const ProjectRecord& p) {
+  return {{"slug", p.slug},
+          {"name", p.name},
+          {"selectionLimit", p.selection_limit},
+          {"status", p.status},
+          {"submitted", p.status == "submitted"},
+          {"photoCount", p.photo_count}};
+}
+
+std::string client_photos_text(const ProjectRecord& project, const PhotoList& list) {
+  auto summary = client_project_json(project);
+  summary["photoCount"] = list.photos.size();
+  std::string out = "{\"project\":" + summary.dump() + ",\"photos\":[";
+  out.reserve(out.size() + list.photos.size() * 200);
+  std::string picks;
+  for (std::size_t i = 0; i < list.photos.size(); ++i) {
+    const auto& photo = list.photos[i];
+    if (i > 0) out += ',';
+    out += "{\"id\":";
+    append_json_string(out, photo.id);
+    out += ",\"fileName\":";
+    append_json_string(out, photo.original_file_name);
+    out += ",\"previewUrl\":";
+    append_json_string(out, media_path(photo));
+    out += ",\"width\":" + std::to_string(photo.width) + ",\"height\":" + std::to_string(photo.height);
+    out += list.picked[i] ? ",\"picked\":true}" : ",\"picked\":false}";
+    if (list.picked[i]) {
+      if (!picks.empty()) picks += ',';
+      append_json_string(picks, photo.id);
+    }
+  }
+  out += "],\"picks\":[" + picks + "]}";
+  return out;
+}
+
+}  // namespace loupewise::proofing::http

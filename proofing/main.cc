@@ -1,0 +1,176 @@
+// loupewise-proofing: the proofing service and the commands that look after
+// its data folder.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/logging.h"
+#include "catalog/backup.h"
+#include "cli/data_dir.h"
+#include "cli/password_input.h"
+#include "cli/serve.h"
+#include "service/accounts.h"
+
+namespace {
+
+using namespace loupewise::proofing;
+
+constexpr const char* kUsage = R"(Usage:
+  loupewise-proofing serve [--data-dir DIR] [--listen HOST:PORT] [--public-url URL]
+                           [--threads N] [--max-photo-bytes N] [--max-photos N]
+                           [--trust-forwarded-for] [--port-file FILE]
+  loupewise-proofing add-user [--data-dir DIR] EMAIL
+  loupewise-proofing set-password [--data-dir DIR] EMAIL
+  loupewise-proofing remove-user [--data-dir DIR] EMAIL
+  loupewise-proofing backup [--data-dir DIR] FILE
+
+DIR defaults to $XDG_DATA_HOME/loupewise-proofing; --listen to 127.0.0.1:8787.
+add-user and set-password read the password from the terminal, or the first
+line of standard input when it is not a terminal.
+)";
+
+struct Arguments {
+  std::string command;
+  std::vector<std::string> positional;
+  std::optional<std::string> data_dir, listen, public_url, threads, max_photo_bytes, max_photos, port_file;
+  bool trust_forwarded_for = false;
+};
+
+std::optional<Arguments> parse(int argc, char** argv) {
+  if (argc < 2) return std::nullopt;
+  Arguments args;
+  args.command = argv[1];
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::optional<std::string>& into) {
+      if (i + 1 >= argc) return false;
+      into = argv[++i];
+      return true;
+    };
+    bool ok = true;
+    if (arg == "--data-dir") ok = value(args.data_dir);
+    else if (arg == "--listen") ok = value(args.listen);
+    else if (arg == "--public-url") ok = value(args.public_url);
+    else if (arg == "--threads") ok = value(args.threads);
+    else if (arg == "--max-photo-bytes") ok = value(args.max_photo_bytes);
+    else if (arg == "--max-photos") ok = value(args.max_photos);
+    else if (arg == "--port-file") ok = value(args.port_file);
+    else if (arg == "--trust-forwarded-for") args.trust_forwarded_for = true;
+    else if (arg.starts_with("--")) ok = false;
+    else args.positional.push_back(arg);
+    if (!ok) return std::nullopt;
+  }
+  return args;
+}
+
+std::optional<long long> number(const std::optional<std::string>& text, long long min, long long max) {
+  if (!text) return std::nullopt;
+  char* end = nullptr;
+  long long value = std::strtoll(text->c_str(), &end, 10);
+  if (text->empty() || *end != '\0' || value < min || value > max) return std::nullopt;
+  return value;
+}
+
+int fail_with(const std::string& message) {
+  std::fprintf(stderr, "loupewise-proofing: %s\n", message.c_str());
+  return 1;
+}
+
+std::filesystem::path data_dir_of(const Arguments& args) {
+  return args.data_dir ? std::filesystem::path(*args.data_dir) : default_data_dir();
+}
+
+int run_serve(const Arguments& args) {
+  ServeOptions options;
+  options.data_dir = data_dir_of(args);
+  if (args.listen) {
+    auto colon = args.listen->rfind(':');
+    auto port = colon == std::string::npos ? std::nullopt : number(args.listen->substr(colon + 1), 0, 65535);
+    if (!port) return fail_with("--listen takes HOST:PORT");
+    options.server.host = args.listen->substr(0, colon);
+    options.server.port = static_cast<int>(*port);
+  }
+  if (args.public_url) {
+    if (!args.public_url->starts_with("http://") && !args.public_url->starts_with("https://"))
+      return fail_with("--public-url must start with http:// or https://");
+    options.server.public_url = *args.public_url;
+    while (options.server.public_url.ends_with('/')) options.server.public_url.pop_back();
+  }
+  if (args.threads) {
+    auto threads = number(args.threads, 2, 1024);
+    if (!threads) return fail_with("--threads takes a number from 2 to 1024");
+    options.server.threads = static_cast<int>(*threads);
+  }
+  if (args.max_photo_bytes) {
+    auto bytes = number(args.max_photo_bytes, 1024, 256LL * 1024 * 1024);
+    if (!bytes) return fail_with("--max-photo-bytes takes a number from 1024 to 268435456");
+    options.settings.max_photo_bytes = static_cast<std::size_t>(*bytes);
+  }
+  if (args.max_photos) {
+    auto count = number(args.max_photos, 1, 1000000);
+    if (!count) return fail_with("--max-photos takes a number from 1 to 1000000");
+    options.settings.max_photos_per_project = *count;
+  }
+  options.server.trust_forwarded_for = args.trust_forwarded_for;
+  if (args.port_file) options.port_file = *args.port_file;
+  return serve(options);
+}
+
+// Runs one user command on the data folder's stores.
+template <class Action>
+int with_service(const Arguments& args, Action action) {
+  auto stores = open_stores(data_dir_of(args));
+  if (!stores) return fail_with(stores.error());
+  Service service(*stores->records, *stores->blobs, Settings{});
+  auto done = action(service);
+  if (!done) return fail_with(done.error().message);
+  return 0;
+}
+
+int run_user_command(const Arguments& args) {
+  if (args.positional.size() != 1) return fail_with(args.command + " takes one e-mail address");
+  const std::string& email = args.positional[0];
+  if (args.command == "remove-user") {
+    int code = with_service(args, [&](Service& service) { return remove_user(service, email); });
+    if (code == 0) std::printf("Removed %s with their projects and photos\n", email.c_str());
+    return code;
+  }
+  auto password = read_new_password();
+  if (!password) return fail_with("No password given");
+  bool adding = args.command == "add-user";
+  int code = with_service(args, [&](Service& service) {
+    return adding ? add_user(service, email, *password) : set_password(service, email, *password);
+  });
+  if (code == 0) std::printf(adding ? "Added %s\n" : "Changed the password of %s\n", email.c_str());
+  return code;
+}
+
+int run_backup(const Arguments& args) {
+  if (args.positional.size() != 1) return fail_with("backup takes the file to write");
+  auto source = database_path(data_dir_of(args));
+  auto copied = loupewise::copy_database_file(source, args.positional[0]);
+  if (!copied) return fail_with("Backup failed: " + copied.error());
+  std::printf("Wrote %s\n", args.positional[0].c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  loupewise::log::init(stdout);
+  auto args = parse(argc, argv);
+  if (!args) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (!crypto_init()) return fail_with("libsodium could not be initialised");
+  if (args->command == "serve") return run_serve(*args);
+  if (args->command == "add-user" || args->command == "set-password" || args->command == "remove-user")
+    return run_user_command(*args);
+  if (args->command == "backup") return run_backup(*args);
+  std::fputs(kUsage, stderr);
+  return 2;
+}

@@ -1,0 +1,120 @@
+#include "service/accounts.h"
+
+#include "app/ids.h"
+#include "service/text.h"
+#include "app/logging.h"
+
+namespace loupewise::proofing {
+namespace {
+
+constexpr std::string_view kLog = "loupewise_proofing::accounts";
+constexpr std::string_view kWrongSignIn = "Wrong e-mail or password";
+
+bool plausible_email(const std::string& email) {
+  if (email.size() < 3 || email.size() > 254) return false;
+  auto at = email.find('@');
+  if (at == std::string::npos || at == 0 || at == email.size() - 1 || email.find('@', at + 1) != std::string::npos)
+    return false;
+  for (unsigned char c : email)
+    if (c <= ' ' || c == 0x7f) return false;
+  return true;
+}
+
+Result<void> check_password(const std::string& password) {
+  if (password.size() < 8) return fail(Fault::bad_request, "The password must have at least 8 characters");
+  if (password.size() > 1024) return fail(Fault::bad_request, "The password is too long");
+  return {};
+}
+
+Result<TokenPair> new_pair(const Service& service) {
+  auto now = service.now();
+  return TokenPair{random_token(), now + service.settings.access_token_ms, random_token()};
+}
+
+}  // namespace
+
+Result<void> add_user(Service& service, const std::string& email_text, const std::string& password) {
+  auto email = trimmed(email_text);
+  if (!plausible_email(email)) return fail(Fault::bad_request, "Not an e-mail address: " + email);
+  if (auto ok = check_password(password); !ok) return ok;
+  auto hash = hash_password(password, service.settings.password_cost);
+  if (!hash) return fail(Fault::internal, hash.error());
+  auto added = service.records.add_user(UserRecord{new_uuid_v4(), email, *hash});
+  if (!added) return storage_failure(added.error());
+  if (!*added) return fail(Fault::conflict, "A user with this e-mail already exists");
+  return {};
+}
+
+Result<void> set_password(Service& service, const std::string& email, const std::string& password) {
+  if (auto ok = check_password(password); !ok) return ok;
+  auto user = service.records.find_user_by_email(trimmed(email));
+  if (!user) return storage_failure(user.error());
+  if (!*user) return fail(Fault::not_found, "No such user");
+  auto hash = hash_password(password, service.settings.password_cost);
+  if (!hash) return fail(Fault::internal, hash.error());
+  auto set = service.records.set_password_hash((*user)->id, *hash);
+  if (!set) return storage_failure(set.error());
+  return {};
+}
+
+Result<void> remove_user(Service& service, const std::string& email) {
+  auto keys = service.records.remove_user(trimmed(email));
+  if (!keys) return storage_failure(keys.error());
+  if (!*keys) return fail(Fault::not_found, "No such user");
+  for (const auto& key : **keys)
+    if (auto removed = service.blobs.remove(key); !removed)
+      log::warn(kLog, "A photo file of the removed user stays: " + removed.error());
+  return {};
+}
+
+Result<TokenPair> sign_in(Service& service, const std::string& email, const std::string& password) {
+  auto user = service.records.find_user_by_email(trimmed(email));
+  if (!user) return storage_failure(user.error());
+  // An unknown e-mail is checked against a dummy hash so it costs the same.
+  const std::string& hash = *user ? (*user)->password_hash : service.dummy_password_hash;
+  bool matches = verify_password(hash, password);
+  if (!*user || !matches) return fail(Fault::unauthorized, std::string(kWrongSignIn));
+  auto pair = new_pair(service);
+  auto now = service.now();
+  auto added = service.records.add_sign_in(new_uuid_v4(), (*user)->id, token_hash(pair->access_token),
+                                           pair->expires_at, token_hash(pair->refresh_token),
+                                           now + service.settings.refresh_token_ms, now);
+  if (!added) return storage_failure(added.error());
+  return pair;
+}
+
+Result<TokenPair> refresh_sign_in(Service& service, const std::string& refresh_token) {
+  if (refresh_token.empty()) return fail(Fault::bad_request, "refreshToken is required");
+  auto pair = new_pair(service);
+  auto now = service.now();
+  auto rotation = service.records.rotate_refresh_token(token_hash(refresh_token), token_hash(pair->access_token),
+                                                       pair->expires_at, token_hash(pair->refresh_token),
+                                                       now + service.settings.refresh_token_ms, now);
+  if (!rotation) return storage_failure(rotation.error());
+  switch (rotation->outcome) {
+    case RefreshOutcome::rotated: return pair;
+    case RefreshOutcome::unknown: return fail(Fault::unauthorized, "Invalid refresh token");
+    case RefreshOutcome::expired: return fail(Fault::unauthorized, "Refresh token expired");
+    case RefreshOutcome::reused:
+      log::warn(kLog, "A refresh token was used twice; its sign-in has been ended");
+      return fail(Fault::unauthorized, "Refresh token already used; signed out");
+  }
+  return fail(Fault::internal, "unexpected refresh outcome");
+}
+
+Result<Caller> authenticate(Service& service, const std::string& access_token) {
+  if (access_token.empty()) return fail(Fault::unauthorized, "Not signed in");
+  auto found = service.records.find_access_token(token_hash(access_token));
+  if (!found) return storage_failure(found.error());
+  if (!*found) return fail(Fault::unauthorized, "Invalid access token");
+  if ((*found)->expires_at <= service.now()) return fail(Fault::unauthorized, "Access token expired");
+  return Caller{(*found)->user_id, (*found)->sign_in_id};
+}
+
+Result<void> sign_out(Service& service, const Caller& caller) {
+  auto ended = service.records.end_sign_in(caller.sign_in_id);
+  if (!ended) return storage_failure(ended.error());
+  return {};
+}
+
+}  // namespace loupewise::proofing

@@ -1,0 +1,111 @@
+#include "service/client_access.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace loupewise::proofing {
+namespace {
+
+constexpr std::string_view kLocked = "Enter the access code to open this project";
+
+bool plausible_slug(const std::string& slug) {
+  return !slug.empty() && slug.size() <= 64 &&
+         std::all_of(slug.begin(), slug.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+}
+
+// The code as typed, without spaces and in capitals.
+std::string normalized_code(const std::string& code) {
+  std::string out;
+  for (unsigned char c : code)
+    if (!std::isspace(c)) out.push_back(static_cast<char>(std::toupper(c)));
+  return out;
+}
+
+Result<ProjectRecord> project_by_slug(Service& service, const std::string& slug) {
+  if (!plausible_slug(slug)) return fail(Fault::not_found, "Project not found");
+  auto project = service.records.find_project_by_slug(slug);
+  if (!project) return storage_failure(project.error());
+  if (!*project) return fail(Fault::not_found, "Project not found");
+  return std::move(**project);
+}
+
+Result<std::vector<std::string>> picks_of(Service& service, const ProjectRecord& project) {
+  auto picks = service.records.list_picks(project.id);
+  if (!picks) return storage_failure(picks.error());
+  return std::move(*picks);
+}
+
+std::unexpected<Failure> too_many(int seconds) {
+  return std::unexpected(Failure{Fault::too_many, "Too many attempts; try again later", seconds});
+}
+
+}  // namespace
+
+Result<Unlocked> unlock_project(Service& service, const std::string& slug, const std::string& code,
+                                const std::string& client_address) {
+  auto project = project_by_slug(service, slug);
+  if (!project) return std::unexpected(project.error());
+  auto now = service.now();
+  const auto& limits = service.settings;
+  std::string project_key = "project:" + project->id;
+  std::string address_key = project_key + "|address:" + client_address;
+  int wait = std::max(service.code_attempts.seconds_blocked(address_key, limits.code_attempts, now),
+                      service.code_attempts.seconds_blocked(project_key, limits.code_attempts_per_project, now));
+  if (wait > 0) return too_many(wait);
+  if (!project->access_code || !same_text(normalized_code(code), *project->access_code)) {
+    service.code_attempts.record_failure(address_key, now);
+    service.code_attempts.record_failure(project_key, now);
+    return fail(Fault::unauthorized, "Wrong access code");
+  }
+  Unlocked unlocked{random_token(), std::move(*project)};
+  auto added = service.records.add_client_session(token_hash(unlocked.session_token), unlocked.project.id,
+                                                  now + limits.client_session_ms);
+  if (!added) return storage_failure(added.error());
+  return unlocked;
+}
+
+Result<ProjectRecord> client_project(Service& service, const std::string& slug, const std::string& session_token) {
+  auto project = project_by_slug(service, slug);
+  if (!project) return project;
+  if (session_token.empty()) return fail(Fault::unauthorized, std::string(kLocked));
+  auto session = service.records.find_client_session(token_hash(session_token), service.now());
+  if (!session) return storage_failure(session.error());
+  if (!*session || **session != project->id) return fail(Fault::unauthorized, std::string(kLocked));
+  return project;
+}
+
+Result<std::vector<std::string>> pick_photo(Service& service, const ProjectRecord& project,
+                                            const std::string& photo_id) {
+  auto outcome = service.records.add_pick(project.id, photo_id, service.now());
+  if (!outcome) return storage_failure(outcome.error());
+  switch (*outcome) {
+    case PickOutcome::picked:
+    case PickOutcome::already_picked: return picks_of(service, project);
+    case PickOutcome::limit_reached:
+      return fail(Fault::conflict,
+                  "Selection limit reached: at most " + std::to_string(project.selection_limit) + " photos");
+    case PickOutcome::submitted: return fail(Fault::conflict, "The selection has been submitted and can no longer change");
+    case PickOutcome::no_such_photo: return fail(Fault::not_found, "Photo not found");
+  }
+  return fail(Fault::internal, "unexpected pick outcome");
+}
+
+Result<std::vector<std::string>> unpick_photo(Service& service, const ProjectRecord& project,
+                                              const std::string& photo_id) {
+  auto removed = service.records.remove_pick(project.id, photo_id);
+  if (!removed) return storage_failure(removed.error());
+  if (!*removed) return fail(Fault::conflict, "The selection has been submitted and can no longer change");
+  return picks_of(service, project);
+}
+
+Result<void> submit_picks(Service& service, const ProjectRecord& project) {
+  auto picks = picks_of(service, project);
+  if (!picks) return std::unexpected(picks.error());
+  if (picks->empty()) return fail(Fault::bad_request, "Pick at least one photo before submitting");
+  auto submitted = service.records.submit_project(project.id, service.now());
+  if (!submitted) return storage_failure(submitted.error());
+  if (!*submitted) return fail(Fault::conflict, "The selection has already been submitted");
+  return {};
+}
+
+}  // namespace loupewise::proofing

@@ -1,0 +1,38 @@
+#pragma once
+// How a service operation fails: a kind the HTTP layer turns into a status
+// code, and the text the caller sees as `error`.
+#include <expected>
+#include <string>
+
+namespace loupewise::proofing {
+
+enum class Fault {
+  bad_request,    // malformed or missing input
+  unauthorized,   // no valid token, session or password
+  not_found,      // no such thing, or not the caller's
+  conflict,       // the request clashes with the current state
+  too_large,      // a body or file above its limit
+  unsupported,    // a file that is not what the route accepts
+  too_many,       // an attempt limit was reached
+  internal,       // storage failed
+};
+
+struct Failure {
+  Fault fault = Fault::internal;
+  std::string message;
+  int retry_after_seconds = 0;  // set with Fault::too_many
+};
+
+template <class T>
+using Result = std::expected<T, Failure>;
+
+inline std::unexpected<Failure> fail(Fault fault, std::string message) {
+  return std::unexpected(Failure{fault, std::move(message), 0});
+}
+
+// A storage error: logged by the caller, answered as a generic failure.
+inline std::unexpected<Failure> storage_failure(const std::string& detail) {
+  return std::unexpected(Failure{Fault::internal, "Storage error: " + detail, 0});
+}
+
+}  // namespace loupewise::proofing

@@ -1,0 +1,73 @@
+#include "service/photos.h"
+
+#include "app/ids.h"
+#include "app/logging.h"
+#include "service/jpeg_check.h"
+#include "service/text.h"
+
+namespace loupewise::proofing {
+namespace {
+
+constexpr std::string_view kLog = "loupewise_proofing::photos";
+
+Result<void> check_file_name(const std::string& name) {
+  if (name.empty()) return fail(Fault::bad_request, "originalFileName must not be empty");
+  if (name.size() > 255) return fail(Fault::bad_request, "originalFileName is longer than 255 bytes");
+  if (!clean_utf8(name)) return fail(Fault::bad_request, "originalFileName must be UTF-8 text without control characters");
+  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." || name == "..")
+    return fail(Fault::bad_request, "originalFileName must be a file name, not a path");
+  return {};
+}
+
+}  // namespace
+
+std::string media_path(const PhotoRecord& photo) { return "/media/" + photo.blob_key + ".jpg"; }
+
+Result<UploadedPhoto> upload_photo(Service& service, const Caller& caller, const std::string& project_id,
+                                   std::string_view bytes, const std::string& original_file_name) {
+  auto project = owned_project(service, caller, project_id);
+  if (!project) return std::unexpected(project.error());
+  if (auto named = check_file_name(original_file_name); !named) return std::unexpected(named.error());
+  if (bytes.empty()) return fail(Fault::bad_request, "The file is empty");
+  if (bytes.size() > service.settings.max_photo_bytes)
+    return fail(Fault::too_large,
+                "The photo is larger than " + std::to_string(service.settings.max_photo_bytes) + " bytes");
+  auto size = check_jpeg(bytes);
+  if (!size) return fail(Fault::unsupported, size.error());
+
+  PhotoRecord photo;
+  photo.id = new_uuid_v4();
+  photo.project_id = project->id;
+  photo.original_file_name = original_file_name;
+  photo.blob_key = random_hex(16);
+  photo.etag = content_tag(bytes);
+  photo.byte_size = static_cast<std::int64_t>(bytes.size());
+  photo.width = size->width;
+  photo.height = size->height;
+  photo.created_at = service.now();
+
+  // The bytes are durable before a row names them.
+  if (auto put = service.blobs.put(photo.blob_key, bytes); !put) return storage_failure(put.error());
+  auto written = service.records.write_photo(photo, service.settings.max_photos_per_project);
+  if (!written || written->outcome == PhotoWrite::project_full) {
+    (void)service.blobs.remove(photo.blob_key);
+    if (!written) return storage_failure(written.error());
+    return fail(Fault::conflict, "The project already holds " +
+                                     std::to_string(service.settings.max_photos_per_project) + " photos");
+  }
+  if (written->old_blob_key)
+    if (auto removed = service.blobs.remove(*written->old_blob_key); !removed)
+      log::warn(kLog, "The replaced photo file stays: " + removed.error());
+  return UploadedPhoto{std::move(written->photo), written->outcome == PhotoWrite::replaced};
+}
+
+Result<Media> photo_media(Service& service, const std::string& blob_key) {
+  auto photo = service.records.find_photo_by_blob(blob_key);
+  if (!photo) return storage_failure(photo.error());
+  if (!*photo) return fail(Fault::not_found, "Not found");
+  auto bytes = service.blobs.get(blob_key);
+  if (!bytes) return storage_failure(bytes.error());
+  return Media{std::move(*bytes), (*photo)->etag};
+}
+
+}  // namespace loupewise::proofing

@@ -1,0 +1,149 @@
+#pragma once
+// The records of the proofing service (users, sign-ins, projects, photos,
+// picks, client sessions) and the store that keeps them. The embedded store
+// is SQLite (sqlite_records.h); a hosted deployment can put another database
+// behind the same interface. Every operation is atomic on its own; times are
+// milliseconds since 1970; errors are storage texts.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace loupewise::proofing {
+
+template <class T>
+using Stored = std::expected<T, std::string>;
+
+struct UserRecord {
+  std::string id;
+  std::string email;
+  std::string password_hash;
+};
+
+// A token as stored: only its hash is kept.
+struct AccessTokenRecord {
+  std::string user_id;
+  std::string sign_in_id;
+  std::int64_t expires_at = 0;
+};
+
+struct ProjectRecord {
+  std::string id;
+  std::string user_id;
+  std::string slug;
+  std::string name;
+  std::int64_t selection_limit = 1;
+  std::optional<std::string> source_folder_path;
+  std::optional<std::string> source_folder_id;
+  std::string status = "open";  // "open" or "submitted"
+  std::optional<std::int64_t> submitted_at;
+  std::optional<std::string> access_code;
+  std::optional<std::int64_t> access_code_created_at;
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+  std::int64_t photo_count = 0;  // read only: filled by the queries
+};
+
+// One photo of a project; `blob_key` names its bytes in the blob store and is
+// also the capability in its media URL.
+struct PhotoRecord {
+  std::string id;
+  std::string project_id;
+  std::string original_file_name;
+  std::string blob_key;
+  std::string etag;
+  std::int64_t byte_size = 0;
+  int width = 0;
+  int height = 0;
+  std::int64_t created_at = 0;
+};
+
+enum class RefreshOutcome { rotated, unknown, expired, reused };
+
+struct RefreshRotation {
+  RefreshOutcome outcome = RefreshOutcome::unknown;
+  std::string user_id;  // set when rotated
+};
+
+enum class PhotoWrite { inserted, replaced, project_full };
+
+struct PhotoWriteResult {
+  PhotoWrite outcome = PhotoWrite::inserted;
+  PhotoRecord photo;                       // the row as stored
+  std::optional<std::string> old_blob_key;  // set when replaced
+};
+
+enum class PickOutcome { picked, already_picked, limit_reached, submitted, no_such_photo };
+
+class RecordStore {
+ public:
+  virtual ~RecordStore() = default;
+
+  // Users. add_user answers false when the e-mail is taken (case-insensitive).
+  virtual Stored<bool> add_user(const UserRecord& user) = 0;
+  virtual Stored<std::optional<UserRecord>> find_user_by_email(const std::string& email) = 0;
+  // Answers false when there is no such user. Also ends every sign-in of the user.
+  virtual Stored<bool> set_password_hash(const std::string& user_id, const std::string& hash) = 0;
+  // Removes the user with every sign-in, project, photo row, pick and client
+  // session; answers the blob keys of the removed photos (nothing when unknown).
+  virtual Stored<std::optional<std::vector<std::string>>> remove_user(const std::string& email) = 0;
+
+  // Desktop sign-ins: one sign-in holds an access and a refresh token at a time.
+  virtual Stored<void> add_sign_in(const std::string& sign_in_id, const std::string& user_id,
+                                   const std::string& access_hash, std::int64_t access_expires_at,
+                                   const std::string& refresh_hash, std::int64_t refresh_expires_at,
+                                   std::int64_t now) = 0;
+  virtual Stored<std::optional<AccessTokenRecord>> find_access_token(const std::string& access_hash) = 0;
+  // Exchanges a refresh token for a new pair in the same sign-in. A token that
+  // was already exchanged ends the whole sign-in (outcome reused).
+  virtual Stored<RefreshRotation> rotate_refresh_token(const std::string& old_refresh_hash,
+                                                       const std::string& access_hash,
+                                                       std::int64_t access_expires_at,
+                                                       const std::string& refresh_hash,
+                                                       std::int64_t refresh_expires_at, std::int64_t now) = 0;
+  // Ends a sign-in: its tokens stop working.
+  virtual Stored<void> end_sign_in(const std::string& sign_in_id) = 0;
+
+  // Projects.
+  virtual Stored<void> insert_project(const ProjectRecord& project) = 0;
+  // Writes name, selection limit and source folder fields; false when unknown.
+  virtual Stored<bool> update_project(const ProjectRecord& project) = 0;
+  virtual Stored<std::vector<ProjectRecord>> list_projects(const std::string& user_id) = 0;
+  virtual Stored<std::optional<ProjectRecord>> find_project(const std::string& project_id) = 0;
+  virtual Stored<std::optional<ProjectRecord>> find_project_by_slug(const std::string& slug) = 0;
+  // The most recently updated project of the user made from that folder.
+  virtual Stored<std::optional<ProjectRecord>> find_project_by_folder(const std::string& user_id,
+                                                                      const std::string& folder_id) = 0;
+  // Makes `code` the project's active code and ends its client sessions.
+  virtual Stored<void> set_access_code(const std::string& project_id, const std::string& code,
+                                       std::int64_t now) = 0;
+  // Marks the project submitted; false when it already was.
+  virtual Stored<bool> submit_project(const std::string& project_id, std::int64_t now) = 0;
+
+  // Photos. write_photo inserts a photo, or replaces the bytes of the
+  // project's photo of the same original file name (its id and picks stay);
+  // a new photo is refused when the project holds `max_photos`.
+  virtual Stored<PhotoWriteResult> write_photo(const PhotoRecord& photo, std::int64_t max_photos) = 0;
+  virtual Stored<std::vector<PhotoRecord>> list_photos(const std::string& project_id) = 0;
+  virtual Stored<std::optional<PhotoRecord>> find_photo_by_blob(const std::string& blob_key) = 0;
+  // Every blob key a photo row names.
+  virtual Stored<std::vector<std::string>> all_blob_keys() = 0;
+
+  // Picks of a project's client.
+  virtual Stored<std::vector<std::string>> list_picks(const std::string& project_id) = 0;
+  // Picks a photo unless the project is submitted or holds `limit` picks.
+  virtual Stored<PickOutcome> add_pick(const std::string& project_id, const std::string& photo_id,
+                                       std::int64_t now) = 0;
+  // Answers false when the project is submitted (nothing changes then).
+  virtual Stored<bool> remove_pick(const std::string& project_id, const std::string& photo_id) = 0;
+
+  // Client sessions, one per unlock of a project.
+  virtual Stored<void> add_client_session(const std::string& session_hash, const std::string& project_id,
+                                          std::int64_t expires_at) = 0;
+  // The project of a live session (expired ones count as absent).
+  virtual Stored<std::optional<std::string>> find_client_session(const std::string& session_hash,
+                                                                 std::int64_t now) = 0;
+};
+
+}  // namespace loupewise::proofing

@@ -1,0 +1,51 @@
+#pragma once
+// What every service operation works with: the two stores, the settings, the
+// clock and the attempt limiter. Built once by `serve` (or a test) and shared
+// by all request threads.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "service/attempt_limiter.h"
+#include "service/blobs.h"
+#include "service/crypto.h"
+#include "service/records.h"
+
+namespace loupewise::proofing {
+
+// Milliseconds since 1970; tests pass a clock they can move.
+using Clock = std::function<std::int64_t()>;
+
+// The wall clock in milliseconds since 1970.
+std::int64_t system_now_ms();
+
+struct Settings {
+  PasswordCost password_cost;
+  std::int64_t access_token_ms = 15LL * 60 * 1000;
+  std::int64_t refresh_token_ms = 30LL * 24 * 60 * 60 * 1000;
+  std::int64_t client_session_ms = 30LL * 24 * 60 * 60 * 1000;
+  std::size_t max_photo_bytes = 4u * 1024 * 1024;
+  std::int64_t max_photos_per_project = 5000;
+  std::int64_t max_selection_limit = 100000;
+  int code_attempts = 10;                              // per project and client address
+  int code_attempts_per_project = 100;                 // per project from all addresses
+  std::int64_t code_attempt_window_ms = 15LL * 60 * 1000;
+};
+
+struct Service {
+  // Prepares the dummy password hash that unknown e-mails are checked
+  // against, so they take as long as a wrong password.
+  Service(RecordStore& records, BlobStore& blobs, Settings settings, Clock clock = system_now_ms);
+
+  RecordStore& records;
+  BlobStore& blobs;
+  const Settings settings;
+  const Clock clock;
+  AttemptLimiter code_attempts;
+  std::string dummy_password_hash;
+
+  std::int64_t now() const { return clock(); }
+};
+
+}  // namespace loupewise::proofing

@@ -1,0 +1,500 @@
+#include "service/sqlite_records.h"
+
+namespace loupewise::proofing {
+namespace {
+
+constexpr std::string_view kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS users (
+  id TEXT PRIMARY KEY,
+  email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  password_hash TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS sign_ins (
+  id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS access_tokens (
+  token_hash TEXT PRIMARY KEY,
+  sign_in_id TEXT NOT NULL REFERENCES sign_ins(id) ON DELETE CASCADE,
+  expires_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS refresh_tokens (
+  token_hash TEXT PRIMARY KEY,
+  sign_in_id TEXT NOT NULL REFERENCES sign_ins(id) ON DELETE CASCADE,
+  expires_at INTEGER NOT NULL,
+  used_at INTEGER
+);
+CREATE INDEX IF NOT EXISTS access_tokens_by_sign_in ON access_tokens(sign_in_id);
+CREATE INDEX IF NOT EXISTS refresh_tokens_by_sign_in ON refresh_tokens(sign_in_id);
+CREATE TABLE IF NOT EXISTS projects (
+  id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  slug TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL,
+  selection_limit INTEGER NOT NULL CHECK (selection_limit >= 1),
+  source_folder_path TEXT,
+  source_folder_id TEXT,
+  status TEXT NOT NULL DEFAULT 'open' CHECK (status IN ('open', 'submitted')),
+  submitted_at INTEGER,
+  access_code TEXT,
+  access_code_created_at INTEGER,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS projects_by_user ON projects(user_id, source_folder_id);
+CREATE TABLE IF NOT EXISTS photos (
+  id TEXT PRIMARY KEY,
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  original_file_name TEXT NOT NULL,
+  blob_key TEXT NOT NULL UNIQUE,
+  etag TEXT NOT NULL,
+  byte_size INTEGER NOT NULL,
+  width INTEGER NOT NULL,
+  height INTEGER NOT NULL,
+  created_at INTEGER NOT NULL,
+  UNIQUE (project_id, original_file_name)
+);
+CREATE TABLE IF NOT EXISTS picks (
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  photo_id TEXT NOT NULL REFERENCES photos(id) ON DELETE CASCADE,
+  picked_at INTEGER NOT NULL,
+  PRIMARY KEY (project_id, photo_id)
+);
+CREATE INDEX IF NOT EXISTS picks_by_photo ON picks(photo_id);
+CREATE TABLE IF NOT EXISTS client_sessions (
+  token_hash TEXT PRIMARY KEY,
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  expires_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS client_sessions_by_project ON client_sessions(project_id);
+PRAGMA user_version = 1;
+)sql";
+
+constexpr std::string_view kProjectColumns =
+    "p.id, p.user_id, p.slug, p.name, p.selection_limit, p.source_folder_path, p.source_folder_id, p.status, "
+    "p.submitted_at, p.access_code, p.access_code_created_at, p.created_at, p.updated_at, "
+    "(SELECT COUNT(*) FROM photos WHERE project_id = p.id)";
+
+constexpr std::string_view kPhotoColumns =
+    "id, project_id, original_file_name, blob_key, etag, byte_size, width, height, created_at";
+
+ProjectRecord read_project(const sql::Statement& s) {
+  ProjectRecord p;
+  p.id = s.text(0);
+  p.user_id = s.text(1);
+  p.slug = s.text(2);
+  p.name = s.text(3);
+  p.selection_limit = s.int64(4);
+  p.source_folder_path = s.optional_text(5);
+  p.source_folder_id = s.optional_text(6);
+  p.status = s.text(7);
+  p.submitted_at = s.optional_int64(8);
+  p.access_code = s.optional_text(9);
+  p.access_code_created_at = s.optional_int64(10);
+  p.created_at = s.int64(11);
+  p.updated_at = s.int64(12);
+  p.photo_count = s.int64(13);
+  return p;
+}
+
+PhotoRecord read_photo(const sql::Statement& s) {
+  PhotoRecord p;
+  p.id = s.text(0);
+  p.project_id = s.text(1);
+  p.original_file_name = s.text(2);
+  p.blob_key = s.text(3);
+  p.etag = s.text(4);
+  p.byte_size = s.int64(5);
+  p.width = static_cast<int>(s.int64(6));
+  p.height = static_cast<int>(s.int64(7));
+  p.created_at = s.int64(8);
+  return p;
+}
+
+// A write transaction, rolled back unless committed.
+class Transaction {
+ public:
+  explicit Transaction(sqlite3* db) : db_(db), begun_(sql::exec(db, "BEGIN IMMEDIATE")) {}
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction() {
+    if (begun_ && !committed_) (void)sql::exec(db_, "ROLLBACK");
+  }
+  const std::expected<void, std::string>& begun() const { return begun_; }
+  std::expected<void, std::string> commit() {
+    committed_ = true;
+    return sql::exec(db_, "COMMIT");
+  }
+
+ private:
+  sqlite3* db_;
+  std::expected<void, std::string> begun_;
+  bool committed_ = false;
+};
+
+#define TRY(expr)                                             \
+  do {                                                        \
+    auto try_result_ = (expr);                                \
+    if (!try_result_) return std::unexpected(try_result_.error()); \
+  } while (0)
+
+void bind_value(sql::Statement& s, int index, const std::string& text) { s.bind(index, std::string_view(text)); }
+void bind_value(sql::Statement& s, int index, const std::optional<std::string>& text) { s.bind(index, text); }
+void bind_value(sql::Statement& s, int index, std::int64_t value) { s.bind(index, value); }
+void bind_value(sql::Statement& s, int index, int value) { s.bind(index, value); }
+
+// Runs a statement that returns no rows.
+template <class... Args>
+std::expected<void, std::string> run(sqlite3* db, std::string_view text, const Args&... args) {
+  sql::Statement s(db, text);
+  if (!s.ok()) return std::unexpected(s.error());
+  int index = 0;
+  (bind_value(s, ++index, args), ...);
+  return s.run();
+}
+
+// Runs a statement and answers its first row read by `read`, if any.
+template <class Read, class... Args>
+auto first_row(sqlite3* db, std::string_view text, Read read, const Args&... args)
+    -> std::expected<std::optional<decltype(read(std::declval<const sql::Statement&>()))>, std::string> {
+  sql::Statement s(db, text);
+  if (!s.ok()) return std::unexpected(s.error());
+  int index = 0;
+  (bind_value(s, ++index, args), ...);
+  auto row = s.step();
+  if (!row) return std::unexpected(row.error());
+  if (!*row) return std::nullopt;
+  return read(s);
+}
+
+// Runs a statement and answers every row read by `read`.
+template <class Read, class... Args>
+auto all_rows(sqlite3* db, std::string_view text, Read read, const Args&... args)
+    -> std::expected<std::vector<decltype(read(std::declval<const sql::Statement&>()))>, std::string> {
+  sql::Statement s(db, text);
+  if (!s.ok()) return std::unexpected(s.error());
+  int index = 0;
+  (bind_value(s, ++index, args), ...);
+  std::vector<decltype(read(std::declval<const sql::Statement&>()))> rows;
+  for (;;) {
+    auto row = s.step();
+    if (!row) return std::unexpected(row.error());
+    if (!*row) return rows;
+    rows.push_back(read(s));
+  }
+}
+
+std::string column0_text(const sql::Statement& s) { return s.text(0); }
+std::int64_t column0_int(const sql::Statement& s) { return s.int64(0); }
+
+std::string project_query(std::string_view where) {
+  return "SELECT " + std::string(kProjectColumns) + " FROM projects p WHERE " + std::string(where);
+}
+
+}  // namespace
+
+Stored<std::unique_ptr<SqliteRecords>> SqliteRecords::open(const std::filesystem::path& path) {
+  auto db = sql::open(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+  if (!db) return std::unexpected(db.error());
+  TRY(sql::exec(db->get(), "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;"));
+  TRY(sql::exec(db->get(), kSchema));
+  return std::unique_ptr<SqliteRecords>(new SqliteRecords(std::move(*db)));
+}
+
+Stored<bool> SqliteRecords::add_user(const UserRecord& user) {
+  std::lock_guard lock(mutex_);
+  auto taken = first_row(db_.get(), "SELECT 1 FROM users WHERE email = ?", column0_int, user.email);
+  if (!taken) return std::unexpected(taken.error());
+  if (*taken) return false;
+  TRY(run(db_.get(), "INSERT INTO users (id, email, password_hash) VALUES (?, ?, ?)", user.id, user.email,
+          user.password_hash));
+  return true;
+}
+
+Stored<std::optional<UserRecord>> SqliteRecords::find_user_by_email(const std::string& email) {
+  std::lock_guard lock(mutex_);
+  return first_row(
+      db_.get(), "SELECT id, email, password_hash FROM users WHERE email = ?",
+      [](const sql::Statement& s) { return UserRecord{s.text(0), s.text(1), s.text(2)}; }, email);
+}
+
+Stored<bool> SqliteRecords::set_password_hash(const std::string& user_id, const std::string& hash) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_.get());
+  TRY(tx.begun());
+  TRY(run(db_.get(), "UPDATE users SET password_hash = ? WHERE id = ?", hash, user_id));
+  if (sqlite3_changes(db_.get()) == 0) return false;
+  TRY(run(db_.get(), "DELETE FROM sign_ins WHERE user_id = ?", user_id));
+  TRY(tx.commit());
+  return true;
+}
+
+Stored<std::optional<std::vector<std::string>>> SqliteRecords::remove_user(const std::string& email) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_.get());
+  TRY(tx.begun());
+  auto id = first_row(db_.get(), "SELECT id FROM users WHERE email = ?", column0_text, email);
+  if (!id) return std::unexpected(id.error());
+  if (!*id) return std::nullopt;
+  auto keys = all_rows(db_.get(),
+                       "SELECT blob_key FROM photos WHERE project_id IN (SELECT id FROM projects WHERE user_id = ?)",
+                       column0_text, **id);
+  if (!keys) return std::unexpected(keys.error());
+  TRY(run(db_.get(), "DELETE FROM users WHERE id = ?", **id));
+  TRY(tx.commit());
+  return std::optional(std::move(*keys));
+}
+
+Stored<void> SqliteRecords::add_sign_in(const std::string& sign_in_id, const std::string& user_id,
+                                        const std::string& access_hash, std::int64_t access_expires_at,
+                                        const std::string& refresh_hash, std::int64_t refresh_expires_at,
+                                        std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_.get());
+  TRY(tx.begun());
+  TRY(run(db_.get(), "INSERT INTO sign_ins (id, user_id, created_at) VALUES (?, ?, ?)", sign_in_id, user_id, now));
+  TRY(run(db_.get(), "INSERT INTO access_tokens (token_hash, sign_in_id, expires_at) VALUES (?, ?, ?)", access_hash,
+          sign_in_id, access_expires_at));
+  TRY(run(db_.get(), "INSERT INTO refresh_tokens (token_hash, sign_in_id, expires_at) VALUES (?, ?, ?)",
+          refresh_hash, sign_in_id, refresh_expires_at));
+  return tx.commit();
+}
+
+Stored<std::optional<AccessTokenRecord>> SqliteRecords::find_access_token(const std::string& access_hash) {
+  std::lock_guard lock(mutex_);
+  return first_row(
+      db_.get(),
+      "SELECT s.user_id, s.id, t.expires_at FROM access_tokens t JOIN sign_ins s ON s.id = t.sign_in_id "
+      "WHERE t.token_hash = ?",
+      [](const sql::Statement& s) { return AccessTokenRecord{s.text(0), s.text(1), s.int64(2)}; }, access_hash);
+}
+
+Stored<RefreshRotation> SqliteRecords::rotate_refresh_token(const std::string& old_refresh_hash,
+                                                            const std::string& access_hash,
+                                                            std::int64_t access_expires_at,
+                                                            const std::string& refresh_hash,
+                                                            std::int64_t refresh_expires_at, std::int64_t now) {
+  struct Row {
+    std::string sign_in_id;
+    std::string user_id;
+    std::int64_t expires_at;
+    bool used;
+  };
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_.get());
+  TRY(tx.begun());
+  auto row = first_row(
+      db_.get(),
+      "SELECT t.sign_in_id, s.user_id, t.expires_at, t.used_at IS NOT NULL FROM refresh_tokens t "
+      "JOIN sign_ins s ON s.id = t.sign_in_id WHERE t.token_hash = ?",
+      [](const sql::Statement& s) { return Row{s.text(0), s.text(1), s.int64(2), s.int64(3) != 0}; },
+      old_refresh_hash);
+  if (!row) return std::unexpected(row.error());
+  if (!*row) return RefreshRotation{RefreshOutcome::unknown, {}};
+  const Row& found = **row;
+  if (found.used) {
+    TRY(run(db_.get(), "DELETE FROM sign_ins WHERE id = ?", found.sign_in_id));
+    TRY(tx.commit());
+    return RefreshRotation{RefreshOutcome::reused, {}};
+  }
+  if (found.expires_at <= now) return RefreshRotation{RefreshOutcome::expired, {}};
+  TRY(run(db_.get(), "UPDATE refresh_tokens SET used_at = ? WHERE token_hash = ?", now, old_refresh_hash));
+  TRY(run(db_.get(), "DELETE FROM access_tokens WHERE sign_in_id = ? AND expires_at <= ?", found.sign_in_id, now));
+  TRY(run(db_.get(), "DELETE FROM refresh_tokens WHERE sign_in_id = ? AND expires_at <= ?", found.sign_in_id, now));
+  TRY(run(db_.get(), "INSERT INTO access_tokens (token_hash, sign_in_id, expires_at) VALUES (?, ?, ?)", access_hash,
+          found.sign_in_id, access_expires_at));
+  TRY(run(db_.get(), "INSERT INTO refresh_tokens (token_hash, sign_in_id, expires_at) VALUES (?, ?, ?)",
+          refresh_hash, found.sign_in_id, refresh_expires_at));
+  TRY(tx.commit());
+  return RefreshRotation{RefreshOutcome::rotated, found.user_id};
+}
+
+Stored<void> SqliteRecords::end_sign_in(const std::string& sign_in_id) {
+  std::lock_guard lock(mutex_);
+  return run(db_.get(), "DELETE FROM sign_ins WHERE id = ?", sign_in_id);
+}
+
+Stored<void> SqliteRecords::insert_project(const ProjectRecord& p) {
+  std::lock_guard lock(mutex_);
+  return run(db_.get(),
+             "INSERT INTO projects (id, user_id, slug, name, selection_limit, source_folder_path, source_folder_id, "
+             "status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, 'open', ?, ?)",
+             p.id, p.user_id, p.slug, p.name, p.selection_limit, p.source_folder_path, p.source_folder_id,
+             p.created_at, p.updated_at);
+}
+
+Stored<bool> SqliteRecords::update_project(const ProjectRecord& p) {
+  std::lock_guard lock(mutex_);
+  TRY(run(db_.get(),
+          "UPDATE projects SET name = ?, selection_limit = ?, source_folder_path = ?, source_folder_id = ?, "
+          "updated_at = ? WHERE id = ?",
+          p.name, p.selection_limit, p.source_folder_path, p.source_folder_id, p.updated_at, p.id));
+  return sqlite3_changes(db_.get()) > 0;
+}
+
+Stored<std::vector<ProjectRecord>> SqliteRecords::list_projects(const std::string& user_id) {
+  std::lock_guard lock(mutex_);
+  return all_rows(db_.get(), project_query("p.user_id = ? ORDER BY p.created_at, p.rowid"), read_project, user_id);
+}
+
+Stored<std::optional<ProjectRecord>> SqliteRecords::find_project(const std::string& project_id) {
+  std::lock_guard lock(mutex_);
+  return first_row(db_.get(), project_query("p.id = ?"), read_project, project_id);
+}
+
+Stored<std::optional<ProjectRecord>> SqliteRecords::find_project_by_slug(const std::string& slug) {
+  std::lock_guard lock(mutex_);
+  return first_row(db_.get(), project_query("p.slug = ?"), read_project, slug);
+}
+
+Stored<std::optional<ProjectRecord>> SqliteRecords::find_project_by_folder(const std::string& user_id,
+                                                                           const std::string& folder_id) {
+  std::lock_guard lock(mutex_);
+  return first_row(db_.get(),
+                   project_query("p.user_id = ? AND p.source_folder_id = ? ORDER BY p.updated_at DESC, p.rowid DESC "
+                                 "LIMIT 1"),
+                   read_project, user_id, folder_id);
+}
+
+Stored<void> SqliteRecords::set_access_code(const std::string& project_id, const std::string& code,
+                                            std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_.get());
+  TRY(tx.begun());
+  TRY(run(db_.get(), "UPDATE projects SET access_code = ?, access_code_created_at = ? WHERE id = ?", code, now,
+          project_id));
+  TRY(run(db_.get(), "DELETE FROM client_sessions WHERE project_id = ?", project_id));
+  return tx.commit();
+}
+
+Stored<bool> SqliteRecords::submit_project(const std::string& project_id, std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  TRY(run(db_.get(), "UPDATE projects SET status = 'submitted', submitted_at = ? WHERE id = ? AND status = 'open'",
+          now, project_id));
+  return sqlite3_changes(db_.get()) > 0;
+}
+
+Stored<PhotoWriteResult> SqliteRecords::write_photo(const PhotoRecord& photo, std::int64_t max_photos) {
+  struct Existing {
+    std::string id;
+    std::string blob_key;
+    std::int64_t created_at;
+  };
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_.get());
+  TRY(tx.begun());
+  auto existing = first_row(
+      db_.get(), "SELECT id, blob_key, created_at FROM photos WHERE project_id = ? AND original_file_name = ?",
+      [](const sql::Statement& s) { return Existing{s.text(0), s.text(1), s.int64(2)}; }, photo.project_id,
+      photo.original_file_name);
+  if (!existing) return std::unexpected(existing.error());
+  PhotoWriteResult result{PhotoWrite::inserted, photo, std::nullopt};
+  if (*existing) {
+    TRY(run(db_.get(),
+            "UPDATE photos SET blob_key = ?, etag = ?, byte_size = ?, width = ?, height = ? WHERE id = ?",
+            photo.blob_key, photo.etag, photo.byte_size, photo.width, photo.height, (*existing)->id));
+    result.outcome = PhotoWrite::replaced;
+    result.photo.id = (*existing)->id;
+    result.photo.created_at = (*existing)->created_at;
+    result.old_blob_key = (*existing)->blob_key;
+  } else {
+    auto count = first_row(db_.get(), "SELECT COUNT(*) FROM photos WHERE project_id = ?", column0_int,
+                           photo.project_id);
+    if (!count) return std::unexpected(count.error());
+    if (count->value_or(0) >= max_photos) return PhotoWriteResult{PhotoWrite::project_full, photo, std::nullopt};
+    TRY(run(db_.get(),
+            "INSERT INTO photos (id, project_id, original_file_name, blob_key, etag, byte_size, width, height, "
+            "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            photo.id, photo.project_id, photo.original_file_name, photo.blob_key, photo.etag, photo.byte_size,
+            photo.width, photo.height, photo.created_at));
+  }
+  TRY(tx.commit());
+  return result;
+}
+
+Stored<std::vector<PhotoRecord>> SqliteRecords::list_photos(const std::string& project_id) {
+  std::lock_guard lock(mutex_);
+  return all_rows(db_.get(),
+                  "SELECT " + std::string(kPhotoColumns) + " FROM photos WHERE project_id = ? ORDER BY created_at, rowid",
+                  read_photo, project_id);
+}
+
+Stored<std::optional<PhotoRecord>> SqliteRecords::find_photo_by_blob(const std::string& blob_key) {
+  std::lock_guard lock(mutex_);
+  return first_row(db_.get(), "SELECT " + std::string(kPhotoColumns) + " FROM photos WHERE blob_key = ?", read_photo,
+                   blob_key);
+}
+
+Stored<std::vector<std::string>> SqliteRecords::all_blob_keys() {
+  std::lock_guard lock(mutex_);
+  return all_rows(db_.get(), "SELECT blob_key FROM photos", column0_text);
+}
+
+Stored<std::vector<std::string>> SqliteRecords::list_picks(const std::string& project_id) {
+  std::lock_guard lock(mutex_);
+  return all_rows(db_.get(),
+                  "SELECT k.photo_id FROM picks k JOIN photos p ON p.id = k.photo_id WHERE k.project_id = ? "
+                  "ORDER BY p.created_at, p.rowid",
+                  column0_text, project_id);
+}
+
+Stored<PickOutcome> SqliteRecords::add_pick(const std::string& project_id, const std::string& photo_id,
+                                            std::int64_t now) {
+  struct State {
+    std::string status;
+    std::int64_t limit;
+    std::int64_t picks;
+  };
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_.get());
+  TRY(tx.begun());
+  auto state = first_row(
+      db_.get(),
+      "SELECT status, selection_limit, (SELECT COUNT(*) FROM picks WHERE project_id = p.id) FROM projects p "
+      "WHERE id = ?",
+      [](const sql::Statement& s) { return State{s.text(0), s.int64(1), s.int64(2)}; }, project_id);
+  if (!state) return std::unexpected(state.error());
+  if (!*state) return PickOutcome::no_such_photo;
+  if ((*state)->status != "open") return PickOutcome::submitted;
+  auto photo = first_row(db_.get(),
+                         "SELECT (SELECT COUNT(*) FROM picks WHERE project_id = ?1 AND photo_id = ?2) FROM photos "
+                         "WHERE id = ?2 AND project_id = ?1",
+                         column0_int, project_id, photo_id);
+  if (!photo) return std::unexpected(photo.error());
+  if (!*photo) return PickOutcome::no_such_photo;
+  if (**photo > 0) return PickOutcome::already_picked;
+  if ((*state)->picks >= (*state)->limit) return PickOutcome::limit_reached;
+  TRY(run(db_.get(), "INSERT INTO picks (project_id, photo_id, picked_at) VALUES (?, ?, ?)", project_id, photo_id,
+          now));
+  TRY(tx.commit());
+  return PickOutcome::picked;
+}
+
+Stored<bool> SqliteRecords::remove_pick(const std::string& project_id, const std::string& photo_id) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_.get());
+  TRY(tx.begun());
+  auto status = first_row(db_.get(), "SELECT status FROM projects WHERE id = ?", column0_text, project_id);
+  if (!status) return std::unexpected(status.error());
+  if (!*status || **status != "open") return false;
+  TRY(run(db_.get(), "DELETE FROM picks WHERE project_id = ? AND photo_id = ?", project_id, photo_id));
+  TRY(tx.commit());
+  return true;
+}
+
+Stored<void> SqliteRecords::add_client_session(const std::string& session_hash, const std::string& project_id,
+                                               std::int64_t expires_at) {
+  std::lock_guard lock(mutex_);
+  return run(db_.get(), "INSERT INTO client_sessions (token_hash, project_id, expires_at) VALUES (?, ?, ?)",
+             session_hash, project_id, expires_at);
+}
+
+Stored<std::optional<std::string>> SqliteRecords::find_client_session(const std::string& session_hash,
+                                                                      std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  return first_row(db_.get(), "SELECT project_id FROM client_sessions WHERE token_hash = ? AND expires_at > ?",
+                   column0_text, session_hash, now);
+}
+
+}  // namespace loupewise::proofing

@@ -1,0 +1,66 @@
+#pragma once
+// The records in one SQLite database (WAL) in the data folder. One connection
+// behind one lock serves every thread; multi-step operations run in a
+// transaction.
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "catalog/sqlite.h"
+#include "service/records.h"
+
+namespace loupewise::proofing {
+
+class SqliteRecords final : public RecordStore {
+ public:
+  // Opens (creating when missing) the database at `path` and brings its
+  // schema up to date.
+  static Stored<std::unique_ptr<SqliteRecords>> open(const std::filesystem::path& path);
+
+  Stored<bool> add_user(const UserRecord& user) override;
+  Stored<std::optional<UserRecord>> find_user_by_email(const std::string& email) override;
+  Stored<bool> set_password_hash(const std::string& user_id, const std::string& hash) override;
+  Stored<std::optional<std::vector<std::string>>> remove_user(const std::string& email) override;
+
+  Stored<void> add_sign_in(const std::string& sign_in_id, const std::string& user_id, const std::string& access_hash,
+                           std::int64_t access_expires_at, const std::string& refresh_hash,
+                           std::int64_t refresh_expires_at, std::int64_t now) override;
+  Stored<std::optional<AccessTokenRecord>> find_access_token(const std::string& access_hash) override;
+  Stored<RefreshRotation> rotate_refresh_token(const std::string& old_refresh_hash, const std::string& access_hash,
+                                               std::int64_t access_expires_at, const std::string& refresh_hash,
+                                               std::int64_t refresh_expires_at, std::int64_t now) override;
+  Stored<void> end_sign_in(const std::string& sign_in_id) override;
+
+  Stored<void> insert_project(const ProjectRecord& project) override;
+  Stored<bool> update_project(const ProjectRecord& project) override;
+  Stored<std::vector<ProjectRecord>> list_projects(const std::string& user_id) override;
+  Stored<std::optional<ProjectRecord>> find_project(const std::string& project_id) override;
+  Stored<std::optional<ProjectRecord>> find_project_by_slug(const std::string& slug) override;
+  Stored<std::optional<ProjectRecord>> find_project_by_folder(const std::string& user_id,
+                                                              const std::string& folder_id) override;
+  Stored<void> set_access_code(const std::string& project_id, const std::string& code, std::int64_t now) override;
+  Stored<bool> submit_project(const std::string& project_id, std::int64_t now) override;
+
+  Stored<PhotoWriteResult> write_photo(const PhotoRecord& photo, std::int64_t max_photos) override;
+  Stored<std::vector<PhotoRecord>> list_photos(const std::string& project_id) override;
+  Stored<std::optional<PhotoRecord>> find_photo_by_blob(const std::string& blob_key) override;
+  Stored<std::vector<std::string>> all_blob_keys() override;
+
+  Stored<std::vector<std::string>> list_picks(const std::string& project_id) override;
+  Stored<PickOutcome> add_pick(const std::string& project_id, const std::string& photo_id,
+                               std::int64_t now) override;
+  Stored<bool> remove_pick(const std::string& project_id, const std::string& photo_id) override;
+
+  Stored<void> add_client_session(const std::string& session_hash, const std::string& project_id,
+                                  std::int64_t expires_at) override;
+  Stored<std::optional<std::string>> find_client_session(const std::string& session_hash,
+                                                         std::int64_t now) override;
+
+ private:
+  explicit SqliteRecords(sql::Connection db) : db_(std::move(db)) {}
+
+  std::mutex mutex_;
+  sql::Connection db_;
+};
+
+}  // namespace loupewise::proofing

@@ -1,0 +1,216 @@
+// The client page's API over real HTTP: unlock by slug and code, the session
+// cookie, picks within the limit, submission, code renewal and attempt limits.
+#include "tests/test_jpeg.h"
+#include "tests/test_server.h"
+
+namespace loupewise::proofing::testing {
+namespace {
+
+class ClientTest : public ::testing::Test {
+ protected:
+  explicit ClientTest(Settings settings = fast_settings(), http::ServerOptions options = {})
+      : server(settings, options) {
+    for (int i = 0; i < 3; ++i) {
+      auto answer = server.upload(token, project["id"], make_jpeg(16, 16, i), "IMG_" + std::to_string(i) + ".jpg");
+      photo_ids.push_back(body_of(answer)["photo"]["id"].get<std::string>());
+    }
+  }
+
+  std::string base() const { return "/api/client/projects/" + project["slug"].get<std::string>(); }
+  int pick(const std::string& cookie, const std::string& photo_id, const char* method = "PUT") {
+    return server.client_send(method, base() + "/picks/" + photo_id, cookie)->status;
+  }
+
+  TestServer server;
+  std::string token = server.signed_in_user("ana@example.com");
+  json project = server.create_project(token, "Wedding", "folder-1", 2);
+  std::vector<std::string> photo_ids;
+};
+
+TEST_F(ClientTest, UnlockSetsAProjectScopedHttpOnlyCookie) {
+  auto code = server.new_code(token, project);
+  std::string typed = " " + code.substr(0, 3) + " " + code.substr(3) + " ";
+  for (auto& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto answer = server.unlock(project, typed);
+  ASSERT_EQ(answer->status, 200) << answer->body;
+  auto cookie = answer->get_header_value("Set-Cookie");
+  EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+  EXPECT_NE(cookie.find("SameSite=Lax"), std::string::npos);
+  EXPECT_NE(cookie.find("Path=" + base() + ";"), std::string::npos) << cookie;
+  EXPECT_EQ(cookie.find("Secure"), std::string::npos);  // the service is reached over http here
+  auto shown = body_of(answer)["project"];
+  EXPECT_EQ(shown["name"], "Wedding");
+  EXPECT_EQ(shown["selectionLimit"], 2);
+  EXPECT_FALSE(shown.contains("sourceFolderPath"));
+  EXPECT_FALSE(shown.contains("activeAccessCode"));
+
+  auto view = server.client_send("GET", base(), cookie.substr(0, cookie.find(';')));
+  ASSERT_EQ(view->status, 200);
+  auto photos = body_of(view)["photos"];
+  ASSERT_EQ(photos.size(), 3u);
+  EXPECT_EQ(photos[0]["fileName"], "IMG_0.jpg");
+  EXPECT_EQ(photos[0]["picked"], false);
+  EXPECT_TRUE(photos[0]["previewUrl"].get<std::string>().starts_with("/media/"));
+}
+
+TEST_F(ClientTest, PhotoNamesSurviveTheListingAsWritten) {
+  const std::string name = "a \"quoted\" name é 相片.jpg";
+  ASSERT_EQ(server.upload(token, project["id"], make_jpeg(8, 8), name)->status, 201);
+  auto cookie = server.client_cookie(token, project);
+  auto view = body_of(server.client_send("GET", base(), cookie));
+  ASSERT_TRUE(view.is_object());
+  ASSERT_EQ(view["photos"].size(), 4u);
+  EXPECT_EQ(view["photos"][3]["fileName"], name);
+  EXPECT_EQ(view["project"]["photoCount"], 4);
+}
+
+TEST_F(ClientTest, LockedRequestsAreRefused) {
+  auto cookie = server.client_cookie(token, project);
+  auto other = server.create_project(token, "Other", "folder-2");
+  server.new_code(token, other);
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string cookie;
+    int status;
+  };
+  const Case cases[] = {
+      {"no cookie", base(), "", 401},
+      {"made-up cookie", base(), "loupewise_client=abc", 401},
+      {"cookie of another project", "/api/client/projects/" + other["slug"].get<std::string>(), cookie, 401},
+      {"unknown slug", "/api/client/projects/AAAAAAAAAAAAAAAA", cookie, 404},
+  };
+  for (const auto& c : cases) {
+    auto answer = server.client_send("GET", c.path, c.cookie);
+    EXPECT_EQ(answer->status, c.status) << c.name;
+    EXPECT_FALSE(body_of(answer).value("error", "").empty()) << c.name;
+    EXPECT_FALSE(body_of(answer).contains("photos")) << c.name;
+  }
+  EXPECT_EQ(server.unlock(project, "WRONG9")->status, 401);
+  EXPECT_EQ(body_of(server.unlock(project, "WRONG9"))["error"], "Wrong access code");
+  // A project without a code cannot be opened at all.
+  auto closed = server.create_project(token, "Closed", "folder-3");
+  EXPECT_EQ(server.unlock(closed, "")->status, 401);
+}
+
+TEST_F(ClientTest, RenewingTheCodeEndsSessionsOpenedWithTheOldOne) {
+  auto cookie = server.client_cookie(token, project);
+  ASSERT_EQ(server.client_send("GET", base(), cookie)->status, 200);
+  auto old_code = body_of(server.send("GET", "/api/desktop/projects/" + project["id"].get<std::string>(), token))
+                      ["project"]["activeAccessCode"]["code"]
+                          .get<std::string>();
+  auto new_code = server.new_code(token, project);
+  EXPECT_EQ(server.client_send("GET", base(), cookie)->status, 401);
+  EXPECT_EQ(pick(cookie, photo_ids[0]), 401);
+  if (old_code != new_code) EXPECT_EQ(server.unlock(project, old_code)->status, 401);
+  EXPECT_EQ(server.unlock(project, new_code)->status, 200);
+}
+
+TEST_F(ClientTest, PicksStopAtTheSelectionLimit) {
+  auto cookie = server.client_cookie(token, project);
+  EXPECT_EQ(pick(cookie, photo_ids[0]), 200);
+  EXPECT_EQ(pick(cookie, photo_ids[0]), 200);  // picking twice is one pick
+  EXPECT_EQ(pick(cookie, photo_ids[1]), 200);
+  auto over = server.client_send("PUT", base() + "/picks/" + photo_ids[2], cookie);
+  EXPECT_EQ(over->status, 409);
+  EXPECT_EQ(body_of(over)["error"], "Selection limit reached: at most 2 photos");
+
+  auto unpicked = server.client_send("DELETE", base() + "/picks/" + photo_ids[0], cookie);
+  ASSERT_EQ(unpicked->status, 200);
+  EXPECT_EQ(body_of(unpicked)["picks"], json::array({photo_ids[1]}));
+  EXPECT_EQ(pick(cookie, photo_ids[2]), 200);
+  EXPECT_EQ(pick(cookie, "no-such-photo"), 404);
+  auto view = body_of(server.client_send("GET", base(), cookie));
+  EXPECT_EQ(view["picks"], json::array({photo_ids[1], photo_ids[2]}));
+}
+
+TEST_F(ClientTest, PicksOfAnotherProjectsPhotoAreRefused) {
+  auto other = server.create_project(token, "Other", "folder-2");
+  auto foreign = body_of(server.upload(token, other["id"], make_jpeg(8, 8), "x.jpg"))["photo"]["id"];
+  auto cookie = server.client_cookie(token, project);
+  EXPECT_EQ(pick(cookie, foreign), 404);
+}
+
+TEST_F(ClientTest, SubmissionMakesPicksReadOnlyAndShowsInTheSelection) {
+  auto cookie = server.client_cookie(token, project);
+  EXPECT_EQ(server.client_send("POST", base() + "/submit", cookie)->status, 400);  // nothing picked yet
+  ASSERT_EQ(pick(cookie, photo_ids[1]), 200);
+  auto submitted = server.client_send("POST", base() + "/submit", cookie);
+  ASSERT_EQ(submitted->status, 200);
+  EXPECT_EQ(body_of(submitted)["project"]["submitted"], true);
+
+  EXPECT_EQ(pick(cookie, photo_ids[0]), 409);
+  EXPECT_EQ(pick(cookie, photo_ids[1], "DELETE"), 409);
+  EXPECT_EQ(server.client_send("POST", base() + "/submit", cookie)->status, 409);
+
+  auto selection = body_of(server.send("GET", "/api/desktop/projects/" + project["id"].get<std::string>() +
+                                                  "/selection",
+                                              token))["selection"];
+  EXPECT_EQ(selection["status"], "submitted");
+  EXPECT_EQ(selection["submitted"], true);
+  ASSERT_EQ(selection["photos"].size(), 1u);
+  EXPECT_EQ(selection["photos"][0]["fileName"], "IMG_1.jpg");
+}
+
+TEST_F(ClientTest, ChangesFromAnotherOriginAreRefused) {
+  auto cookie = server.client_cookie(token, project);
+  auto path = base() + "/picks/" + photo_ids[0];
+  for (const char* origin : {"", "http://evil.example", "null"}) {
+    httplib::Headers headers{{"Cookie", cookie}};
+    if (*origin) headers.emplace("Origin", origin);
+    auto answer = server.client().Put(path, headers, "", "application/json");
+    EXPECT_EQ(answer->status, 403) << origin;
+    EXPECT_EQ(body_of(answer)["error"], "Cross-origin request refused");
+  }
+  auto view = body_of(server.client().Get(base(), {{"Cookie", cookie}}));
+  EXPECT_EQ(view["picks"], json::array());
+}
+
+TEST_F(ClientTest, WrongCodesAreLimitedPerProjectAndAddress) {
+  auto code = server.new_code(token, project);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(server.unlock(project, "WRONG" + std::to_string(i))->status, 401);
+  auto blocked = server.unlock(project, code);  // even the right code waits now
+  EXPECT_EQ(blocked->status, 429);
+  EXPECT_FALSE(body_of(blocked).value("error", "").empty());
+  int retry = std::stoi(blocked->get_header_value("Retry-After"));
+  EXPECT_GT(retry, 0);
+  EXPECT_LE(retry, 15 * 60);
+  // Another project is not affected.
+  auto other = server.create_project(token, "Other", "folder-2");
+  EXPECT_EQ(server.unlock(other, server.new_code(token, other))->status, 200);
+
+  server.advance_ms(15 * 60 * 1000);
+  EXPECT_EQ(server.unlock(project, code)->status, 200);
+}
+
+http::ServerOptions behind_https_proxy() {
+  http::ServerOptions options;
+  options.public_url = "https://proof.example.com";
+  options.trust_forwarded_for = true;
+  return options;
+}
+
+class ProxiedClientTest : public ClientTest {
+ protected:
+  ProxiedClientTest() : ClientTest(fast_settings(), behind_https_proxy()) {}
+
+  httplib::Result unlock_from(const std::string& address, const std::string& code) {
+    return server.client().Post(base() + "/unlock",
+                                {{"Origin", "https://proof.example.com"}, {"X-Forwarded-For", "10.0.0.9, " + address}},
+                                json{{"code", code}}.dump(), "application/json");
+  }
+};
+
+TEST_F(ProxiedClientTest, CookieIsSecureAndAttemptsCountPerForwardedAddress) {
+  auto code = server.new_code(token, project);
+  for (int i = 0; i < 10; ++i) unlock_from("203.0.113.1", "WRONG1");
+  EXPECT_EQ(unlock_from("203.0.113.1", code)->status, 429);
+  auto other_address = unlock_from("203.0.113.2", code);
+  ASSERT_EQ(other_address->status, 200);
+  EXPECT_NE(other_address->get_header_value("Set-Cookie").find("; Secure"), std::string::npos);
+  // The service's own address is not its public origin.
+  EXPECT_EQ(server.unlock(project, code)->status, 403);
+}
+
+}  // namespace
+}  // namespace loupewise::proofing::testing

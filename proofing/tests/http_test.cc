@@ -1,0 +1,187 @@
+// What every answer carries and how the service meets bad input, slow
+// clients and secrets in its logs, over real HTTP.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <mutex>
+
+#include "app/logging.h"
+#include "tests/test_jpeg.h"
+#include "tests/test_server.h"
+
+namespace loupewise::proofing::testing {
+namespace {
+
+class HttpTest : public ::testing::Test {
+ protected:
+  TestServer server;
+  std::string token = server.signed_in_user("ana@example.com");
+  json project = server.create_project(token);
+  std::string id = project["id"].get<std::string>();
+};
+
+TEST_F(HttpTest, EveryAnswerCarriesTheSecurityHeaders) {
+  auto photo = body_of(server.upload(token, id, make_jpeg(8, 8), "a.jpg"))["photo"];
+  struct Case {
+    const char* name;
+    httplib::Result answer;
+  };
+  Case cases[] = {
+      {"JSON", server.send("GET", "/api/desktop/projects", token)},
+      {"401", server.send("GET", "/api/desktop/projects", "")},
+      {"unknown route", server.client().Get("/nothing/here")},
+      {"media", server.client().Get(photo["previewUrl"].get<std::string>())},
+      {"page", server.client().Get("/en/select/" + project["slug"].get<std::string>())},
+      {"too large", server.client().Post("/api/desktop/session", std::string(5 * 1024 * 1024, ' '),
+                                         "application/json")},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.answer) << c.name;
+    EXPECT_EQ(c.answer->get_header_value("X-Content-Type-Options"), "nosniff") << c.name;
+    EXPECT_EQ(c.answer->get_header_value("Referrer-Policy"), "no-referrer") << c.name;
+    EXPECT_FALSE(c.answer->get_header_value("Content-Security-Policy").empty()) << c.name;
+  }
+  EXPECT_EQ(cases[0].answer->get_header_value("Cache-Control"), "no-store");
+  EXPECT_NE(cases[4].answer->get_header_value("Content-Security-Policy").find("default-src 'self'"),
+            std::string::npos);
+}
+
+TEST_F(HttpTest, ClientPagesAreServedInEnglishAndChinese) {
+  auto slug = project["slug"].get<std::string>();
+  for (const char* language : {"en", "zh"}) {
+    auto page = server.client().Get("/" + std::string(language) + "/select/" + slug);
+    ASSERT_EQ(page->status, 200) << language;
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(page->body.find("lang=\"" + std::string(language) + "\""), std::string::npos);
+  }
+  EXPECT_EQ(server.client().Get("/fr/select/" + slug)->status, 404);
+  auto reflected = server.client().Get("/en/select/%3Cscript%3E");
+  EXPECT_EQ(reflected->body.find("<script>"), std::string::npos);
+}
+
+TEST_F(HttpTest, BadInputGetsAClearErrorAndTheServiceKeepsServing) {
+  struct Case {
+    const char* name;
+    std::string method, path, body;
+    int status;
+  };
+  const std::string project_path = "/api/desktop/projects/" + id;
+  const Case cases[] = {
+      {"malformed JSON", "POST", "/api/desktop/projects", "{\"name\": \"x\",", 400},
+      {"JSON array", "POST", "/api/desktop/projects", "[]", 400},
+      {"wrong-typed limit", "POST", "/api/desktop/projects", R"({"name": "x", "selectionLimit": "3"})", 400},
+      {"missing name", "POST", "/api/desktop/projects", R"({"selectionLimit": 3})", 400},
+      {"non-UTF-8 text", "POST", "/api/desktop/projects", "{\"name\": \"caf\xe9\", \"selectionLimit\": 3}", 400},
+      {"oversized JSON", "PATCH", project_path, "{\"name\": \"" + std::string(100 * 1024, 'a') + "\"}", 413},
+      {"body above any limit", "PATCH", project_path, std::string(5 * 1024 * 1024, ' '), 413},
+      {"dot-dot id", "GET", "/api/desktop/projects/../selection", "", 404},
+      {"encoded dot-dot id", "GET", "/api/desktop/projects/%2E%2E/selection", "", 404},
+      {"NUL in id", "GET", "/api/desktop/projects/" + id + "%00/selection", "", 404},
+      {"long id", "GET", "/api/desktop/projects/" + std::string(5000, 'a') + "/selection", "", 404},
+      {"line too long", "GET", "/api/desktop/projects/" + std::string(9000, 'a'), "", 414},
+      {"NUL in slug", "GET", "/api/client/projects/ab%00cd", "", 404},
+      {"long folder id", "GET", "/api/desktop/projects?folderId=" + std::string(300, 'f'), "", 400},
+  };
+  for (const auto& c : cases) {
+    httplib::Request req;
+    req.method = c.method;
+    req.path = c.path;
+    req.headers = {{"Authorization", "Bearer " + token}};
+    if (!c.body.empty()) req.body = c.body, req.headers.emplace("Content-Type", "application/json");
+    auto answer = server.client().send(req);
+    ASSERT_TRUE(answer) << c.name;
+    EXPECT_EQ(answer->status, c.status) << c.name << ": " << answer->body;
+    EXPECT_FALSE(body_of(answer).value("error", "").empty()) << c.name << ": " << answer->body;
+  }
+  auto list = body_of(server.send("GET", "/api/desktop/projects", token))["projects"];
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["name"], "Wedding");
+}
+
+TEST_F(HttpTest, DesktopApiAnswersCorsPreflightButTheClientApiDoesNot) {
+  httplib::Request preflight;
+  preflight.method = "OPTIONS";
+  preflight.path = "/api/desktop/projects/" + id;
+  preflight.headers = {{"Origin", "app://localhost"}, {"Access-Control-Request-Method", "PATCH"}};
+  auto answer = server.client().send(preflight);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 204);
+  EXPECT_NE(answer->get_header_value("Access-Control-Allow-Methods").find("PATCH"), std::string::npos);
+  EXPECT_NE(answer->get_header_value("Access-Control-Allow-Headers").find("Authorization"), std::string::npos);
+  EXPECT_EQ(server.send("GET", "/api/desktop/projects", token)->get_header_value("Access-Control-Allow-Origin"), "*");
+  auto client_api = server.client().Get("/api/client/projects/" + project["slug"].get<std::string>());
+  EXPECT_FALSE(client_api->has_header("Access-Control-Allow-Origin"));
+}
+
+TEST_F(HttpTest, LogsCarryNoTokensCodesPasswordsOrCookies) {
+  std::mutex mutex;
+  std::string logged;
+  log::set_forwarder([&](std::string_view line) {
+    std::lock_guard lock(mutex);
+    logged.append(line).append("\n");
+  });
+  auto pair = body_of(server.send("POST", "/api/desktop/session", "",
+                                  json{{"email", "ana@example.com"}, {"password", "correct horse"}}));
+  server.send("POST", "/api/desktop/session", "", json{{"email", "ana@example.com"}, {"password", "wrong horse"}});
+  auto rotated = body_of(server.send("POST", "/api/desktop/session/refresh", "",
+                                     json{{"refreshToken", pair["refreshToken"]}}));
+  server.send("POST", "/api/desktop/session/refresh", "", json{{"refreshToken", pair["refreshToken"]}});
+  auto photo = body_of(server.upload(token, id, make_jpeg(8, 8), "a.jpg"))["photo"];
+  server.client().Get(photo["previewUrl"].get<std::string>());
+  auto code = server.new_code(token, project);
+  auto cookie = server.client_cookie(token, project);
+  server.client_send("GET", "/api/client/projects/" + project["slug"].get<std::string>(), cookie);
+  server.client().Get("/en/select/" + project["slug"].get<std::string>());
+  log::set_forwarder(nullptr);
+
+  std::lock_guard lock(mutex);
+  ASSERT_NE(logged.find("POST /api/desktop/session"), std::string::npos);  // requests are logged
+  auto media_key = photo["previewUrl"].get<std::string>().substr(7, 32);
+  for (const std::string& secret :
+       {pair["accessToken"].get<std::string>(), pair["refreshToken"].get<std::string>(),
+        rotated["accessToken"].get<std::string>(), token, code, cookie.substr(cookie.find('=') + 1),
+        std::string("correct horse"), std::string("wrong horse"), project["slug"].get<std::string>(), media_key})
+    EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
+}
+
+// A raw connection that sends part of a request and then nothing.
+int stalled_connection(int port, const std::string& partial) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
+  ::send(fd, partial.data(), partial.size(), 0);
+  return fd;
+}
+
+http::ServerOptions short_timeouts() {
+  http::ServerOptions options;
+  options.read_timeout_seconds = 1;
+  return options;
+}
+
+TEST(SlowClientTest, AStalledRequestIsDroppedAndOthersAreServed) {
+  TestServer server(fast_settings(), short_timeouts());
+  auto start = std::chrono::steady_clock::now();
+  int fd = stalled_connection(server.port(),
+                              "POST /api/desktop/session HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n{\"em");
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(server.client().Get("/api/desktop/projects")->status, 401);  // others are still served
+  pollfd waiting{fd, POLLIN, 0};
+  ASSERT_EQ(::poll(&waiting, 1, 5000), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  char buffer[512] = {};
+  auto received = ::recv(fd, buffer, sizeof buffer - 1, 0);
+  ::close(fd);
+  ASSERT_GT(received, 0);
+  EXPECT_TRUE(std::string_view(buffer).starts_with("HTTP/1.1 4")) << buffer;
+}
+
+}  // namespace
+}  // namespace loupewise::proofing::testing

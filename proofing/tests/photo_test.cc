@@ -1,0 +1,158 @@
+// Photo uploads over real HTTP: only real JPEG within the limits is stored,
+// a name uploaded again replaces its photo, and media answers cache well.
+#include "tests/test_jpeg.h"
+#include "tests/test_server.h"
+
+namespace loupewise::proofing::testing {
+namespace {
+
+Settings small_limits() {
+  Settings settings = fast_settings();
+  settings.max_photo_bytes = 64 * 1024;
+  settings.max_photos_per_project = 3;
+  return settings;
+}
+
+class PhotoTest : public ::testing::Test {
+ protected:
+  json photos_of(const json& project, const std::string& cookie) {
+    return body_of(server.client_send("GET", "/api/client/projects/" + project["slug"].get<std::string>(), cookie))
+        ["photos"];
+  }
+  std::int64_t photo_count() {
+    return body_of(server.send("GET", "/api/desktop/projects/" + id, token))["project"]["photoCount"];
+  }
+
+  TestServer server{small_limits()};
+  std::string token = server.signed_in_user("ana@example.com");
+  json project = server.create_project(token);
+  std::string id = project["id"].get<std::string>();
+};
+
+TEST_F(PhotoTest, UploadStoresTheJpegAndServesItByItsPreviewUrl) {
+  auto jpeg = make_jpeg(64, 48);
+  auto answer = server.upload(token, id, jpeg, "DSC_0001.jpg");
+  ASSERT_EQ(answer->status, 201) << answer->body;
+  auto photo = body_of(answer)["photo"];
+  EXPECT_EQ(photo["fileName"], "DSC_0001.jpg");
+  EXPECT_EQ(photo["width"], 64);
+  EXPECT_EQ(photo["height"], 48);
+  EXPECT_EQ(photo_count(), 1);
+
+  auto url = photo["previewUrl"].get<std::string>();
+  ASSERT_TRUE(url.starts_with("/media/"));
+  auto media = server.client().Get(url);  // no token, no cookie: the URL is the capability
+  ASSERT_EQ(media->status, 200);
+  EXPECT_EQ(media->body, jpeg);
+  EXPECT_EQ(media->get_header_value("Content-Type"), "image/jpeg");
+  EXPECT_EQ(media->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+  auto etag = media->get_header_value("ETag");
+  ASSERT_FALSE(etag.empty());
+  auto again = server.client().Get(url, {{"If-None-Match", etag}});
+  EXPECT_EQ(again->status, 304);
+  EXPECT_TRUE(again->body.empty());
+  EXPECT_EQ(server.client().Get("/media/" + std::string(32, '0') + ".jpg")->status, 404);
+}
+
+TEST_F(PhotoTest, InvalidUploadsAreRefusedAndStoreNothing) {
+  auto jpeg = make_jpeg(32, 32);
+  std::string padded = jpeg + std::string(70 * 1024, '\0');
+  struct Case {
+    const char* name;
+    httplib::MultipartFormDataItems items;
+    int status;
+  };
+  auto form = [](std::string bytes, std::string name) {
+    return httplib::MultipartFormDataItems{{"file", std::move(bytes), name, "image/jpeg"},
+                                           {"originalFileName", name, "", ""}};
+  };
+  const Case cases[] = {
+      {"not a JPEG", form("\x89PNG\r\n\x1a\n" + std::string(100, 'x'), "a.jpg"), 415},
+      {"text", form("hello, this is not a photo", "a.jpg"), 415},
+      {"truncated JPEG", form(jpeg.substr(0, jpeg.size() / 2), "a.jpg"), 415},
+      {"too large", form(padded, "a.jpg"), 413},
+      {"zero bytes", form("", "a.jpg"), 400},
+      {"side above 20000", form(make_jpeg(20001, 1), "a.jpg"), 415},
+      {"file field misnamed", {{"photo", jpeg, "a.jpg", "image/jpeg"}, {"originalFileName", "a.jpg", "", ""}}, 400},
+      {"name field missing", {{"file", jpeg, "a.jpg", "image/jpeg"}}, 400},
+      {"name misnamed", {{"file", jpeg, "a.jpg", "image/jpeg"}, {"filename", "a.jpg", "", ""}}, 400},
+      {"name is a path", form(jpeg, "../a.jpg"), 400},
+      {"name is dot-dot", form(jpeg, ".."), 400},
+      {"name not UTF-8", form(jpeg, "caf\xe9.jpg"), 400},
+      {"name with NUL", form(jpeg, std::string("a\0b.jpg", 7)), 400},
+      {"name empty", form(jpeg, ""), 400},
+      {"name too long", form(jpeg, std::string(300, 'n') + ".jpg"), 400},
+  };
+  for (const auto& c : cases) {
+    auto answer = server.client().Post("/api/desktop/projects/" + id + "/photos",
+                                       {{"Authorization", "Bearer " + token}}, c.items);
+    ASSERT_TRUE(answer) << c.name;
+    EXPECT_EQ(answer->status, c.status) << c.name << ": " << answer->body;
+    EXPECT_FALSE(body_of(answer).value("error", "").empty()) << c.name;
+  }
+  auto json_body = server.send("POST", "/api/desktop/projects/" + id + "/photos", token, json{{"file", "x"}});
+  EXPECT_EQ(json_body->status, 400);
+  EXPECT_EQ(photo_count(), 0);
+  EXPECT_EQ(server.photo_file_count(), 0u);
+  // The service keeps serving.
+  EXPECT_EQ(server.upload(token, id, jpeg, "a.jpg")->status, 201);
+}
+
+TEST_F(PhotoTest, UploadingANameAgainReplacesThePhotoAndKeepsItsPick) {
+  auto first = body_of(server.upload(token, id, make_jpeg(40, 30, 1), "IMG_1.jpg"))["photo"];
+  server.upload(token, id, make_jpeg(40, 30, 2), "IMG_2.jpg");
+  auto cookie = server.client_cookie(token, project);
+  auto slug = project["slug"].get<std::string>();
+  ASSERT_EQ(server.client_send("PUT", "/api/client/projects/" + slug + "/picks/" + first["id"].get<std::string>(),
+                               cookie)
+                ->status,
+            200);
+
+  auto newer = make_jpeg(80, 60, 3);
+  auto answer = server.upload(token, id, newer, "IMG_1.jpg");
+  ASSERT_EQ(answer->status, 200) << answer->body;
+  auto replaced = body_of(answer)["photo"];
+  EXPECT_EQ(replaced["id"], first["id"]);
+  EXPECT_EQ(replaced["width"], 80);
+  EXPECT_NE(replaced["previewUrl"], first["previewUrl"]);
+  EXPECT_EQ(photo_count(), 2);
+  EXPECT_EQ(server.photo_file_count(), 2u);
+  EXPECT_EQ(server.client().Get(first["previewUrl"].get<std::string>())->status, 404);
+  EXPECT_EQ(server.client().Get(replaced["previewUrl"].get<std::string>())->body, newer);
+
+  auto photos = photos_of(project, cookie);
+  ASSERT_EQ(photos.size(), 2u);
+  EXPECT_EQ(photos[0]["id"], first["id"]);
+  EXPECT_EQ(photos[0]["picked"], true);
+}
+
+TEST_F(PhotoTest, AProjectHoldsAtMostTheSetNumberOfPhotos) {
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(server.upload(token, id, make_jpeg(16, 16, i), "p" + std::to_string(i) + ".jpg")->status, 201);
+  auto over = server.upload(token, id, make_jpeg(16, 16, 9), "p9.jpg");
+  EXPECT_EQ(over->status, 409);
+  EXPECT_FALSE(body_of(over).value("error", "").empty());
+  EXPECT_EQ(server.photo_file_count(), 3u);
+  // Replacing one of them is still allowed.
+  EXPECT_EQ(server.upload(token, id, make_jpeg(16, 16, 7), "p1.jpg")->status, 200);
+  EXPECT_EQ(photo_count(), 3);
+}
+
+TEST_F(PhotoTest, SelectionListsThePickedPhotosWithTheirOriginalNames) {
+  auto a = body_of(server.upload(token, id, make_jpeg(16, 16, 1), "A 1.jpg"))["photo"];
+  auto b = body_of(server.upload(token, id, make_jpeg(16, 16, 2), "相片.jpg"))["photo"];
+  server.upload(token, id, make_jpeg(16, 16, 3), "C.jpg");
+  auto cookie = server.client_cookie(token, project);
+  auto picks = "/api/client/projects/" + project["slug"].get<std::string>() + "/picks/";
+  server.client_send("PUT", picks + b["id"].get<std::string>(), cookie);
+  server.client_send("PUT", picks + a["id"].get<std::string>(), cookie);
+
+  auto selection = body_of(server.send("GET", "/api/desktop/projects/" + id + "/selection", token))["selection"];
+  ASSERT_EQ(selection["photos"].size(), 2u);
+  EXPECT_EQ(selection["photos"][0]["fileName"], "A 1.jpg");
+  EXPECT_EQ(selection["photos"][1]["fileName"], "相片.jpg");
+  EXPECT_EQ(selection["photos"][1]["previewUrl"], b["previewUrl"]);
+}
+
+}  // namespace
+}  // namespace loupewise::proofing::testing
