@@ -1,6 +1,7 @@
 #include "preview/preview_locator.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "preview/embedded_jpeg.h"
 #include "preview/raw_structure.h"
@@ -11,6 +12,13 @@ namespace {
 // The first read of a candidate: enough for a JPEG's first segments, so a
 // span that is no displayable JPEG (a lossless sensor stream) costs little.
 constexpr std::size_t kCandidateHead = 4096;
+
+bool has_text(ByteReader& data, std::size_t at, std::string_view text) {
+  if (data.size() < at + text.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (data.at(at + i) != static_cast<std::uint8_t>(text[i])) return false;
+  return true;
+}
 
 std::vector<std::uint8_t> copy_of(Bytes bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -26,6 +34,13 @@ std::optional<LocatedJpeg> raf_jpeg(int fd, std::size_t size, ByteReader& header
 }
 
 }  // namespace
+
+std::optional<RawStructure> read_raw_structure(ByteReader& data) {
+  if (has_text(data, 6, "HEAPCCDR")) return read_ciff_structure(data);
+  if (has_text(data, 4, "ftyp")) return read_bmff_structure(data);
+  if (has_text(data, 0, "II") || has_text(data, 0, "MM")) return read_tiff_structure(data);
+  return std::nullopt;
+}
 
 std::size_t largest_unexplained(std::vector<ByteRange> explained, std::size_t size) {
   std::ranges::sort(explained, {}, &ByteRange::begin);

@@ -1,7 +1,6 @@
 #include "preview/raw_structure.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace loupewise::preview {
 
@@ -43,24 +42,6 @@ std::uint32_t OrderedReader::u32(std::uint64_t at) const {
 std::uint64_t OrderedReader::u64(std::uint64_t at) const {
   const std::uint64_t a = u32(at), b = u32(at + 4);
   return big_endian ? a << 32 | b : b << 32 | a;
-}
-
-namespace {
-
-bool has_text(ByteReader& data, std::size_t at, std::string_view text) {
-  if (data.size() < at + text.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (data.at(at + i) != static_cast<std::uint8_t>(text[i])) return false;
-  return true;
-}
-
-}  // namespace
-
-std::optional<RawStructure> read_raw_structure(ByteReader& data) {
-  if (has_text(data, 6, "HEAPCCDR")) return read_ciff_structure(data);
-  if (has_text(data, 4, "ftyp")) return read_bmff_structure(data);
-  if (has_text(data, 0, "II") || has_text(data, 0, "MM")) return read_tiff_structure(data);
-  return std::nullopt;
 }
 
 }  // namespace loupewise::preview
