@@ -30,10 +30,12 @@ bool ByteReader::load(std::size_t pos) {
   std::size_t want = std::min(buffer_.size(), size_ - pos);
   if (growing_) {
     if (pos < begin_) return false;
+    // The first read takes the head; the next one the rest of the hinted
+    // span at once; past it, steps that grow with what is held.
     from = begin_ + length_;
-    std::size_t until = std::max(pos + 1, from + std::max(first_, length_));
-    if (pos < hint_end_) until = std::min(until, std::max(hint_end_, pos + 1));
-    want = std::min(until, size_) - from;
+    std::size_t until = from + first_;
+    if (length_ > 0) until = pos < hint_end_ ? hint_end_ : from + std::max(first_, length_);
+    want = std::min(std::max(until, pos + 1), size_) - from;
   }
   if (budget_) {
     if (want > budget_->limit - std::min(budget_->used, budget_->limit)) {
@@ -78,6 +80,14 @@ std::size_t ByteReader::find_ff(std::size_t from, std::size_t to) {
     from = end;
   }
   return to;
+}
+
+std::vector<std::uint8_t> ByteReader::take(std::size_t begin, std::size_t end) {
+  auto bytes = held(begin, end);
+  if (!growing_ || bytes.empty() || begin != begin_) return {bytes.begin(), bytes.end()};
+  buffer_.resize(end - begin);
+  length_ = 0;
+  return std::move(buffer_);
 }
 
 std::span<const std::uint8_t> ByteReader::held(std::size_t begin, std::size_t end) const {

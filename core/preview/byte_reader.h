@@ -30,10 +30,11 @@ class ByteReader {
   ByteReader(int fd, std::size_t size, std::size_t window, ReadBudget* budget = nullptr);
 
   // A reader of the file from `origin` on that keeps everything it reads:
-  // the first read takes `first` bytes, each later one at least as many as
-  // are held (up to `hint_end` while the position lies before it), so a
-  // walk over [origin, hint_end) reads each byte once and the bytes stay
-  // available through held(). Positions before `origin` read as 0.
+  // the first read takes `first` bytes, the next one the rest up to
+  // `hint_end` (when the position lies before it), later ones at least as
+  // many as are held. A walk over [origin, hint_end) so reads each byte
+  // once in two requests, and the bytes stay available through held() and
+  // take(). Positions before `origin` read as 0.
   static ByteReader growing(int fd, std::size_t size, std::size_t origin, std::size_t first, std::size_t hint_end,
                             ReadBudget* budget);
 
@@ -50,6 +51,11 @@ class ByteReader {
 
   // The bytes of `range` when all of them are in the window, else empty.
   std::span<const std::uint8_t> held(std::size_t begin, std::size_t end) const;
+
+  // The bytes of `range` as a vector of their own, taken from the window
+  // without a copy when a growing reader holds them from its origin (the
+  // reader is then empty), else copied; empty when not all are held.
+  std::vector<std::uint8_t> take(std::size_t begin, std::size_t end);
 
   // The errno of the first failed read (an early end of the file counts as
   // EIO, a read past the budget as ENOBUFS), or 0.

@@ -20,8 +20,6 @@ bool has_text(ByteReader& data, std::size_t at, std::string_view text) {
   return true;
 }
 
-std::vector<std::uint8_t> copy_of(Bytes bytes) { return {bytes.begin(), bytes.end()}; }
-
 // RAF: the header slot's span read whole, as the RAF rule takes it.
 std::optional<LocatedJpeg> raf_jpeg(int fd, std::size_t size, ByteReader& header, ReadBudget& reads) {
   auto range = raf_slot_jpeg(header, 84);
@@ -30,7 +28,7 @@ std::optional<LocatedJpeg> raf_jpeg(int fd, std::size_t size, ByteReader& header
   ByteReader jpeg = ByteReader::growing(fd, size, range->begin, range->size(), range->end, &reads);
   (void)jpeg.at(range->begin);  // reads the whole span at once
   if (jpeg.error()) return std::nullopt;
-  return LocatedJpeg{*range, copy_of(jpeg.held(range->begin, range->end))};
+  return LocatedJpeg{*range, jpeg.take(range->begin, range->end)};
 }
 
 }  // namespace
@@ -93,7 +91,7 @@ std::optional<LocatedJpeg> locate_by_structure(int fd, std::size_t size, ReadBud
     }
   }
   if (!best || largest_unexplained(std::move(structure->explained), size) >= best->size()) return std::nullopt;
-  return LocatedJpeg{*best, copy_of(best_bytes->held(best->begin, best->end))};
+  return LocatedJpeg{*best, best_bytes->take(best->begin, best->end)};
 }
 
 }  // namespace loupewise::preview
