@@ -31,6 +31,7 @@ struct RawStructure {
 inline constexpr std::size_t kMaxDirectories = 128;   // IFDs, heaps or boxes with children
 inline constexpr std::size_t kMaxEntries = 1024;      // entries of one IFD or heap, boxes in all
 inline constexpr std::size_t kMaxCandidates = 4096;   // in all
+inline constexpr std::size_t kMaxValues = 65536;      // strips or tiles of one image
 inline constexpr std::size_t kDirectoryWindow = 4096;  // bytes per directory read
 inline constexpr std::size_t kDirectoryBudget = 256 * 1024;  // directory bytes read per file
 

@@ -79,10 +79,10 @@ class TiffWalk {
   }
 
   // The unsigned values of an entry (SHORT, LONG, IFD, LONG8), at most
-  // kMaxCandidates of them.
+  // kMaxValues of them.
   std::vector<std::uint64_t> numbers(const Entry& e, const OrderedReader& r) {
     std::vector<std::uint64_t> out;
-    if (e.count > kMaxCandidates) {
+    if (e.count > kMaxValues) {
       out_.fail();
       return out;
     }
