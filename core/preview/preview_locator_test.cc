@@ -105,6 +105,56 @@ Buffer nef_like() {
       {kThumb, kSensor});
 }
 
+Buffer le16(std::uint16_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
+// One little-endian IFD entry holding a LONG.
+Buffer long_entry(std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
+  return concat({le16(tag), le16(type), le32s({1, value})});
+}
+
+// A RAW file whose EXIF IFD holds the maker note `note(at)`, where `at`
+// gives the file positions of the blobs (the sensor data named as IFD0's
+// strip, then `blobs`).
+Buffer with_maker_note(const char* make, const std::function<Buffer(const std::vector<std::uint32_t>&)>& note,
+                       const std::vector<Buffer>& blobs) {
+  std::vector<Buffer> all{kSensor};
+  all.insert(all.end(), blobs.begin(), blobs.end());
+  return tiff_with(
+      [&](const std::vector<std::uint32_t>& at) {
+        Buffer made = note(at);
+        return std::vector<TiffIfd>{
+            {{ascii(0x010F, make), longs(0x0111, {at[0]}), longs(0x0117, {size32(kSensor)}),
+              TiffEntry{0x8769, 4, 1, {}, 1}}},
+            {{TiffEntry{0x927C, 7, size32(made), made}}}};
+      },
+      all);
+}
+
+// An ORF-like file: the preview inside the Olympus maker note, named by its
+// camera settings directory with offsets from the note's start.
+Buffer orf_like() {
+  // "OLYMPUS\0II", version; IFD at 12 naming the settings IFD at 30, whose
+  // two entries name the preview at 60.
+  Buffer note = concat({{'O', 'L', 'Y', 'M', 'P', 'U', 'S', 0, 'I', 'I', 3, 0}, le16(1), long_entry(0x2020, 13, 30),
+                        le32s({0}), le16(2), long_entry(0x0101, 4, 60), long_entry(0x0102, 4, size32(kPreview)),
+                        le32s({0}), kPreview});
+  Buffer file = with_maker_note("OLYMPUS", [&](const std::vector<std::uint32_t>&) { return note; }, {});
+  file[2] = 'R';  // "IIRO"
+  file[3] = 'O';
+  return file;
+}
+
+// A PEF-like file: the Pentax maker note names the preview by its start
+// (from the TIFF header) and length.
+Buffer pef_like() {
+  return with_maker_note(
+      "PENTAX",
+      [&](const std::vector<std::uint32_t>& at) {
+        return concat({{'A', 'O', 'C', 0, 'I', 'I'}, le16(2), long_entry(0x0003, 4, size32(kPreview)),
+                       long_entry(0x0004, 4, at[1]), le32s({0})});
+      },
+      {kPreview});
+}
+
 // An ISO base media box.
 Buffer box(std::string_view type, const Buffer& payload) {
   const std::uint32_t size = static_cast<std::uint32_t>(payload.size() + 8);
@@ -197,6 +247,8 @@ std::vector<Case> cases() {
       {"CR2: the preview strip, not the thumbnail or the lossless stream", "a.CR2", cr2_like(kPreview), true},
       {"DNG: the preview in a SubIFD", "a.DNG", dng_like(), true},
       {"NEF: the preview in the maker note's preview IFD", "a.NEF", nef_like(), true},
+      {"ORF: the preview in the maker note's camera settings", "a.ORF", orf_like(), true},
+      {"PEF: the preview named by the maker note", "a.PEF", pef_like(), true},
       // A JPEG no directory names could be the larger one: only the whole
       // search can tell.
       {"a larger JPEG the directories do not name", "a.CR2", cr2_like(kPreview, concat({kSensor, kFull})), false},
