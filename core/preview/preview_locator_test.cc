@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "preview/embedded_jpeg.h"
 #include "preview/extractor.h"
@@ -313,6 +315,29 @@ TEST(PreviewLocator, ReadsOnlyDirectoriesAndThePreview) {
   EXPECT_TRUE(*ours == kPreview);
   EXPECT_TRUE(report.by_structure);
   EXPECT_LT(report.bytes_read, kPreview.size() + 3 * kDirectoryWindow);
+}
+
+// A file cut short and written again while it is read: each extraction
+// ends with an error or a complete JPEG, never a crash or a hang.
+TEST(PreviewLocator, FileChangingWhileReadGivesAnErrorOrAJpeg) {
+  ScratchFolder folder;
+  const Buffer file = cr2_like(kPreview);
+  const auto path = folder.write("changing.CR2", file);
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    for (std::size_t cut = 0; !done; cut = (cut + 7919) % file.size()) {
+      std::filesystem::resize_file(path, cut);
+      write_file(path, file);
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    auto got = extract_embedded_jpeg(path);
+    if (!got) continue;
+    ASSERT_GE(got->size(), 4u);
+    EXPECT_TRUE((*got)[0] == 0xFF && (*got)[1] == 0xD8 && got->end()[-2] == 0xFF && got->end()[-1] == 0xD9);
+  }
+  done = true;
+  writer.join();
 }
 
 TEST(PreviewLocator, UnexplainedSpans) {
