@@ -9,10 +9,13 @@
 //            `exiftool -b -PreviewImage -JpgFromRaw` on the same files;
 //   warm     the same from the page cache, with `cat` of the files too;
 //   first    the time from scan://completed to the first preview://ready.
+// Beside each wall time it prints the CPU time (user and system) the
+// program spent, which a busy machine disturbs less.
 // Usage: preview_io_bench --headless PATH FOLDER [FOLDER…]
 //   The first folder is the one the pipeline is timed on; every RAW file of
 //   every folder is counted in the bytes table.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,10 +77,25 @@ std::string quoted(const std::vector<fs::path>& files) {
   return out;
 }
 
-double time_command(const std::string& command) {
+// CPU seconds (user and system) of the children that have ended so far.
+double children_cpu() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Wall and CPU seconds of one run.
+struct Times {
+  double wall = 0;
+  double cpu = 0;
+};
+
+Times time_command(const std::string& command) {
+  const double cpu = children_cpu();
   auto start = Clock::now();
-  if (std::system((command + " >/dev/null 2>&1").c_str()) == -1) return -1;
-  return seconds_since(start);
+  if (std::system((command + " >/dev/null 2>&1").c_str()) == -1) return {-1, -1};
+  return {seconds_since(start), children_cpu() - cpu};
 }
 
 // The bytes table: one line per file and a verdict.
@@ -110,6 +128,7 @@ bool print_bytes(const std::vector<fs::path>& files) {
 
 struct PipelineTimes {
   double total = 0;        // select_library_folder to pipeline://completed
+  double cpu = 0;          // CPU seconds of the headless process, start to end
   double scan = 0;         // select_library_folder to scan://completed
   double first_ready = 0;  // scan://completed to the first preview://ready
   double last_ready = 0;   // scan://completed to the last preview://ready
@@ -119,6 +138,7 @@ PipelineTimes time_pipeline(const fs::path& headless, const fs::path& folder, in
   const fs::path data = fs::temp_directory_path() / ("preview_io_bench." + std::to_string(::getpid()));
   fs::remove_all(data);
   PipelineTimes t;
+  const double cpu = children_cpu();
   {
     HeadlessProcess host(headless, data);
     host.request("get_app_data_path", Json::object());  // the process is up before timing starts
@@ -144,6 +164,7 @@ PipelineTimes time_pipeline(const fs::path& headless, const fs::path& folder, in
     t.last_ready = between(scanned, last);
     if (ready < files) std::fprintf(stderr, "preview_io_bench: only %d of %d previews reported\n", ready, files);
   }
+  t.cpu = children_cpu() - cpu;
   fs::remove_all(data);
   return t;
 }
@@ -180,10 +201,10 @@ int main(int argc, char** argv) {
 
   // Each figure is the best of `runs`: the machine is shared.
   constexpr int runs = 3;
-  std::map<std::string, double> cold, warm;
-  PipelineTimes cold_pipeline{1e9, 1e9, 1e9, 1e9}, warm_pipeline{1e9, 1e9, 1e9, 1e9};
-  auto keep_best = [](std::map<std::string, double>& into, const std::string& key, double value) {
-    if (!into.contains(key) || value < into[key]) into[key] = value;
+  std::map<std::string, Times> cold, warm;
+  PipelineTimes cold_pipeline{1e9}, warm_pipeline{1e9};
+  auto keep_best = [](std::map<std::string, Times>& into, const std::string& key, Times value) {
+    if (!into.contains(key) || value.wall < into[key].wall) into[key] = value;
   };
   auto keep_best_pipeline = [](PipelineTimes& into, const PipelineTimes& t) {
     if (t.total < into.total) into = t;
@@ -206,20 +227,21 @@ int main(int argc, char** argv) {
     fresh_out();
     keep_best(warm, "exiftool", time_command(exiftool));
   }
-  cold["ours"] = cold_pipeline.total;
-  warm["ours"] = warm_pipeline.total;
+  cold["ours"] = {cold_pipeline.total, cold_pipeline.cpu};
+  warm["ours"] = {warm_pipeline.total, warm_pipeline.cpu};
   fs::remove_all(out);
 
   std::printf("pipeline on %zu files of %s (scan to every preview ready), seconds, best of %d:\n", files.size(),
               folders[0].filename().c_str(), runs);
-  std::printf("%-10s %8s %8s\n", "", "cold", "warm");
+  std::printf("%-10s %8s %8s %9s %9s\n", "", "cold", "warm", "cold cpu", "warm cpu");
   for (const char* tool : {"ours", "exiv2", "exiftool"})
-    std::printf("%-10s %8.3f %8.3f\n", tool, cold[tool], warm[tool]);
-  std::printf("%-10s %8s %8.3f\n", "cat", "-", warm["cat"]);
-  const bool ahead = cold["ours"] < cold["exiv2"] && cold["ours"] < cold["exiftool"] && warm["ours"] < warm["exiv2"] &&
-                     warm["ours"] < warm["exiftool"];
+    std::printf("%-10s %8.3f %8.3f %9.3f %9.3f\n", tool, cold[tool].wall, warm[tool].wall, cold[tool].cpu,
+                warm[tool].cpu);
+  std::printf("%-10s %8s %8.3f %9s %9.3f\n", "cat", "-", warm["cat"].wall, "-", warm["cat"].cpu);
+  const bool ahead = cold["ours"].wall < cold["exiv2"].wall && cold["ours"].wall < cold["exiftool"].wall &&
+                     warm["ours"].wall < warm["exiv2"].wall && warm["ours"].wall < warm["exiftool"].wall;
   std::printf("ours ahead of exiv2 and exiftool, cold and warm: %s\n", ahead ? "yes" : "NO");
-  std::printf("warm pipeline / cat: %.2f (target: at most 2)\n", warm["ours"] / warm["cat"]);
+  std::printf("warm pipeline / cat: %.2f (target: at most 2)\n", warm["ours"].wall / warm["cat"].wall);
   std::printf("scan completed to first preview://ready: cold %.3f s, warm %.3f s\n", cold_pipeline.first_ready,
               warm_pipeline.first_ready);
   std::printf("of the pipeline: scan %.3f / %.3f s, scan completed to last preview://ready %.3f / %.3f s (cold / warm)\n",
