@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/logging.h"
+#include "preview/exif_directories.h"
 #include "preview/exif_render.h"
+#include "preview/raw_structure.h"
 
 namespace loupewise::preview {
 namespace {
@@ -143,35 +145,56 @@ std::optional<ExtractedExif> read_container(Container container, Exiv2::BasicIo:
   return take_fields(image->exifData());
 }
 
-// Reads up to `limit` bytes from the start of the file with one request.
-std::optional<std::vector<std::uint8_t>> read_head(const std::filesystem::path& path, std::size_t limit) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  std::size_t size = ::fstat(fd, &info) == 0 ? static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) : 0;
-  std::vector<std::uint8_t> buf(std::min(size, limit), 0);
-  ssize_t got = buf.empty() ? 0 : ::read(fd, buf.data(), buf.size());
-  ::close(fd);
+// An open file and its size; the descriptor is closed with the object.
+struct OpenFile {
+  int fd = -1;
+  std::size_t size = 0;
+  explicit OpenFile(const std::filesystem::path& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0) size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+  }
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Up to `limit` bytes from the start of the file, read with one request.
+std::optional<std::vector<std::uint8_t>> read_head(const OpenFile& file, std::size_t limit) {
+  if (file.fd < 0) return std::nullopt;
+  std::vector<std::uint8_t> buf(std::min(file.size, limit), 0);
+  ssize_t got = buf.empty() ? 0 : ::pread(file.fd, buf.data(), buf.size(), 0);
   if (got < 0) return std::nullopt;
   buf.resize(static_cast<std::size_t>(got));
   return buf;
 }
 
-// The first TIFF header in `data`, parsed as bare TIFF.
-std::optional<ExtractedExif> read_first_tiff(Bytes data) {
-  for (std::size_t i = 0; i + 4 <= data.size(); ++i) {
-    if (!is_tiff_header(data, i)) continue;
-    Exiv2::ExifData exif;
-    try {
-      Exiv2::ByteOrder order =
-          Exiv2::ExifParser::decode(exif, data.data() + i, static_cast<std::uint32_t>(data.size() - i));
-      if (order == Exiv2::invalidByteOrder) return std::nullopt;
-    } catch (const Exiv2::AnyError&) {
-      return std::nullopt;
-    }
-    return take_fields(exif);
+// A TIFF file's EXIF record, parsed by exiv2 from its directories alone
+// (the rest of the file is neither read nor mapped).
+std::optional<ExtractedExif> read_tiff_file(const OpenFile& file) {
+  ReadBudget budget{0, kDirectoryBudget};
+  auto sparse = gather_exif_directories(file.fd, file.size, 0, file.size, budget);
+  if (!sparse) return std::nullopt;
+  return read_container(Container::Tiff, Exiv2::BasicIo::AutoPtr(new Exiv2::MemIo(sparse->bytes.get(),
+                                                                                  static_cast<long>(sparse->size))));
+}
+
+// The first TIFF header within the file's first `limit` bytes, parsed as
+// bare TIFF from its directories.
+std::optional<ExtractedExif> read_first_tiff(const OpenFile& file, std::size_t limit) {
+  if (file.fd < 0) return std::nullopt;
+  ReadBudget budget{0, limit + kDirectoryBudget};
+  auto at = find_tiff_header(file.fd, file.size, limit, budget);
+  if (!at) return std::nullopt;
+  auto sparse = gather_exif_directories(file.fd, file.size, *at, std::min(file.size, limit) - *at, budget);
+  if (!sparse) return std::nullopt;
+  Exiv2::ExifData exif;
+  try {
+    Exiv2::ByteOrder order = Exiv2::ExifParser::decode(exif, sparse->bytes.get(), static_cast<std::uint32_t>(sparse->size));
+    if (order == Exiv2::invalidByteOrder) return std::nullopt;
+  } catch (const Exiv2::AnyError&) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return take_fields(exif);
 }
 
 }  // namespace
@@ -187,16 +210,16 @@ Container detect_container(Bytes head) {
 
 ExtractedExif read_exif_file(const std::filesystem::path& path) {
   prepare_exiv2();
-  if (auto head = read_head(path, kHeadBytes)) {
+  OpenFile file(path);
+  if (auto head = read_head(file, kHeadBytes)) {
     Container container = detect_container(*head);
-    if (container != Container::Unknown) {
-      if (auto record = read_container(container, Exiv2::BasicIo::AutoPtr(new Exiv2::FileIo(path.string()))))
-        return *record;
-    }
+    std::optional<ExtractedExif> record;
+    if (container == Container::Tiff) record = read_tiff_file(file);
+    else if (container != Container::Unknown)
+      record = read_container(container, Exiv2::BasicIo::AutoPtr(new Exiv2::FileIo(path.string())));
+    if (record) return *record;
   }
-  if (auto head = read_head(path, kFallbackBytes)) {
-    if (auto record = read_first_tiff(*head)) return *record;
-  }
+  if (auto record = read_first_tiff(file, kFallbackBytes)) return *record;
   log::debug(kTarget, "No EXIF data found in " + path.filename().string());
   return {};
 }

@@ -19,7 +19,9 @@ Container detect_container(Bytes head);
 
 // The file reader. Never fails: when the container is not recognised or
 // holds no EXIF data, the first TIFF header within the first 2,000,000 bytes
-// is parsed as bare TIFF, and without one every field is absent. exiv2's own
+// is parsed as bare TIFF, and without one every field is absent. TIFF
+// streams (TIFF-based RAW files) are read by their directories alone, IFD0
+// and the EXIF IFD, never whole. exiv2's own
 // errors are handled here; anything else it throws (out of memory, a broken
 // invariant) is left to the caller's guard.
 ExtractedExif read_exif_file(const std::filesystem::path& path);

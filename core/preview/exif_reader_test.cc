@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 
 #include "preview/exif_render.h"
@@ -119,7 +120,17 @@ TEST(ExifFile, FallbackTakesTheFirstTiffHeaderInTheFirstTwoMegabytes) {
   EXPECT_EQ(read_exif_file(files.path()), ExtractedExif{});
 }
 
-TEST(ExifFile, TiffBasedRawReadWhole) {
+// Bytes this process has read with read and pread so far.
+std::size_t bytes_read_so_far() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::size_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+TEST(ExifFile, TiffBasedRawReadByItsDirectories) {
   ScratchFolder files;
   // The preview inside carries no EXIF; the RAW's own IFD0 and EXIF IFD do.
   Buffer cr2 = concat({tiff({camera_ifd0(), {{rational(0x829A, 1, 125), short_value(0x8827, 100)}}}),
@@ -128,6 +139,30 @@ TEST(ExifFile, TiffBasedRawReadWhole) {
   EXPECT_EQ(record.camera_model, "\"Canon EOS R5\"");
   EXPECT_EQ(record.shutter_speed, "1/125");
   EXPECT_EQ(record.iso, 100u);
+
+  // Megabytes of sensor data between the directories and a value they
+  // name: the value is read, the sensor data is not.
+  Buffer head = tiff({camera_ifd0(), {{rational(0x829A, 1, 125), ascii(0xA434, "RF24-70mm F2.8 L IS USM")}}});
+  Buffer far = concat({head, sensor_data(8 << 20)});
+  const std::size_t lens_slot = 8 + 2 + 12 * 3 + 4 + 2 + 12;  // the EXIF IFD's second entry
+  const std::uint32_t lens_at = static_cast<std::uint32_t>(far.size());
+  for (int i = 0; i < 4; ++i) far[lens_slot + 8 + i] = static_cast<std::uint8_t>(lens_at >> (8 * i));
+  far = concat({far, Buffer{'F', 'a', 'r', ' ', 'l', 'e', 'n', 's', 0}});
+  far[lens_slot + 4] = 9;  // the count of the new text
+  auto path = files.write("far.CR2", far);
+  const std::size_t before = bytes_read_so_far();
+  auto far_record = read_exif_file(path);
+  const std::size_t spent = bytes_read_so_far() - before;
+  EXPECT_EQ(far_record.lens_model, "\"Far lens\"");
+  EXPECT_EQ(far_record.shutter_speed, "1/125");
+  EXPECT_LT(spent, 64u * 1024);
+
+  // The same for a file whose TIFF header is found by looking for it.
+  auto raf_path = files.write("far.RAF", concat({raf(0, 0, 0, 0, sensor_data(5000)), head, sensor_data(8 << 20)}));
+  const std::size_t raf_before = bytes_read_so_far();
+  auto raf_record = read_exif_file(raf_path);
+  EXPECT_LT(bytes_read_so_far() - raf_before, 128u * 1024);
+  EXPECT_EQ(raf_record.shutter_speed, "1/125");
 }
 
 // The sample camera files, against the values `exiftool -n` reports for the

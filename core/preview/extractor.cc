@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "preview/embedded_jpeg.h"
+#include "preview/preview_locator.h"
 
 namespace loupewise::preview {
 namespace {
@@ -65,21 +66,35 @@ std::expected<std::vector<std::uint8_t>, std::string> read_range(const OpenFile&
 }  // namespace
 
 std::expected<std::vector<std::uint8_t>, std::string> extract_embedded_jpeg(const std::filesystem::path& path,
-                                                                            std::size_t window) {
+                                                                            std::size_t window,
+                                                                            ExtractionReport* report) {
+  ExtractionReport unused;
+  ExtractionReport& told = report ? *report : unused;
+  told = {};
   OpenFile file;
   if (has_jpeg_extension(path)) {
     if (auto opened = open_file(path, file); !opened) return std::unexpected("Cannot read JPEG: " + opened.error());
     auto whole = read_range(file, 0, file.size);
     if (!whole) return std::unexpected("Cannot read JPEG: " + whole.error());
+    told = {file.size, false, 0, file.size};
     return whole;
   }
   if (auto opened = open_file(path, file); !opened) return std::unexpected("Cannot read file: " + opened.error());
-  ByteReader reader(file.fd, file.size, window);
+  ReadBudget reads;
+  if (auto located = locate_by_structure(file.fd, file.size, reads)) {
+    told = {reads.used, true, located->range.begin, located->range.end};
+    return std::move(located->bytes);
+  }
+  ByteReader reader(file.fd, file.size, window, &reads);
   EmbeddedJpeg found = find_embedded_jpeg(reader);
+  told.bytes_read = reads.used;
   if (reader.error()) return std::unexpected("Cannot read file: " + os_error(reader.error()));
   if (!found.range) return std::unexpected(found.raf ? "No embedded JPEG in RAF" : "No embedded JPEG found");
   auto bytes = read_range(file, found.range->begin, found.range->end);
   if (!bytes) return std::unexpected("Cannot read file: " + bytes.error());
+  told.bytes_read += found.range->size();
+  told.begin = found.range->begin;
+  told.end = found.range->end;
   return bytes;
 }
 

@@ -149,6 +149,15 @@ std::optional<ByteRange> find_largest_jpeg(ByteReader& data) {
   return best;
 }
 
+std::optional<ByteRange> jpeg_at(ByteReader& data, std::size_t start) {
+  const std::size_t n = data.size();
+  if (start >= n || n - start <= 3) return std::nullopt;
+  if (data.at(start) != kMarker || data.at(start + 1) != kSoi || data.at(start + 2) != kMarker) return std::nullopt;
+  Walk walk = walk_strict(data, start);
+  if (!walk.ok) return std::nullopt;
+  return ByteRange{start, walk.pos};
+}
+
 std::optional<ByteRange> walk_markers_for_jpeg(ByteReader& data) {
   const std::size_t n = data.size();
   if (n < 2) return std::nullopt;

@@ -30,6 +30,10 @@ struct ByteRange {
 std::optional<ByteRange> find_largest_jpeg(ByteReader& data);
 std::optional<ByteRange> find_largest_jpeg(Bytes data);
 
+// The JPEG that find_largest_jpeg takes when its search reaches `start`:
+// FF D8 FF there, walked by the same rule. None when the walk fails.
+std::optional<ByteRange> jpeg_at(ByteReader& data, std::size_t start);
+
 // The fallback search for files where find_largest_jpeg finds nothing: from
 // each FF D8 it follows marker segments loosely (skipping to the next FF),
 // reads one scan, and takes the span up to its end marker. Keeps the largest

@@ -10,6 +10,7 @@
 #include "catalog/db_state.h"
 #include "catalog/sqlite.h"
 #include "preview/child_process.h"
+#include "preview/embedded_jpeg.h"
 #include "preview/extractor.h"
 #include "testing/fake_host.h"
 #include "testing/temp_dir.h"
@@ -77,6 +78,43 @@ TEST(PreviewCorpus, EveryRawKindMatchesExiftool) {
     ASSERT_TRUE(ours) << ours.error();
     EXPECT_EQ(std::string(ours->begin(), ours->end()), reference);
   }
+}
+
+// The structure-aware choice against the whole-file search on every file
+// of `files`: the same bytes; when there is a preview, found from the
+// structure with few bytes read.
+void expect_structure_matches_search(const std::vector<fs::path>& files) {
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string whole = read_text(file);
+    auto found = find_embedded_jpeg(Bytes(reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size()));
+    ExtractionReport report;
+    auto ours = extract_embedded_jpeg(file, kReadWindow, &report);
+    ASSERT_EQ(ours.has_value(), found.range.has_value()) << (ours ? "" : ours.error());
+    if (!found.range) continue;
+    EXPECT_EQ(std::string(ours->begin(), ours->end()), whole.substr(found.range->begin, found.range->size()));
+    EXPECT_TRUE(report.by_structure);
+    EXPECT_LE(report.bytes_read, found.range->size() * 5 / 4 + 512 * 1024);
+  }
+}
+
+TEST(PreviewCorpus, StructureChoiceMatchesTheWholeFileSearch) {
+  if (!corpus().missing.empty()) GTEST_SKIP() << corpus().missing;
+  std::vector<fs::path> raw;
+  std::ranges::copy_if(corpus_files(), std::back_inserter(raw), [](const fs::path& f) { return !is_jpeg_name(f); });
+  ASSERT_EQ(raw.size(), 6u);
+  expect_structure_matches_search(raw);
+}
+
+TEST(PreviewSamples, StructureChoiceMatchesTheWholeFileSearch) {
+  const char* shared = std::getenv("LOUPEWISE_SHARED_DIR");
+  fs::path dir = shared ? fs::path(shared) / "samples" / "formats" : fs::path();
+  if (dir.empty() || !fs::is_directory(dir)) GTEST_SKIP() << "sample camera files not found (LOUPEWISE_SHARED_DIR/samples/formats)";
+  std::vector<fs::path> raw;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file() && e.path().extension() != ".jpg") raw.push_back(e.path());
+  std::ranges::sort(raw);
+  expect_structure_matches_search(raw);
 }
 
 // The headless program on a data folder, answering and reporting in JSON lines.

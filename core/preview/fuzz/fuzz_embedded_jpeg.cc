@@ -1,27 +1,12 @@
 // Any bytes as a camera file, searched in memory and through a small file
 // window: the searches end, agree with each other, and what they find lies
 // inside the data and starts with a start-of-image marker.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "memory_file.h"
 #include "preview/embedded_jpeg.h"
-
-namespace {
-
-int file_with(const std::uint8_t* data, std::size_t size) {
-  int fd = memfd_create("camera-file", MFD_CLOEXEC);
-  if (fd < 0) std::abort();
-  for (std::size_t done = 0; done < size;) {
-    ssize_t put = write(fd, data + done, size - done);
-    if (put <= 0) std::abort();
-    done += static_cast<std::size_t>(put);
-  }
-  return fd;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace loupewise::preview;
@@ -30,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& r = *in_memory.range;
     if (r.begin >= r.end || r.end > size || data[r.begin] != 0xFF || data[r.begin + 1] != 0xD8) std::abort();
   }
-  int fd = file_with(data, size);
+  int fd = memory_file_with(data, size);
   ByteReader reader(fd, size, 1 + size % 61);
   auto from_file = find_embedded_jpeg(reader);
   close(fd);
