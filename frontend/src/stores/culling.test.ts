@@ -57,10 +57,14 @@ describe('changing folder and filter', () => {
     expect(state().currentAsset?.id).toBe('b');
   });
 
-  it('a new filter puts the index back to 0', () => {
+  it('a new filter keeps the position until its list arrives; the active filter again changes nothing', () => {
     load(['a', 'b'], 1);
+    const before = state();
+    state().setActiveFilter('all');
+    expect(state()).toBe(before);
     state().setActiveFilter('keep');
-    expect(state()).toMatchObject({ activeFilter: 'keep', currentAssetIndex: 0 });
+    expect(state()).toMatchObject({ activeFilter: 'keep', currentAssetIndex: 1, assetIds: ['a', 'b'] });
+    expect(state().currentAsset?.id).toBe('b');
   });
 
   const folders = [folder('f1'), folder('f2'), folder('f3')];

@@ -47,7 +47,10 @@ export interface CullingOperations {
   setFolders(folders: LibraryFolder[]): void;
   /** Makes `id` active; empties the list and the photo on screen until the new list arrives. The active folder again changes nothing. */
   setActiveFolderId(id: string | null): void;
-  /** Changes the filter and puts the index back to 0. */
+  /**
+   * Changes the filter; the index stays until the new list arrives, which then
+   * keeps the photo on screen (see keptIndex). The active filter again changes nothing.
+   */
   setActiveFilter(filter: CullingFilter): void;
   setAssetIds(ids: string[]): void;
   /** Replaces the loaded assets, merging in (and consuming) preview results that arrived earlier. */
@@ -150,7 +153,9 @@ export function createCullingStore(): CullingStore {
       if (activeFolderId === get().activeFolderId) return;
       set({ activeFolderId, currentAssetIndex: 0, assetIds: [], currentAsset: null });
     },
-    setActiveFilter: (activeFilter) => set({ activeFilter, currentAssetIndex: 0 }),
+    setActiveFilter: (activeFilter) => {
+      if (activeFilter !== get().activeFilter) set({ activeFilter });
+    },
     setAssetIds: (assetIds) => set({ assetIds }),
     setAssetMap: (assets) => {
       const assetMap = new Map<string, PhotoAsset>();

@@ -165,8 +165,16 @@ describe('the workspace bar', () => {
     expect(screen.getByTestId('filter-all').textContent).toBe('ALL(3)');
     expect(screen.queryByTestId('export-keeps')).toBeNull();
     fireEvent.click(screen.getByTestId('filter-keep'));
-    expect(culling()).toMatchObject({ activeFilter: 'keep', currentAssetIndex: 0 });
+    expect(culling()).toMatchObject({ activeFilter: 'keep', currentAssetIndex: 1 });
     expect((screen.getByTestId('export-keeps') as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it('clicking the active filter changes nothing', () => {
+    showList(3, 2);
+    draw(<WorkspaceBar />);
+    const before = culling();
+    fireEvent.click(screen.getByTestId('filter-all'));
+    expect(culling()).toBe(before);
   });
 });
 
