@@ -294,4 +294,10 @@ export const en = {
   "proofing.client.notSignedIn": "Not signed in",
   "proofing.client.requestFailed": "Request failed ({{status}})",
   "proofing.client.connectionFailed": "Could not connect to the proofing service at {{base}}. Make sure the service is reachable and its configured base URL is correct. Details: {{detail}}",
+
+  // shortcut conflicts, EXIF display, failed previews, undo
+  "preferences.shortcutConflictTitle": "Shortcut already in use",
+  "preferences.shortcutConflict": "{{keys}} is already used by “{{command}}”.",
+  "preferences.shortcutReassign": "Reassign",
+  "common.cancel": "Cancel",
 } as const;

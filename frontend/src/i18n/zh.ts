@@ -296,4 +296,10 @@ export const zh: Record<keyof typeof en, string> = {
   "proofing.client.notSignedIn": "未登录",
   "proofing.client.requestFailed": "请求失败（{{status}}）",
   "proofing.client.connectionFailed": "无法连接到在线选片服务 {{base}}。请确认该服务可以访问，且配置的服务地址正确。详细信息：{{detail}}",
+
+  // shortcut conflicts, EXIF display, failed previews, undo
+  "preferences.shortcutConflictTitle": "快捷键已被占用",
+  "preferences.shortcutConflict": "{{keys}} 已被“{{command}}”使用。",
+  "preferences.shortcutReassign": "改为此命令",
+  "common.cancel": "取消",
 };
