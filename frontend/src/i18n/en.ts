@@ -300,4 +300,9 @@ export const en = {
   "preferences.shortcutConflict": "{{keys}} is already used by “{{command}}”.",
   "preferences.shortcutReassign": "Reassign",
   "common.cancel": "Cancel",
+  "previewStatus.pending": "Waiting",
+  "previewStatus.extracting": "Extracting",
+  "previewStatus.ready": "Ready",
+  "previewStatus.fallback_decoding": "Decoding",
+  "previewStatus.error": "Failed",
 } as const;

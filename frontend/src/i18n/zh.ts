@@ -302,4 +302,9 @@ export const zh: Record<keyof typeof en, string> = {
   "preferences.shortcutConflict": "{{keys}} 已被“{{command}}”使用。",
   "preferences.shortcutReassign": "改为此命令",
   "common.cancel": "取消",
+  "previewStatus.pending": "等待中",
+  "previewStatus.extracting": "提取中",
+  "previewStatus.ready": "已就绪",
+  "previewStatus.fallback_decoding": "解码中",
+  "previewStatus.error": "失败",
 };

@@ -4,7 +4,7 @@ import type { ReactElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setServices } from '../../bridge';
 import { unavailableServices } from '../../bridge/services-unavailable';
-import { countsKey } from '../../queries/culling';
+import { countsKey, exifKey } from '../../queries/culling';
 import { DEFAULT_BINDINGS, SHORTCUTS_KEY } from '../../queries/shortcuts';
 import type { PhotoAsset } from '../../records/library';
 import { cullingStart, useCullingStore } from '../../stores/culling';
@@ -185,6 +185,29 @@ describe('the info panel and the detail view', () => {
     const panel = screen.getByTestId('info-panel');
     expect(panel.textContent).toContain('JPEG · 0 B');
     expect(panel.textContent).toContain('1 / F / Space');
+  });
+
+  it('shows the camera, lens and metrics as read, the stored text untouched, and the cache status in words', () => {
+    showList(1, 0, { previewStatus: 'ready' });
+    const stored = {
+      assetId: 'p0',
+      cameraMake: '"Canon", ""',
+      cameraModel: '"Canon EOS R6  "',
+      lensModel: '"RF24-70mm F2.8 L IS USM"',
+      shutterSpeed: '1/14.999925',
+      aperture: '2.8',
+      iso: 800,
+      focalLength: '70',
+    };
+    client.setQueryData(exifKey('p0'), stored);
+    draw(<InfoPanel />);
+    const panel = screen.getByTestId('info-panel').textContent;
+    expect(panel).toContain('Canon EOS R6');
+    expect(panel).not.toContain('"');
+    expect(panel).toContain('RF24-70mm F2.8 L IS USM');
+    expect(panel).toContain('1/15 · f/2.8 · ISO 800 · 70 mm');
+    expect(panel).toContain('Ready');
+    expect(client.getQueryData(exifKey('p0'))).toEqual({ ...stored });
   });
 
   it("writes the key mapper's combinations for the shell's platform", async () => {
