@@ -305,4 +305,6 @@ export const en = {
   "previewStatus.ready": "Ready",
   "previewStatus.fallback_decoding": "Decoding",
   "previewStatus.error": "Failed",
+  "workspace.noPreview": "No preview in this file",
+  "exif.previewError": "Preview error",
 } as const;

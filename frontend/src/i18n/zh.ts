@@ -307,4 +307,6 @@ export const zh: Record<keyof typeof en, string> = {
   "previewStatus.ready": "已就绪",
   "previewStatus.fallback_decoding": "解码中",
   "previewStatus.error": "失败",
+  "workspace.noPreview": "此文件中没有预览图",
+  "exif.previewError": "预览错误",
 };

@@ -98,6 +98,13 @@ export function InfoPanel() {
             <Field label={t('exif.metrics')}>{opticalMetrics(exif)}</Field>
           </div>
           <Field label={t('exif.cacheStatus')}>{asset ? t(`previewStatus.${asset.previewStatus}`) : '—'}</Field>
+          {asset?.previewStatus === 'error' && asset.errorCode && (
+            <Field label={t('exif.previewError')}>
+              <span data-testid="info-preview-error" className="text-reject">
+                {asset.errorCode}
+              </span>
+            </Field>
+          )}
           {exif?.captureTime && <div className="text-[10px] text-ink-muted">{exif.captureTime}</div>}
         </div>
         <div className="mt-6 space-y-2 border-t border-line pt-4">

@@ -50,6 +50,7 @@ describe('the viewer', () => {
     }, 'Scanning folder...'],
     ['an empty folder', () => culling().setActiveFolderId('f1'), 'No photos found'],
     ['a RAW photo without preview', () => showList(1, 0, { mediaType: 'raw' }), 'RAW — extracting preview...'],
+    ['a RAW photo whose preview failed', () => showList(1, 0, { mediaType: 'raw', previewStatus: 'error', errorCode: 'No embedded JPEG found' }), 'p0.jpgNo preview in this fileNo embedded JPEG found'],
   ])('with %s says what is going on', (_, arrange, message) => {
     act(arrange);
     draw(<Viewer />);
@@ -208,6 +209,21 @@ describe('the info panel and the detail view', () => {
     expect(panel).toContain('1/15 · f/2.8 · ISO 800 · 70 mm');
     expect(panel).toContain('Ready');
     expect(client.getQueryData(exifKey('p0'))).toEqual({ ...stored });
+  });
+
+  it('a failure that arrives while the photo is on screen replaces "extracting" in the viewer and shows in the panel', () => {
+    showList(2, 0, { mediaType: 'raw' });
+    draw(
+      <>
+        <Viewer />
+        <InfoPanel />
+      </>,
+    );
+    expect(screen.getByTestId('viewer-placeholder').textContent).toContain('extracting preview');
+    act(() => culling().applyPreviewFailed('p0', 'Unsupported RAW container'));
+    expect(screen.getByTestId('viewer-preview-failed').textContent).toBe('p0.jpgNo preview in this fileUnsupported RAW container');
+    expect(screen.getByTestId('info-preview-error').textContent).toBe('Unsupported RAW container');
+    expect(screen.getByTestId('info-panel').textContent).toContain('Failed');
   });
 
   it("writes the key mapper's combinations for the shell's platform", async () => {
