@@ -307,4 +307,7 @@ export const en = {
   "previewStatus.error": "Failed",
   "workspace.noPreview": "No preview in this file",
   "exif.previewError": "Preview error",
+  "rating.clear": "Clear Rating",
+  "rating.undo": "Undo Rating",
+  "commands.group.culling": "Culling",
 } as const;

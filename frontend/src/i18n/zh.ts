@@ -309,4 +309,7 @@ export const zh: Record<keyof typeof en, string> = {
   "previewStatus.error": "失败",
   "workspace.noPreview": "此文件中没有预览图",
   "exif.previewError": "预览错误",
+  "rating.clear": "清除评级",
+  "rating.undo": "撤销评级",
+  "commands.group.culling": "筛选",
 };

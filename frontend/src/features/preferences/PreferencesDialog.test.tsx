@@ -203,13 +203,13 @@ describe('the shortcut editor', () => {
   });
 
   it('resets one binding to its built-in record, and all of them to the answered list', async () => {
-    const changed = { ...DEFAULT_BINDINGS[9]!, key: 'q', code: 'KeyQ' };
+    const changed = { ...DEFAULT_BINDINGS.find((binding) => binding.id === 'rating.keep.1')!, key: 'q', code: 'KeyQ' };
     client.setQueryData(SHORTCUTS_KEY, [changed]);
     answers.set_shortcut_binding = () => null;
     answers.reset_shortcut_bindings = () => DEFAULT_BINDINGS;
     show('shortcuts');
     fireEvent.click(within(row('rating.keep')).getByRole('button', { name: 'Reset' }));
-    await waitFor(() => expect(sent()).toEqual([['set_shortcut_binding', { binding: DEFAULT_BINDINGS[9] }]]));
+    await waitFor(() => expect(sent()).toEqual([['set_shortcut_binding', { binding: DEFAULT_BINDINGS.find((binding) => binding.id === 'rating.keep.1') }]]));
     fireEvent.click(screen.getByRole('button', { name: 'Reset all' }));
     await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Shortcuts reset to defaults'));
     expect(client.getQueryData(SHORTCUTS_KEY)).toEqual(DEFAULT_BINDINGS);

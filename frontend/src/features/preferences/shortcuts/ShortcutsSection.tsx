@@ -24,6 +24,8 @@ const GROUPS: Group[] = [
       { label: 'rating.keep', command: 'rating.keep' },
       { label: 'rating.maybe', command: 'rating.maybe' },
       { label: 'rating.reject', command: 'rating.reject' },
+      { label: 'rating.clear', command: 'rating.clear' },
+      { label: 'rating.undo', command: 'rating.undo' },
     ],
   },
   {
