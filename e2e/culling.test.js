@@ -174,10 +174,25 @@ describe('culling a folder', () => {
     assert.deepEqual(await ratings(app, folderId), ['a.jpg:none', 'b.jpg:keep', 'c.jpg:keep', 'd.jpg:reject']);
   });
 
-  it('filters to the keeps with their count', async () => {
+  it('Ctrl+Z takes back the last rating in the catalogue', async () => {
+    const { page } = app;
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyZ');
+    await page.keyboard.up('Control');
+    await sleep(1500);
+    assert.deepEqual(await ratings(app, folderId), ['a.jpg:none', 'b.jpg:keep', 'c.jpg:keep', 'd.jpg:none']);
+    await page.keyboard.press('KeyX');
+    await sleep(1500);
+    assert.deepEqual(await ratings(app, folderId), ['a.jpg:none', 'b.jpg:keep', 'c.jpg:keep', 'd.jpg:reject']);
+  });
+
+  it('filters to the keeps with their count, staying as near as it can to the photo on screen', async () => {
     const { page } = app;
     await waitForText(page, '[data-testid="filter-keep"]', 'KEEP(2)');
+    // d (rejected) is not a keep and nothing follows it: the keep before it, c.
     await page.click('[data-testid="filter-keep"]');
+    await waitForText(page, '[data-testid="workspace-position"]', '2 / 2');
+    await page.keyboard.press('ArrowLeft');
     await waitForText(page, '[data-testid="workspace-position"]', '1 / 2');
     await page.keyboard.press('ArrowRight');
     await waitForText(page, '[data-testid="workspace-position"]', '2 / 2');

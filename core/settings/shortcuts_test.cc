@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <iterator>
+#include <string>
+#include <string_view>
 
 #include "settings/settings_fixture.h"
 
@@ -22,6 +25,9 @@ constexpr Expected kDefaults[] = {
     {"rating.maybe.2", "rating.maybe", "2", "Digit2", false, 0},
     {"rating.reject.3", "rating.reject", "3", "Digit3", false, 0},
     {"rating.reject.x", "rating.reject", "x", "KeyX", false, 1},
+    {"rating.clear.0", "rating.clear", "0", "Digit0", false, 0},
+    {"rating.clear.backspace", "rating.clear", "Backspace", "Backspace", false, 1},
+    {"rating.undo.z", "rating.undo", "z", "KeyZ", true, 0},
     {"nav.next.right", "nav.next", "ArrowRight", "ArrowRight", false, 0},
     {"nav.next.d", "nav.next", "d", "KeyD", false, 1},
     {"nav.prev.left", "nav.prev", "ArrowLeft", "ArrowLeft", false, 0},
@@ -34,12 +40,13 @@ constexpr Expected kDefaults[] = {
     {"app.preferences.comma", "app.preferences", ",", "Comma", true, 0},
 };
 
-// The same sixteen ordered by command id, sort order and id.
+// The same nineteen ordered by command id, sort order and id.
 const std::vector<std::string> kQueryOrder = {
-    "app.commandPalette.k", "app.preferences.comma", "nav.folderNext.down", "nav.folderPrev.up",
-    "nav.next.right",       "nav.next.d",            "nav.prev.left",       "nav.prev.a",
-    "panel.pinRight.i",     "rating.keep.1",         "rating.keep.f",       "rating.keep.space",
-    "rating.maybe.2",       "rating.reject.3",       "rating.reject.x",     "view.exitDetail.esc",
+    "app.commandPalette.k", "app.preferences.comma",  "nav.folderNext.down", "nav.folderPrev.up",
+    "nav.next.right",       "nav.next.d",             "nav.prev.left",       "nav.prev.a",
+    "panel.pinRight.i",     "rating.clear.0",         "rating.clear.backspace", "rating.keep.1",
+    "rating.keep.f",        "rating.keep.space",      "rating.maybe.2",      "rating.reject.3",
+    "rating.reject.x",      "rating.undo.z",          "view.exitDetail.esc",
 };
 
 Json default_json(const Expected& e) {
@@ -94,7 +101,7 @@ class ShortcutsTest : public testing::SettingsTest {
 
 TEST_F(ShortcutsTest, FreshCatalogueAnswersDefaultsInTableOrderThenInQueryOrder) {
   EXPECT_EQ(get(), defaults_in_table_order());
-  EXPECT_EQ(row_count(), "16");
+  EXPECT_EQ(row_count(), std::to_string(std::size(kDefaults)));
 
   Json second = get();
   EXPECT_EQ(ids(second), kQueryOrder);
@@ -102,7 +109,7 @@ TEST_F(ShortcutsTest, FreshCatalogueAnswersDefaultsInTableOrderThenInQueryOrder)
 }
 
 TEST_F(ShortcutsTest, MergeAddsMissingDefaultsAndKeepsStoredChanges) {
-  // Only one binding stored, and changed: the fifteen others are added and
+  // Only one binding stored, and changed: the eighteen others are added and
   // the change survives.
   Json keep1 = default_binding("rating.keep.1");
   keep1["key"] = "0";
@@ -119,7 +126,7 @@ TEST_F(ShortcutsTest, MergeAddsMissingDefaultsAndKeepsStoredChanges) {
   keepf["code"] = "KeyG";
   ASSERT_TRUE(set(keepf).ok);
   Json after = get();
-  EXPECT_EQ(after.size(), 16u);
+  EXPECT_EQ(after.size(), kQueryOrder.size());
   EXPECT_EQ(*find_id(after, "rating.keep.f"), keepf);
   EXPECT_EQ(*find_id(after, "rating.keep.1"), keep1);
 }
@@ -142,7 +149,7 @@ TEST_F(ShortcutsTest, SetStoresNewAndReplacedBindingsAsReceived) {
   ASSERT_TRUE(set(custom).ok);
   EXPECT_EQ(*find_id(get(), " custom.pin "), custom);
   EXPECT_EQ(query_text("SELECT platform FROM shortcut_bindings WHERE id = ' custom.pin '"), "NULL");
-  EXPECT_EQ(row_count(), "17");
+  EXPECT_EQ(row_count(), std::to_string(std::size(kDefaults) + 1));
 }
 
 // The space bar's key value is one space: capturing it, or resetting the
@@ -192,7 +199,7 @@ TEST_F(ShortcutsTest, SetRefusesBlankFieldsAndUnknownScopes) {
   all_blank["command_id"] = " ";
   EXPECT_EQ(set(all_blank).value, "Shortcut command id is required");
 
-  EXPECT_EQ(row_count(), "16");
+  EXPECT_EQ(row_count(), std::to_string(std::size(kDefaults)));
   EXPECT_EQ(get(), [] {
     Json sorted = Json::array();
     for (const auto& id : kQueryOrder) sorted.push_back(default_binding(id));
@@ -228,7 +235,11 @@ TEST_F(ShortcutsTest, ResetFailingPartWayIsCompletedByTheNextRead) {
   auto reset = invoke("reset_shortcut_bindings");
   EXPECT_FALSE(reset.ok);
   EXPECT_EQ(reset.value, "Failed to save shortcut binding: disk I/O error");
-  EXPECT_EQ(row_count(), "6");
+  // Every default before the refused one in the built-in order was written.
+  const auto refused_at = std::ranges::find_if(kDefaults, [](const Expected& e) {
+    return std::string_view(e.id) == "nav.next.right";
+  });
+  EXPECT_EQ(row_count(), std::to_string(refused_at - std::begin(kDefaults)));
 
   allow_inserts("shortcut_bindings");
   EXPECT_EQ(ids(get()), kQueryOrder);

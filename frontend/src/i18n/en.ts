@@ -294,4 +294,20 @@ export const en = {
   "proofing.client.notSignedIn": "Not signed in",
   "proofing.client.requestFailed": "Request failed ({{status}})",
   "proofing.client.connectionFailed": "Could not connect to the proofing service at {{base}}. Make sure the service is reachable and its configured base URL is correct. Details: {{detail}}",
+
+  // shortcut conflicts, EXIF display, failed previews, undo
+  "preferences.shortcutConflictTitle": "Shortcut already in use",
+  "preferences.shortcutConflict": "{{keys}} is already used by “{{command}}”.",
+  "preferences.shortcutReassign": "Reassign",
+  "common.cancel": "Cancel",
+  "previewStatus.pending": "Waiting",
+  "previewStatus.extracting": "Extracting",
+  "previewStatus.ready": "Ready",
+  "previewStatus.fallback_decoding": "Decoding",
+  "previewStatus.error": "Failed",
+  "workspace.noPreview": "No preview in this file",
+  "exif.previewError": "Preview error",
+  "rating.clear": "Clear Rating",
+  "rating.undo": "Undo Rating",
+  "commands.group.culling": "Culling",
 } as const;

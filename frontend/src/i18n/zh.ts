@@ -296,4 +296,20 @@ export const zh: Record<keyof typeof en, string> = {
   "proofing.client.notSignedIn": "未登录",
   "proofing.client.requestFailed": "请求失败（{{status}}）",
   "proofing.client.connectionFailed": "无法连接到在线选片服务 {{base}}。请确认该服务可以访问，且配置的服务地址正确。详细信息：{{detail}}",
+
+  // shortcut conflicts, EXIF display, failed previews, undo
+  "preferences.shortcutConflictTitle": "快捷键已被占用",
+  "preferences.shortcutConflict": "{{keys}} 已被“{{command}}”使用。",
+  "preferences.shortcutReassign": "改为此命令",
+  "common.cancel": "取消",
+  "previewStatus.pending": "等待中",
+  "previewStatus.extracting": "提取中",
+  "previewStatus.ready": "已就绪",
+  "previewStatus.fallback_decoding": "解码中",
+  "previewStatus.error": "失败",
+  "workspace.noPreview": "此文件中没有预览图",
+  "exif.previewError": "预览错误",
+  "rating.clear": "清除评级",
+  "rating.undo": "撤销评级",
+  "commands.group.culling": "筛选",
 };

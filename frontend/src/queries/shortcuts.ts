@@ -48,12 +48,15 @@ export const DEFAULT_BINDINGS: readonly ShortcutBinding[] = [
   binding('nav.prev.left', 'ArrowLeft', 'ArrowLeft'),
   binding('nav.prev.a', 'a', 'KeyA', 1),
   binding('panel.pinRight.i', 'i', 'KeyI'),
+  binding('rating.clear.0', '0', 'Digit0'),
+  binding('rating.clear.backspace', 'Backspace', 'Backspace', 1),
   binding('rating.keep.1', '1', 'Digit1'),
   binding('rating.keep.f', 'f', 'KeyF', 1),
   binding('rating.keep.space', ' ', 'Space', 2),
   binding('rating.maybe.2', '2', 'Digit2'),
   binding('rating.reject.3', '3', 'Digit3'),
   binding('rating.reject.x', 'x', 'KeyX', 1),
+  binding('rating.undo.z', 'z', 'KeyZ', 0, true),
   binding('view.exitDetail.esc', 'Escape', 'Escape'),
 ];
 

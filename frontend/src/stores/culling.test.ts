@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { folder, loadList, photo } from '../testing/records';
+import type { RatingTag } from '../records/library';
 import { createCullingStore, type CullingStore } from './culling';
 
 let store: CullingStore;
@@ -57,10 +58,14 @@ describe('changing folder and filter', () => {
     expect(state().currentAsset?.id).toBe('b');
   });
 
-  it('a new filter puts the index back to 0', () => {
+  it('a new filter keeps the position until its list arrives; the active filter again changes nothing', () => {
     load(['a', 'b'], 1);
+    const before = state();
+    state().setActiveFilter('all');
+    expect(state()).toBe(before);
     state().setActiveFilter('keep');
-    expect(state()).toMatchObject({ activeFilter: 'keep', currentAssetIndex: 0 });
+    expect(state()).toMatchObject({ activeFilter: 'keep', currentAssetIndex: 1, assetIds: ['a', 'b'] });
+    expect(state().currentAsset?.id).toBe('b');
   });
 
   const folders = [folder('f1'), folder('f2'), folder('f3')];
@@ -118,6 +123,62 @@ describe('the rating queue', () => {
     vi.useFakeTimers({ now: 5_000 });
     state().applyRating('a', 'keep');
     expect(state().lastFlushTime).toBe(5_000);
+  });
+});
+
+describe('undoing ratings', () => {
+  /** Rates the photo on screen with each tag in turn, stepping on after each when `advance`. */
+  function rateOnScreen(tags: RatingTag[], advance: boolean) {
+    for (const tag of tags) {
+      state().applyRating(state().currentAsset!.id, tag);
+      if (advance) {
+        state().goToNext();
+        state().setCurrentAsset(state().assetMap.get(state().assetIds[state().currentAssetIndex]!)!);
+      }
+    }
+  }
+
+  it.each([
+    ['one change on the same photo', ['keep'], false, 1, [['a', 'none']], 'a', 'none'],
+    ['two changes on the same photo, undone one at a time', ['keep', 'reject'], false, 1, [['a', 'keep']], 'a', 'keep'],
+    ['both of them', ['keep', 'reject'], false, 2, [['a', 'none']], 'a', 'none'],
+    ['a rating that changed nothing is not a step', ['keep', 'keep'], false, 1, [['a', 'none']], 'a', 'none'],
+    ['after stepping on, goes back to the photo', ['keep', 'maybe'], true, 1, [['a', 'keep'], ['b', 'none']], 'b', 'none'],
+    ['twice after stepping on', ['keep', 'maybe'], true, 2, [['a', 'none'], ['b', 'none']], 'a', 'none'],
+    ['more undos than changes', ['reject'], false, 3, [['a', 'none']], 'a', 'none'],
+  ] as const)('%s', (_, tags, advance, undos, queue, shown, rating) => {
+    load(['a', 'b', 'c']);
+    rateOnScreen([...tags], advance);
+    for (let i = 0; i < undos; i += 1) state().undoRating();
+    expect(state().flushRatingQueue()).toEqual(queue);
+    expect(state().currentAsset).toMatchObject({ id: shown, ratingTag: rating });
+    expect(state().assetIds[state().currentAssetIndex]).toBe(shown);
+  });
+
+  it('takes back a rating already written: the old value is queued again', () => {
+    load(['a', 'b']);
+    state().applyRating('a', 'reject');
+    expect(state().flushRatingQueue()).toEqual([['a', 'reject']]);
+    expect(state().undoRating()).toEqual({ assetId: 'a', before: 'none' });
+    expect(state().flushRatingQueue()).toEqual([['a', 'none']]);
+    expect(state().undoRating()).toBeNull();
+    expect(state().ratingQueue.size).toBe(0);
+  });
+
+  it('remembers the rating a photo had when it was loaded', () => {
+    loadList(store, ['a'], 0, { ratingTag: 'maybe' });
+    state().applyRating('a', 'none');
+    state().undoRating();
+    expect(state().currentAsset?.ratingTag).toBe('maybe');
+  });
+
+  it('a photo no longer in the list gets its rating back without moving', () => {
+    load(['a', 'b']);
+    state().applyRating('a', 'keep');
+    load(['b'], 0);
+    state().undoRating();
+    expect(state().currentAsset?.id).toBe('b');
+    expect(state().flushRatingQueue()).toEqual([['a', 'none']]);
   });
 });
 

@@ -25,6 +25,15 @@ export type PreviewResult = [string, PreviewPaths];
 /** One queued rating: [asset id, tag]. */
 export type RatingPair = [string, RatingTag];
 
+/** One rating change that undo can take back: the photo and the rating it had before. */
+export interface RatingChange {
+  assetId: string;
+  before: RatingTag;
+}
+
+/** Most rating changes undo remembers; older ones are forgotten. */
+export const UNDO_LIMIT = 500;
+
 export interface CullingFields {
   folders: LibraryFolder[];
   activeFolderId: string | null;
@@ -41,13 +50,18 @@ export interface CullingFields {
   ratingQueue: Map<string, RatingTag>;
   /** Milliseconds since 1970 of the last rating put into the queue. */
   lastFlushTime: number;
+  /** The rating changes made, oldest first, that undo takes back one at a time. */
+  ratingHistory: RatingChange[];
 }
 
 export interface CullingOperations {
   setFolders(folders: LibraryFolder[]): void;
   /** Makes `id` active; empties the list and the photo on screen until the new list arrives. The active folder again changes nothing. */
   setActiveFolderId(id: string | null): void;
-  /** Changes the filter and puts the index back to 0. */
+  /**
+   * Changes the filter; the index stays until the new list arrives, which then
+   * keeps the photo on screen (see keptIndex). The active filter again changes nothing.
+   */
   setActiveFilter(filter: CullingFilter): void;
   setAssetIds(ids: string[]): void;
   /** Replaces the loaded assets, merging in (and consuming) preview results that arrived earlier. */
@@ -67,8 +81,18 @@ export interface CullingOperations {
   goToNextFolder(): void;
   /** Makes the previous folder of the list active (stays at the first; first when none is active). */
   goToPrevFolder(): void;
-  /** Queues `tag` for `assetId` (a later rating of the same photo replaces it in place) and shows it at once on the current photo. */
+  /**
+   * Queues `tag` for `assetId` (a later rating of the same photo replaces it in
+   * place) and shows it at once on the current photo. A rating that differs
+   * from the photo's rating is remembered for undo.
+   */
   applyRating(assetId: string, tag: RatingTag): void;
+  /**
+   * Takes back the last remembered rating change: queues the rating the photo
+   * had before, like any rating, and goes to that photo when it is in the
+   * list. Returns the change, or null when there is none.
+   */
+  undoRating(): RatingChange | null;
   /** Empties the queue; returns its ratings in queue order. */
   flushRatingQueue(): RatingPair[];
   /** Merges finished preview files into the loaded asset, or keeps them until its list loads. */
@@ -99,6 +123,7 @@ export function cullingStart(now = Date.now()): CullingFields {
     skippedUnreadableNames: 0,
     ratingQueue: new Map(),
     lastFlushTime: now,
+    ratingHistory: [],
   };
 }
 
@@ -136,6 +161,28 @@ function withoutPreview(asset: PhotoAsset): PhotoAsset {
   };
 }
 
+/** The rating `assetId` shows now: queued, else on screen, else as loaded; "none" when unknown. */
+function shownRating(state: CullingFields, assetId: string): RatingTag {
+  const { ratingQueue, currentAsset, assetMap } = state;
+  return (
+    ratingQueue.get(assetId) ??
+    (currentAsset?.id === assetId ? currentAsset.ratingTag : assetMap.get(assetId)?.ratingTag) ??
+    'none'
+  );
+}
+
+/** The fields that queue `tag` for `assetId` and show it on the current photo. */
+function queued(state: CullingFields, assetId: string, tag: RatingTag): Partial<CullingFields> {
+  const queue = new Map(state.ratingQueue);
+  queue.set(assetId, tag);
+  const { currentAsset } = state;
+  return {
+    ratingQueue: queue,
+    lastFlushTime: Date.now(),
+    ...(currentAsset?.id === assetId ? { currentAsset: { ...currentAsset, ratingTag: tag } } : {}),
+  };
+}
+
 /** A new culling store with its own pending-preview map; the app uses `useCullingStore`. */
 export function createCullingStore(): CullingStore {
   // Preview results from their arrival until a list load has applied them,
@@ -150,7 +197,9 @@ export function createCullingStore(): CullingStore {
       if (activeFolderId === get().activeFolderId) return;
       set({ activeFolderId, currentAssetIndex: 0, assetIds: [], currentAsset: null });
     },
-    setActiveFilter: (activeFilter) => set({ activeFilter, currentAssetIndex: 0 }),
+    setActiveFilter: (activeFilter) => {
+      if (activeFilter !== get().activeFilter) set({ activeFilter });
+    },
     setAssetIds: (assetIds) => set({ assetIds }),
     setAssetMap: (assets) => {
       const assetMap = new Map<string, PhotoAsset>();
@@ -188,14 +237,26 @@ export function createCullingStore(): CullingStore {
       if (target !== null && target !== activeFolderId) setActiveFolderId(target);
     },
     applyRating: (assetId, tag) => {
-      const { currentAsset, ratingQueue } = get();
-      const queue = new Map(ratingQueue);
-      queue.set(assetId, tag);
+      const state = get();
+      const before = shownRating(state, assetId);
+      const history =
+        before === tag ? state.ratingHistory : [...state.ratingHistory, { assetId, before }].slice(-UNDO_LIMIT);
+      set({ ...queued(state, assetId, tag), ratingHistory: history });
+    },
+    undoRating: () => {
+      const state = get();
+      const change = state.ratingHistory.at(-1);
+      if (!change) return null;
+      const index = state.assetIds.indexOf(change.assetId);
+      const onScreen = index >= 0 ? state.assetMap.get(change.assetId) : undefined;
       set({
-        ratingQueue: queue,
-        lastFlushTime: Date.now(),
-        ...(currentAsset?.id === assetId ? { currentAsset: { ...currentAsset, ratingTag: tag } } : {}),
+        ...queued(state, change.assetId, change.before),
+        ratingHistory: state.ratingHistory.slice(0, -1),
+        ...(onScreen && index !== state.currentAssetIndex
+          ? { currentAssetIndex: index, currentAsset: { ...onScreen, ratingTag: change.before } }
+          : {}),
       });
+      return change;
     },
     flushRatingQueue: () => {
       const pairs = [...get().ratingQueue] as RatingPair[];

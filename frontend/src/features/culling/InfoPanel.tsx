@@ -13,6 +13,7 @@ import { useUiStore } from '../../stores/ui';
 import { bindingsOf } from '../preferences/shortcuts/bindings';
 import { formatCombinations } from '../preferences/shortcuts/format';
 import { useKeyPlatform } from '../preferences/usePlatform';
+import { bodyText, displayText } from './logic/exifDisplay';
 import { formatSize, opticalMetrics } from './logic/formatting';
 
 /** Milliseconds the panel stays after the pointer left it. */
@@ -54,7 +55,7 @@ export function InfoPanel() {
   }, []);
 
   const shown = pinned || hovered;
-  const body = exif?.cameraModel || exif?.cameraMake || '—';
+  const body = bodyText(exif?.cameraMake, exif?.cameraModel) ?? '—';
   return (
     <>
       <div
@@ -91,12 +92,19 @@ export function InfoPanel() {
           <Field label={t('exif.filePath')}>{asset?.absolutePath ?? '—'}</Field>
           <div className="grid grid-cols-2 gap-3">
             <Field label={t('exif.body')}>{body}</Field>
-            <Field label={t('exif.glass')}>{exif?.lensModel || '—'}</Field>
+            <Field label={t('exif.glass')}>{displayText(exif?.lensModel) ?? '—'}</Field>
           </div>
           <div className="rounded-md border border-line p-3">
             <Field label={t('exif.metrics')}>{opticalMetrics(exif)}</Field>
           </div>
-          <Field label={t('exif.cacheStatus')}>{asset?.previewStatus ?? '—'}</Field>
+          <Field label={t('exif.cacheStatus')}>{asset ? t(`previewStatus.${asset.previewStatus}`) : '—'}</Field>
+          {asset?.previewStatus === 'error' && asset.errorCode && (
+            <Field label={t('exif.previewError')}>
+              <span data-testid="info-preview-error" className="text-reject">
+                {asset.errorCode}
+              </span>
+            </Field>
+          )}
           {exif?.captureTime && <div className="text-[10px] text-ink-muted">{exif.captureTime}</div>}
         </div>
         <div className="mt-6 space-y-2 border-t border-line pt-4">

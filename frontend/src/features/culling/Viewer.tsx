@@ -1,5 +1,5 @@
 // The photo on screen, large, or what stands in for it.
-import { FolderOpen, Image as ImageIcon, Loader2 } from 'lucide-react';
+import { FolderOpen, Image as ImageIcon, ImageOff, Loader2 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useCullingStore } from '../../stores/culling';
@@ -51,9 +51,23 @@ export function Viewer() {
   );
 }
 
-/** What stands in for a photo without a picture to show. */
+/**
+ * What stands in for a photo without a picture to show: its failure when the
+ * preview could not be made, the extraction under way for a RAW file, else
+ * the file name.
+ */
 function MissingPicture({ asset }: { asset: PhotoAsset }) {
   const { t } = useTranslation();
+  if (asset.previewStatus === 'error')
+    return (
+      <Placeholder icon={<ImageOff size={40} />}>
+        <div data-testid="viewer-preview-failed" role="status" className="max-w-md text-center">
+          <div className="text-ink">{asset.fileName}</div>
+          <div>{t('workspace.noPreview')}</div>
+          {asset.errorCode && <div className="mt-1 break-words font-mono text-xs">{asset.errorCode}</div>}
+        </div>
+      </Placeholder>
+    );
   if (asset.mediaType === 'raw')
     return (
       <Placeholder icon={<Loader2 size={40} className="animate-spin" />}>

@@ -4,7 +4,7 @@ import type { ReactElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setServices } from '../../bridge';
 import { unavailableServices } from '../../bridge/services-unavailable';
-import { countsKey } from '../../queries/culling';
+import { countsKey, exifKey } from '../../queries/culling';
 import { DEFAULT_BINDINGS, SHORTCUTS_KEY } from '../../queries/shortcuts';
 import type { PhotoAsset } from '../../records/library';
 import { cullingStart, useCullingStore } from '../../stores/culling';
@@ -50,6 +50,7 @@ describe('the viewer', () => {
     }, 'Scanning folder...'],
     ['an empty folder', () => culling().setActiveFolderId('f1'), 'No photos found'],
     ['a RAW photo without preview', () => showList(1, 0, { mediaType: 'raw' }), 'RAW — extracting preview...'],
+    ['a RAW photo whose preview failed', () => showList(1, 0, { mediaType: 'raw', previewStatus: 'error', errorCode: 'No embedded JPEG found' }), 'p0.jpgNo preview in this fileNo embedded JPEG found'],
   ])('with %s says what is going on', (_, arrange, message) => {
     act(arrange);
     draw(<Viewer />);
@@ -165,8 +166,16 @@ describe('the workspace bar', () => {
     expect(screen.getByTestId('filter-all').textContent).toBe('ALL(3)');
     expect(screen.queryByTestId('export-keeps')).toBeNull();
     fireEvent.click(screen.getByTestId('filter-keep'));
-    expect(culling()).toMatchObject({ activeFilter: 'keep', currentAssetIndex: 0 });
+    expect(culling()).toMatchObject({ activeFilter: 'keep', currentAssetIndex: 1 });
     expect((screen.getByTestId('export-keeps') as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it('clicking the active filter changes nothing', () => {
+    showList(3, 2);
+    draw(<WorkspaceBar />);
+    const before = culling();
+    fireEvent.click(screen.getByTestId('filter-all'));
+    expect(culling()).toBe(before);
   });
 });
 
@@ -177,6 +186,44 @@ describe('the info panel and the detail view', () => {
     const panel = screen.getByTestId('info-panel');
     expect(panel.textContent).toContain('JPEG · 0 B');
     expect(panel.textContent).toContain('1 / F / Space');
+  });
+
+  it('shows the camera, lens and metrics as read, the stored text untouched, and the cache status in words', () => {
+    showList(1, 0, { previewStatus: 'ready' });
+    const stored = {
+      assetId: 'p0',
+      cameraMake: '"Canon", ""',
+      cameraModel: '"Canon EOS R6  "',
+      lensModel: '"RF24-70mm F2.8 L IS USM"',
+      shutterSpeed: '1/14.999925',
+      aperture: '2.8',
+      iso: 800,
+      focalLength: '70',
+    };
+    client.setQueryData(exifKey('p0'), stored);
+    draw(<InfoPanel />);
+    const panel = screen.getByTestId('info-panel').textContent;
+    expect(panel).toContain('Canon EOS R6');
+    expect(panel).not.toContain('"');
+    expect(panel).toContain('RF24-70mm F2.8 L IS USM');
+    expect(panel).toContain('1/15 · f/2.8 · ISO 800 · 70 mm');
+    expect(panel).toContain('Ready');
+    expect(client.getQueryData(exifKey('p0'))).toEqual({ ...stored });
+  });
+
+  it('a failure that arrives while the photo is on screen replaces "extracting" in the viewer and shows in the panel', () => {
+    showList(2, 0, { mediaType: 'raw' });
+    draw(
+      <>
+        <Viewer />
+        <InfoPanel />
+      </>,
+    );
+    expect(screen.getByTestId('viewer-placeholder').textContent).toContain('extracting preview');
+    act(() => culling().applyPreviewFailed('p0', 'Unsupported RAW container'));
+    expect(screen.getByTestId('viewer-preview-failed').textContent).toBe('p0.jpgNo preview in this fileUnsupported RAW container');
+    expect(screen.getByTestId('info-preview-error').textContent).toBe('Unsupported RAW container');
+    expect(screen.getByTestId('info-panel').textContent).toContain('Failed');
   });
 
   it("writes the key mapper's combinations for the shell's platform", async () => {

@@ -9,13 +9,14 @@ const rated = (...tags: RatingTag[]) => tags.map((ratingTag, i) => ({ id: `a${i}
 
 describe('the dock’s folder figures', () => {
   it.each([
-    ['scanning', folder(10, 3, 'scanning'), null, '...'],
-    ['no photos', folder(0, 0), null, '—'],
-    ['stored progress', folder(10, 3), null, '3/10'],
-    ['the loaded keep list over the folder total', folder(10, 3), rated('keep', 'keep'), '2/10'],
-    ['loaded photos rated locally', folder(4, 0), rated('none', 'reject', 'none', 'maybe'), '2/4'],
-  ])('count text with %s', (_, row, loaded, text) => {
-    expect(folderCountText(row, loaded)).toBe(text);
+    ['scanning', folder(10, 3, 'scanning'), null, 'all', '...'],
+    ['no photos', folder(0, 0), null, 'all', '—'],
+    ['stored progress', folder(10, 3), null, 'all', '3/10'],
+    ['a loaded keep list: the stored figure', folder(10, 3), rated('keep', 'keep'), 'keep', '3/10'],
+    ['a loaded reject list: the stored figure', folder(10, 3), rated('reject'), 'reject', '3/10'],
+    ['loaded photos rated locally', folder(4, 0), rated('none', 'reject', 'none', 'maybe'), 'all', '2/4'],
+  ] as const)('count text with %s', (_, row, loaded, filter, text) => {
+    expect(folderCountText(row, loaded, filter)).toBe(text);
   });
 
   it('counts a folder as culled only when it has photos and all are rated', () => {

@@ -17,13 +17,14 @@ export function useDockFolders() {
   const activeId = useCullingStore((state) => state.activeFolderId);
   const assetIds = useCullingStore((state) => state.assetIds);
   const assetMap = useCullingStore((state) => state.assetMap);
+  const filter = useCullingStore((state) => state.activeFilter);
   const loaded =
     assetIds.length > 0
       ? assetIds.map((id) => assetMap.get(id)).filter((asset): asset is PhotoAsset => asset !== undefined)
       : null;
   const rows: DockFolder[] = folders.map((folder) => {
     const active = folder.id === activeId;
-    return { folder, active, countText: folderCountText(folder, active ? loaded : null) };
+    return { folder, active, countText: folderCountText(folder, active ? loaded : null, filter) };
   });
   return { rows, progress: globalProgress(folders) };
 }

@@ -21,14 +21,15 @@ const shown = () => screen.queryAllByRole('option').map((option) => option.textC
 describe('the command palette', () => {
   it('lists every entry under its group until text is typed', () => {
     renderInShell(<CommandPalette />);
-    expect(shown()).toEqual(['Open Preferences', 'Toggle Left Dock', 'Toggle Right Panel']);
-    expect(screen.getAllByRole('group')).toHaveLength(2);
+    expect(shown()).toEqual(['Open Preferences', 'Toggle Left Dock', 'Toggle Right Panel', 'Undo Rating', 'Clear Rating']);
+    expect(screen.getAllByRole('group')).toHaveLength(3);
   });
 
   it.each([
     ['toggle', ['Toggle Left Dock', 'Toggle Right Panel']],
     ['LEFT-dock', ['Toggle Left Dock']],
     ['preferences', ['Open Preferences']],
+    ['rating', ['Undo Rating', 'Clear Rating']],
   ])('narrows to ids or labels containing "%s"', (text, expected) => {
     renderInShell(<CommandPalette />);
     fireEvent.change(input(), { target: { value: text } });

@@ -203,16 +203,52 @@ describe('the shortcut editor', () => {
   });
 
   it('resets one binding to its built-in record, and all of them to the answered list', async () => {
-    const changed = { ...DEFAULT_BINDINGS[9]!, key: 'q', code: 'KeyQ' };
+    const changed = { ...DEFAULT_BINDINGS.find((binding) => binding.id === 'rating.keep.1')!, key: 'q', code: 'KeyQ' };
     client.setQueryData(SHORTCUTS_KEY, [changed]);
     answers.set_shortcut_binding = () => null;
     answers.reset_shortcut_bindings = () => DEFAULT_BINDINGS;
     show('shortcuts');
     fireEvent.click(within(row('rating.keep')).getByRole('button', { name: 'Reset' }));
-    await waitFor(() => expect(sent()).toEqual([['set_shortcut_binding', { binding: DEFAULT_BINDINGS[9] }]]));
+    await waitFor(() => expect(sent()).toEqual([['set_shortcut_binding', { binding: DEFAULT_BINDINGS.find((binding) => binding.id === 'rating.keep.1') }]]));
     fireEvent.click(screen.getByRole('button', { name: 'Reset all' }));
     await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Shortcuts reset to defaults'));
     expect(client.getQueryData(SHORTCUTS_KEY)).toEqual(DEFAULT_BINDINGS);
+  });
+
+  describe('a combination another command uses', () => {
+    function capture(id: string, key: string, code: string) {
+      fireEvent.click(chip(id));
+      fireEvent.keyDown(window, { key, code });
+      fireEvent.keyUp(window, { key, code });
+    }
+
+    it('names the command and saves nothing until the user chooses; cancel keeps both', () => {
+      show('shortcuts');
+      capture('rating.maybe.2', 'ArrowLeft', 'ArrowLeft');
+      expect(screen.getByTestId('shortcut-conflict').textContent).toContain('← is already used by “Previous Photo”.');
+      fireEvent.click(within(screen.getByTestId('shortcut-conflict')).getByRole('button', { name: 'Cancel' }));
+      expect(screen.queryByTestId('shortcut-conflict')).toBeNull();
+      expect(chip('rating.maybe.2').textContent).toBe('2');
+      expect(chip('nav.prev.left').textContent).toBe('←');
+      expect(invoke).not.toHaveBeenCalled();
+    });
+
+    it('reassign unbinds the other command first, then saves the new combination', async () => {
+      answers.set_shortcut_binding = () => null;
+      show('shortcuts');
+      capture('rating.maybe.2', 'x', 'KeyX');
+      fireEvent.click(screen.getByRole('button', { name: 'Reassign' }));
+      const reject = DEFAULT_BINDINGS.find((binding) => binding.id === 'rating.reject.x')!;
+      const maybe = DEFAULT_BINDINGS.find((binding) => binding.id === 'rating.maybe.2')!;
+      await waitFor(() =>
+        expect(sent()).toEqual([
+          ['set_shortcut_binding', { binding: { ...reject, enabled: false } }],
+          ['set_shortcut_binding', { binding: { ...maybe, key: 'x', code: 'KeyX' } }],
+        ]),
+      );
+      await waitFor(() => expect(chip('rating.maybe.2').textContent).toBe('X'));
+      expect(chip('rating.reject.x')).toBeNull();
+    });
   });
 
   it('tells a failed save and keeps the binding', async () => {

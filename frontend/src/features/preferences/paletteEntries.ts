@@ -1,9 +1,10 @@
 // The command palette's entries and how typed text narrows them. Each entry
 // runs an action of the shared registry.
 import { ACTION } from '../../actions/ids';
+import { CULLING_ACTION } from '../culling/logic/cullingActions';
 import type { StringKey } from '../../i18n/setup';
 
-export type PaletteGroup = 'settings' | 'navigation';
+export type PaletteGroup = 'settings' | 'navigation' | 'culling';
 
 export interface PaletteEntry {
   id: string;
@@ -24,11 +25,14 @@ export const PALETTE_ENTRIES: readonly PaletteEntry[] = [
     group: 'navigation',
     action: ACTION.toggleRightPanelPin,
   },
+  { id: 'undo-rating', label: 'rating.undo', group: 'culling', action: CULLING_ACTION.undo },
+  { id: 'clear-rating', label: 'rating.clear', group: 'culling', action: CULLING_ACTION.clear },
 ];
 
 export const GROUP_HEADING: Record<PaletteGroup, StringKey> = {
   settings: 'commands.group.settings',
   navigation: 'commands.group.navigation',
+  culling: 'commands.group.culling',
 };
 
 /**

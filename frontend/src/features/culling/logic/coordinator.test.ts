@@ -104,6 +104,51 @@ describe('loading a folder', () => {
   });
 });
 
+describe('changing the filter', () => {
+  beforeEach(() => {
+    lists['f1:all'] = ['a', 'b', 'c', 'd'];
+    lists['f1:keep'] = ['a', 'c'];
+    lists['f1:maybe'] = ['b'];
+  });
+
+  it.each([
+    ['all', 2, 'keep', 'c', 1],
+    ['all', 1, 'keep', 'c', 1],
+    ['all', 3, 'maybe', 'b', 0],
+    ['all', 0, 'reject', undefined, 0],
+  ] as const)('from %s at %i to %s shows %s', async (from, at, to, shown, index) => {
+    state().setActiveFolderId('f1');
+    state().setActiveFilter(from);
+    await settle();
+    state().goToIndex(at);
+    state().setActiveFilter(to);
+    await settle();
+    expect(state().currentAsset?.id).toBe(shown);
+    expect(state().currentAssetIndex).toBe(index);
+  });
+
+  it('going back to a cached list keeps the photo too', async () => {
+    state().setActiveFolderId('f1');
+    await settle();
+    state().setActiveFilter('keep');
+    await settle();
+    state().goToIndex(1);
+    state().setActiveFilter('all');
+    expect(state().currentAsset?.id).toBe('c');
+    expect(state().currentAssetIndex).toBe(2);
+  });
+
+  it('the photo on screen stays until the new list arrives', async () => {
+    state().setActiveFolderId('f1');
+    await settle();
+    state().goToIndex(3);
+    state().setActiveFilter('keep');
+    expect(state().currentAsset?.id).toBe('d');
+    await settle();
+    expect(state().currentAsset?.id).toBe('c');
+  });
+});
+
 describe('collecting finished previews', () => {
   it('asks every second while a folder is open and stops when none is', async () => {
     await vi.advanceTimersByTimeAsync(3000);

@@ -5,7 +5,7 @@ import { QueryObserver, type QueryClient } from '@tanstack/react-query';
 import type { LibraryFolder, PhotoAsset } from '../../../records/library';
 import { assetsListQuery, foldersQuery } from '../../../queries/culling';
 import type { CullingState, CullingStore } from '../../../stores/culling';
-import { assetAt, clampIndex, shownDifferently } from './currentAsset';
+import { assetAt, clampIndex, keptIndex, shownDifferently } from './currentAsset';
 
 type Invoke = <T>(command: string, args?: object) => Promise<T>;
 
@@ -36,15 +36,21 @@ export function startCullingCoordinator({ store, client, invoke }: CoordinatorDe
   }
 
   let loading = false;
+  // The folder and filter of the list last applied: a list of the same folder
+  // under another filter keeps the photo on screen.
+  let applied: { folderId: string | null; filter: string } | null = null;
   function applyList(list: PhotoAsset[]) {
     const state = culling();
     if (state.activeFilter === 'client-selected') return;
+    const kept =
+      applied?.folderId === state.activeFolderId && applied.filter !== state.activeFilter ? state.currentAsset : null;
+    applied = { folderId: state.activeFolderId, filter: state.activeFilter };
     loading = true;
     try {
       state.setAssetMap(list);
       state.setAssetIds(list.map((asset) => asset.id));
       const after = culling();
-      const index = clampIndex(after.currentAssetIndex, list.length);
+      const index = kept ? keptIndex(list, kept) : clampIndex(after.currentAssetIndex, list.length);
       if (index !== after.currentAssetIndex) after.setCurrentAssetIndex(index);
       after.setCurrentAsset(assetAt(after.assetIds, index, after.assetMap, list));
     } finally {

@@ -1,5 +1,6 @@
 // The culling workflow's actions in the shared action registry: stepping,
-// folder stepping, rating and leaving the detail view. Keys, the command
+// folder stepping, rating, clearing and undoing a rating, and leaving the
+// detail view. Keys, the command
 // palette and menus run them by id.
 import type { QueryClient } from '@tanstack/react-query';
 import { registerAction, type Action } from '../../../actions/registry';
@@ -16,13 +17,17 @@ export const CULLING_ACTION = {
   keep: 'rating.keep',
   maybe: 'rating.maybe',
   reject: 'rating.reject',
+  clear: 'rating.clear',
+  undo: 'rating.undo',
   exitDetail: 'view.exitDetail',
 } as const;
 
+/** The commands that set the current photo's rating, with the rating they set. */
 export const RATING_COMMANDS: Readonly<Record<string, RatingTag>> = {
   [CULLING_ACTION.keep]: 'keep',
   [CULLING_ACTION.maybe]: 'maybe',
   [CULLING_ACTION.reject]: 'reject',
+  [CULLING_ACTION.clear]: 'none',
 };
 
 export interface CullingActionDeps {
@@ -35,10 +40,12 @@ export interface CullingActionDeps {
 /**
  * Rates the photo on screen with `tag`, then steps on when auto-advance is
  * on (also while the preferences are not loaded yet) and it is not the last.
+ * Clearing the rating ("none") stays on the photo.
  */
 export function ratePhoto({ store, client }: CullingActionDeps, tag: RatingTag): void {
   const state = store.getState();
   if (state.currentAsset) state.applyRating(state.currentAsset.id, tag);
+  if (tag === 'none') return;
   const preferences = client.getQueryData<AppPreferences>(PREFERENCES_KEY);
   if (preferences?.auto_advance_after_rating ?? true) store.getState().goToNext();
 }
@@ -64,6 +71,7 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
       },
     },
     ...Object.entries(RATING_COMMANDS).map(([id, tag]) => ({ id, run: () => ratePhoto(deps, tag) })),
+    { id: CULLING_ACTION.undo, run: () => void culling().undoRating() },
     { id: CULLING_ACTION.exitDetail, run: () => useUiStore.getState().closeDetailView() },
   ];
 }

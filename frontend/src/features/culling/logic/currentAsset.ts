@@ -31,3 +31,17 @@ export function shownDifferently(before: PhotoAsset | null, next: PhotoAsset | n
     before.remotePreviewUrl !== next.remotePreviewUrl
   );
 }
+
+/**
+ * Where the photo `kept` lands in `list` (in file-name order, as the back end
+ * sends it) after a filter change: its own position when the list holds it,
+ * else the first photo after it, else the last one before it; 0 without
+ * `kept` or for an empty list.
+ */
+export function keptIndex(list: readonly PhotoAsset[], kept: PhotoAsset | null): number {
+  if (!kept || list.length === 0) return 0;
+  const own = list.findIndex((asset) => asset.id === kept.id);
+  if (own >= 0) return own;
+  const after = list.findIndex((asset) => asset.fileName > kept.fileName);
+  return after >= 0 ? after : list.length - 1;
+}

@@ -1,6 +1,7 @@
 // Texts of the info panel: file sizes and optical metrics (key combinations
 // are written by the shortcut editor's formatter).
 import type { ExifMetadata } from '../../../records/library';
+import { apertureText, focalLengthText, shutterText } from './exifDisplay';
 
 /** "{n} B" below 1 KB, else KB or MB with one decimal (1 KB = 1024 bytes). */
 export function formatSize(bytes: number): string {
@@ -9,14 +10,14 @@ export function formatSize(bytes: number): string {
   return `${(bytes / 1_048_576).toFixed(1)} MB`;
 }
 
-/** Shutter speed, aperture, ISO and focal length that are present, joined by " · "; "—" for none. */
+/** Shutter speed, aperture, ISO and focal length that are present, as read, joined by " · "; "—" for none. */
 export function opticalMetrics(exif: ExifMetadata | null | undefined): string {
   if (!exif) return '—';
   const parts = [
-    exif.shutterSpeed,
-    exif.aperture ? `f/${exif.aperture}` : null,
+    shutterText(exif.shutterSpeed),
+    apertureText(exif.aperture),
     exif.iso !== null && exif.iso !== undefined ? `ISO ${exif.iso}` : null,
-    exif.focalLength,
+    focalLengthText(exif.focalLength),
   ].filter((part): part is string => Boolean(part));
   return parts.length > 0 ? parts.join(' · ') : '—';
 }

@@ -93,9 +93,41 @@ describe('the keyboard controller', () => {
     expect(useUiStore.getState().commandPaletteOpen).toBe(true);
   });
 
-  it('swallows ratings under the client picks filter', () => {
+  it.each([
+    ['0', 'Digit0', '0', {}],
+    ['Backspace', 'Backspace', 'Backspace', {}],
+  ])('%s clears the rating of the photo on screen and stays on it', (_, code, key, mods) => {
+    press('Digit1', '1');
+    state().goToPrev();
+    state().setCurrentAsset({ ...state().assetMap.get('a')!, ratingTag: 'keep' });
+    expect(press(code, key, mods)).toBe(true);
+    expect(state().ratingQueue.get('a')).toBe('none');
+    expect(state().currentAsset).toMatchObject({ id: 'a', ratingTag: 'none' });
+    expect(state().currentAssetIndex).toBe(0);
+  });
+
+  it.each([
+    ['Ctrl+Z', { ctrlKey: true }, true],
+    ['Cmd+Z', { metaKey: true }, true],
+    ['Z alone', {}, false],
+    ['Ctrl+Shift+Z', { ctrlKey: true, shiftKey: true }, false],
+  ])('%s undoes the last rating: %s', (_, mods, undone) => {
+    press('Digit3', '3');
+    expect(state().currentAssetIndex).toBe(1);
+    press('KeyZ', 'z', mods);
+    expect(state().ratingQueue.get('a')).toBe(undone ? 'none' : 'reject');
+    expect(state().currentAssetIndex).toBe(undone ? 0 : 1);
+  });
+
+  it.each([
+    ['a rating', 'Digit1', '1', {}],
+    ['clearing', 'Digit0', '0', {}],
+    ['undo', 'KeyZ', 'z', { ctrlKey: true }],
+  ])('swallows %s under the client picks filter', (_, code, key, mods) => {
+    state().applyRating('a', 'keep');
+    state().flushRatingQueue();
     state().setActiveFilter('client-selected');
-    expect(press('Digit1', '1')).toBe(true);
+    expect(press(code, key, mods)).toBe(true);
     expect(state().ratingQueue.size).toBe(0);
   });
 

@@ -4,7 +4,7 @@
 import { runAction } from '../../../actions/registry';
 import type { ShortcutBinding } from '../../../queries/shortcuts';
 import type { CullingFilter } from '../../../stores/culling';
-import { RATING_COMMANDS } from './cullingActions';
+import { CULLING_ACTION, RATING_COMMANDS } from './cullingActions';
 import { commandFor, isTextField } from './keyMatch';
 
 export interface KeyboardDeps {
@@ -36,7 +36,8 @@ export function handleKeyDown(event: KeyboardEvent, deps: KeyboardDeps): string 
   }
   if (isTextField(document.activeElement)) return null;
   event.preventDefault();
-  if (command in RATING_COMMANDS && deps.filter() === 'client-selected') return null;
+  const changesRating = command in RATING_COMMANDS || command === CULLING_ACTION.undo;
+  if (changesRating && deps.filter() === 'client-selected') return null;
   void run(command);
   return command;
 }

@@ -33,6 +33,14 @@ afterEach(() => {
 const rate = (id: string, tag: 'keep' | 'maybe' | 'reject') => store.getState().applyRating(id, tag);
 
 describe('writing ratings', () => {
+  it('an undo goes out through the same queue, so the catalogue gets the earlier rating back', async () => {
+    rate('a', 'keep');
+    await vi.advanceTimersByTimeAsync(1100);
+    store.getState().undoRating();
+    await vi.advanceTimersByTimeAsync(1100);
+    expect(backend.callsOf('set_asset_ratings_batch')).toEqual([{ ratings: [['a', 'keep']] }, { ratings: [['a', 'none']] }]);
+  });
+
   it('sends three quick ratings as one batch about half a second after the last', async () => {
     rate('a', 'keep');
     await vi.advanceTimersByTimeAsync(200);

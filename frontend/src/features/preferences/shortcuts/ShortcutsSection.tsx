@@ -1,10 +1,14 @@
 // The shortcut editor: three groups of commands with their chips, and "Reset all".
+// A combination another command already uses is not saved until the user
+// reassigns it (the other binding is then unbound) or cancels.
 import { RotateCcw } from 'lucide-react';
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { StringKey } from '../../../i18n/setup';
 import { Block, BUTTON_CLASS } from '../Field';
 import { useKeyPlatform } from '../usePlatform';
-import { bindingsOf, DEFAULT_BINDINGS, useShortcutBindings } from './bindings';
+import { bindingsOf, conflictOf, DEFAULT_BINDINGS, useShortcutBindings, type ShortcutBinding } from './bindings';
+import { formatCombination } from './format';
 import { ShortcutChip } from './ShortcutChip';
 import { useShortcutChanges } from './useShortcutChanges';
 
@@ -20,6 +24,8 @@ const GROUPS: Group[] = [
       { label: 'rating.keep', command: 'rating.keep' },
       { label: 'rating.maybe', command: 'rating.maybe' },
       { label: 'rating.reject', command: 'rating.reject' },
+      { label: 'rating.clear', command: 'rating.clear' },
+      { label: 'rating.undo', command: 'rating.undo' },
     ],
   },
   {
@@ -42,12 +48,35 @@ const GROUPS: Group[] = [
   },
 ];
 
+/** The label key of a command of the editor, if it lists it. */
+function commandLabel(command: string): StringKey | undefined {
+  for (const group of GROUPS) {
+    const row = group.rows.find((entry) => entry.command === command);
+    if (row) return row.label;
+  }
+  return undefined;
+}
+
+interface Conflict {
+  binding: ShortcutBinding;
+  other: ShortcutBinding;
+}
+
 export function ShortcutsSection() {
   const { t } = useTranslation();
   const platform = useKeyPlatform();
   const bindings = useShortcutBindings().data ?? DEFAULT_BINDINGS;
-  const { saveBinding, resetAll, saving, resetting } = useShortcutChanges();
-  const busy = saving || resetting;
+  const { saveBinding, reassign, resetAll, saving, resetting } = useShortcutChanges();
+  const [conflict, setConflict] = useState<Conflict | null>(null);
+  const busy = saving || resetting || conflict !== null;
+
+  const propose = (binding: ShortcutBinding) => {
+    const other = conflictOf(bindings, binding);
+    if (other) setConflict({ binding, other });
+    else saveBinding(binding);
+  };
+  const otherLabel = conflict ? commandLabel(conflict.other.command_id) : undefined;
+
   return (
     <div>
       <Block
@@ -60,6 +89,35 @@ export function ShortcutsSection() {
         }
       >
         <p className="text-xs text-ink-muted">{t('preferences.shortcutsHint')}</p>
+        {conflict && (
+          <div
+            role="alertdialog"
+            aria-label={t('preferences.shortcutConflictTitle')}
+            data-testid="shortcut-conflict"
+            className="mt-3 flex flex-wrap items-center gap-2 rounded-md border border-maybe bg-panel p-3 text-sm text-ink"
+          >
+            <span className="mr-auto">
+              {t('preferences.shortcutConflict', {
+                keys: formatCombination(conflict.binding, platform),
+                command: otherLabel ? t(otherLabel) : conflict.other.command_id,
+              })}
+            </span>
+            <button
+              type="button"
+              className={BUTTON_CLASS}
+              autoFocus
+              onClick={() => {
+                reassign(conflict.binding, conflict.other);
+                setConflict(null);
+              }}
+            >
+              {t('preferences.shortcutReassign')}
+            </button>
+            <button type="button" className={BUTTON_CLASS} onClick={() => setConflict(null)}>
+              {t('common.cancel')}
+            </button>
+          </div>
+        )}
       </Block>
       {GROUPS.map((group) => (
         <Block key={group.title} title={t(group.title)}>
@@ -68,7 +126,7 @@ export function ShortcutsSection() {
               <span className="text-sm text-ink">{t(row.label)}</span>
               <span className="flex flex-wrap justify-end gap-2">
                 {bindingsOf(bindings, row.command).map((binding) => (
-                  <ShortcutChip key={binding.id} binding={binding} platform={platform} disabled={busy} onSave={saveBinding} />
+                  <ShortcutChip key={binding.id} binding={binding} platform={platform} disabled={busy} onSave={propose} />
                 ))}
               </span>
             </div>

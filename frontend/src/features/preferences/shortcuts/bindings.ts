@@ -1,6 +1,7 @@
 // What the shortcut editor needs beyond the cached binding list: the
 // built-in default of a binding and a command's chips.
 import { DEFAULT_BINDINGS, type ShortcutBinding } from '../../../queries/shortcuts';
+import { bindingMatches } from '../../culling/logic/keyMatch';
 
 export { DEFAULT_BINDINGS, SHORTCUTS_KEY, useShortcutBindings, type ShortcutBinding } from '../../../queries/shortcuts';
 
@@ -28,4 +29,32 @@ export function bindingsOf(list: readonly ShortcutBinding[], commandId: string):
   return list
     .filter((binding) => binding.enabled && binding.command_id === commandId)
     .sort((a, b) => a.sort_order - b.sort_order);
+}
+
+/**
+ * The enabled binding of another command that a key press with the
+ * combination of `binding` would also trigger (the first in list order), or
+ * null. A default that accepts Ctrl or Command collides with either one.
+ */
+export function conflictOf(list: readonly ShortcutBinding[], binding: ShortcutBinding): ShortcutBinding | null {
+  const press = {
+    key: binding.key,
+    code: binding.code ?? '',
+    ctrlKey: binding.modifiers_ctrl,
+    altKey: binding.modifiers_alt,
+    shiftKey: binding.modifiers_shift,
+    metaKey: binding.modifiers_meta,
+  };
+  const presses =
+    binding.modifiers_ctrl && binding.modifiers_meta
+      ? [{ ...press, metaKey: false }, { ...press, ctrlKey: false }]
+      : [press];
+  return (
+    list.find(
+      (other) =>
+        other.id !== binding.id &&
+        other.command_id !== binding.command_id &&
+        presses.some((one) => bindingMatches(other, one)),
+    ) ?? null
+  );
 }

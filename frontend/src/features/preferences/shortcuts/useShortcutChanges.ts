@@ -7,17 +7,27 @@ import { toast } from '../../../components/toast';
 import { errorText } from '../../shell/updates';
 import { SHORTCUTS_KEY, type ShortcutBinding } from './bindings';
 
-/** `saveBinding(binding)` sends the whole record; `resetAll()` restores the defaults; `busy` while either runs. */
+/**
+ * `saveBinding(binding)` sends the whole record; `reassign(binding, other)`
+ * first unbinds `other` (disables it), then saves `binding`; `resetAll()`
+ * restores the defaults; `saving` / `resetting` while they run. After a
+ * failure the list is read again, so it shows what was stored.
+ */
 export function useShortcutChanges() {
   const { t } = useTranslation();
   const client = useQueryClient();
   const saving = useMutation({
-    mutationFn: (binding: ShortcutBinding) => invoke<null>('set_shortcut_binding', { binding }),
-    onSuccess: (_, binding) =>
+    mutationFn: async (bindings: ShortcutBinding[]) => {
+      for (const binding of bindings) await invoke<null>('set_shortcut_binding', { binding });
+    },
+    onSuccess: (_, bindings) =>
       client.setQueryData<ShortcutBinding[]>(SHORTCUTS_KEY, (list) =>
-        list?.map((entry) => (entry.id === binding.id ? binding : entry)),
+        list?.map((entry) => bindings.find((binding) => binding.id === entry.id) ?? entry),
       ),
-    onError: (error) => toast.error(t('toast.error.saveShortcut'), { description: errorText(error) }),
+    onError: (error, bindings) => {
+      toast.error(t('toast.error.saveShortcut'), { description: errorText(error) });
+      if (bindings.length > 1) void client.invalidateQueries({ queryKey: SHORTCUTS_KEY });
+    },
   });
   const resetting = useMutation({
     mutationFn: () => invoke<ShortcutBinding[]>('reset_shortcut_bindings'),
@@ -28,7 +38,9 @@ export function useShortcutChanges() {
     onError: (error) => toast.error(t('toast.error.resetShortcuts'), { description: errorText(error) }),
   });
   return {
-    saveBinding: (binding: ShortcutBinding) => saving.mutate(binding),
+    saveBinding: (binding: ShortcutBinding) => saving.mutate([binding]),
+    reassign: (binding: ShortcutBinding, other: ShortcutBinding) =>
+      saving.mutate([{ ...other, enabled: false }, binding]),
     resetAll: () => resetting.mutate(),
     saving: saving.isPending,
     resetting: resetting.isPending,
