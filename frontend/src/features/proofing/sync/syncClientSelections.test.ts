@@ -6,7 +6,8 @@ import { proofingApi, type ClientSelectionAnswer, type ProofingProject } from '.
 import { createProofingClient } from '../api/request';
 import { createTokenKeeper } from '../api/tokens';
 import { fakeFetch, type Answer } from '../testing/fakeFetch';
-import { SYNC_TASK_ID, syncClientSelections, type SyncToasts } from './syncClientSelections';
+import type { ProofingToasts } from '../toasts';
+import { SYNC_TASK_ID, syncClientSelections } from './syncClientSelections';
 
 const BASE = 'https://proof.example/';
 const SYNCED_AT = new Date('2026-12-15T10:00:00.000Z');
@@ -63,7 +64,7 @@ function service(data: ServiceData) {
 
 let links: ProjectLinkStore;
 let selections: ClientSelectionStore;
-let toasts: { [K in keyof SyncToasts]: ReturnType<typeof vi.fn> };
+let toasts: { [K in keyof ProofingToasts]: ReturnType<typeof vi.fn> };
 
 beforeEach(() => {
   links = createProjectLinkStore();
@@ -89,7 +90,7 @@ function sync(data: ServiceData) {
     links,
     selections,
     tasks: useTaskStore,
-    toasts: toasts as unknown as SyncToasts,
+    toasts: toasts as unknown as ProofingToasts,
     now: () => SYNCED_AT,
   });
   return { running, seen: double.seen };
@@ -160,7 +161,7 @@ describe('the outcome of a sync', () => {
       links,
       selections,
       tasks: useTaskStore,
-      toasts: toasts as unknown as SyncToasts,
+      toasts: toasts as unknown as ProofingToasts,
     });
     expect(outcome).toEqual({ kind: 'failed', message: '' });
     expect(shown()).toEqual([{ kind: 'error', text: 'Failed to sync client selections', id: 'toast-1' }]);

@@ -8,20 +8,12 @@ import { projectLink } from '../../../stores/projectLinks';
 import type { TaskState } from '../../../stores/tasks';
 import { failureText } from '../api/errors';
 import type { ClientSelectionAnswer, ProofingApi } from '../api/projects';
+import { lookUpFolderProject } from '../links/lookUpFolderProject';
 import { absolutePreviewUrl } from '../rules/links';
+import type { ProofingToasts, ToastId } from '../toasts';
 
 /** The task the sync shows in the task center. */
 export const SYNC_TASK_ID = 'sync-client-selection';
-
-type ToastOptions = { id: string | number; description?: string };
-
-/** The toasts the sync shows (sonner's `toast` in the app). */
-export interface SyncToasts {
-  loading(text: string): string | number;
-  success(text: string, options: ToastOptions): unknown;
-  info(text: string, options: ToastOptions): unknown;
-  error(text: string, options: ToastOptions): unknown;
-}
 
 export interface SyncDependencies {
   api: Pick<ProofingApi, 'listProjects' | 'findFolderProject' | 'getSelection'>;
@@ -30,7 +22,7 @@ export interface SyncDependencies {
   links: { getState(): Pick<ProjectLinkState, 'linkFolder'> };
   selections: { getState(): Pick<ClientSelectionState, 'syncing' | 'setSelection' | 'setSyncing'> };
   tasks: { getState(): Pick<TaskState, 'addTask' | 'updateTask'> };
-  toasts: SyncToasts;
+  toasts: ProofingToasts;
   now?: () => Date;
 }
 
@@ -57,7 +49,7 @@ function storedSelection(answer: ClientSelectionAnswer, baseUrl: string, syncedA
 }
 
 /** Shows the toast that tells what the rows of a finished sync mean, in place of the loading toast `id`. */
-export function announceSync(rows: readonly SyncRow[], toasts: SyncToasts, id: string | number): void {
+export function announceSync(rows: readonly SyncRow[], toasts: ProofingToasts, id: ToastId): void {
   const names = (list: readonly SyncRow[]) => list.map((row) => row.projectName).join(SEPARATOR);
   if (rows.length === 0) {
     toasts.info(strings.t('toast.info.noLinkedProjects'), { id });
@@ -112,17 +104,14 @@ export async function syncClientSelections(deps: SyncDependencies): Promise<Sync
       update({ processed: index, currentFile: folderId });
       let project;
       try {
-        project = await deps.api.findFolderProject(folderId);
+        project = await lookUpFolderProject(deps, folderId, 'leave');
       } catch {
-        deps.selections.getState().setSelection(folderId, null);
-        continue;
+        project = null;
       }
       if (!project) {
-        deps.links.getState().linkFolder(folderId, null);
         deps.selections.getState().setSelection(folderId, null);
         continue;
       }
-      deps.links.getState().linkFolder(folderId, projectLink(project));
       update({ currentFile: project.name });
       const selection = storedSelection(await deps.api.getSelection(project.id), deps.baseUrl(), now());
       deps.selections.getState().setSelection(folderId, selection);
