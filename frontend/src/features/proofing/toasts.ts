@@ -4,7 +4,8 @@
 export type ToastId = string | number;
 
 export interface ToastOptions {
-  id: ToastId;
+  /** The loading toast this one replaces; a new toast without it. */
+  id?: ToastId;
   description?: string;
 }
 
