@@ -1,0 +1,78 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { useTaskStore } from '../../../stores/tasks';
+import { exportClientPicks, matchClientPicks, type SelectionMatchRow } from './exportClientPicks';
+
+const found = (name: string, path: string): SelectionMatchRow => ({
+  requestedFileName: name,
+  stem: name.replace(/\.[^.]*$/, ''),
+  found: true,
+  matchedPath: path,
+  matchedFileName: path.split('/').pop()!,
+  mediaType: 'raw',
+  sizeBytes: 25_000_000,
+});
+const missing = (name: string): SelectionMatchRow => ({
+  requestedFileName: name,
+  stem: name,
+  found: false,
+  matchedPath: null,
+  matchedFileName: null,
+  mediaType: null,
+  sizeBytes: null,
+});
+
+const ROWS = [found('A.jpg', '/photos/A.NEF'), missing('B.jpg'), found('C.jpg', '/photos/C.NEF'), { ...found('D.jpg', ''), matchedPath: null }];
+
+/** A back end answering each command from `answers` (an Error rejects with its message, as commands do). */
+function backend(answers: Record<string, unknown>) {
+  const calls: [string, object | undefined][] = [];
+  const run = async <T,>(command: string, args?: object): Promise<T> => {
+    calls.push([command, args]);
+    const answer = answers[command];
+    if (answer instanceof Error) throw answer.message;
+    return answer as T;
+  };
+  return Object.assign(run, { calls });
+}
+
+beforeEach(() => {
+  useTaskStore.setState({ tasks: [] });
+});
+
+describe('matching the client picks', () => {
+  it('asks for the names in the folder and ticks the found rows with a path', async () => {
+    const run = backend({ match_selection_sources: ROWS });
+    const { rows, ticked } = await matchClientPicks(run, 'f1', ['A.jpg', 'B.jpg', 'C.jpg', 'D.jpg']);
+    expect(run.calls).toEqual([['match_selection_sources', { folderId: 'f1', fileNames: ['A.jpg', 'B.jpg', 'C.jpg', 'D.jpg'] }]]);
+    expect(rows).toBe(ROWS);
+    expect([...ticked]).toEqual([0, 2]);
+  });
+
+  it('gives no rows when matching fails', async () => {
+    expect(await matchClientPicks(backend({ match_selection_sources: new Error('no db') }), 'f1', ['A.jpg'])).toEqual({ rows: [], ticked: new Set() });
+  });
+});
+
+describe('exporting the ticked originals', () => {
+  const toasts = () => ({ success: vi.fn(), error: vi.fn() });
+
+  it('copies the ticked found rows in list order and reports the copied count', async () => {
+    const run = backend({ export_selection_sources: { copied: 1, skipped: 1, missing: 0, targetDir: '/out' } });
+    const shown = toasts();
+    const done = await exportClientPicks({ run, tasks: useTaskStore, toasts: shown, now: () => 42 }, ROWS, new Set([2, 1, 0, 3]), '/out');
+    expect(done).toBe(true);
+    expect(run.calls).toEqual([['export_selection_sources', { sourcePaths: ['/photos/A.NEF', '/photos/C.NEF'], targetDir: '/out' }]]);
+    expect(useTaskStore.getState().tasks).toMatchObject([
+      { id: 'export-selection-42', kind: 'export', title: 'Export client picks', status: 'completed', processed: 1, total: 2 },
+    ]);
+    expect(shown.success).toHaveBeenCalledWith('Export complete: 1 files', {});
+  });
+
+  it('fails the task and keeps the dialog open when the export fails', async () => {
+    const shown = toasts();
+    const run = backend({ export_selection_sources: new Error('Target folder is not writable') });
+    expect(await exportClientPicks({ run, tasks: useTaskStore, toasts: shown }, ROWS, new Set([0]), '/ro')).toBe(false);
+    expect(useTaskStore.getState().tasks[0]).toMatchObject({ status: 'failed', error: 'Target folder is not writable' });
+    expect(shown.error).toHaveBeenCalledWith('Export failed', { description: 'Target folder is not writable' });
+  });
+});

@@ -1,0 +1,83 @@
+// Finding the local originals of a client's picks and copying the ticked
+// ones to a destination folder, with an export task and a toast.
+import { strings } from '../../../i18n/setup';
+import type { TaskState } from '../../../stores/tasks';
+import { failureText } from '../api/errors';
+import type { ProofingToasts } from '../toasts';
+
+type Invoke = <T>(command: string, args?: object) => Promise<T>;
+
+/** One requested name and the local file found for it. */
+export interface SelectionMatchRow {
+  requestedFileName: string;
+  stem: string;
+  found: boolean;
+  matchedPath: string | null;
+  matchedFileName: string | null;
+  mediaType: string | null;
+  sizeBytes: number | null;
+}
+
+export interface ExportSelectionResult {
+  copied: number;
+  skipped: number;
+  missing: number;
+  targetDir: string;
+}
+
+/** A found row with a file to copy. */
+export function exportable(row: SelectionMatchRow): boolean {
+  return row.found && !!row.matchedPath;
+}
+
+/**
+ * The local originals of `fileNames` in the folder, one row per name, and
+ * the rows that start ticked (found with a path). A failure gives no rows.
+ */
+export async function matchClientPicks(
+  run: Invoke,
+  folderId: string,
+  fileNames: readonly string[],
+): Promise<{ rows: SelectionMatchRow[]; ticked: Set<number> }> {
+  try {
+    const rows = await run<SelectionMatchRow[]>('match_selection_sources', { folderId, fileNames });
+    return { rows, ticked: new Set(rows.flatMap((row, index) => (exportable(row) ? [index] : []))) };
+  } catch {
+    return { rows: [], ticked: new Set() };
+  }
+}
+
+export interface ExportDependencies {
+  run: Invoke;
+  tasks: { getState(): Pick<TaskState, 'addTask' | 'updateTask'> };
+  toasts: Pick<ProofingToasts, 'success' | 'error'>;
+  now?: () => number;
+}
+
+/**
+ * Copies the matched files of the ticked rows, in list order, into
+ * `targetDir`. Resolves true when the export succeeded (the dialog then
+ * closes); a failure shows an error toast and resolves false.
+ */
+export async function exportClientPicks(
+  deps: ExportDependencies,
+  rows: readonly SelectionMatchRow[],
+  ticked: ReadonlySet<number>,
+  targetDir: string,
+): Promise<boolean> {
+  const sourcePaths = rows.flatMap((row, index) => (ticked.has(index) && exportable(row) ? [row.matchedPath!] : []));
+  const taskId = `export-selection-${(deps.now ?? Date.now)()}`;
+  const tasks = deps.tasks.getState();
+  tasks.addTask({ id: taskId, kind: 'export', title: strings.t('export.clientSelection'), status: 'running', processed: 0, total: sourcePaths.length });
+  try {
+    const result = await deps.run<ExportSelectionResult>('export_selection_sources', { sourcePaths, targetDir });
+    tasks.updateTask(taskId, { status: 'completed', processed: result.copied });
+    deps.toasts.success(strings.t('toast.success.exportComplete', { count: result.copied }), {});
+    return true;
+  } catch (error) {
+    const text = failureText(error) || String(error);
+    tasks.updateTask(taskId, { status: 'failed', error: text });
+    deps.toasts.error(strings.t('toast.error.exportFailed'), { description: text });
+    return false;
+  }
+}

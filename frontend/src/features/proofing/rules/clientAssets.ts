@@ -1,0 +1,39 @@
+// The client's picks as the culling views show them under the CLIENT
+// filter: one stand-in photo per picked photo, drawn from its remote
+// preview and rated keep.
+import type { PhotoAsset } from '../../../records/library';
+import type { ClientPhoto } from '../api/projects';
+
+/** The id prefix that marks a stand-in for a client's pick. */
+export const CLIENT_ASSET_PREFIX = 'client:';
+
+/** The text after the last "." of `fileName` in lower case; "jpg" when there is none. */
+export function clientPhotoExtension(fileName: string): string {
+  const dot = fileName.lastIndexOf('.');
+  const extension = dot < 0 ? '' : fileName.slice(dot + 1).toLowerCase();
+  return extension || 'jpg';
+}
+
+/** The stand-in photos of `photos` in `folderId`, in the same order; `now` becomes their modification time. */
+export function clientSubstituteAssets(folderId: string, photos: readonly ClientPhoto[], now: Date = new Date()): PhotoAsset[] {
+  const modifiedAt = now.toISOString();
+  return photos.map((photo) => ({
+    id: `${CLIENT_ASSET_PREFIX}${photo.id}`,
+    folderId,
+    absolutePath: photo.previewUrl,
+    normalizedPath: photo.previewUrl,
+    fileName: photo.fileName,
+    extension: clientPhotoExtension(photo.fileName),
+    mediaType: 'jpeg',
+    fileSize: 0,
+    modifiedAt,
+    ratingTag: 'keep',
+    previewStatus: 'ready',
+    remotePreviewUrl: photo.previewUrl,
+  }));
+}
+
+/** True for a stand-in made by clientSubstituteAssets. */
+export function isClientAsset(asset: Pick<PhotoAsset, 'id'>): boolean {
+  return asset.id.startsWith(CLIENT_ASSET_PREFIX);
+}

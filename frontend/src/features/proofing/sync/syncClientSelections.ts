@@ -1,0 +1,138 @@
+// "Sync client selections": finds every folder published as a project,
+// brings each project's client picks into the client-selection store and
+// tells the outcome in one toast that replaces the loading one.
+import { strings } from '../../../i18n/setup';
+import type { ClientSelection, ClientSelectionState } from '../../../stores/clientSelection';
+import type { ProjectLinkState } from '../../../stores/projectLinks';
+import { projectLink } from '../../../stores/projectLinks';
+import type { TaskState } from '../../../stores/tasks';
+import { failureText } from '../api/errors';
+import type { ClientSelectionAnswer, ProofingApi } from '../api/projects';
+import { lookUpFolderProject } from '../links/lookUpFolderProject';
+import { absolutePreviewUrl } from '../rules/links';
+import type { ProofingToasts, ToastId } from '../toasts';
+
+/** The task the sync shows in the task center. */
+export const SYNC_TASK_ID = 'sync-client-selection';
+
+export interface SyncDependencies {
+  api: Pick<ProofingApi, 'listProjects' | 'findFolderProject' | 'getSelection'>;
+  /** The service base URL preview paths are made absolute against. */
+  baseUrl(): string;
+  links: { getState(): Pick<ProjectLinkState, 'linkFolder'> };
+  selections: { getState(): Pick<ClientSelectionState, 'syncing' | 'setSelection' | 'setSyncing'> };
+  tasks: { getState(): Pick<TaskState, 'addTask' | 'updateTask'> };
+  toasts: ProofingToasts;
+  now?: () => Date;
+}
+
+/** One synced project: the folder, the project's name, its picked photos and whether the client submitted them. */
+export interface SyncRow {
+  folderId: string;
+  projectName: string;
+  count: number;
+  submitted: boolean;
+}
+
+/** How a sync ended: ignored while another runs, failed, or with the rows of the synced projects. */
+export type SyncOutcome = { kind: 'ignored' } | { kind: 'failed'; message: string } | { kind: 'synced'; rows: SyncRow[] };
+
+const SEPARATOR = ' · ';
+
+/** `answer` with absolute preview URLs and the sync time. */
+function storedSelection(answer: ClientSelectionAnswer, baseUrl: string, syncedAt: Date): ClientSelection {
+  const photos = (Array.isArray(answer.photos) ? answer.photos : []).map((photo) => ({
+    ...photo,
+    previewUrl: absolutePreviewUrl(typeof photo.previewUrl === 'string' ? photo.previewUrl : '', baseUrl),
+  }));
+  return { ...answer, photos, syncedAt: syncedAt.toISOString() };
+}
+
+/** Shows the toast that tells what the rows of a finished sync mean, in place of the loading toast `id`. */
+export function announceSync(rows: readonly SyncRow[], toasts: ProofingToasts, id: ToastId): void {
+  const names = (list: readonly SyncRow[]) => list.map((row) => row.projectName).join(SEPARATOR);
+  if (rows.length === 0) {
+    toasts.info(strings.t('toast.info.noLinkedProjects'), { id });
+    return;
+  }
+  const picked = rows.filter((row) => row.submitted && row.count > 0);
+  if (picked.length > 0) {
+    const count = picked.reduce((sum, row) => sum + row.count, 0);
+    toasts.success(strings.t('toast.success.clientSelectionSyncedSummary', { projects: picked.length, count }), {
+      id,
+      description: picked.map((row) => `${row.projectName}${SEPARATOR}${row.count}`).join(SEPARATOR),
+    });
+    return;
+  }
+  const waiting = rows.filter((row) => !row.submitted);
+  if (waiting.length > 0) {
+    toasts.info(strings.t('toast.info.clientSelectionNotSubmitted'), { id, description: names(waiting) });
+    return;
+  }
+  toasts.info(strings.t('toast.info.clientSelectionAllEmpty'), { id, description: names(rows) });
+}
+
+/**
+ * Syncs the client picks of every folder linked to a project. A folder
+ * whose lookup fails gets no selection (null) and the sync goes on; any
+ * other failure ends it with an error toast and a failed task. Never
+ * rejects; `syncing` is set meanwhile and cleared in every case.
+ */
+export async function syncClientSelections(deps: SyncDependencies): Promise<SyncOutcome> {
+  const now = deps.now ?? (() => new Date());
+  const selections = deps.selections.getState();
+  if (selections.syncing) return { kind: 'ignored' };
+
+  const toastId = deps.toasts.loading(strings.t('toast.loading.syncSelection'));
+  selections.setSyncing(true);
+  const tasks = deps.tasks.getState();
+  const update = (fields: Parameters<TaskState['updateTask']>[1]) => tasks.updateTask(SYNC_TASK_ID, fields);
+  tasks.addTask({ id: SYNC_TASK_ID, kind: 'sync', title: strings.t('task.sync'), status: 'running', processed: 0, total: 0 });
+
+  try {
+    update({ currentFile: strings.t('task.syncDiscovering') });
+    const folderIds: string[] = [];
+    for (const project of await deps.api.listProjects()) {
+      if (!project.sourceFolderId) continue;
+      deps.links.getState().linkFolder(project.sourceFolderId, projectLink(project));
+      if (!folderIds.includes(project.sourceFolderId)) folderIds.push(project.sourceFolderId);
+    }
+    update({ total: Math.max(1, folderIds.length) });
+
+    const rows: SyncRow[] = [];
+    for (const [index, folderId] of folderIds.entries()) {
+      update({ processed: index, currentFile: folderId });
+      let project;
+      try {
+        project = await lookUpFolderProject(deps, folderId, 'leave');
+      } catch {
+        project = null;
+      }
+      if (!project) {
+        deps.selections.getState().setSelection(folderId, null);
+        continue;
+      }
+      update({ currentFile: project.name });
+      const selection = storedSelection(await deps.api.getSelection(project.id), deps.baseUrl(), now());
+      deps.selections.getState().setSelection(folderId, selection);
+      rows.push({
+        folderId,
+        projectName: selection.projectName || project.name,
+        count: selection.photos.length,
+        submitted: selection.submitted === true,
+      });
+    }
+
+    const done = Math.max(1, folderIds.length);
+    update({ status: 'completed', processed: done, total: done, currentFile: undefined });
+    announceSync(rows, deps.toasts, toastId);
+    return { kind: 'synced', rows };
+  } catch (error) {
+    const message = failureText(error);
+    update({ status: 'failed', error: message });
+    deps.toasts.error(message || strings.t('toast.error.syncSelection'), { id: toastId });
+    return { kind: 'failed', message };
+  } finally {
+    deps.selections.getState().setSyncing(false);
+  }
+}

@@ -1,0 +1,99 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { createProjectLinkStore, type ProjectLinkStore } from '../../../stores/projectLinks';
+import { useTaskStore } from '../../../stores/tasks';
+import { photo } from '../../../testing/records';
+import { ProofingError } from '../api/errors';
+import type { ProofingProject } from '../api/projects';
+import type { UploadablePreview } from '../rules/collectPreviews';
+import { NO_PREVIEWS, uploadFolder, type UploadDependencies } from './uploadFolder';
+
+const FOLDER = { id: 'f1', rootPath: '/photos/f1' };
+const EXISTING: ProofingProject = { id: 'p1', slug: 's1', name: 'Old name', sourceFolderId: 'f1', activeAccessCode: null };
+
+const preview = (id: string, fileName = `${id}.NEF`): UploadablePreview => ({
+  asset: photo(id, { fileName, mediaType: 'raw' }),
+  sourcePath: `/cache/${id}.jpg`,
+});
+
+let links: ProjectLinkStore;
+beforeEach(() => {
+  links = createProjectLinkStore();
+  useTaskStore.setState({ tasks: [] });
+});
+
+/** Dependencies over a service holding `existing` as the folder's project; files named in `unreadable` cannot be read. */
+function setup(previews: UploadablePreview[], existing: ProofingProject | null = null, unreadable: string[] = []) {
+  const made: ProofingProject = { id: 'p9', slug: 's9', name: 'New', sourceFolderId: 'f1', activeAccessCode: null };
+  const api = {
+    findFolderProject: vi.fn(async () => existing),
+    createProject: vi.fn(async () => made),
+    updateProject: vi.fn(async () => existing ?? made),
+    uploadPhoto: vi.fn(async (_projectId: string, _data: Blob, _fileName: string) => undefined),
+    createAccessCode: vi.fn(async (projectId: string) => ({ code: 'ABC234', slug: `slug-${projectId}`, projectId })),
+  };
+  const deps: UploadDependencies = {
+    api,
+    links,
+    tasks: useTaskStore,
+    collect: vi.fn(async () => previews),
+    readFile: vi.fn(async (path: string) => {
+      if (unreadable.includes(path)) throw new Error('gone');
+      return new TextEncoder().encode(path);
+    }),
+    compress: vi.fn(async (bytes: Uint8Array) => new Blob([bytes as BlobPart], { type: 'image/jpeg' })),
+    now: () => 1_700_000_000_000,
+  };
+  return { deps, api };
+}
+
+const task = () => useTaskStore.getState().tasks[0];
+
+describe('uploading a folder', () => {
+  it('creates a project, uploads each preview in order under its JPEG name, and makes a code', async () => {
+    const { deps, api } = setup([preview('a', 'DSC_1.NEF'), preview('b', ' DSC 2 .CR3')]);
+    await expect(uploadFolder(deps, { folder: FOLDER, projectName: 'Wedding', selectionLimit: 2 })).resolves.toEqual({
+      code: 'ABC234',
+      slug: 'slug-p9',
+      projectId: 'p9',
+      uploaded: 2,
+    });
+    expect(api.createProject).toHaveBeenCalledWith({ name: 'Wedding', selectionLimit: 2, sourceFolderPath: '/photos/f1', sourceFolderId: 'f1' });
+    expect(api.uploadPhoto.mock.calls.map(([projectId, , name]) => [projectId, name])).toEqual([
+      ['p9', 'DSC_1.jpg'],
+      ['p9', 'DSC 2.jpg'],
+    ]);
+    expect(task()).toMatchObject({ id: 'upload-f1-1700000000000', kind: 'upload', title: 'Wedding', status: 'completed', processed: 2, total: 2 });
+  });
+
+  it('updates the folder\'s existing project, keeping its name when none is given', async () => {
+    const { deps, api } = setup([preview('a')], EXISTING);
+    await uploadFolder(deps, { folder: FOLDER, projectName: '', selectionLimit: 1 });
+    expect(api.createProject).not.toHaveBeenCalled();
+    expect(api.updateProject).toHaveBeenCalledWith('p1', { name: 'Old name', selectionLimit: 1, sourceFolderPath: '/photos/f1', sourceFolderId: 'f1' });
+    expect(api.createAccessCode).toHaveBeenCalledWith('p1');
+  });
+
+  it('leaves out a preview whose file cannot be read', async () => {
+    const { deps, api } = setup([preview('a'), preview('b')], null, ['/cache/a.jpg']);
+    await expect(uploadFolder(deps, { folder: FOLDER, projectName: 'W', selectionLimit: 1 })).resolves.toMatchObject({ uploaded: 1 });
+    expect(api.uploadPhoto).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['no previews', [], [], false],
+    ['no readable preview', [preview('a')], ['/cache/a.jpg'], true],
+  ])('fails with NO_PREVIEWS with %s', async (_case, previews, unreadable, hadTask) => {
+    const { deps, api } = setup(previews, null, unreadable);
+    await expect(uploadFolder(deps, { folder: FOLDER, projectName: 'W', selectionLimit: 1 })).rejects.toThrow(NO_PREVIEWS);
+    expect(api.createAccessCode).not.toHaveBeenCalled();
+    expect(task()?.status).toBe(hadTask ? 'failed' : undefined);
+  });
+
+  it('stops at a failed upload and fails the task with its text', async () => {
+    const { deps, api } = setup([preview('a'), preview('b')]);
+    api.uploadPhoto.mockRejectedValueOnce(new ProofingError('Photo too large', 413));
+    await expect(uploadFolder(deps, { folder: FOLDER, projectName: 'W', selectionLimit: 1 })).rejects.toThrow('Photo too large');
+    expect(api.uploadPhoto).toHaveBeenCalledTimes(1);
+    expect(task()).toMatchObject({ status: 'failed', error: 'Photo too large' });
+  });
+});

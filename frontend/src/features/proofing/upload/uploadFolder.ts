@@ -1,0 +1,92 @@
+// Publishing a folder's previews: create or update its project, upload each
+// preview (read from the cache, made small enough), then make an access
+// code. The upload task shows the progress.
+import type { TaskState } from '../../../stores/tasks';
+import type { AccessCodeAnswer, ProofingApi } from '../api/projects';
+import { failureText } from '../api/errors';
+import { lookUpFolderProject, type LookupDependencies } from '../links/lookUpFolderProject';
+import type { UploadablePreview } from '../rules/collectPreviews';
+import { uploadFileName } from '../rules/uploadFileName';
+
+/** The failure of a folder with nothing to upload. */
+export const NO_PREVIEWS = 'NO_PREVIEWS';
+
+/** The folder being published. */
+export interface UploadTarget {
+  id: string;
+  rootPath: string;
+}
+
+export interface UploadDependencies extends LookupDependencies {
+  api: Pick<ProofingApi, 'findFolderProject' | 'createProject' | 'updateProject' | 'uploadPhoto' | 'createAccessCode'>;
+  tasks: { getState(): Pick<TaskState, 'addTask' | 'updateTask'> };
+  /** The folder's uploadable previews. */
+  collect(folderId: string): Promise<UploadablePreview[]>;
+  /** The bytes of a catalogued file. */
+  readFile(path: string): Promise<Uint8Array>;
+  /** The JPEG to upload for a preview's bytes. */
+  compress(bytes: Uint8Array): Promise<Blob>;
+  now?: () => number;
+}
+
+export interface UploadRequest {
+  folder: UploadTarget;
+  /** The project's name; empty keeps the existing project's. */
+  projectName: string;
+  selectionLimit: number;
+}
+
+/** What the dialog shows after an upload. */
+export interface UploadResult extends AccessCodeAnswer {
+  uploaded: number;
+}
+
+/**
+ * Uploads the folder's previews to its project (made when it has none) and
+ * gives it a new access code. A preview whose file cannot be read or made
+ * small is left out; any failure of the service ends the upload. Rejects
+ * with "NO_PREVIEWS" when nothing was uploaded, else with the failure's text;
+ * the task fails with the same text.
+ */
+export async function uploadFolder(deps: UploadDependencies, request: UploadRequest): Promise<UploadResult> {
+  const { folder, projectName, selectionLimit } = request;
+  const previews = await deps.collect(folder.id);
+  if (previews.length === 0) throw new Error(NO_PREVIEWS);
+
+  const now = deps.now ?? Date.now;
+  const taskId = `upload-${folder.id}-${now()}`;
+  const tasks = deps.tasks.getState();
+  tasks.addTask({ id: taskId, kind: 'upload', title: projectName, status: 'running', processed: 0, total: previews.length });
+
+  try {
+    const existing = await lookUpFolderProject(deps, folder.id, 'leave');
+    const fields = {
+      name: projectName || existing?.name || folder.id,
+      selectionLimit,
+      sourceFolderPath: folder.rootPath,
+      sourceFolderId: folder.id,
+    };
+    const project = existing ? await deps.api.updateProject(existing.id, fields) : await deps.api.createProject(fields);
+
+    let uploaded = 0;
+    for (const preview of previews) {
+      let data: Blob;
+      try {
+        data = await deps.compress(await deps.readFile(preview.sourcePath));
+      } catch {
+        continue;
+      }
+      await deps.api.uploadPhoto(project.id, data, uploadFileName(preview.asset.fileName));
+      uploaded += 1;
+      tasks.updateTask(taskId, { processed: uploaded, currentFile: preview.asset.fileName });
+    }
+    if (uploaded === 0) throw new Error(NO_PREVIEWS);
+
+    const code = await deps.api.createAccessCode(project.id);
+    tasks.updateTask(taskId, { status: 'completed', currentFile: undefined });
+    return { ...code, uploaded };
+  } catch (error) {
+    tasks.updateTask(taskId, { status: 'failed', error: failureText(error) });
+    throw error;
+  }
+}
