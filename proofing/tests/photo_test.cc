@@ -1,5 +1,9 @@
 // Photo uploads over real HTTP: only real JPEG within the limits is stored,
-// a name uploaded again replaces its photo, and media answers cache well.
+// a name uploaded again replaces its photo, media answers cache well, and
+// large photos get a grid-sized copy that goes with them.
+#include <set>
+
+#include "catalog/sqlite.h"
 #include "service/accounts.h"
 #include "service/jpeg_check.h"
 #include "tests/test_jpeg.h"
@@ -198,6 +202,42 @@ TEST(GridCopyTest, ALargePhotoGetsAGridCopyThatIsReplacedAndRemovedWithIt) {
 
   ASSERT_TRUE(remove_user(server.service(), "ana@example.com"));
   EXPECT_EQ(server.photo_file_count(), 0u);
+}
+
+TEST(GridCopyTest, ADatabaseFromBeforeGridCopiesOpensAndKeepsThem) {
+  ::loupewise::testing::TempDir dir;
+  auto path = dir.path() / "proofing.db";
+  ASSERT_TRUE(SqliteRecords::open(path));
+  {  // back to the shape data folders had before photos had grid copies
+    auto db = sql::open(path.string(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(sql::exec(db->get(), "DROP INDEX photos_by_thumbnail; ALTER TABLE photos DROP COLUMN thumbnail_key; "
+                                     "PRAGMA user_version = 1;"));
+  }
+  auto records = SqliteRecords::open(path);
+  ASSERT_TRUE(records) << records.error();
+  auto& store = **records;
+  ASSERT_TRUE(store.add_user({"u1", "ana@example.com", "hash"}));
+  ProjectRecord project;
+  project.id = "p1";
+  project.user_id = "u1";
+  project.slug = "slug";
+  project.name = "Wedding";
+  ASSERT_TRUE(store.insert_project(project));
+  PhotoRecord photo;
+  photo.id = "f1";
+  photo.project_id = "p1";
+  photo.original_file_name = "a.jpg";
+  photo.blob_key = "aaaa";
+  photo.thumbnail_key = "bbbb";
+  photo.etag = "tag";
+  ASSERT_TRUE(store.write_photo(photo, 10));
+  auto found = store.find_photo_by_blob("bbbb");
+  ASSERT_TRUE(found && *found);
+  EXPECT_EQ((*found)->id, "f1");
+  auto keys = store.all_blob_keys();
+  ASSERT_TRUE(keys);
+  EXPECT_EQ(std::set<std::string>(keys->begin(), keys->end()), (std::set<std::string>{"aaaa", "bbbb"}));
 }
 
 }  // namespace

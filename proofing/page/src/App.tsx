@@ -164,7 +164,7 @@ export function App({ route }: { route: Route }) {
         <main class="notice">
           <p role="alert">{t('error.network')}</p>
           <button type="button" class="primary" onClick={() => { setView({ kind: 'loading' }); void load(); }}>
-            {t('unlock.submit')}
+            {t('error.retry')}
           </button>
         </main>
       );

@@ -9,6 +9,7 @@ import { Missing } from './Missing';
 import { parseRoute } from './route';
 
 const route = parseRoute(location.pathname);
-const root = document.getElementById('app')!;
-document.documentElement.lang = route?.language === 'zh' ? 'zh-Hans' : 'en';
-render(route ? <App route={route} /> : <Missing language="en" />, root);
+// A malformed address still speaks the language its path starts with.
+const language = route?.language ?? (location.pathname.startsWith('/zh/') ? 'zh' : 'en');
+document.documentElement.lang = language === 'zh' ? 'zh-Hans' : 'en';
+render(route ? <App route={route} /> : <Missing language={language} />, document.getElementById('app')!);
