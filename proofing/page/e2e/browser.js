@@ -24,6 +24,9 @@ export async function openPage(browser, viewport = { width: 1280, height: 860 })
   const requests = [];
   page.on('request', (request) => requests.push(request.url()));
   page.requests = requests;
+  const messages = [];
+  page.on('console', (message) => messages.push(message.text()));
+  page.messages = messages;
   return page;
 }
 

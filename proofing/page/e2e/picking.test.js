@@ -98,9 +98,16 @@ describe('on a desktop browser', () => {
     assert.equal(await textOf(page, '.bar-count'), '0 of 3 picked');
     await snap(page, 'desktop-03-gallery');
 
-    // Nothing but the service itself was asked for anything.
+    // Nothing but the service itself was asked for anything, the page's own
+    // font is in use and the page's policy blocked nothing.
     const foreign = page.requests.filter((url) => !url.startsWith(service.origin));
     assert.deepEqual(foreign, []);
+    const fonts = await page.evaluate(async () => {
+      await document.fonts.ready;
+      return [...document.fonts].filter((f) => f.status === 'loaded').map((f) => `${f.family} ${f.weight}`);
+    });
+    assert.deepEqual(fonts.sort(), ['Plus Jakarta Sans 400', 'Plus Jakarta Sans 700']);
+    assert.deepEqual(page.messages.filter((m) => /Content.Security.Policy/i.test(m)), []);
   });
 
   test('picks by click and keyboard stop at the limit, survive a reload and are sent', async () => {

@@ -223,15 +223,13 @@ export function App({ route }: { route: Route }) {
           />
         )}
       </main>
-      <p class={`limit-message${limitMessage ? ' shown' : ''}`} role="status">
-        {limitMessage}
-      </p>
       <Bar
         language={language}
         count={picked.size}
         limit={project.selectionLimit}
         pending={pending}
         pickedOnly={pickedOnly}
+        notice={limitMessage}
         onPickedOnly={setPickedOnly}
         onSend={() => {
           setSend({ sending: false, message: '' });

@@ -6,15 +6,20 @@ interface Props {
   limit: number;
   pending: number;
   pickedOnly: boolean;
+  notice: string;
   onPickedOnly(on: boolean): void;
   onSend(): void;
 }
 
 // The bar that stays at the bottom: how many are picked, whether every change
-// is saved, the "Picked only" filter and the send button.
-export function Bar({ language, count, limit, pending, pickedOnly, onPickedOnly, onSend }: Props) {
+// is saved, the "Picked only" filter and the send button; a notice (the
+// limit) shows just above it.
+export function Bar({ language, count, limit, pending, pickedOnly, notice, onPickedOnly, onSend }: Props) {
   return (
     <footer class="bar">
+      <p class={`limit-message${notice ? ' shown' : ''}`} role="status">
+        {notice}
+      </p>
       <div class="bar-status">
         <strong class="bar-count" aria-live="polite">
           {text(language, 'bar.count', { count, limit })}
