@@ -56,9 +56,13 @@ export function App({ route }: { route: Route }) {
   );
   useEffect(() => () => saver.dispose(), [saver]);
 
+  // Once the photos are on screen, a failed refresh keeps them there.
+  const galleryShown = useRef(false);
+
   async function load() {
     try {
       const loaded = await api.gallery();
+      galleryShown.current = true;
       setGallery(loaded);
       setPicked(saver.queue.applyTo(loaded.picks));
       document.title = `${loaded.project.name} · ${t('page.title')}`;
@@ -72,7 +76,7 @@ export function App({ route }: { route: Route }) {
       const failure = error as ApiError;
       if (failure.status === 401) await showLock();
       else if (failure.status === 404) setView({ kind: 'missing' });
-      else setView({ kind: 'failed' });
+      else if (!galleryShown.current) setView({ kind: 'failed' });
     }
   }
 
