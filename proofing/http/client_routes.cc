@@ -51,6 +51,13 @@ void add_client_routes(httplib::Server& server, const RouteContext& context) {
     answer_json(res, 200, {{"project", client_project_json(opened->project)}});
   });
 
+  // What the page shows above the code field; no session needed.
+  server.Get(kProject + "/cover", [&service](const httplib::Request& req, httplib::Response& res) {
+    auto project = linked_project(service, req.matches[1]);
+    if (!project) return answer_failure(res, project.error());
+    answer_json(res, 200, {{"project", {{"name", project->name}}}});
+  });
+
   server.Get(kProject, unlocked(service, [&service](const ProjectRecord& project, const httplib::Request&,
                                                     httplib::Response& res) {
     auto list = photos_with_picks(service, project.id);

@@ -17,7 +17,9 @@ void add_session_routes(httplib::Server& server, const RouteContext& context);
 void add_project_routes(httplib::Server& server, const RouteContext& context);
 // The client page's API: unlock, photos, picks, submit.
 void add_client_routes(httplib::Server& server, const RouteContext& context);
-// Photo bytes by capability and the client page itself.
+// Photo bytes by capability.
 void add_media_routes(httplib::Server& server, const RouteContext& context);
+// The client page at /<en|zh>/select/<slug> and its assets.
+void add_page_routes(httplib::Server& server, const RouteContext& context);
 
 }  // namespace loupewise::proofing::http

@@ -81,6 +81,7 @@ std::expected<int, std::string> ProofingServer::bind() {
   add_project_routes(server, context);
   add_client_routes(server, context);
   add_media_routes(server, context);
+  add_page_routes(server, context);
 
   int port = options_.port;
   if (port == 0) port = server.bind_to_any_port(options_.host);

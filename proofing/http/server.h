@@ -16,10 +16,6 @@ class Server;
 
 namespace loupewise::proofing::http {
 
-// The HTML of the client page for a language ("en" or "zh") and a slug;
-// nothing answers 404. The service's placeholder is used when none is set.
-using PageSource = std::function<std::optional<std::string>(std::string_view language, std::string_view slug)>;
-
 struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 8787;              // 0 takes any free port
@@ -28,7 +24,6 @@ struct ServerOptions {
   int read_timeout_seconds = 10;
   int write_timeout_seconds = 10;
   bool trust_forwarded_for = false;  // client address from X-Forwarded-For (behind a proxy)
-  PageSource pages;
 };
 
 class ProofingServer {

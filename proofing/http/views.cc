@@ -53,6 +53,7 @@ nlohmann::json photo_json(const PhotoRecord& photo) {
   return {{"id", photo.id},
           {"fileName", photo.original_file_name},
           {"previewUrl", media_path(photo)},
+          {"thumbnailUrl", thumbnail_path(photo)},
           {"width", photo.width},
           {"height", photo.height}};
 }
@@ -94,6 +95,8 @@ std::string client_photos_text(const ProjectRecord& project, const PhotoList& li
     append_json_string(out, photo.original_file_name);
     out += ",\"previewUrl\":";
     append_json_string(out, media_path(photo));
+    out += ",\"thumbnailUrl\":";
+    append_json_string(out, thumbnail_path(photo));
     out += ",\"width\":" + std::to_string(photo.width) + ",\"height\":" + std::to_string(photo.height);
     out += list.picked[i] ? ",\"picked\":true}" : ",\"picked\":false}";
     if (list.picked[i]) {

@@ -11,7 +11,7 @@ namespace loupewise::proofing::http {
 // createdAt, updatedAt.
 nlohmann::json project_json(const ProjectRecord& project);
 
-// id, fileName, previewUrl, width, height.
+// id, fileName, previewUrl, thumbnailUrl, width, height.
 nlohmann::json photo_json(const PhotoRecord& photo);
 
 // projectId, projectName, status, selectionLimit, submitted, submittedAt, photos.

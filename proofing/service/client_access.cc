@@ -64,6 +64,10 @@ Result<Unlocked> unlock_project(Service& service, const std::string& slug, const
   return unlocked;
 }
 
+Result<ProjectRecord> linked_project(Service& service, const std::string& slug) {
+  return project_by_slug(service, slug);
+}
+
 Result<ProjectRecord> client_project(Service& service, const std::string& slug, const std::string& session_token) {
   auto project = project_by_slug(service, slug);
   if (!project) return project;

@@ -20,6 +20,11 @@ struct Unlocked {
 Result<Unlocked> unlock_project(Service& service, const std::string& slug, const std::string& code,
                                 const std::string& client_address);
 
+// The project a page link names, whether or not the client has unlocked it:
+// its name is shown above the code field. Unknown and malformed slugs fail
+// alike with not_found.
+Result<ProjectRecord> linked_project(Service& service, const std::string& slug);
+
 // The project of `slug` when `session_token` is a live session for it.
 Result<ProjectRecord> client_project(Service& service, const std::string& slug, const std::string& session_token);
 

@@ -4,6 +4,7 @@
 #include "app/logging.h"
 #include "service/jpeg_check.h"
 #include "service/text.h"
+#include "service/thumbnail.h"
 
 namespace loupewise::proofing {
 namespace {
@@ -22,6 +23,10 @@ Result<void> check_file_name(const std::string& name) {
 }  // namespace
 
 std::string media_path(const PhotoRecord& photo) { return "/media/" + photo.blob_key + ".jpg"; }
+
+std::string thumbnail_path(const PhotoRecord& photo) {
+  return photo.thumbnail_key ? "/media/" + *photo.thumbnail_key + ".jpg" : media_path(photo);
+}
 
 Result<UploadedPhoto> upload_photo(Service& service, const Caller& caller, const std::string& project_id,
                                    std::string_view bytes, const std::string& original_file_name) {
@@ -46,18 +51,32 @@ Result<UploadedPhoto> upload_photo(Service& service, const Caller& caller, const
   photo.height = size->height;
   photo.created_at = service.now();
 
+  auto thumbnail = make_thumbnail(bytes);
+  if (!thumbnail) return fail(Fault::unsupported, thumbnail.error());
+  if (*thumbnail) photo.thumbnail_key = random_hex(16);
+
   // The bytes are durable before a row names them.
+  auto remove_new_files = [&] {
+    (void)service.blobs.remove(photo.blob_key);
+    if (photo.thumbnail_key) (void)service.blobs.remove(*photo.thumbnail_key);
+  };
   if (auto put = service.blobs.put(photo.blob_key, bytes); !put) return storage_failure(put.error());
+  if (photo.thumbnail_key)
+    if (auto put = service.blobs.put(*photo.thumbnail_key, **thumbnail); !put) {
+      remove_new_files();
+      return storage_failure(put.error());
+    }
   auto written = service.records.write_photo(photo, service.settings.max_photos_per_project);
   if (!written || written->outcome == PhotoWrite::project_full) {
-    (void)service.blobs.remove(photo.blob_key);
+    remove_new_files();
     if (!written) return storage_failure(written.error());
     return fail(Fault::conflict, "The project already holds " +
                                      std::to_string(service.settings.max_photos_per_project) + " photos");
   }
-  if (written->old_blob_key)
-    if (auto removed = service.blobs.remove(*written->old_blob_key); !removed)
-      log::warn(kLog, "The replaced photo file stays: " + removed.error());
+  for (const auto& old : {written->old_blob_key, written->old_thumbnail_key})
+    if (old)
+      if (auto removed = service.blobs.remove(*old); !removed)
+        log::warn(kLog, "The replaced photo file stays: " + removed.error());
   return UploadedPhoto{std::move(written->photo), written->outcome == PhotoWrite::replaced};
 }
 
@@ -67,7 +86,9 @@ Result<Media> photo_media(Service& service, const std::string& blob_key) {
   if (!*photo) return fail(Fault::not_found, "Not found");
   auto bytes = service.blobs.get(blob_key);
   if (!bytes) return storage_failure(bytes.error());
-  return Media{std::move(*bytes), (*photo)->etag};
+  // The grid copy is made from the photo's bytes, so its tag follows theirs.
+  bool grid_copy = (*photo)->blob_key != blob_key;
+  return Media{std::move(*bytes), grid_copy ? (*photo)->etag + "-grid" : (*photo)->etag};
 }
 
 }  // namespace loupewise::proofing

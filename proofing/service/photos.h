@@ -22,12 +22,15 @@ Result<UploadedPhoto> upload_photo(Service& service, const Caller& caller, const
 // The URL path a photo's bytes are served at.
 std::string media_path(const PhotoRecord& photo);
 
+// The URL path of the photo's grid-sized copy (its own bytes when it has none).
+std::string thumbnail_path(const PhotoRecord& photo);
+
 struct Media {
   std::string bytes;
   std::string etag;
 };
 
-// The bytes and tag of the photo whose key is `blob_key`.
+// The bytes and tag stored under `blob_key`: a photo or its grid copy.
 Result<Media> photo_media(Service& service, const std::string& blob_key);
 
 }  // namespace loupewise::proofing

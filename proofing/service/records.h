@@ -46,13 +46,15 @@ struct ProjectRecord {
 };
 
 // One photo of a project; `blob_key` names its bytes in the blob store and is
-// also the capability in its media URL.
+// also the capability in its media URL. `thumbnail_key` names its grid-sized
+// copy the same way (none when the photo is small enough to show as it is).
 struct PhotoRecord {
   std::string id;
   std::string project_id;
   std::string original_file_name;
   std::string blob_key;
   std::string etag;
+  std::optional<std::string> thumbnail_key;
   std::int64_t byte_size = 0;
   int width = 0;
   int height = 0;
@@ -71,7 +73,8 @@ enum class PhotoWrite { inserted, replaced, project_full };
 struct PhotoWriteResult {
   PhotoWrite outcome = PhotoWrite::inserted;
   PhotoRecord photo;                       // the row as stored
-  std::optional<std::string> old_blob_key;  // set when replaced
+  std::optional<std::string> old_blob_key;       // set when replaced
+  std::optional<std::string> old_thumbnail_key;  // set when replaced and the old photo had one
 };
 
 enum class PickOutcome { picked, already_picked, limit_reached, submitted, no_such_photo };
@@ -86,7 +89,8 @@ class RecordStore {
   // Answers false when there is no such user. Also ends every sign-in of the user.
   virtual Stored<bool> set_password_hash(const std::string& user_id, const std::string& hash) = 0;
   // Removes the user with every sign-in, project, photo row, pick and client
-  // session; answers the blob keys of the removed photos (nothing when unknown).
+  // session; answers the blob keys of the removed photos and their grid copies
+  // (nothing when unknown).
   virtual Stored<std::optional<std::vector<std::string>>> remove_user(const std::string& email) = 0;
 
   // Desktop sign-ins: one sign-in holds an access and a refresh token at a time.
@@ -126,8 +130,9 @@ class RecordStore {
   // a new photo is refused when the project holds `max_photos`.
   virtual Stored<PhotoWriteResult> write_photo(const PhotoRecord& photo, std::int64_t max_photos) = 0;
   virtual Stored<std::vector<PhotoRecord>> list_photos(const std::string& project_id) = 0;
+  // The photo whose bytes or grid copy are stored under `blob_key`.
   virtual Stored<std::optional<PhotoRecord>> find_photo_by_blob(const std::string& blob_key) = 0;
-  // Every blob key a photo row names.
+  // Every blob key a photo row names (photos and their grid copies).
   virtual Stored<std::vector<std::string>> all_blob_keys() = 0;
 
   // Picks of a project's client.

@@ -49,12 +49,14 @@ CREATE TABLE IF NOT EXISTS photos (
   original_file_name TEXT NOT NULL,
   blob_key TEXT NOT NULL UNIQUE,
   etag TEXT NOT NULL,
+  thumbnail_key TEXT,
   byte_size INTEGER NOT NULL,
   width INTEGER NOT NULL,
   height INTEGER NOT NULL,
   created_at INTEGER NOT NULL,
   UNIQUE (project_id, original_file_name)
 );
+CREATE UNIQUE INDEX IF NOT EXISTS photos_by_thumbnail ON photos(thumbnail_key);
 CREATE TABLE IF NOT EXISTS picks (
   project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
   photo_id TEXT NOT NULL REFERENCES photos(id) ON DELETE CASCADE,
@@ -68,8 +70,11 @@ CREATE TABLE IF NOT EXISTS client_sessions (
   expires_at INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS client_sessions_by_project ON client_sessions(project_id);
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 )sql";
+
+// Databases written before photos had grid copies.
+constexpr std::string_view kAddThumbnails = "ALTER TABLE photos ADD COLUMN thumbnail_key TEXT";
 
 constexpr std::string_view kProjectColumns =
     "p.id, p.user_id, p.slug, p.name, p.selection_limit, p.source_folder_path, p.source_folder_id, p.status, "
@@ -77,7 +82,7 @@ constexpr std::string_view kProjectColumns =
     "(SELECT COUNT(*) FROM photos WHERE project_id = p.id)";
 
 constexpr std::string_view kPhotoColumns =
-    "id, project_id, original_file_name, blob_key, etag, byte_size, width, height, created_at";
+    "id, project_id, original_file_name, blob_key, etag, byte_size, width, height, created_at, thumbnail_key";
 
 ProjectRecord read_project(const sql::Statement& s) {
   ProjectRecord p;
@@ -109,6 +114,7 @@ PhotoRecord read_photo(const sql::Statement& s) {
   p.width = static_cast<int>(s.int64(6));
   p.height = static_cast<int>(s.int64(7));
   p.created_at = s.int64(8);
+  p.thumbnail_key = s.optional_text(9);
   return p;
 }
 
@@ -198,6 +204,9 @@ Stored<std::unique_ptr<SqliteRecords>> SqliteRecords::open(const std::filesystem
   auto db = sql::open(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
   if (!db) return std::unexpected(db.error());
   TRY(sql::exec(db->get(), "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;"));
+  auto version = first_row(db->get(), "PRAGMA user_version", column0_int);
+  if (!version) return std::unexpected(version.error());
+  if (version->value_or(0) == 1) TRY(sql::exec(db->get(), kAddThumbnails));
   TRY(sql::exec(db->get(), kSchema));
   return std::unique_ptr<SqliteRecords>(new SqliteRecords(std::move(*db)));
 }
@@ -238,7 +247,9 @@ Stored<std::optional<std::vector<std::string>>> SqliteRecords::remove_user(const
   if (!id) return std::unexpected(id.error());
   if (!*id) return std::nullopt;
   auto keys = all_rows(db_.get(),
-                       "SELECT blob_key FROM photos WHERE project_id IN (SELECT id FROM projects WHERE user_id = ?)",
+                       "SELECT blob_key FROM photos WHERE project_id IN (SELECT id FROM projects WHERE user_id = ?1) "
+                       "UNION ALL SELECT thumbnail_key FROM photos WHERE thumbnail_key IS NOT NULL AND project_id IN "
+                       "(SELECT id FROM projects WHERE user_id = ?1)",
                        column0_text, **id);
   if (!keys) return std::unexpected(keys.error());
   TRY(run(db_.get(), "DELETE FROM users WHERE id = ?", **id));
@@ -380,34 +391,38 @@ Stored<PhotoWriteResult> SqliteRecords::write_photo(const PhotoRecord& photo, st
     std::string id;
     std::string blob_key;
     std::int64_t created_at;
+    std::optional<std::string> thumbnail_key;
   };
   std::lock_guard lock(mutex_);
   Transaction tx(db_.get());
   TRY(tx.begun());
   auto existing = first_row(
-      db_.get(), "SELECT id, blob_key, created_at FROM photos WHERE project_id = ? AND original_file_name = ?",
-      [](const sql::Statement& s) { return Existing{s.text(0), s.text(1), s.int64(2)}; }, photo.project_id,
+      db_.get(), "SELECT id, blob_key, created_at, thumbnail_key FROM photos WHERE project_id = ? AND original_file_name = ?",
+      [](const sql::Statement& s) { return Existing{s.text(0), s.text(1), s.int64(2), s.optional_text(3)}; }, photo.project_id,
       photo.original_file_name);
   if (!existing) return std::unexpected(existing.error());
-  PhotoWriteResult result{PhotoWrite::inserted, photo, std::nullopt};
+  PhotoWriteResult result{PhotoWrite::inserted, photo, std::nullopt, std::nullopt};
   if (*existing) {
     TRY(run(db_.get(),
-            "UPDATE photos SET blob_key = ?, etag = ?, byte_size = ?, width = ?, height = ? WHERE id = ?",
-            photo.blob_key, photo.etag, photo.byte_size, photo.width, photo.height, (*existing)->id));
+            "UPDATE photos SET blob_key = ?, etag = ?, thumbnail_key = ?, byte_size = ?, width = ?, height = ? "
+            "WHERE id = ?",
+            photo.blob_key, photo.etag, photo.thumbnail_key, photo.byte_size, photo.width, photo.height,
+            (*existing)->id));
     result.outcome = PhotoWrite::replaced;
     result.photo.id = (*existing)->id;
     result.photo.created_at = (*existing)->created_at;
     result.old_blob_key = (*existing)->blob_key;
+    result.old_thumbnail_key = (*existing)->thumbnail_key;
   } else {
     auto count = first_row(db_.get(), "SELECT COUNT(*) FROM photos WHERE project_id = ?", column0_int,
                            photo.project_id);
     if (!count) return std::unexpected(count.error());
-    if (count->value_or(0) >= max_photos) return PhotoWriteResult{PhotoWrite::project_full, photo, std::nullopt};
+    if (count->value_or(0) >= max_photos) return PhotoWriteResult{PhotoWrite::project_full, photo, std::nullopt, std::nullopt};
     TRY(run(db_.get(),
             "INSERT INTO photos (id, project_id, original_file_name, blob_key, etag, byte_size, width, height, "
-            "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            "created_at, thumbnail_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             photo.id, photo.project_id, photo.original_file_name, photo.blob_key, photo.etag, photo.byte_size,
-            photo.width, photo.height, photo.created_at));
+            photo.width, photo.height, photo.created_at, photo.thumbnail_key));
   }
   TRY(tx.commit());
   return result;
@@ -422,13 +437,15 @@ Stored<std::vector<PhotoRecord>> SqliteRecords::list_photos(const std::string& p
 
 Stored<std::optional<PhotoRecord>> SqliteRecords::find_photo_by_blob(const std::string& blob_key) {
   std::lock_guard lock(mutex_);
-  return first_row(db_.get(), "SELECT " + std::string(kPhotoColumns) + " FROM photos WHERE blob_key = ?", read_photo,
+  return first_row(db_.get(), "SELECT " + std::string(kPhotoColumns) + " FROM photos WHERE blob_key = ?1 OR thumbnail_key = ?1",
+                   read_photo,
                    blob_key);
 }
 
 Stored<std::vector<std::string>> SqliteRecords::all_blob_keys() {
   std::lock_guard lock(mutex_);
-  return all_rows(db_.get(), "SELECT blob_key FROM photos", column0_text);
+  return all_rows(db_.get(), "SELECT blob_key FROM photos UNION ALL SELECT thumbnail_key FROM photos WHERE thumbnail_key IS NOT NULL",
+                  column0_text);
 }
 
 Stored<std::vector<std::string>> SqliteRecords::list_picks(const std::string& project_id) {

@@ -64,6 +64,17 @@ TEST_F(ClientTest, PhotoNamesSurviveTheListingAsWritten) {
   EXPECT_EQ(view["project"]["photoCount"], 4);
 }
 
+TEST_F(ClientTest, TheCoverShowsOnlyTheNameBeforeUnlocking) {
+  auto cover = server.client_send("GET", base() + "/cover", "");
+  ASSERT_EQ(cover->status, 200) << cover->body;
+  EXPECT_EQ(body_of(cover), json({{"project", {{"name", project["name"]}}}}));
+  for (const char* slug : {"AAAAAAAAAAAAAAAA", "not%20a%20slug"}) {
+    auto missing = server.client_send("GET", "/api/client/projects/" + std::string(slug) + "/cover", "");
+    EXPECT_EQ(missing->status, 404) << slug;
+    EXPECT_EQ(body_of(missing)["error"], "Project not found") << slug;
+  }
+}
+
 TEST_F(ClientTest, LockedRequestsAreRefused) {
   auto cookie = server.client_cookie(token, project);
   auto other = server.create_project(token, "Other", "folder-2");

@@ -52,15 +52,42 @@ TEST_F(HttpTest, EveryAnswerCarriesTheSecurityHeaders) {
 
 TEST_F(HttpTest, ClientPagesAreServedInEnglishAndChinese) {
   auto slug = project["slug"].get<std::string>();
-  for (const char* language : {"en", "zh"}) {
-    auto page = server.client().Get("/" + std::string(language) + "/select/" + slug);
-    ASSERT_EQ(page->status, 200) << language;
-    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
-    EXPECT_NE(page->body.find("lang=\"" + std::string(language) + "\""), std::string::npos);
+  struct Case {
+    std::string path;
+    int status;
+    std::string lang;
+  };
+  const Case cases[] = {
+      {"/en/select/" + slug, 200, "en"},
+      {"/zh/select/" + slug, 200, "zh-Hans"},
+      {"/en/select/AAAAAAAAAAAAAAAA", 404, "en"},  // the page says the gallery does not exist
+      {"/zh/select/%3Cscript%3E", 404, "zh-Hans"},
+  };
+  std::string script;
+  for (const auto& c : cases) {
+    auto page = server.client().Get(c.path);
+    ASSERT_EQ(page->status, c.status) << c.path;
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8") << c.path;
+    EXPECT_EQ(page->get_header_value("Cache-Control"), "no-cache") << c.path;
+    EXPECT_NE(page->body.find("<html lang=\"" + c.lang + "\">"), std::string::npos) << c.path;
+    EXPECT_EQ(page->body.find("<script>"), std::string::npos) << c.path;  // nothing of the address is reflected
+    auto policy = page->get_header_value("Content-Security-Policy");
+    EXPECT_NE(policy.find("connect-src 'self'"), std::string::npos);
+    EXPECT_NE(policy.find("img-src 'self';"), std::string::npos);
+    EXPECT_EQ(policy.find("unsafe-inline"), std::string::npos);
+    auto at = page->body.find("src=\"/page/assets/");
+    ASSERT_NE(at, std::string::npos);
+    script = page->body.substr(at + 5, page->body.find('"', at + 5) - at - 5);
   }
   EXPECT_EQ(server.client().Get("/fr/select/" + slug)->status, 404);
-  auto reflected = server.client().Get("/en/select/%3Cscript%3E");
-  EXPECT_EQ(reflected->body.find("<script>"), std::string::npos);
+
+  auto asset = server.client().Get(script);
+  ASSERT_EQ(asset->status, 200) << script;
+  EXPECT_EQ(asset->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(asset->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+  EXPECT_FALSE(asset->body.empty());
+  EXPECT_EQ(server.client().Get("/page/assets/missing.js")->status, 404);
+  EXPECT_EQ(server.client().Get("/page/index.html")->status, 404);
 }
 
 TEST_F(HttpTest, BadInputGetsAClearErrorAndTheServiceKeepsServing) {

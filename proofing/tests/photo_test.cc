@@ -1,5 +1,11 @@
 // Photo uploads over real HTTP: only real JPEG within the limits is stored,
-// a name uploaded again replaces its photo, and media answers cache well.
+// a name uploaded again replaces its photo, media answers cache well, and
+// large photos get a grid-sized copy that goes with them.
+#include <set>
+
+#include "catalog/sqlite.h"
+#include "service/accounts.h"
+#include "service/jpeg_check.h"
 #include "tests/test_jpeg.h"
 #include "tests/test_server.h"
 
@@ -152,6 +158,86 @@ TEST_F(PhotoTest, SelectionListsThePickedPhotosWithTheirOriginalNames) {
   EXPECT_EQ(selection["photos"][0]["fileName"], "A 1.jpg");
   EXPECT_EQ(selection["photos"][1]["fileName"], "相片.jpg");
   EXPECT_EQ(selection["photos"][1]["previewUrl"], b["previewUrl"]);
+}
+
+TEST(GridCopyTest, ALargePhotoGetsAGridCopyThatIsReplacedAndRemovedWithIt) {
+  TestServer server;  // camera-sized previews need the default photo limit
+  auto token = server.signed_in_user("ana@example.com");
+  auto project = server.create_project(token);
+  auto id = project["id"].get<std::string>();
+  auto large = make_jpeg(2000, 1000, 1);
+  auto photo = body_of(server.upload(token, id, large, "wide.jpg"))["photo"];
+  auto small = body_of(server.upload(token, id, make_jpeg(64, 48), "small.jpg"))["photo"];
+  EXPECT_EQ(small["thumbnailUrl"], small["previewUrl"]);  // small enough to show as it is
+  auto grid_url = photo["thumbnailUrl"].get<std::string>();
+  ASSERT_NE(grid_url, photo["previewUrl"].get<std::string>());
+  EXPECT_EQ(server.photo_file_count(), 3u);
+
+  auto grid = server.client().Get(grid_url);
+  ASSERT_EQ(grid->status, 200);
+  EXPECT_EQ(grid->get_header_value("Content-Type"), "image/jpeg");
+  EXPECT_EQ(grid->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+  EXPECT_NE(grid->get_header_value("ETag"), server.client().Get(photo["previewUrl"].get<std::string>())
+                                                ->get_header_value("ETag"));
+  auto size = check_jpeg(grid->body);
+  ASSERT_TRUE(size) << size.error();
+  EXPECT_GE(size->width, 480);
+  EXPECT_LT(size->width, 960);
+  EXPECT_EQ(size->width, 2 * size->height);
+  EXPECT_LT(grid->body.size(), large.size());
+  auto listing = server.client_send("GET", "/api/client/projects/" + project["slug"].get<std::string>(),
+                                    server.client_cookie(token, project));
+  EXPECT_EQ(body_of(listing)["photos"][0]["thumbnailUrl"], grid_url);
+
+  // The start-up sweep keeps grid copies a row names.
+  ASSERT_TRUE(remove_orphan_photos(server.stores()));
+  EXPECT_EQ(server.client().Get(grid_url)->status, 200);
+
+  // A replacement brings its own copy and the old one goes.
+  auto replaced = body_of(server.upload(token, id, make_jpeg(1600, 1200, 2), "wide.jpg"))["photo"];
+  EXPECT_NE(replaced["thumbnailUrl"], grid_url);
+  EXPECT_EQ(server.client().Get(grid_url)->status, 404);
+  EXPECT_EQ(server.client().Get(replaced["thumbnailUrl"].get<std::string>())->status, 200);
+  EXPECT_EQ(server.photo_file_count(), 3u);
+
+  ASSERT_TRUE(remove_user(server.service(), "ana@example.com"));
+  EXPECT_EQ(server.photo_file_count(), 0u);
+}
+
+TEST(GridCopyTest, ADatabaseFromBeforeGridCopiesOpensAndKeepsThem) {
+  ::loupewise::testing::TempDir dir;
+  auto path = dir.path() / "proofing.db";
+  ASSERT_TRUE(SqliteRecords::open(path));
+  {  // back to the shape data folders had before photos had grid copies
+    auto db = sql::open(path.string(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(sql::exec(db->get(), "DROP INDEX photos_by_thumbnail; ALTER TABLE photos DROP COLUMN thumbnail_key; "
+                                     "PRAGMA user_version = 1;"));
+  }
+  auto records = SqliteRecords::open(path);
+  ASSERT_TRUE(records) << records.error();
+  auto& store = **records;
+  ASSERT_TRUE(store.add_user({"u1", "ana@example.com", "hash"}));
+  ProjectRecord project;
+  project.id = "p1";
+  project.user_id = "u1";
+  project.slug = "slug";
+  project.name = "Wedding";
+  ASSERT_TRUE(store.insert_project(project));
+  PhotoRecord photo;
+  photo.id = "f1";
+  photo.project_id = "p1";
+  photo.original_file_name = "a.jpg";
+  photo.blob_key = "aaaa";
+  photo.thumbnail_key = "bbbb";
+  photo.etag = "tag";
+  ASSERT_TRUE(store.write_photo(photo, 10));
+  auto found = store.find_photo_by_blob("bbbb");
+  ASSERT_TRUE(found && *found);
+  EXPECT_EQ((*found)->id, "f1");
+  auto keys = store.all_blob_keys();
+  ASSERT_TRUE(keys);
+  EXPECT_EQ(std::set<std::string>(keys->begin(), keys->end()), (std::set<std::string>{"aaaa", "bbbb"}));
 }
 
 }  // namespace

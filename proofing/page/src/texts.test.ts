@@ -1,0 +1,34 @@
+import { describe, expect, test } from 'vitest';
+
+import { parseRoute } from './route';
+import { keysOf, text } from './texts';
+
+describe('texts', () => {
+  test('both languages hold the same keys with the same values to insert', () => {
+    expect(keysOf('zh').sort()).toEqual(keysOf('en').sort());
+    const names = (s: string) => [...s.matchAll(/\{\{(\w+)\}\}/g)].map((m) => m[1]).sort();
+    for (const key of keysOf('en') as Parameters<typeof text>[1][])
+      expect(names(text('zh', key)), key).toEqual(names(text('en', key)));
+  });
+
+  test('values are put in, with the singular form for one', () => {
+    expect(text('en', 'bar.count', { count: 7, limit: 12 })).toBe('7 of 12 picked');
+    expect(text('zh', 'bar.count', { count: 7, limit: 12 })).toBe('已选 7 / 12 张');
+    expect(text('en', 'send.body', { count: 1 })).toMatch(/^You picked 1 photo\./);
+    expect(text('en', 'send.body', { count: 2 })).toMatch(/^You picked 2 photos\./);
+    expect(text('en', 'pick.add', { name: '{{count}}.jpg', count: 3 })).toBe('Pick {{count}}.jpg');
+  });
+});
+
+describe('page addresses', () => {
+  test.each([
+    ['/en/select/Ab-_09xyzABCDEFG', { language: 'en', slug: 'Ab-_09xyzABCDEFG' }],
+    ['/zh/select/abc/', { language: 'zh', slug: 'abc' }],
+    ['/fr/select/abc', null],
+    ['/en/select/', null],
+    ['/en/select/a/b', null],
+    ['/en/select/%3Cscript%3E', null],
+  ])('%s', (path, route) => {
+    expect(parseRoute(path)).toEqual(route);
+  });
+});
