@@ -310,4 +310,6 @@ export const en = {
   "rating.clear": "Clear Rating",
   "rating.undo": "Undo Rating",
   "commands.group.culling": "Culling",
+  "panel.rating": "Rating",
+  "rating.unrated": "Unrated",
 } as const;

@@ -312,4 +312,6 @@ export const zh: Record<keyof typeof en, string> = {
   "rating.clear": "清除评级",
   "rating.undo": "撤销评级",
   "commands.group.culling": "筛选",
+  "panel.rating": "评级",
+  "rating.unrated": "未评级",
 };

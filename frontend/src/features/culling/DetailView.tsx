@@ -10,6 +10,7 @@ import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
 import { previewSource } from './logic/imageSource';
 import { FIT, toggleZoom, wheelZoom, zoomPercent } from './logic/zoom';
+import { RatingBadge } from './RatingBadge';
 
 interface Drag {
   x: number;
@@ -104,6 +105,7 @@ function DetailLayer() {
       ) : (
         <div className="text-sm text-white/60">{t('detail.previewNotAvailable')}</div>
       )}
+      <RatingBadge tag={asset?.ratingTag} className="absolute left-4 top-4" />
       <div className="absolute right-4 top-4 flex items-center gap-2 text-white" onDoubleClick={(e) => e.stopPropagation()}>
         <span data-testid="zoom-label" className="text-xs tabular-nums">
           {label ?? t('detail.fitScreen')}

@@ -1,4 +1,4 @@
-// One thumbnail of the filmstrip with its rating dot: the small picture the
+// One thumbnail of the filmstrip with its rating mark: the small picture the
 // camera stored in the file when there is one (see filmstripSource). Its
 // picture shows once the thumbnail gate lets it in (see
 // logic/thumbnailGate.ts). The whole picture is drawn (contain, not cover):
@@ -11,6 +11,7 @@ import { memo, useEffect, useState, useSyncExternalStore } from 'react';
 import type { PhotoAsset } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
 import { filmstripSource } from './logic/imageSource';
+import { RatingBadge } from './RatingBadge';
 import { createThumbnailGate } from './logic/thumbnailGate';
 
 /** The one gate of the filmstrip's pictures. */
@@ -26,8 +27,6 @@ function useLetIn(url: string | null, index: number): boolean {
   return useSyncExternalStore(thumbnailGate.subscribe, () => url !== null && thumbnailGate.isShown(url));
 }
 
-const DOT: Record<string, string> = { keep: 'bg-keep', maybe: 'bg-maybe', reject: 'bg-reject' };
-
 export interface FilmstripCellProps {
   asset: PhotoAsset | undefined;
   index: number;
@@ -39,7 +38,8 @@ export const FilmstripCell = memo(function FilmstripCell({ asset, index, current
   const source = filmstripSource(asset);
   const [failedSource, setFailedSource] = useState<string | null>(null);
   const letIn = useLetIn(source !== failedSource ? source : null, index);
-  const dot = asset && !asset.remotePreviewUrl ? DOT[asset.ratingTag] : undefined;
+  // Client photos carry the client's picks, not ratings of their own.
+  const rating = asset && !asset.remotePreviewUrl ? asset.ratingTag : undefined;
   return (
     <button
       type="button"
@@ -47,8 +47,8 @@ export const FilmstripCell = memo(function FilmstripCell({ asset, index, current
       data-index={index}
       aria-current={current}
       onClick={() => onSelect(index)}
-      className={`relative mr-1 h-10 w-14 shrink-0 overflow-hidden rounded-sm bg-panel ${
-        current ? 'scale-95 border border-brand opacity-100 ring-2 ring-brand' : 'opacity-40 hover:opacity-70'
+      className={`group relative mr-1 h-10 w-14 shrink-0 overflow-hidden rounded-sm bg-panel ${
+        current ? 'scale-95 border border-brand ring-2 ring-brand' : ''
       }`}
     >
       {source && source !== failedSource ? (
@@ -63,13 +63,15 @@ export const FilmstripCell = memo(function FilmstripCell({ asset, index, current
               thumbnailGate.settled(source);
               setFailedSource(source);
             }}
-            className="h-full w-full object-contain"
+            className={`h-full w-full object-contain ${current ? '' : 'opacity-40 group-hover:opacity-70'}`}
           />
         )
       ) : (
-        <span className="text-[9px] text-ink-muted">{asset?.mediaType === 'raw' ? 'RAW' : '…'}</span>
+        <span className={`text-[9px] text-ink-muted ${current ? '' : 'opacity-40 group-hover:opacity-70'}`}>
+          {asset?.mediaType === 'raw' ? 'RAW' : '…'}
+        </span>
       )}
-      {dot && <span data-testid="rating-dot" className={`absolute right-0.5 top-0.5 h-2 w-2 rounded-full ${dot}`} />}
+      <RatingBadge tag={rating} tone="mark" className="absolute right-0.5 top-0.5" />
     </button>
   );
 });

@@ -15,6 +15,7 @@ import { formatCombinations } from '../preferences/shortcuts/format';
 import { useKeyPlatform } from '../preferences/usePlatform';
 import { bodyText, displayText } from './logic/exifDisplay';
 import { formatSize, opticalMetrics } from './logic/formatting';
+import { RatingBadge } from './RatingBadge';
 
 /** Milliseconds the panel stays after the pointer left it. */
 export const HIDE_DELAY_MS = 200;
@@ -87,6 +88,13 @@ export function InfoPanel() {
             <div className="font-bold">{asset?.fileName ?? '—'}</div>
             {asset && (
               <div className="text-ink-secondary">{`${asset.mediaType.toUpperCase()} · ${formatSize(asset.fileSize)}`}</div>
+            )}
+          </Field>
+          <Field label={t('panel.rating')}>
+            {asset && asset.ratingTag !== 'none' ? (
+              <RatingBadge tag={asset.ratingTag} tone="tinted" />
+            ) : (
+              <span data-testid="info-unrated">{asset ? t('rating.unrated') : '—'}</span>
             )}
           </Field>
           <Field label={t('exif.filePath')}>{asset?.absolutePath ?? '—'}</Field>

@@ -6,6 +6,7 @@ import { useCullingStore } from '../../stores/culling';
 import type { PhotoAsset } from '../../records/library';
 import { previewSource } from './logic/imageSource';
 import { PhotoLayers, useAheadSources } from './PhotoLayers';
+import { RatingBadge } from './RatingBadge';
 
 function Placeholder({ icon, children }: { icon: ReactNode; children: ReactNode }) {
   return (
@@ -47,6 +48,7 @@ export function Viewer() {
     <div className="relative isolate h-full">
       <PhotoLayers shown={shown} ahead={ahead} onFailed={onFailed} />
       {!shown && <MissingPicture asset={asset} />}
+      <RatingBadge tag={asset.ratingTag} className="absolute left-3 top-3 z-10" />
     </div>
   );
 }

@@ -144,14 +144,59 @@ describe('the filmstrip', () => {
     }
   });
 
-  it('goes to a clicked cell and marks the current one; rating dots follow the loaded ratings', () => {
-    showList(3);
-    act(() => culling().setAssetMap([photo('p0'), photo('p1', { ratingTag: 'keep' }), photo('p2')]));
+  it('goes to a clicked cell and marks the current one; rating marks follow the loaded ratings', () => {
+    showList(4);
+    act(() =>
+      culling().setAssetMap([
+        photo('p0'),
+        photo('p1', { ratingTag: 'keep' }),
+        photo('p2', { ratingTag: 'reject' }),
+        photo('p3', { ratingTag: 'maybe', remotePreviewUrl: 'https://example.test/p3.jpg' }),
+      ]),
+    );
     draw(<Filmstrip />);
     fireEvent.click(screen.getAllByTestId('filmstrip-cell')[2]!);
     expect(culling().currentAssetIndex).toBe(2);
     expect(screen.getAllByTestId('filmstrip-cell')[2]!.getAttribute('aria-current')).toBe('true');
-    expect(screen.getAllByTestId('rating-dot')).toHaveLength(1);
+    // Unrated photos and client photos carry no mark; each mark is named for screen readers.
+    expect(screen.getAllByTestId('rating-mark').map((mark) => [mark.closest('button')!.dataset.index, mark.getAttribute('aria-label')])).toEqual([
+      ['1', 'Keep'],
+      ['2', 'Reject'],
+    ]);
+  });
+});
+
+describe('the rating badge of the current photo', () => {
+  const views: [string, () => ReactElement][] = [
+    ['viewer', () => <Viewer />],
+    ['detail view', () => <DetailView />],
+    ['info panel', () => <InfoPanel />],
+  ];
+  it.each(views)('on the %s names the rating in its colour, follows a new rating at once and goes away when cleared', (_, view) => {
+    showList(2, 0, { ratingTag: 'maybe' });
+    act(() => useUiStore.setState({ detailViewOpen: true }));
+    draw(view());
+    const badge = () => screen.queryByTestId('rating-badge');
+    expect(badge()?.textContent).toBe('Maybe');
+    expect(badge()?.className).toMatch(/bg-maybe/);
+    act(() => culling().applyRating('p0', 'reject'));
+    expect(badge()?.textContent).toBe('Reject');
+    expect(badge()?.className).toMatch(/bg-reject/);
+    expect(badge()?.dataset.rating).toBe('reject');
+    act(() => culling().applyRating('p0', 'none'));
+    expect(badge()).toBeNull();
+  });
+
+  it('leaves unrated photos without a badge in the viewer and says "Unrated" in the info panel', () => {
+    showList(1);
+    draw(
+      <>
+        <Viewer />
+        <InfoPanel />
+      </>,
+    );
+    expect(screen.queryByTestId('rating-badge')).toBeNull();
+    expect(screen.getByTestId('info-unrated').textContent).toBe('Unrated');
   });
 });
 
