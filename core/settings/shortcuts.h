@@ -12,7 +12,7 @@ namespace loupewise {
 
 class DbState;
 
-// The nineteen built-in bindings in their fixed order (rating.keep.1 first,
+// The twenty-three built-in bindings in their fixed order (rating.keep.1 first,
 // app.preferences.comma last).
 const std::vector<ShortcutBinding>& default_shortcut_bindings();
 

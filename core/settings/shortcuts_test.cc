@@ -34,19 +34,24 @@ constexpr Expected kDefaults[] = {
     {"nav.prev.a", "nav.prev", "a", "KeyA", false, 1},
     {"nav.folderNext.down", "nav.folderNext", "ArrowDown", "ArrowDown", false, 0},
     {"nav.folderPrev.up", "nav.folderPrev", "ArrowUp", "ArrowUp", false, 0},
+    {"nav.first.home", "nav.first", "Home", "Home", false, 0},
+    {"nav.last.end", "nav.last", "End", "End", false, 0},
+    {"nav.pageNext.pagedown", "nav.pageNext", "PageDown", "PageDown", false, 0},
+    {"nav.pagePrev.pageup", "nav.pagePrev", "PageUp", "PageUp", false, 0},
     {"panel.pinRight.i", "panel.pinRight", "i", "KeyI", false, 0},
     {"view.exitDetail.esc", "view.exitDetail", "Escape", "Escape", false, 0},
     {"app.commandPalette.k", "app.commandPalette", "k", "KeyK", true, 0},
     {"app.preferences.comma", "app.preferences", ",", "Comma", true, 0},
 };
 
-// The same nineteen ordered by command id, sort order and id.
+// The same twenty-three ordered by command id, sort order and id.
 const std::vector<std::string> kQueryOrder = {
-    "app.commandPalette.k", "app.preferences.comma",  "nav.folderNext.down", "nav.folderPrev.up",
-    "nav.next.right",       "nav.next.d",             "nav.prev.left",       "nav.prev.a",
-    "panel.pinRight.i",     "rating.clear.0",         "rating.clear.backspace", "rating.keep.1",
-    "rating.keep.f",        "rating.keep.space",      "rating.maybe.2",      "rating.reject.3",
-    "rating.reject.x",      "rating.undo.z",          "view.exitDetail.esc",
+    "app.commandPalette.k",   "app.preferences.comma", "nav.first.home",       "nav.folderNext.down",
+    "nav.folderPrev.up",      "nav.last.end",          "nav.next.right",       "nav.next.d",
+    "nav.pageNext.pagedown",  "nav.pagePrev.pageup",   "nav.prev.left",        "nav.prev.a",
+    "panel.pinRight.i",       "rating.clear.0",        "rating.clear.backspace", "rating.keep.1",
+    "rating.keep.f",          "rating.keep.space",     "rating.maybe.2",       "rating.reject.3",
+    "rating.reject.x",        "rating.undo.z",         "view.exitDetail.esc",
 };
 
 Json default_json(const Expected& e) {
@@ -109,7 +114,7 @@ TEST_F(ShortcutsTest, FreshCatalogueAnswersDefaultsInTableOrderThenInQueryOrder)
 }
 
 TEST_F(ShortcutsTest, MergeAddsMissingDefaultsAndKeepsStoredChanges) {
-  // Only one binding stored, and changed: the eighteen others are added and
+  // Only one binding stored, and changed: the twenty-two others are added and
   // the change survives.
   Json keep1 = default_binding("rating.keep.1");
   keep1["key"] = "0";

@@ -312,4 +312,8 @@ export const en = {
   "commands.group.culling": "Culling",
   "panel.rating": "Rating",
   "rating.unrated": "Unrated",
+  "preferences.shortcut.firstPhoto": "First Photo",
+  "preferences.shortcut.lastPhoto": "Last Photo",
+  "preferences.shortcut.pageNext": "Ten Photos Forward",
+  "preferences.shortcut.pagePrev": "Ten Photos Back",
 } as const;

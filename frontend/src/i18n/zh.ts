@@ -314,4 +314,8 @@ export const zh: Record<keyof typeof en, string> = {
   "commands.group.culling": "筛选",
   "panel.rating": "评级",
   "rating.unrated": "未评级",
+  "preferences.shortcut.firstPhoto": "第一张照片",
+  "preferences.shortcut.lastPhoto": "最后一张照片",
+  "preferences.shortcut.pageNext": "向后十张",
+  "preferences.shortcut.pagePrev": "向前十张",
 };

@@ -1,7 +1,7 @@
-// The culling workflow's actions in the shared action registry: stepping,
-// folder stepping, rating, clearing and undoing a rating, and leaving the
-// detail view. Keys, the command
-// palette and menus run them by id.
+// The culling workflow's actions in the shared action registry: stepping
+// (one photo, ten at a time, to the first or last), folder stepping, rating,
+// clearing and undoing a rating, and leaving the detail view. Keys, the
+// command palette and menus run them by id.
 import type { QueryClient } from '@tanstack/react-query';
 import { registerAction, type Action } from '../../../actions/registry';
 import { PREFERENCES_KEY, type AppPreferences } from '../../../queries/preferences';
@@ -12,6 +12,10 @@ import { useUiStore } from '../../../stores/ui';
 export const CULLING_ACTION = {
   next: 'nav.next',
   prev: 'nav.prev',
+  first: 'nav.first',
+  last: 'nav.last',
+  pageNext: 'nav.pageNext',
+  pagePrev: 'nav.pagePrev',
   folderNext: 'nav.folderNext',
   folderPrev: 'nav.folderPrev',
   keep: 'rating.keep',
@@ -29,6 +33,18 @@ export const RATING_COMMANDS: Readonly<Record<string, RatingTag>> = {
   [CULLING_ACTION.reject]: 'reject',
   [CULLING_ACTION.clear]: 'none',
 };
+
+/** How many photos PageUp and PageDown move. */
+export const PAGE_STEP = 10;
+
+/**
+ * The position `by` photos away from `index` in a list of `count`, held
+ * inside the list; -1 for an empty list.
+ */
+export function steppedIndex(index: number, count: number, by: number): number {
+  if (count <= 0) return -1;
+  return Math.min(count - 1, Math.max(0, index + by));
+}
 
 export interface CullingActionDeps {
   store: CullingStore;
@@ -53,9 +69,17 @@ export function ratePhoto({ store, client }: CullingActionDeps, tag: RatingTag):
 /** The culling actions for `deps`. */
 export function cullingActions(deps: CullingActionDeps): Action[] {
   const culling = () => deps.store.getState();
+  const jump = (to: (index: number, count: number) => number) => () => {
+    const { currentAssetIndex, assetIds, goToIndex } = culling();
+    goToIndex(to(currentAssetIndex, assetIds.length));
+  };
   return [
     { id: CULLING_ACTION.next, run: () => culling().goToNext() },
     { id: CULLING_ACTION.prev, run: () => culling().goToPrev() },
+    { id: CULLING_ACTION.first, run: jump((_, count) => steppedIndex(0, count, 0)) },
+    { id: CULLING_ACTION.last, run: jump((_, count) => steppedIndex(count - 1, count, 0)) },
+    { id: CULLING_ACTION.pageNext, run: jump((index, count) => steppedIndex(index, count, PAGE_STEP)) },
+    { id: CULLING_ACTION.pagePrev, run: jump((index, count) => steppedIndex(index, count, -PAGE_STEP)) },
     {
       id: CULLING_ACTION.folderNext,
       run: () => {

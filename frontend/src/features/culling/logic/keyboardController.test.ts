@@ -55,6 +55,29 @@ describe('the keyboard controller', () => {
     expect(state().currentAssetIndex).toBe(1);
   });
 
+  it.each([
+    // key, start, length, expected index
+    ['Home', 17, 25, 0],
+    ['End', 3, 25, 24],
+    ['PageDown', 3, 25, 13],
+    ['PageDown', 20, 25, 24],
+    ['PageDown', 24, 25, 24],
+    ['PageUp', 13, 25, 3],
+    ['PageUp', 4, 25, 0],
+    ['End', 0, 1, 0],
+  ])('%s from photo %i of %i goes to photo %i', (key, start, length, expected) => {
+    loadList(store, Array.from({ length }, (_, i) => `p${i}`), start);
+    expect(press(key, key)).toBe(true);
+    expect(state().currentAssetIndex).toBe(expected);
+  });
+
+  it.each(['Home', 'End', 'PageDown', 'PageUp'])('%s on an empty list changes nothing', (key) => {
+    loadList(store, []);
+    const before = state().currentAssetIndex;
+    press(key, key);
+    expect(state().currentAssetIndex).toBe(before);
+  });
+
   it('rates the photo on screen and moves on; at the last photo it stays', () => {
     press('Digit1', '1');
     expect(state().ratingQueue.get('a')).toBe('keep');

@@ -33,6 +33,10 @@ const GROUPS: Group[] = [
     rows: [
       { label: 'preferences.shortcut.nextPhoto', command: 'nav.next' },
       { label: 'preferences.shortcut.prevPhoto', command: 'nav.prev' },
+      { label: 'preferences.shortcut.firstPhoto', command: 'nav.first' },
+      { label: 'preferences.shortcut.lastPhoto', command: 'nav.last' },
+      { label: 'preferences.shortcut.pageNext', command: 'nav.pageNext' },
+      { label: 'preferences.shortcut.pagePrev', command: 'nav.pagePrev' },
       { label: 'preferences.shortcut.nextFolder', command: 'nav.folderNext' },
       { label: 'preferences.shortcut.prevFolder', command: 'nav.folderPrev' },
     ],
