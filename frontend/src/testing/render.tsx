@@ -1,5 +1,7 @@
 // Renders a piece of the interface with what the shell puts around it: the
-// string table (English unless told) and the tooltip provider.
+// string table (English unless told), the tooltip provider and a read cache
+// of its own (a test's own QueryClientProvider inside `ui` takes over).
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { render } from '@testing-library/react';
 import type { ReactElement } from 'react';
 import { I18nextProvider } from 'react-i18next';
@@ -10,9 +12,11 @@ import { createStrings } from '../i18n/setup';
 export function renderInShell(ui: ReactElement, language: Language = 'en') {
   const strings = createStrings(language);
   const result = render(
-    <I18nextProvider i18n={strings}>
-      <TipProvider>{ui}</TipProvider>
-    </I18nextProvider>,
+    <QueryClientProvider client={new QueryClient()}>
+      <I18nextProvider i18n={strings}>
+        <TipProvider>{ui}</TipProvider>
+      </I18nextProvider>
+    </QueryClientProvider>,
   );
   return { ...result, strings };
 }

@@ -7,27 +7,33 @@ import { toast } from '../../components/toast';
 import { PREFERENCES_KEY, type AppPreferences } from '../../queries/preferences';
 import { errorText } from '../shell/updates';
 
+interface SaveRequest {
+  preferences: AppPreferences;
+  quiet: boolean;
+}
+
 /**
  * `save(change)` sends the cached record with `change` applied (nothing
  * while no record has loaded). On success the cache holds the record sent
- * and "Preferences saved" shows; on failure an error toast and the cache
- * keeps what it had. `saving` is true while a save runs.
+ * and "Preferences saved" shows, unless `quiet` is set (a control outside
+ * the dialog); on failure an error toast and the cache keeps what it had.
+ * `saving` is true while a save runs.
  */
 export function useSavePreferences() {
   const { t } = useTranslation();
   const client = useQueryClient();
   const mutation = useMutation({
-    mutationFn: (preferences: AppPreferences) => invoke<null>('save_preferences', { preferences }),
-    onSuccess: (_, preferences) => {
+    mutationFn: ({ preferences }: SaveRequest) => invoke<null>('save_preferences', { preferences }),
+    onSuccess: (_, { preferences, quiet }) => {
       client.setQueryData(PREFERENCES_KEY, preferences);
-      toast.success(t('toast.success.preferencesSaved'));
+      if (!quiet) toast.success(t('toast.success.preferencesSaved'));
     },
     onError: (error) => toast.error(t('toast.error.savePreferences'), { description: errorText(error) }),
   });
-  const save = (change: Partial<AppPreferences>) => {
+  const save = (change: Partial<AppPreferences>, { quiet = false } = {}) => {
     const loaded = client.getQueryData<AppPreferences>(PREFERENCES_KEY);
     if (!loaded) return;
-    mutation.mutate({ ...loaded, ...change });
+    mutation.mutate({ preferences: { ...loaded, ...change }, quiet });
   };
   return { save, saving: mutation.isPending };
 }

@@ -8,6 +8,7 @@ import { IconButton } from '../../components/IconButton';
 import { Tip } from '../../components/Tip';
 import { nextTheme, useThemeStore, type Theme } from '../../stores/theme';
 import { useUiStore } from '../../stores/ui';
+import { useSavePreferences } from '../preferences/useSavePreferences';
 
 const THEME_NAME_KEY: Record<Theme, StringKey> = {
   light: 'preferences.appearance.theme.light',
@@ -15,15 +16,24 @@ const THEME_NAME_KEY: Record<Theme, StringKey> = {
   system: 'preferences.appearance.theme.system',
 };
 
-/** Cycles dark → light → system; the tooltip names the theme it switches to. */
+/**
+ * Cycles dark → light → system and saves the choice in the preferences as
+ * the dialog does (without its success toast: the button is clicked in
+ * passing); the tooltip names the theme it switches to.
+ */
 export function ThemeButton() {
   const { t } = useTranslation();
   const theme = useThemeStore((state) => state.theme);
   const setTheme = useThemeStore((state) => state.setTheme);
+  const { save } = useSavePreferences();
   const next = nextTheme(theme);
+  const choose = () => {
+    setTheme(next);
+    save({ theme: next }, { quiet: true });
+  };
   return (
     <Tip label={t(THEME_NAME_KEY[next])}>
-      <IconButton data-testid="theme-button" data-theme={theme} onClick={() => setTheme(next)}>
+      <IconButton data-testid="theme-button" data-theme={theme} onClick={choose}>
         {theme === 'dark' ? <Moon className="h-4 w-4" aria-hidden /> : <Sun className="h-4 w-4" aria-hidden />}
       </IconButton>
     </Tip>
