@@ -3,7 +3,7 @@
 // of its own (a test's own QueryClientProvider inside `ui` takes over).
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { render } from '@testing-library/react';
-import type { ReactElement } from 'react';
+import type { ReactElement, ReactNode } from 'react';
 import { I18nextProvider } from 'react-i18next';
 import { TipProvider } from '../components/Tip';
 import type { Language } from '../i18n/languages';
@@ -11,12 +11,15 @@ import { createStrings } from '../i18n/setup';
 
 export function renderInShell(ui: ReactElement, language: Language = 'en') {
   const strings = createStrings(language);
-  const result = render(
-    <QueryClientProvider client={new QueryClient()}>
+  const client = new QueryClient();
+  // A wrapper, so that `rerender` keeps the providers.
+  const wrapper = ({ children }: { children: ReactNode }) => (
+    <QueryClientProvider client={client}>
       <I18nextProvider i18n={strings}>
-        <TipProvider>{ui}</TipProvider>
+        <TipProvider>{children}</TipProvider>
       </I18nextProvider>
-    </QueryClientProvider>,
+    </QueryClientProvider>
   );
+  const result = render(ui, { wrapper });
   return { ...result, strings };
 }

@@ -1,9 +1,16 @@
-import { act, fireEvent, screen, within } from '@testing-library/react';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { setServices } from '../../bridge';
+import { unavailableServices } from '../../bridge/services-unavailable';
+import { DEFAULT_BINDINGS, SHORTCUTS_KEY } from '../../queries/shortcuts';
+import { fakeServices } from '../../testing/fakeServices';
 import { UI_START, useUiStore } from '../../stores/ui';
 import { renderInShell } from '../../testing/render';
 import { registerShellActions } from '../shell/actions';
+import { COMMAND_GROUPS } from './commandCatalogue';
 import { CommandPalette } from './CommandPalette';
+import { PALETTE_ENTRIES } from './paletteEntries';
 
 let unregister: () => void;
 beforeAll(() => {
@@ -13,23 +20,97 @@ beforeEach(() => {
   useUiStore.setState({ ...UI_START, commandPaletteOpen: true });
   unregister = registerShellActions();
 });
-afterEach(() => unregister());
+afterEach(() => {
+  unregister();
+  setServices(unavailableServices);
+});
 
 const input = () => screen.getByPlaceholderText('Type a command or search...') as HTMLInputElement;
-const shown = () => screen.queryAllByRole('option').map((option) => option.textContent);
+const shown = () => screen.queryAllByRole('option').map((option) => within(option).getByTestId('palette-label').textContent);
+const keysOf = (label: string) => {
+  const option = screen.getAllByRole('option').find((candidate) => within(candidate).queryByText(label));
+  return option ? (within(option).queryByTestId('palette-keys')?.textContent ?? null) : undefined;
+};
 
 describe('the command palette', () => {
-  it('lists every entry under its group until text is typed', () => {
+  it('lists every action under its group until text is typed', () => {
     renderInShell(<CommandPalette />);
-    expect(shown()).toEqual(['Open Preferences', 'Toggle Left Dock', 'Toggle Right Panel', 'Undo Rating', 'Clear Rating']);
-    expect(screen.getAllByRole('group')).toHaveLength(3);
+    expect(shown()).toEqual([
+      'Open Preferences',
+      'Check for Updates...',
+      'Toggle Left Dock',
+      'Toggle Right Panel',
+      'Next Photo',
+      'Previous Photo',
+      'First Photo',
+      'Last Photo',
+      'Ten Photos Forward',
+      'Ten Photos Back',
+      'Next Folder',
+      'Previous Folder',
+      'Keep',
+      'Maybe',
+      'Reject',
+      'Clear Rating',
+      'Undo Rating',
+      'Exit Detail View',
+      'Pin Top Menu',
+    ]);
+    expect(screen.getAllByRole('group').map((group) => group.parentElement!.firstChild!.textContent)).toEqual([
+      'Settings',
+      'Navigation',
+      'Culling',
+      'Panels & View',
+    ]);
+  });
+
+  it('offers every command of the shortcut editor except opening itself', () => {
+    const offered = new Set(PALETTE_ENTRIES.map((entry) => entry.action));
+    const missing = COMMAND_GROUPS.flatMap((group) => group.rows.map((row) => row.command)).filter(
+      (command) => !offered.has(command),
+    );
+    expect(missing).toEqual(['app.commandPalette']);
+  });
+
+  it.each([
+    ['Open Preferences', 'Ctrl+,'],
+    ['Keep', '1 / F / Space'],
+    ['Undo Rating', 'Ctrl+Z'],
+    ['First Photo', 'Home'],
+    ['Ten Photos Back', 'PageUp'],
+    ['Toggle Right Panel', 'I'],
+    ['Exit Detail View', 'Esc'],
+    ['Toggle Left Dock', null],
+  ])('shows the keys of "%s" in the platform\'s notation: %s', async (label, keys) => {
+    setServices(fakeServices());
+    renderInShell(<CommandPalette />);
+    await waitFor(() => expect(keysOf('Open Preferences')).toBe('Ctrl+,'));
+    expect(keysOf(label)).toBe(keys);
+  });
+
+  it("shows the user's own bindings, and none for a command whose keys were all unbound", () => {
+    const client = new QueryClient({ defaultOptions: { queries: { staleTime: Infinity } } });
+    client.setQueryData(
+      SHORTCUTS_KEY,
+      DEFAULT_BINDINGS.filter((binding) => binding.command_id !== 'nav.first').map((binding) =>
+        binding.id === 'rating.keep.1' ? { ...binding, key: 'k', code: 'KeyK' } : binding,
+      ),
+    );
+    renderInShell(
+      <QueryClientProvider client={client}>
+        <CommandPalette />
+      </QueryClientProvider>,
+    );
+    expect(keysOf('Keep')).toBe('K / F / Space');
+    expect(keysOf('First Photo')).toBeNull();
   });
 
   it.each([
     ['toggle', ['Toggle Left Dock', 'Toggle Right Panel']],
     ['LEFT-dock', ['Toggle Left Dock']],
     ['preferences', ['Open Preferences']],
-    ['rating', ['Undo Rating', 'Clear Rating']],
+    ['rating', ['Keep', 'Maybe', 'Reject', 'Clear Rating', 'Undo Rating']],
+    ['photo', ['Next Photo', 'Previous Photo', 'First Photo', 'Last Photo', 'Ten Photos Forward', 'Ten Photos Back']],
   ])('narrows to ids or labels containing "%s"', (text, expected) => {
     renderInShell(<CommandPalette />);
     fireEvent.change(input(), { target: { value: text } });

@@ -1,13 +1,17 @@
 // The command palette, shown while the UI store's `commandPaletteOpen` is
-// true; its entries run actions of the registry in src/actions. Closing it
-// in any way clears the typed text.
+// true; its entries run actions of the registry in src/actions and show the
+// keys bound to them. Closing it in any way clears the typed text.
 import { Command } from 'cmdk';
 import * as Dialog from '@radix-ui/react-dialog';
 import { Search, Settings } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { runAction } from '../../actions/registry';
+import { DEFAULT_BINDINGS, useShortcutBindings } from '../../queries/shortcuts';
 import { useUiStore } from '../../stores/ui';
+import { bindingsOf } from './shortcuts/bindings';
+import { formatCombinations } from './shortcuts/format';
+import { useKeyPlatform } from './usePlatform';
 import { GROUP_HEADING, PALETTE_ENTRIES, paletteGroups, type PaletteEntry } from './paletteEntries';
 
 export function CommandPalette() {
@@ -17,6 +21,12 @@ export function CommandPalette() {
   const [text, setText] = useState('');
   const labelOf = (entry: PaletteEntry) => (entry.fixedLabel ? entry.label : t(entry.label as never));
   const groups = paletteGroups(PALETTE_ENTRIES, text, labelOf);
+  const bindings = useShortcutBindings().data ?? DEFAULT_BINDINGS;
+  const platform = useKeyPlatform();
+  const keysOf = (entry: PaletteEntry) => {
+    const bound = bindingsOf(bindings, entry.action);
+    return bound.length > 0 ? formatCombinations(bound, platform) : null;
+  };
 
   const close = () => {
     setText('');
@@ -66,7 +76,12 @@ export function CommandPalette() {
                       className="flex cursor-pointer items-center gap-2 rounded-md px-2 py-2 text-sm data-[selected=true]:bg-brand-muted"
                     >
                       <Settings className="h-4 w-4 text-ink-muted" aria-hidden />
-                      {labelOf(entry)}
+                      <span data-testid="palette-label">{labelOf(entry)}</span>
+                      {keysOf(entry) && (
+                        <kbd data-testid="palette-keys" className="ml-auto font-sans text-xs text-ink-muted">
+                          {keysOf(entry)}
+                        </kbd>
+                      )}
                     </Command.Item>
                   ))}
                 </Command.Group>

@@ -1,10 +1,12 @@
 // The command palette's entries and how typed text narrows them. Each entry
-// runs an action of the shared registry.
+// runs an action of the shared registry: first the palette's own entries,
+// then every other command of the catalogue (the palette itself aside) and
+// the shell actions that have no key.
 import { ACTION } from '../../actions/ids';
-import { CULLING_ACTION } from '../culling/logic/cullingActions';
 import type { StringKey } from '../../i18n/setup';
+import { COMMAND_GROUPS } from './commandCatalogue';
 
-export type PaletteGroup = 'settings' | 'navigation' | 'culling';
+export type PaletteGroup = 'settings' | 'navigation' | 'culling' | 'view';
 
 export interface PaletteEntry {
   id: string;
@@ -15,7 +17,7 @@ export interface PaletteEntry {
   action: string;
 }
 
-export const PALETTE_ENTRIES: readonly PaletteEntry[] = [
+const OWN_ENTRIES: readonly PaletteEntry[] = [
   { id: 'open-preferences', label: 'commands.openPreferences.label', group: 'settings', action: ACTION.openPreferences },
   { id: 'toggle-left-dock', label: 'Toggle Left Dock', fixedLabel: true, group: 'navigation', action: ACTION.toggleLeftDock },
   {
@@ -25,14 +27,31 @@ export const PALETTE_ENTRIES: readonly PaletteEntry[] = [
     group: 'navigation',
     action: ACTION.toggleRightPanelPin,
   },
-  { id: 'undo-rating', label: 'rating.undo', group: 'culling', action: CULLING_ACTION.undo },
-  { id: 'clear-rating', label: 'rating.clear', group: 'culling', action: CULLING_ACTION.clear },
 ];
+
+const SHELL_ENTRIES: readonly PaletteEntry[] = [
+  { id: 'pin-top-menu', label: 'layout.pinTopMenu', group: 'view', action: ACTION.toggleTopMenuPin },
+  { id: 'check-for-updates', label: 'menu.checkForUpdates', group: 'settings', action: ACTION.checkForUpdates },
+];
+
+/** The palette's own entries, then the catalogue's commands they do not run, then the shell's. */
+function allPaletteEntries(): PaletteEntry[] {
+  const covered = new Set<string>([...OWN_ENTRIES.map((entry) => entry.action), ACTION.toggleCommandPalette]);
+  const commands = COMMAND_GROUPS.flatMap((group) =>
+    group.rows
+      .filter((row) => !covered.has(row.command))
+      .map((row): PaletteEntry => ({ id: row.command, label: row.label, group: group.id, action: row.command })),
+  );
+  return [...OWN_ENTRIES, ...commands, ...SHELL_ENTRIES];
+}
+
+export const PALETTE_ENTRIES: readonly PaletteEntry[] = allPaletteEntries();
 
 export const GROUP_HEADING: Record<PaletteGroup, StringKey> = {
   settings: 'commands.group.settings',
   navigation: 'commands.group.navigation',
   culling: 'commands.group.culling',
+  view: 'preferences.shortcutGroup.panels',
 };
 
 /**

@@ -4,62 +4,13 @@
 import { RotateCcw } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { StringKey } from '../../../i18n/setup';
+import { COMMAND_GROUPS, commandLabel } from '../commandCatalogue';
 import { Block, BUTTON_CLASS } from '../Field';
 import { useKeyPlatform } from '../usePlatform';
 import { bindingsOf, conflictOf, DEFAULT_BINDINGS, useShortcutBindings, type ShortcutBinding } from './bindings';
 import { formatCombination } from './format';
 import { ShortcutChip } from './ShortcutChip';
 import { useShortcutChanges } from './useShortcutChanges';
-
-interface Group {
-  title: StringKey;
-  rows: { label: StringKey; command: string }[];
-}
-
-const GROUPS: Group[] = [
-  {
-    title: 'preferences.shortcutGroup.culling',
-    rows: [
-      { label: 'rating.keep', command: 'rating.keep' },
-      { label: 'rating.maybe', command: 'rating.maybe' },
-      { label: 'rating.reject', command: 'rating.reject' },
-      { label: 'rating.clear', command: 'rating.clear' },
-      { label: 'rating.undo', command: 'rating.undo' },
-    ],
-  },
-  {
-    title: 'preferences.shortcutGroup.navigation',
-    rows: [
-      { label: 'preferences.shortcut.nextPhoto', command: 'nav.next' },
-      { label: 'preferences.shortcut.prevPhoto', command: 'nav.prev' },
-      { label: 'preferences.shortcut.firstPhoto', command: 'nav.first' },
-      { label: 'preferences.shortcut.lastPhoto', command: 'nav.last' },
-      { label: 'preferences.shortcut.pageNext', command: 'nav.pageNext' },
-      { label: 'preferences.shortcut.pagePrev', command: 'nav.pagePrev' },
-      { label: 'preferences.shortcut.nextFolder', command: 'nav.folderNext' },
-      { label: 'preferences.shortcut.prevFolder', command: 'nav.folderPrev' },
-    ],
-  },
-  {
-    title: 'preferences.shortcutGroup.panels',
-    rows: [
-      { label: 'layout.pinPanel', command: 'panel.pinRight' },
-      { label: 'preferences.shortcut.exitDetail', command: 'view.exitDetail' },
-      { label: 'commandPalette.title', command: 'app.commandPalette' },
-      { label: 'preferences.title', command: 'app.preferences' },
-    ],
-  },
-];
-
-/** The label key of a command of the editor, if it lists it. */
-function commandLabel(command: string): StringKey | undefined {
-  for (const group of GROUPS) {
-    const row = group.rows.find((entry) => entry.command === command);
-    if (row) return row.label;
-  }
-  return undefined;
-}
 
 interface Conflict {
   binding: ShortcutBinding;
@@ -123,7 +74,7 @@ export function ShortcutsSection() {
           </div>
         )}
       </Block>
-      {GROUPS.map((group) => (
+      {COMMAND_GROUPS.map((group) => (
         <Block key={group.title} title={t(group.title)}>
           {group.rows.map((row) => (
             <div key={row.command} data-command={row.command} className="flex items-center justify-between py-1.5">
