@@ -316,4 +316,5 @@ export const en = {
   "preferences.shortcut.lastPhoto": "Last Photo",
   "preferences.shortcut.pageNext": "Ten Photos Forward",
   "preferences.shortcut.pagePrev": "Ten Photos Back",
+  "preferences.storage.clearCacheConfirm": "Remove every rebuildable preview file? Ratings and photos stay; previews are made again when a folder is opened.",
 } as const;

@@ -318,4 +318,5 @@ export const zh: Record<keyof typeof en, string> = {
   "preferences.shortcut.lastPhoto": "最后一张照片",
   "preferences.shortcut.pageNext": "向后十张",
   "preferences.shortcut.pagePrev": "向前十张",
+  "preferences.storage.clearCacheConfirm": "删除所有可重建的预览文件吗？评级和照片不受影响；打开文件夹时会重新生成预览。",
 };

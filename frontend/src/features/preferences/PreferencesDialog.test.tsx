@@ -123,9 +123,23 @@ describe('the storage section', () => {
     ]);
   });
 
+  it('clears the cache only when the question is answered yes', async () => {
+    answers.clear_preview_cache = () => 3;
+    show('storage');
+    fireEvent.click(screen.getByRole('button', { name: 'Clear Rebuildable Cache' }));
+    await waitFor(() => expect(services.dialog.confirm).toHaveBeenCalledTimes(1));
+    expect(sent()).toEqual([]);
+
+    vi.mocked(services.dialog.confirm).mockResolvedValueOnce(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Clear Rebuildable Cache' }));
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Cleared 3 cache files'));
+    expect(sent()).toEqual([['clear_preview_cache', undefined]]);
+  });
+
   it('keeps the clear and backup buttons disabled while either runs', async () => {
     let finish: (count: number) => void = () => {};
     answers.clear_preview_cache = () => new Promise((resolve) => (finish = resolve));
+    vi.mocked(services.dialog.confirm).mockResolvedValueOnce(true);
     show('storage');
     const clear = screen.getByRole('button', { name: 'Clear Rebuildable Cache' }) as HTMLButtonElement;
     const backup = screen.getByRole('button', { name: 'Backup Database' }) as HTMLButtonElement;

@@ -1,6 +1,6 @@
 // The maintenance commands of the storage section, each telling its outcome in a toast.
 import type { TFunction } from 'i18next';
-import { invoke } from '../../bridge';
+import { invoke, services } from '../../bridge';
 import { toast } from '../../components/toast';
 import { errorText } from '../shell/updates';
 
@@ -21,8 +21,12 @@ export async function openDataDirectory(t: TFunction): Promise<void> {
   }
 }
 
-/** Removes the rebuildable preview files and tells how many went. */
+/** Asks first, then removes the rebuildable preview files and tells how many went. */
 export async function clearCache(t: TFunction): Promise<void> {
+  const yes = await services()
+    .dialog.confirm(t('preferences.storage.clearCacheConfirm'), { title: t('preferences.storage.clearCache') })
+    .catch(() => false);
+  if (!yes) return;
   try {
     const count = await invoke<number>('clear_preview_cache');
     toast.success(t('toast.cacheCleared', { count }));
