@@ -6,20 +6,12 @@ find_program(NODE_PROGRAM node REQUIRED)
 set(page_dir ${CMAKE_CURRENT_SOURCE_DIR}/page)
 set(page_dist ${CMAKE_CURRENT_BINARY_DIR}/page-dist)
 set(page_cc ${CMAKE_CURRENT_BINARY_DIR}/page_files.cc)
-# npm ci writes this file last; it goes stale when the lock file changes and
-# disappears with node_modules.
-set(page_npm_stamp ${page_dir}/node_modules/.package-lock.json)
-
 file(GLOB_RECURSE page_inputs CONFIGURE_DEPENDS ${page_dir}/src/*)
 list(FILTER page_inputs EXCLUDE REGEX "\\.test\\.ts$")
-list(APPEND page_inputs ${page_dir}/index.html ${page_dir}/vite.config.ts ${page_dir}/tsconfig.json)
+list(APPEND page_inputs ${page_dir}/index.html ${page_dir}/vite.config.ts ${page_dir}/tsconfig.json
+  ${PROJECT_SOURCE_DIR}/frontend/src/styles/tokens.css)
 
-add_custom_command(OUTPUT ${page_npm_stamp}
-  COMMAND ${NPM_PROGRAM} ci --no-audit --no-fund --loglevel=error
-  WORKING_DIRECTORY ${page_dir}
-  DEPENDS ${page_dir}/package.json ${page_dir}/package-lock.json
-  COMMENT "Installing the proofing page's npm packages"
-  VERBATIM)
+loupewise_npm_install(${page_dir} "the proofing page" page_npm_stamp)
 
 add_custom_command(OUTPUT ${page_cc}
   COMMAND ${NPM_PROGRAM} run --silent build -- --outDir ${page_dist} --emptyOutDir --logLevel warn

@@ -7,21 +7,12 @@ set(frontend_dir ${PROJECT_SOURCE_DIR}/frontend)
 set(frontend_dist ${CMAKE_CURRENT_BINARY_DIR}/frontend-dist)
 set(frontend_qrc ${CMAKE_CURRENT_BINARY_DIR}/frontend.qrc)
 set(frontend_cpp ${CMAKE_CURRENT_BINARY_DIR}/frontend_resources.cpp)
-# npm ci writes this file last; it goes stale when the lock file changes and
-# disappears with node_modules.
-set(npm_stamp ${frontend_dir}/node_modules/.package-lock.json)
-
 file(GLOB_RECURSE frontend_inputs CONFIGURE_DEPENDS
   ${frontend_dir}/src/* ${frontend_dir}/public/*)
 list(APPEND frontend_inputs
   ${frontend_dir}/index.html ${frontend_dir}/vite.config.ts ${frontend_dir}/tsconfig.json)
 
-add_custom_command(OUTPUT ${npm_stamp}
-  COMMAND ${NPM_PROGRAM} ci --no-audit --no-fund --loglevel=error
-  WORKING_DIRECTORY ${frontend_dir}
-  DEPENDS ${frontend_dir}/package.json ${frontend_dir}/package-lock.json
-  COMMENT "Installing the front end's npm packages"
-  VERBATIM)
+loupewise_npm_install(${frontend_dir} "the front end" npm_stamp)
 
 add_custom_command(OUTPUT ${frontend_cpp}
   COMMAND ${NPM_PROGRAM} run --silent build -- --outDir ${frontend_dist} --emptyOutDir --logLevel warn
