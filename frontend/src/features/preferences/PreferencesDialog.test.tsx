@@ -127,11 +127,14 @@ describe('the storage section', () => {
     answers.clear_preview_cache = () => 3;
     show('storage');
     fireEvent.click(screen.getByRole('button', { name: 'Clear Rebuildable Cache' }));
+    const clear = screen.getByRole('button', { name: 'Clear Rebuildable Cache' }) as HTMLButtonElement;
     await waitFor(() => expect(services.dialog.confirm).toHaveBeenCalledTimes(1));
+    // The button stays disabled until the "no" has been taken in.
+    await waitFor(() => expect(clear.disabled).toBe(false));
     expect(sent()).toEqual([]);
 
     vi.mocked(services.dialog.confirm).mockResolvedValueOnce(true);
-    fireEvent.click(screen.getByRole('button', { name: 'Clear Rebuildable Cache' }));
+    fireEvent.click(clear);
     await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Cleared 3 cache files'));
     expect(sent()).toEqual([['clear_preview_cache', undefined]]);
   });
