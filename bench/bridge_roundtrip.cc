@@ -32,12 +32,12 @@
 #include "app/logging.h"
 #include "app/records.h"
 #include "app/startup.h"
-#include "bridge.h"
-#include "folder_picker.h"
+#include "web/bridge.h"
+#include "services/folder_picker.h"
 #include "gui_thread.h"
 #include "main_window.h"
 #include "qt_host.h"
-#include "url_schemes.h"
+#include "web/url_schemes.h"
 
 namespace {
 

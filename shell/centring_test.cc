@@ -12,7 +12,7 @@
 
 #include "app/logging.h"
 
-#include "qt_test_app.h"
+#include "qt_test_support.h"
 
 namespace loupewise::shell {
 namespace {

@@ -10,9 +10,9 @@
 #include <QWebEngineView>
 
 #include "app_config.h"
-#include "bridge.h"
-#include "close_flush.h"
-#include "services.h"
+#include "web/bridge.h"
+#include "web/close_flush.h"
+#include "services/services.h"
 #include "window_state.h"
 
 namespace loupewise::shell {

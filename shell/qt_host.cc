@@ -2,7 +2,7 @@
 
 #include <QDBusConnection>
 
-#include "desktop.h"
+#include "services/desktop.h"
 
 namespace loupewise::shell {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "app/host.h"
-#include "bridge.h"
-#include "folder_picker.h"
+#include "web/bridge.h"
+#include "services/folder_picker.h"
 #include "gui_thread.h"
 
 namespace loupewise::shell {

@@ -8,7 +8,7 @@
 
 #include "app/host.h"
 #include "app/startup.h"
-#include "dialogs.h"
+#include "services/dialogs.h"
 
 namespace loupewise::shell {
 

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QWidget>
 
-#include "qt_test_app.h"
+#include "qt_test_support.h"
 #include "testing/temp_dir.h"
 
 namespace loupewise::shell {
