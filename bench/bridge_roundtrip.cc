@@ -31,7 +31,7 @@
 
 #include "app/logging.h"
 #include "app/records.h"
-#include "app/startup.h"
+#include "assembly/startup.h"
 #include "web/bridge.h"
 #include "services/folder_picker.h"
 #include "gui_thread.h"

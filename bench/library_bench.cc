@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "app/logging.h"
-#include "app/startup.h"
+#include "assembly/startup.h"
 #include "headless_process.h"
 
 namespace fs = std::filesystem;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/logging.h"
-#include "app/startup.h"
+#include "assembly/startup.h"
 #include "catalog/db_state.h"
 #include "headless_host.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "app/host.h"
-#include "app/startup.h"
+#include "assembly/startup.h"
 #include "services/dialogs.h"
 
 namespace loupewise::shell {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "app/startup.h"
+#include "assembly/startup.h"
 #include "catalog/db_state.h"
 #include "testing/fake_host.h"
 #include "testing/temp_dir.h"

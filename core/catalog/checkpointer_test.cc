@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "app/logging.h"
-#include "app/startup.h"
+#include "assembly/startup.h"
 #include "catalog/db_state.h"
 #include "testing/fake_host.h"
 #include "testing/temp_dir.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/clock.h"
+#include "app/file_io.h"
 #include "app/ids.h"
 #include "app/paths.h"
 #include "catalog/connection.h"
-#include "settings/file_io.h"
 
 namespace loupewise {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "assembly/startup.h"
 #include "testing/fake_host.h"
 #include "testing/temp_dir.h"
 

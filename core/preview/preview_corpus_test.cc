@@ -6,7 +6,7 @@
 #include <fstream>
 #include <map>
 
-#include "app/startup.h"
+#include "assembly/startup.h"
 #include "catalog/db_state.h"
 #include "catalog/sqlite.h"
 #include "preview/child_process.h"

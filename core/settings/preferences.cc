@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/file_io.h"
 #include "app/logging.h"
 #include "app/paths.h"
 #include "app/validate.h"
 #include "catalog/db_state.h"
-#include "settings/file_io.h"
 
 namespace loupewise {
 namespace {

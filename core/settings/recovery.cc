@@ -8,10 +8,10 @@
 #include <system_error>
 
 #include "app/clock.h"
+#include "app/file_io.h"
 #include "app/logging.h"
 #include "app/paths.h"
 #include "app/validate.h"
-#include "settings/file_io.h"
 
 namespace loupewise {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "settings/file_io.h"
+#include "app/file_io.h"
 #include "settings/settings_fixture.h"
 
 namespace loupewise {

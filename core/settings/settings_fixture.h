@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/logging.h"
-#include "app/startup.h"
+#include "assembly/startup.h"
 #include "catalog/db_state.h"
 #include "testing/fake_host.h"
 #include "testing/temp_dir.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/startup.h"
+#include "assembly/startup.h"
 #include "catalog/connection.h"
 #include "qt_host.h"
 #include "qt_test_support.h"

@@ -6,7 +6,7 @@
 
 #include "app/logging.h"
 #include "app/paths.h"
-#include "app/startup.h"
+#include "assembly/startup.h"
 #include "headless_host.h"
 
 namespace {

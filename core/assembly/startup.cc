@@ -1,8 +1,8 @@
-#include "app/startup.h"
+#include "assembly/startup.h"
 
-#include "app/commands.h"
 #include "app/logging.h"
 #include "app/paths.h"
+#include "assembly/commands.h"
 #include "catalog/connection.h"
 #include "catalog/db_state.h"
 #include "catalog/migrations.h"

@@ -1,4 +1,4 @@
-#include "settings/file_io.h"
+#include "app/file_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>

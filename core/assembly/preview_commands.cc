@@ -1,4 +1,4 @@
-#include "preview/preview_commands.h"
+#include "assembly/preview_commands.h"
 
 #include "preview/cache_clear.h"
 #include "preview/engine.h"

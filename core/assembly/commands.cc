@@ -1,8 +1,8 @@
-#include "app/commands.h"
+#include "assembly/commands.h"
 
-#include "catalog/storage_commands.h"
+#include "assembly/preview_commands.h"
+#include "assembly/storage_commands.h"
 #include "library/library_commands.h"
-#include "preview/preview_commands.h"
 #include "settings/settings_commands.h"
 #include "workflows/keep_export.h"
 #include "workflows/workflow_commands.h"

@@ -1,4 +1,4 @@
-#include "catalog/storage_commands.h"
+#include "assembly/storage_commands.h"
 
 #include <system_error>
 
