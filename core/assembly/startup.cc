@@ -7,7 +7,6 @@
 #include "catalog/db_state.h"
 #include "catalog/migrations.h"
 #include "catalog/restore.h"
-#include "preview/engine.h"
 
 namespace loupewise {
 namespace {
@@ -56,14 +55,16 @@ std::expected<Core, std::string> start_core(Host& host, CoreOptions options) {
   // which is slower for the command that pays but loses nothing.
   if (auto ok = db->start_background_checkpoints(); !ok) log::warn(kTarget, ok.error());
 
+  std::unique_ptr<preview::Engine> engine;
   if (options.preview_engine) {
-    if (auto ok = start_preview_engine(host, db); !ok)
-      log::error(kTarget, "Failed to initialize preview pipeline: " + ok.error());
+    engine = std::make_unique<preview::Engine>(host, db);
+    if (auto ok = engine->start(); !ok) log::error(kTarget, "Failed to initialize preview pipeline: " + ok.error());
   }
 
   log::info(kTarget, "Database initialized and migrations applied");
 
-  Core core{db, std::make_unique<Dispatcher>(host, db)};
+  Core core{db, std::move(engine), nullptr};
+  core.dispatcher = std::make_unique<Dispatcher>(host, db, core.engine.get());
   bind_commands(*core.dispatcher);
   return core;
 }

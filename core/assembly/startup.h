@@ -8,14 +8,19 @@
 
 #include "app/host.h"
 #include "bridge/dispatcher.h"
+#include "preview/engine.h"
 
 namespace loupewise {
 
 class DbState;
 
-// What start-up leaves running for the life of the process.
+// What start-up leaves running. The members end in reverse order: the
+// dispatcher first (no command runs after it), then the preview engine,
+// whose threads stop before the catalogue goes.
 struct Core {
   std::shared_ptr<DbState> db;
+  // Null when started without the preview engine.
+  std::unique_ptr<preview::Engine> engine;
   std::unique_ptr<Dispatcher> dispatcher;
 };
 

@@ -8,7 +8,8 @@
 
 namespace loupewise {
 
-Dispatcher::Dispatcher(Host& host, std::shared_ptr<DbState> db) : host_(host), db_(std::move(db)) {}
+Dispatcher::Dispatcher(Host& host, std::shared_ptr<DbState> db, preview::Engine* engine)
+    : host_(host), db_(std::move(db)), engine_(engine) {}
 
 void Dispatcher::bind(std::string_view name, Handler handler) {
   if (!find_command(name)) std::abort();
@@ -22,7 +23,7 @@ Outcome Dispatcher::invoke(std::string_view name, const Json& args) {
   if (!decoded) return Outcome::failure(decoded.error());
   auto it = handlers_.find(std::string(name));
   if (it == handlers_.end()) return Outcome::failure("Command not available yet: " + std::string(name));
-  CommandContext ctx{host_, *db_};
+  CommandContext ctx{host_, *db_, engine_};
   try {
     return it->second(*decoded, ctx);
   } catch (const std::exception& e) {

@@ -15,6 +15,10 @@ namespace loupewise {
 
 class DbState;
 
+namespace preview {
+class Engine;
+}
+
 // A command's result: the success value, or the error value (a text for
 // most commands, a RecoveryError object for the emergency-data ones).
 struct Outcome {
@@ -25,10 +29,12 @@ struct Outcome {
   static Outcome failure(Json e) { return {false, std::move(e)}; }
 };
 
-// What a handler gets besides its arguments.
+// What a handler gets besides its arguments: the running core's host,
+// catalogue and preview engine (null when the core runs without one).
 struct CommandContext {
   Host& host;
   DbState& db;
+  preview::Engine* engine;
 };
 
 // A handler receives the decoded arguments: an object holding every key of
@@ -38,7 +44,8 @@ using Handler = std::function<Outcome(const Json& args, CommandContext& ctx)>;
 
 class Dispatcher {
  public:
-  Dispatcher(Host& host, std::shared_ptr<DbState> db);
+  // `engine` is handed to every handler; it must outlive the dispatcher.
+  Dispatcher(Host& host, std::shared_ptr<DbState> db, preview::Engine* engine = nullptr);
 
   // Attaches the handler of a command of the table. Binding happens before
   // the first invoke; binding a name the table lacks is a programming error
@@ -50,11 +57,10 @@ class Dispatcher {
   // "Command not available yet: <name>". Thread-safe once binding is done.
   Outcome invoke(std::string_view name, const Json& args);
 
-  Host& host() { return host_; }
-
  private:
   Host& host_;
   std::shared_ptr<DbState> db_;
+  preview::Engine* engine_;
   std::unordered_map<std::string, Handler> handlers_;
 };
 

@@ -15,7 +15,7 @@
 #include "library/path_text.h"
 #include "library/rows.h"
 #include "library/scan_registry.h"
-#include "preview/engine.h"
+#include "preview/processing.h"
 
 namespace loupewise {
 namespace {
@@ -306,7 +306,7 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx) {
                                          {"skipped_unreadable_names", collected.skipped_unreadable_names}});
   // The preview engine starts on the folder on a thread of its own; the
   // scan does not wait for it.
-  queue_preview_processing(ctx.host, ctx.db, folder_id, /*reset=*/true);
+  preview::queue_preview_processing(ctx.host, ctx.db, ctx.engine, folder_id, /*reset=*/true);
   log::info(kTarget, "Scan complete: " + std::to_string(counts->total) + " files (" + std::to_string(counts->jpeg) +
                          " JPEG, " + std::to_string(counts->raw) + " RAW)");
   return Outcome::success(nullptr);

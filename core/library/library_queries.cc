@@ -6,7 +6,8 @@
 #include "app/logging.h"
 #include "catalog/db_state.h"
 #include "library/rows.h"
-#include "preview/engine.h"
+#include "preview/healing.h"
+#include "preview/processing.h"
 
 namespace loupewise {
 namespace {
@@ -48,9 +49,9 @@ Outcome get_assets_window(const Json& args, CommandContext& ctx) {
   const std::string folder_id = args["folderId"].get<std::string>();
   // Cache files that have gone are rebuilt: healing resets their assets to
   // pending and processing picks them up again.
-  auto healed = heal_missing_previews(ctx.db, folder_id);
+  auto healed = preview::heal_missing_previews(ctx.db, folder_id);
   if (!healed) return Outcome::failure(healed.error());
-  if (*healed > 0) start_preview_processing(ctx.host, ctx.db, folder_id, /*reset=*/true);
+  if (*healed > 0) preview::start_preview_processing(ctx.host, ctx.db, ctx.engine, folder_id, /*reset=*/true);
 
   auto guard = ctx.db.lock();
   std::string sql(kAssetSelect);

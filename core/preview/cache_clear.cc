@@ -7,7 +7,7 @@
 #include "app/logging.h"
 #include "catalog/db_state.h"
 #include "preview/cache.h"
-#include "preview/engine.h"
+#include "preview/processing.h"
 #include "preview/statements.h"
 
 namespace loupewise::preview {
@@ -30,7 +30,7 @@ std::int64_t delete_files_in(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::expected<std::int64_t, std::string> clear_preview_cache(Host& host, DbState& db) {
+std::expected<std::int64_t, std::string> clear_preview_cache(Host& host, DbState& db, Engine* engine) {
   auto app_dir = host.app_data_dir();
   if (!app_dir) return std::unexpected("App data dir error: " + app_dir.error());
   const auto root = cache_root_for(*app_dir);
@@ -57,7 +57,7 @@ std::expected<std::int64_t, std::string> clear_preview_cache(Host& host, DbState
       folders.push_back(select.text(0));
     }
   }
-  for (std::size_t i = 0; i < folders.size(); ++i) start_preview_processing(host, db, folders[i], i == 0);
+  for (std::size_t i = 0; i < folders.size(); ++i) start_preview_processing(host, db, engine, folders[i], i == 0);
   return cleared;
 }
 

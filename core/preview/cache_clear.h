@@ -15,8 +15,10 @@ namespace loupewise::preview {
 // Deletes the regular files of the three cache folders (failures skipped
 // and not counted), sends every asset with a preview back to pending, emits
 // "preview://cache-cleared", then starts processing for every folder (reset
-// for the first only). Returns the number of files deleted. Errors: "App
+// for the first only) with `engine`. Returns the number of files deleted. Errors: "App
 // data dir error: …", "Failed to reset preview paths: …", "Query error: …".
-std::expected<std::int64_t, std::string> clear_preview_cache(Host& host, DbState& db);
+class Engine;
+
+std::expected<std::int64_t, std::string> clear_preview_cache(Host& host, DbState& db, Engine* engine);
 
 }  // namespace loupewise::preview

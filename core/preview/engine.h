@@ -1,39 +1,78 @@
 #pragma once
-// The preview engine as the rest of the core sees it: started once at
-// start-up, asked to process a folder, asked to heal a folder's cache.
+// The preview engine of one running core: cache root, result buffers,
+// scheduler and the flush thread ("preview-flush") that writes results into
+// the catalogue. The core owns it from start-up to its end; command handlers
+// reach it through their context.
+#include <condition_variable>
+#include <deque>
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "app/host.h"
+#include "preview/cache.h"
+#include "preview/results.h"
+#include "preview/scheduler.h"
 
 namespace loupewise {
-
 class DbState;
+}
 
-// Pipeline initialization: creates the cache folders and starts the preview
-// workers and the flush thread, which report to `host` and write into `db`.
-// A failure leaves the program running without previews; start-up logs it
-// and goes on. A second start replaces the engine of the first and stops it.
-// The engine also stops when the dispatcher whose commands were bound for
-// this host goes away (see bind_preview_commands), so its threads never
-// outlive the host.
-std::expected<void, std::string> start_preview_engine(Host& host, std::shared_ptr<DbState> db);
+namespace loupewise::preview {
 
-// Start of processing for a folder: heals it, selects its assets that are not
-// ready and queues them (replacing the pending queue when `reset`). Takes the
-// catalogue lock itself; the caller must not hold it. No result.
-void start_preview_processing(Host& host, DbState& db, const std::string& folder_id, bool reset);
+class Engine {
+ public:
+  // `host` and `db` are what the flush thread reports to and writes into;
+  // `host` must outlive the engine. Nothing runs before start().
+  Engine(Host& host, std::shared_ptr<DbState> db) : host_(&host), db_(std::move(db)) {}
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine() { stop(); }
 
-// The same start of processing, handed to the preview engine: queued for
-// the engine's flush thread, which runs it as start_preview_processing does,
-// and the call returns at once. Without a running engine for this host and
-// catalogue (start-up failed, or it is stopping) it runs the start on the
-// calling thread before returning. The caller must not hold the lock.
-void queue_preview_processing(Host& host, DbState& db, const std::string& folder_id, bool reset);
+  // Creates the cache folders and starts the preview workers and the flush
+  // thread. A failure leaves the engine without workers (previews are not
+  // made, commands still answer); start-up logs it and goes on. Call once.
+  std::expected<void, std::string> start();
 
-// Sends the folder's ready assets whose cache files have gone back to
-// pending; returns how many. Takes the catalogue lock itself.
-std::expected<int, std::string> heal_missing_previews(DbState& db, const std::string& folder_id);
+  CacheRoot cache;
+  ResultBuffers results;
+  // Set by start(); null when start() failed before the workers existed.
+  std::shared_ptr<PreviewScheduler> scheduler;
 
-}  // namespace loupewise
+  // Queues a start of processing of `folder_id` for the flush thread, which
+  // runs it before its next flush, and returns at once. False when the
+  // flush thread is not running (never started, or stopping): nothing is
+  // queued then. Starts still queued when the engine stops are dropped;
+  // their assets stay unready and are queued by the next start.
+  bool queue_start(std::string folder_id, bool reset);
+
+  // Stops the workers (each finishes its current task) and the flush thread
+  // and waits for them; results still buffered are dropped (their assets
+  // are not ready and are queued again by the next start of processing).
+  // After it returns no thread of this engine touches the host or the
+  // catalogue. Safe to call more than once.
+  void stop();
+
+ private:
+  std::expected<void, std::string> start_flush_thread();
+  void flush_loop();
+
+  struct FolderStart {
+    std::string folder_id;
+    bool reset = false;
+  };
+
+  Host* host_;
+  std::shared_ptr<DbState> db_;
+  std::mutex stop_mutex_;
+  std::mutex mutex_;  // guards stopping_, accepting_starts_ and starts_
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  bool accepting_starts_ = false;
+  std::deque<FolderStart> starts_;
+  std::thread flush_thread_;
+};
+
+}  // namespace loupewise::preview

@@ -1,4 +1,5 @@
-// Healing: ready assets whose cache files have gone go back to pending.
+#include "preview/healing.h"
+
 #include <filesystem>
 #include <system_error>
 #include <tuple>
@@ -6,10 +7,9 @@
 
 #include "app/logging.h"
 #include "catalog/db_state.h"
-#include "preview/engine.h"
 #include "preview/statements.h"
 
-namespace loupewise {
+namespace loupewise::preview {
 namespace {
 
 constexpr std::string_view kTarget = "loupewise_lib::preview::pipeline";
@@ -51,7 +51,7 @@ std::expected<int, std::string> heal_missing_previews(DbState& db, const std::st
   int healed = 0;
   {
     auto guard = db.lock();
-    sql::Statement heal(guard.get(), preview::kHealAsset);
+    sql::Statement heal(guard.get(), kHealAsset);
     for (const auto& [id, thumbnail, preview] : rows) {
       if (!heal.ok()) return std::unexpected("Failed to heal preview cache for " + id + ": " + heal.error());
       heal.reset();
@@ -65,4 +65,4 @@ std::expected<int, std::string> heal_missing_previews(DbState& db, const std::st
   return healed;
 }
 
-}  // namespace loupewise
+}  // namespace loupewise::preview

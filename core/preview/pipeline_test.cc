@@ -8,11 +8,11 @@
 
 #include "app/logging.h"
 #include "catalog/db_state.h"
+#include "preview/test_fixtures.h"
 #include "preview/engine.h"
 #include "preview/flush.h"
-#include "preview/pipeline.h"
+#include "preview/healing.h"
 #include "preview/pipeline_test_support.h"
-#include "preview/test_fixtures.h"
 #include "testing/threads.h"
 
 namespace loupewise::preview {
@@ -347,22 +347,20 @@ TEST(PreviewFlush, OneCompletionPerDrain) {
   scheduler->stop();
 }
 
-TEST(PreviewEngine, EndsWithTheCoreAndIsReplacedByTheNextStart) {
+TEST(PreviewEngine, EachCoreRunsItsOwnEngineUntilItEnds) {
   testing::TempDir tmp;
   testing::FakeHost first(tmp.path() / "first");
   testing::FakeHost second(tmp.path() / "second");
   std::optional<Core> core;
   core.emplace(*start_core(first));
-  auto engine = current_engine();
-  ASSERT_TRUE(engine);
-  EXPECT_EQ(&engine->host(), &first);
+  ASSERT_TRUE(core->engine);
   EXPECT_TRUE(std::filesystem::is_directory(tmp.path() / "first" / "loupewise" / "cache" / "exif"));
 
-  // A second start takes over: the first engine no longer reports anywhere.
+  // A second core beside the first: its engine reports to its own host only.
   std::optional<Core> next;
   next.emplace(*start_core(second));
-  EXPECT_NE(current_engine(), engine);
-  EXPECT_EQ(&current_engine()->host(), &second);
+  ASSERT_TRUE(next->engine);
+  EXPECT_NE(next->engine.get(), core->engine.get());
   {
     auto guard = next->db->lock();
     ASSERT_TRUE(sql::exec(guard.get(),
@@ -381,7 +379,6 @@ TEST(PreviewEngine, EndsWithTheCoreAndIsReplacedByTheNextStart) {
   // The end of a core stops its engine: no thread reports to its host.
   core.reset();
   next.reset();
-  EXPECT_FALSE(current_engine());
   auto seen = second.events().size();
   EXPECT_GT(seen, 0u);
   std::this_thread::sleep_for(std::chrono::milliseconds(400));

@@ -1,13 +1,13 @@
-// Start of processing: a folder's assets that are not ready become one
-// prioritized batch for the scheduler.
+#include "preview/processing.h"
+
 #include <vector>
 
 #include "app/logging.h"
 #include "catalog/db_state.h"
 #include "preview/engine.h"
-#include "preview/pipeline.h"
+#include "preview/healing.h"
 
-namespace loupewise {
+namespace loupewise::preview {
 namespace {
 
 constexpr std::string_view kTarget = "loupewise_lib::preview::pipeline";
@@ -16,8 +16,6 @@ constexpr std::string_view kUnreadyAssets =
     "         WHERE folder_id = ?1 AND preview_status != 'ready'";
 
 }  // namespace
-
-namespace preview {
 
 void run_start_of_processing(Host& host, DbState& db, PreviewScheduler* scheduler, const std::string& folder_id,
                              bool reset) {
@@ -47,18 +45,13 @@ void run_start_of_processing(Host& host, DbState& db, PreviewScheduler* schedule
   host.emit("pipeline://started", Json{{"folder_id", folder_id}, {"total", total}});
 }
 
-}  // namespace preview
-
-void start_preview_processing(Host& host, DbState& db, const std::string& folder_id, bool reset) {
-  std::shared_ptr<preview::PreviewScheduler> scheduler;
-  if (auto engine = preview::current_engine()) scheduler = engine->scheduler;
-  preview::run_start_of_processing(host, db, scheduler.get(), folder_id, reset);
+void start_preview_processing(Host& host, DbState& db, Engine* engine, const std::string& folder_id, bool reset) {
+  run_start_of_processing(host, db, engine ? engine->scheduler.get() : nullptr, folder_id, reset);
 }
 
-void queue_preview_processing(Host& host, DbState& db, const std::string& folder_id, bool reset) {
-  if (auto engine = preview::current_engine(); engine && engine->serves(host, db) && engine->queue_start(folder_id, reset))
-    return;
-  start_preview_processing(host, db, folder_id, reset);
+void queue_preview_processing(Host& host, DbState& db, Engine* engine, const std::string& folder_id, bool reset) {
+  if (engine && engine->queue_start(folder_id, reset)) return;
+  start_preview_processing(host, db, engine, folder_id, reset);
 }
 
-}  // namespace loupewise
+}  // namespace loupewise::preview

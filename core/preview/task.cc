@@ -55,6 +55,7 @@ void process_preview_task(const PreviewTask& task, CacheRoot& cache, ResultBuffe
                           std::filesystem::path(task.absolute_path).filename().string() + "\"");
   auto preview_exif = read_exif_bytes(Bytes(*jpeg));
   (void)cache.write_preview(task.asset_id, Bytes(*jpeg), [&](const std::string& path) {
+    // Thumbnail and preview name the one file: the page shows either path.
     results.append_ready(task.asset_id, path, path);
   });
   // Most cameras leave EXIF out of the preview they embed: the RAW file

@@ -15,6 +15,7 @@ export interface CoordinatorDeps {
   invoke: Invoke;
 }
 
+// Beside the core's own flush thread: results buffered in the core reach the page at least once a second.
 /** Milliseconds between two `flush_preview_results` while a folder is open. */
 export const PREVIEW_POLL_MS = 1000;
 

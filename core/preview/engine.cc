@@ -1,4 +1,4 @@
-#include "preview/pipeline.h"
+#include "preview/engine.h"
 
 #include <pthread.h>
 
@@ -6,31 +6,29 @@
 
 #include "app/logging.h"
 #include "catalog/db_state.h"
-#include "preview/engine.h"
 #include "preview/flush.h"
+#include "preview/processing.h"
 #include "preview/task.h"
 
-namespace loupewise {
-namespace preview {
+namespace loupewise::preview {
 namespace {
 
 constexpr std::string_view kTarget = "loupewise_lib::preview::pipeline";
-constexpr std::string_view kSchedulerTarget = "loupewise_lib::preview::scheduler";
 constexpr auto kBusyTick = std::chrono::milliseconds(50);
 constexpr auto kIdleTick = std::chrono::milliseconds(150);
 
-std::mutex slot_mutex;
-std::shared_ptr<Engine>& slot() {
-  static auto* engine = new std::shared_ptr<Engine>();  // never destroyed: threads may outlive statics
-  return *engine;
-}
-
-std::shared_ptr<Engine> replace_current(std::shared_ptr<Engine> engine) {
-  std::lock_guard lock(slot_mutex);
-  return std::exchange(slot(), std::move(engine));
-}
-
 }  // namespace
+
+std::expected<void, std::string> Engine::start() {
+  if (auto ok = cache.initialize(*host_); !ok) return ok;
+  auto started = PreviewScheduler::start(worker_count_for(available_processors()),
+                                         [this](const PreviewTask& task) { process_preview_task(task, cache, results); });
+  if (!started) return std::unexpected(started.error());
+  scheduler = *started;
+  if (auto ok = start_flush_thread(); !ok) return ok;
+  log::info(kTarget, "Preview pipeline initialized");
+  return {};
+}
 
 std::expected<void, std::string> Engine::start_flush_thread() {
   try {
@@ -67,6 +65,7 @@ void Engine::flush_loop() {
       if (!flushed) log::warn(kTarget, "Preview flush error: " + flushed.error());
       else if (*flushed > 0) log::debug(kTarget, "Flushed " + std::to_string(*flushed) + " preview results");
     } else {
+      // Repeated every idle tick: the page keeps its progress from these reports.
       report_progress(*host_, results, scheduler.get());
     }
     lock.lock();
@@ -83,47 +82,6 @@ void Engine::stop() {
   wake_.notify_all();
   if (scheduler) scheduler->stop();
   if (flush_thread_.joinable()) flush_thread_.join();
-  db_.reset();
 }
 
-std::shared_ptr<Engine> current_engine() {
-  std::lock_guard lock(slot_mutex);
-  return slot();
-}
-
-void stop_engine(const std::shared_ptr<Engine>& engine) {
-  if (!engine) return;
-  {
-    std::lock_guard lock(slot_mutex);
-    if (slot() == engine) slot().reset();
-  }
-  engine->stop();
-}
-
-}  // namespace preview
-
-std::expected<void, std::string> start_preview_engine(Host& host, std::shared_ptr<DbState> db) {
-  using namespace preview;
-  auto engine = std::make_shared<Engine>(host, std::move(db));
-  auto started = [&]() -> std::expected<void, std::string> {
-    if (auto ok = engine->cache.initialize(host); !ok) return ok;
-    Engine* parts = engine.get();
-    auto scheduler = PreviewScheduler::start(worker_count_for(available_processors()), [parts](const PreviewTask& task) {
-      process_preview_task(task, parts->cache, parts->results);
-    });
-    if (!scheduler) return std::unexpected(scheduler.error());
-    engine->scheduler = *scheduler;
-    if (auto ok = engine->start_flush_thread(); !ok) return ok;
-    log::info(kTarget, "Preview pipeline initialized");
-    return {};
-  }();
-  auto previous = replace_current(engine);
-  if (previous) {
-    bool had_workers = previous->scheduler != nullptr;
-    previous->stop();
-    if (had_workers) log::info(kSchedulerTarget, "Preview scheduler stopped");
-  }
-  return started;
-}
-
-}  // namespace loupewise
+}  // namespace loupewise::preview

@@ -1,0 +1,34 @@
+#pragma once
+// Start of processing: a folder's assets that are not ready become one
+// prioritized batch for the preview engine's scheduler.
+#include <string>
+
+#include "app/host.h"
+
+namespace loupewise {
+class DbState;
+}
+
+namespace loupewise::preview {
+
+class Engine;
+class PreviewScheduler;
+
+// Start of processing on the calling thread: heals the folder, selects its
+// unready assets, queues them on `scheduler` (replacing the pending queue
+// when `reset`; none: nothing is queued) and sends "pipeline://started".
+// Takes the catalogue lock itself; the caller must not hold it.
+void run_start_of_processing(Host& host, DbState& db, PreviewScheduler* scheduler, const std::string& folder_id,
+                             bool reset);
+
+// The same on the calling thread with `engine`'s scheduler (null engine or
+// an engine without workers: nothing is queued). No result.
+void start_preview_processing(Host& host, DbState& db, Engine* engine, const std::string& folder_id, bool reset);
+
+// The same start, handed to `engine`: queued for its flush thread, which
+// runs it as start_preview_processing does, and the call returns at once.
+// Without a running flush thread (no engine, start-up failed, or it is
+// stopping) it runs the start on the calling thread before returning.
+void queue_preview_processing(Host& host, DbState& db, Engine* engine, const std::string& folder_id, bool reset);
+
+}  // namespace loupewise::preview
