@@ -100,6 +100,25 @@ std::expected<void, std::string> Statement::run() {
   }
 }
 
+Transaction::Transaction(sqlite3* db, Kind kind)
+    : db_(db), begun_(exec(db, kind == Kind::Immediate ? "BEGIN IMMEDIATE" : "BEGIN")) {}
+
+bool Transaction::open() const { return begun_ && !finished_ && sqlite3_get_autocommit(db_) == 0; }
+
+std::expected<void, std::string> Transaction::commit() {
+  if (!begun_) return std::unexpected(begun_.error());
+  if (finished_) return std::unexpected(std::string("the transaction has ended"));
+  auto done = exec(db_, "COMMIT");
+  if (!done) rollback();
+  finished_ = true;
+  return done;
+}
+
+void Transaction::rollback() {
+  if (open()) (void)exec(db_, "ROLLBACK");
+  finished_ = true;
+}
+
 void Statement::reset() {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace loupewise::sql {
@@ -80,6 +81,61 @@ class Statement {
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
   std::string error_;
+};
+
+// Steps `statement` through its result rows and calls `read(statement)` for
+// each while it holds the row. `read` returns nothing, or an
+// std::expected<void, std::string> whose error stops the walk. Fails with
+// SQLite's text of the first failing step, or with `read`'s error; the rows
+// before it have been read.
+template <typename Read>
+std::expected<void, std::string> for_each_row(Statement& statement, Read&& read) {
+  for (;;) {
+    auto more = statement.step();
+    if (!more) return std::unexpected(more.error());
+    if (!*more) return {};
+    if constexpr (std::is_void_v<std::invoke_result_t<Read&, Statement&>>) {
+      read(statement);
+    } else if (auto ok = read(statement); !ok) {
+      return std::unexpected(ok.error());
+    }
+  }
+}
+
+// A transaction on one connection: BEGIN on construction, ROLLBACK on
+// destruction unless committed, so an early return or an exception between
+// the two drops the writes instead of leaving the transaction open to
+// swallow every later statement of the connection. A transaction SQLite has
+// already rolled back by itself (RAISE(ROLLBACK), a full disk) is not rolled
+// back again.
+class Transaction {
+ public:
+  enum class Kind { Deferred, Immediate };
+
+  explicit Transaction(sqlite3* db, Kind kind = Kind::Deferred);
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction() { rollback(); }
+
+  // Whether BEGIN succeeded; the error is SQLite's text. Without it the
+  // statements that follow run each on its own.
+  const std::expected<void, std::string>& begun() const { return begun_; }
+
+  // True while this transaction is begun, not yet committed or rolled back
+  // here, and still open in SQLite.
+  bool open() const;
+
+  // COMMIT. On failure the error is SQLite's text, and a transaction still
+  // open is rolled back. Fails with BEGIN's error when BEGIN failed.
+  std::expected<void, std::string> commit();
+
+  // ROLLBACK when the transaction is still open; nothing otherwise.
+  void rollback();
+
+ private:
+  sqlite3* db_;
+  std::expected<void, std::string> begun_;
+  bool finished_ = false;
 };
 
 }  // namespace loupewise::sql

@@ -207,14 +207,12 @@ std::expected<void, std::string> insert_assets(sqlite3* db, AssetInsert& insert,
   const std::size_t n = files.size();
   std::size_t stop = n;  // index of the failed insert, n when none failed
   std::string error;
-  if (sql::exec(db, "BEGIN")) {
+  if (sql::Transaction transaction(db); transaction.begun()) {
     if (auto ok = insert.run(files, 0, n); !ok) std::tie(stop, error) = ok.error();
-    bool open = sqlite3_get_autocommit(db) == 0;
-    if (open && sql::exec(db, "COMMIT")) {
+    if (transaction.open() && transaction.commit()) {
       if (stop == n) return {};
       return std::unexpected(error);
     }
-    if (sqlite3_get_autocommit(db) == 0) (void)sql::exec(db, "ROLLBACK");
   }
   if (auto ok = insert.run(files, 0, stop); !ok) return std::unexpected(ok.error().second);
   if (stop == n) return {};

@@ -19,14 +19,13 @@ constexpr std::string_view kTarget = "loupewise_lib::commands::folder_scan";
 template <typename ReadRow>
 Outcome rows_as_json(sql::Statement& query, ReadRow read) {
   Json out = Json::array();
-  for (;;) {
-    auto more = query.step();
-    if (!more) return Outcome::failure("Query error: " + more.error());
-    if (!*more) break;
-    auto record = read(query);
-    if (!record) return Outcome::failure("Query error: " + record.error());
+  auto read_all = sql::for_each_row(query, [&](const sql::Statement& row) -> std::expected<void, std::string> {
+    auto record = read(row);
+    if (!record) return std::unexpected(record.error());
     out.push_back(to_json(*record));
-  }
+    return {};
+  });
+  if (!read_all) return Outcome::failure("Query error: " + read_all.error());
   return Outcome::success(std::move(out));
 }
 
@@ -70,15 +69,14 @@ Outcome get_rating_counts(const Json& args, CommandContext& ctx) {
   query.bind(1, as_text(args["folderId"].get_ref<const std::string&>()));
   Json counts{{"all", 0}, {"none", 0}, {"keep", 0}, {"maybe", 0}, {"reject", 0}};
   std::int64_t all = 0;
-  for (;;) {
-    auto more = query.step();
-    if (!more) return Outcome::failure("Query error: " + more.error());
-    if (!*more) break;
-    if (query.is_null(0)) return Outcome::failure("Query error: Invalid column type Null at index: 0");
-    std::int64_t count = query.int64(1);
-    counts[query.text(0)] = count;
+  auto read_all = sql::for_each_row(query, [&](const sql::Statement& row) -> std::expected<void, std::string> {
+    if (row.is_null(0)) return std::unexpected(std::string("Invalid column type Null at index: 0"));
+    std::int64_t count = row.int64(1);
+    counts[row.text(0)] = count;
     all += count;
-  }
+    return {};
+  });
+  if (!read_all) return Outcome::failure("Query error: " + read_all.error());
   counts["all"] = all;
   return Outcome::success(std::move(counts));
 }

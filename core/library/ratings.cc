@@ -68,23 +68,18 @@ Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx) {
       return Outcome::failure("Invalid rating '" + rating + "': " + tag.error());
   }
 
-  if (auto ok = sql::exec(db, "BEGIN"); !ok) return Outcome::failure("Transaction error: " + ok.error());
-  sql::Statement update(db, kSetRating);
-  for (const Json& pair : pairs) {
-    update.reset();
-    update.bind(1, as_text(pair[1].get_ref<const std::string&>()))
-        .bind(2, as_text(now))
-        .bind(3, as_text(pair[0].get_ref<const std::string&>()));
-    if (auto ok = update.run(); !ok) {
-      (void)sql::exec(db, "ROLLBACK");
-      return Outcome::failure("Failed: " + ok.error());
+  {
+    sql::Transaction transaction(db);
+    if (!transaction.begun()) return Outcome::failure("Transaction error: " + transaction.begun().error());
+    sql::Statement update(db, kSetRating);
+    for (const Json& pair : pairs) {
+      update.reset();
+      update.bind(1, as_text(pair[1].get_ref<const std::string&>()))
+          .bind(2, as_text(now))
+          .bind(3, as_text(pair[0].get_ref<const std::string&>()));
+      if (auto ok = update.run(); !ok) return Outcome::failure("Failed: " + ok.error());
     }
-  }
-  if (auto ok = sql::exec(db, "COMMIT"); !ok) {
-    // A transaction left open would swallow the statements of every later
-    // command, so it is rolled back here.
-    if (sqlite3_get_autocommit(db) == 0) (void)sql::exec(db, "ROLLBACK");
-    return Outcome::failure("Commit error: " + ok.error());
+    if (auto ok = transaction.commit(); !ok) return Outcome::failure("Commit error: " + ok.error());
   }
 
   Json ids = Json::array();

@@ -50,12 +50,8 @@ std::expected<std::int64_t, std::string> clear_preview_cache(Host& host, DbState
     auto guard = db.lock();
     sql::Statement select(guard.get(), "SELECT id FROM library_folders");
     if (!select.ok()) return std::unexpected("Query error: " + select.error());
-    while (true) {
-      auto row = select.step();
-      if (!row) return std::unexpected("Query error: " + row.error());
-      if (!*row) break;
-      folders.push_back(select.text(0));
-    }
+    auto read_all = sql::for_each_row(select, [&](const sql::Statement& row) { folders.push_back(row.text(0)); });
+    if (!read_all) return std::unexpected("Query error: " + read_all.error());
   }
   for (std::size_t i = 0; i < folders.size(); ++i) start_preview_processing(host, db, engine, folders[i], i == 0);
   return cleared;

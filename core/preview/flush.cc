@@ -78,10 +78,9 @@ void write_results(sqlite3* db, const std::vector<FailedResult>& failures, const
 // be committed, the writes are made again one by one.
 void write_results_together(sqlite3* db, const std::vector<FailedResult>& failures,
                             const std::vector<ReadyResult>& ready) {
-  if (sql::exec(db, "BEGIN")) {
+  if (sql::Transaction transaction(db); transaction.begun()) {
     write_results(db, failures, ready);
-    if (sqlite3_get_autocommit(db) == 0 && sql::exec(db, "COMMIT")) return;
-    if (sqlite3_get_autocommit(db) == 0) (void)sql::exec(db, "ROLLBACK");
+    if (transaction.open() && transaction.commit()) return;
   }
   write_results(db, failures, ready);
 }

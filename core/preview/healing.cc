@@ -36,12 +36,10 @@ std::expected<int, std::string> heal_missing_previews(DbState& db, const std::st
     sql::Statement select(guard.get(), kReadyAssets);
     if (!select.ok()) return std::unexpected("Query error: " + select.error());
     select.bind(1, std::string_view(folder_id));
-    while (true) {
-      auto row = select.step();
-      if (!row) return std::unexpected("Query error: " + row.error());
-      if (!*row) break;
-      rows.emplace_back(select.text(0), select.optional_text(1), select.optional_text(2));
-    }
+    auto read_all = sql::for_each_row(select, [&](const sql::Statement& row) {
+      rows.emplace_back(row.text(0), row.optional_text(1), row.optional_text(2));
+    });
+    if (!read_all) return std::unexpected("Query error: " + read_all.error());
   }
   std::erase_if(rows, [](const Row& row) {
     return names_regular_file(std::get<1>(row)) || names_regular_file(std::get<2>(row));

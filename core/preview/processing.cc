@@ -28,12 +28,10 @@ void run_start_of_processing(Host& host, DbState& db, PreviewScheduler* schedule
     sql::Statement select(guard.get(), kUnreadyAssets);
     if (!select.ok()) return;
     select.bind(1, std::string_view(folder_id));
-    while (true) {
-      auto row = select.step();
-      if (!row) break;  // a failing step ends the selection with what was read
-      if (!*row) break;
-      tasks.push_back({select.text(0), select.text(1), select.text(2)});
-    }
+    // A failing step ends the selection with what was read.
+    (void)sql::for_each_row(select, [&](const sql::Statement& row) {
+      tasks.push_back({row.text(0), row.text(1), row.text(2)});
+    });
   }
   if (tasks.empty()) return;
 

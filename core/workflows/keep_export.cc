@@ -49,14 +49,14 @@ std::expected<std::vector<KeepAsset>, std::string> read_keep_assets(sqlite3* db,
                        "WHERE folder_id = ?1 AND rating_tag = 'keep'");
   query.bind(1, as_text(folder_id));
   std::vector<KeepAsset> assets;
-  for (;;) {
-    auto more = query.step();
-    if (!more) return std::unexpected(more.error());
-    if (!*more) return assets;
+  auto read_all = sql::for_each_row(query, [&](const sql::Statement& row) -> std::expected<void, std::string> {
     for (int col = 0; col < 3; ++col)
-      if (query.is_null(col)) return std::unexpected("Invalid column type Null at index: " + std::to_string(col));
-    assets.push_back({query.text(0), query.text(1), query.text(2)});
-  }
+      if (row.is_null(col)) return std::unexpected("Invalid column type Null at index: " + std::to_string(col));
+    assets.push_back({row.text(0), row.text(1), row.text(2)});
+    return {};
+  });
+  if (!read_all) return std::unexpected(read_all.error());
+  return assets;
 }
 
 // Sets the exported assets' preview status to ready, in one transaction when
@@ -65,15 +65,14 @@ void mark_ready(DbState& db, const std::vector<std::string>& ids) {
   if (ids.empty()) return;
   auto guard = db.lock();
   sqlite3* conn = guard.get();
-  const bool batched = sql::exec(conn, "BEGIN").has_value();
+  sql::Transaction transaction(conn);
   sql::Statement update(conn, "UPDATE photo_assets SET preview_status = 'ready' WHERE id = ?1");
   for (const std::string& id : ids) {
     update.reset();
     update.bind(1, as_text(id));
     (void)update.run();
   }
-  if (!batched || sqlite3_get_autocommit(conn) != 0) return;
-  if (!sql::exec(conn, "COMMIT")) (void)sql::exec(conn, "ROLLBACK");
+  if (transaction.open()) (void)transaction.commit();
 }
 
 // Reads the keep list under the catalogue lock and copies without it: a

@@ -45,18 +45,17 @@ std::expected<void, std::string> read_candidates(sqlite3* db, CandidateIndex& in
                        "SELECT folder_id, absolute_path, file_name, media_type, extension, file_size\n"
                        "FROM photo_assets");
   if (!query.ok()) return std::unexpected("Query error: " + query.error());
-  for (;;) {
-    auto row = query.step();
-    if (!row) return std::unexpected("Query error: " + row.error());
-    if (!*row) return {};
-    std::string file_name = query.text(2);
+  auto read_all = sql::for_each_row(query, [&](const sql::Statement& row) {
+    std::string file_name = row.text(2);
     auto entry = index.find(selection_stem_key(file_name));
-    if (entry == index.end()) continue;
-    std::string media_type = query.text(3);
-    int rank = media_preference_rank(media_type, query.text(4));
+    if (entry == index.end()) return;
+    std::string media_type = row.text(3);
+    int rank = media_preference_rank(media_type, row.text(4));
     entry->second.push_back(
-        {query.text(0), query.text(1), std::move(file_name), std::move(media_type), rank, query.int64(5)});
-  }
+        {row.text(0), row.text(1), std::move(file_name), std::move(media_type), rank, row.int64(5)});
+  });
+  if (!read_all) return std::unexpected("Query error: " + read_all.error());
+  return {};
 }
 
 // The candidate with the largest (exists, same folder, rank, size); on equal

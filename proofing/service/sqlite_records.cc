@@ -118,27 +118,6 @@ PhotoRecord read_photo(const sql::Statement& s) {
   return p;
 }
 
-// A write transaction, rolled back unless committed.
-class Transaction {
- public:
-  explicit Transaction(sqlite3* db) : db_(db), begun_(sql::exec(db, "BEGIN IMMEDIATE")) {}
-  Transaction(const Transaction&) = delete;
-  Transaction& operator=(const Transaction&) = delete;
-  ~Transaction() {
-    if (begun_ && !committed_) (void)sql::exec(db_, "ROLLBACK");
-  }
-  const std::expected<void, std::string>& begun() const { return begun_; }
-  std::expected<void, std::string> commit() {
-    committed_ = true;
-    return sql::exec(db_, "COMMIT");
-  }
-
- private:
-  sqlite3* db_;
-  std::expected<void, std::string> begun_;
-  bool committed_ = false;
-};
-
 #define TRY(expr)                                             \
   do {                                                        \
     auto try_result_ = (expr);                                \
@@ -183,12 +162,8 @@ auto all_rows(sqlite3* db, std::string_view text, Read read, const Args&... args
   int index = 0;
   (bind_value(s, ++index, args), ...);
   std::vector<decltype(read(std::declval<const sql::Statement&>()))> rows;
-  for (;;) {
-    auto row = s.step();
-    if (!row) return std::unexpected(row.error());
-    if (!*row) return rows;
-    rows.push_back(read(s));
-  }
+  TRY(sql::for_each_row(s, [&](const sql::Statement& row) { rows.push_back(read(row)); }));
+  return rows;
 }
 
 std::string column0_text(const sql::Statement& s) { return s.text(0); }
@@ -230,7 +205,7 @@ Stored<std::optional<UserRecord>> SqliteRecords::find_user_by_email(const std::s
 
 Stored<bool> SqliteRecords::set_password_hash(const std::string& user_id, const std::string& hash) {
   std::lock_guard lock(mutex_);
-  Transaction tx(db_.get());
+  sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
   TRY(tx.begun());
   TRY(run(db_.get(), "UPDATE users SET password_hash = ? WHERE id = ?", hash, user_id));
   if (sqlite3_changes(db_.get()) == 0) return false;
@@ -241,7 +216,7 @@ Stored<bool> SqliteRecords::set_password_hash(const std::string& user_id, const 
 
 Stored<std::optional<std::vector<std::string>>> SqliteRecords::remove_user(const std::string& email) {
   std::lock_guard lock(mutex_);
-  Transaction tx(db_.get());
+  sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
   TRY(tx.begun());
   auto id = first_row(db_.get(), "SELECT id FROM users WHERE email = ?", column0_text, email);
   if (!id) return std::unexpected(id.error());
@@ -262,7 +237,7 @@ Stored<void> SqliteRecords::add_sign_in(const std::string& sign_in_id, const std
                                         const std::string& refresh_hash, std::int64_t refresh_expires_at,
                                         std::int64_t now) {
   std::lock_guard lock(mutex_);
-  Transaction tx(db_.get());
+  sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
   TRY(tx.begun());
   TRY(run(db_.get(), "INSERT INTO sign_ins (id, user_id, created_at) VALUES (?, ?, ?)", sign_in_id, user_id, now));
   TRY(run(db_.get(), "INSERT INTO access_tokens (token_hash, sign_in_id, expires_at) VALUES (?, ?, ?)", access_hash,
@@ -293,7 +268,7 @@ Stored<RefreshRotation> SqliteRecords::rotate_refresh_token(const std::string& o
     bool used;
   };
   std::lock_guard lock(mutex_);
-  Transaction tx(db_.get());
+  sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
   TRY(tx.begun());
   auto row = first_row(
       db_.get(),
@@ -371,7 +346,7 @@ Stored<std::optional<ProjectRecord>> SqliteRecords::find_project_by_folder(const
 Stored<void> SqliteRecords::set_access_code(const std::string& project_id, const std::string& code,
                                             std::int64_t now) {
   std::lock_guard lock(mutex_);
-  Transaction tx(db_.get());
+  sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
   TRY(tx.begun());
   TRY(run(db_.get(), "UPDATE projects SET access_code = ?, access_code_created_at = ? WHERE id = ?", code, now,
           project_id));
@@ -394,7 +369,7 @@ Stored<PhotoWriteResult> SqliteRecords::write_photo(const PhotoRecord& photo, st
     std::optional<std::string> thumbnail_key;
   };
   std::lock_guard lock(mutex_);
-  Transaction tx(db_.get());
+  sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
   TRY(tx.begun());
   auto existing = first_row(
       db_.get(), "SELECT id, blob_key, created_at, thumbnail_key FROM photos WHERE project_id = ? AND original_file_name = ?",
@@ -464,7 +439,7 @@ Stored<PickOutcome> SqliteRecords::add_pick(const std::string& project_id, const
     std::int64_t picks;
   };
   std::lock_guard lock(mutex_);
-  Transaction tx(db_.get());
+  sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
   TRY(tx.begun());
   auto state = first_row(
       db_.get(),
@@ -490,7 +465,7 @@ Stored<PickOutcome> SqliteRecords::add_pick(const std::string& project_id, const
 
 Stored<bool> SqliteRecords::remove_pick(const std::string& project_id, const std::string& photo_id) {
   std::lock_guard lock(mutex_);
-  Transaction tx(db_.get());
+  sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
   TRY(tx.begun());
   auto status = first_row(db_.get(), "SELECT status FROM projects WHERE id = ?", column0_text, project_id);
   if (!status) return std::unexpected(status.error());
