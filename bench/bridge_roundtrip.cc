@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < rounds; ++i) {
     QElapsedTimer timer;
     timer.start();
-    auto text = QByteArray::fromStdString(answer.dump(-1, ' ', false, Json::error_handler_t::replace));
+    auto text = QByteArray::fromStdString(json_text(answer));
     encode_ms.push_back(timer.nsecsElapsed() / 1e6);
   }
 

@@ -91,8 +91,7 @@ Ending run(int& argc, char** argv) {
   auto* picker = new FolderPicker(*gui, test_variable(kScriptedPicksVariable));
   auto* host = new QtHost(data_dir, *bridge, *picker, *gui);
   log::init(stdout, [bridge](std::string_view line) {
-    bridge->post_event(kLogLineEvent, Json{{"line", std::string(line)}}.dump(-1, ' ', false,
-                                                                               Json::error_handler_t::replace));
+    bridge->post_event(kLogLineEvent, json_text(Json{{"line", std::string(line)}}));
   });
 
   // Boxes before the window exists (a failed start) have no parent.

@@ -14,7 +14,7 @@ std::expected<std::filesystem::path, std::string> QtHost::app_data_dir() { retur
 FolderPick QtHost::pick_folder(const std::string& title) { return picker_.pick(title); }
 
 void QtHost::emit(const std::string& event, const Json& payload) {
-  bridge_.post_event(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
+  bridge_.post_event(event, json_text(payload));
 }
 
 std::expected<void, std::string> QtHost::notify(const std::string& title, const std::optional<std::string>& body) {

@@ -35,6 +35,14 @@ inline std::optional<std::int32_t> as_int32(const Json& value) {
   return std::nullopt;
 }
 
+// The one-line JSON text of `value`, as it goes to the page, on a request
+// line or in an HTTP answer. A string holding invalid UTF-8 never makes the
+// writing fail: each bad byte sequence becomes U+FFFD.
+inline std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+inline std::string json_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 // The deepest nesting of arrays and objects a JSON text from outside the
 // process (a bridge request, a service call, a request line) may hold.
 // Nothing the program exchanges comes near it; far deeper values would

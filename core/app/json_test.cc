@@ -38,5 +38,25 @@ TEST(ParseJsonDepthLimited, RefusesInvalidTextAndNestingPastTheLimit) {
   EXPECT_EQ(parse_json_depth_limited(R"({"a":[1,{"b":null}]})").value(), Json::parse(R"({"a":[1,{"b":null}]})"));
 }
 
+TEST(JsonText, WritesOneLineInInsertionOrderAndReplacesInvalidUtf8) {
+  struct Case {
+    std::string name;
+    Json value;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"keys in insertion order", Json{{"zeta", 1}, {"alpha", {true, nullptr}}}, R"({"zeta":1,"alpha":[true,null]})"},
+      {"valid UTF-8 kept as it is", Json("caf\xc3\xa9"), "\"caf\xc3\xa9\""},
+      {"a stray continuation byte", Json(std::string("a\x80" "b")), "\"a\xef\xbf\xbd" "b\""},
+      {"a sequence cut short", Json{{"name", std::string("IMG\xe2\x82")}}, "{\"name\":\"IMG\xef\xbf\xbd\"}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(json_text(c.value), c.text);
+  }
+  // The unordered JSON of the proofing service takes the same path.
+  EXPECT_EQ(json_text(nlohmann::json(std::string("\xff"))), "\"\xef\xbf\xbd\"");
+}
+
 }  // namespace
 }  // namespace loupewise

@@ -84,7 +84,7 @@ Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx) {
 
   Json ids = Json::array();
   for (const Json& pair : pairs) ids.push_back(pair[0]);
-  const std::string id_list = ids.dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string id_list = json_text(ids);
   sql::Statement refresh(db, kRefreshBatchFolders);
   refresh.bind(1, as_text(catalogue_now())).bind(2, as_text(id_list));
   if (auto ok = refresh.run(); !ok) return Outcome::failure("Failed to refresh folder processed counts: " + ok.error());

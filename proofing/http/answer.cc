@@ -1,5 +1,6 @@
 #include "http/answer.h"
 
+#include "app/json.h"
 #include "app/logging.h"
 #include "service/text.h"
 
@@ -21,7 +22,7 @@ int status_of(Fault fault) {
 
 void answer_json(httplib::Response& res, int status, const json& body) {
   res.status = status;
-  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+  res.set_content(loupewise::json_text(body), "application/json");
 }
 
 void answer_failure(httplib::Response& res, const Failure& failure) {

@@ -6,8 +6,6 @@
 
 namespace loupewise::shell {
 
-std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
 ServiceReply::ServiceReply(ShellServices* services, int request_id)
     : services_(services), request_id_(request_id), sent_(std::make_shared<std::atomic<bool>>(false)) {}
 

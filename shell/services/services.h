@@ -93,7 +93,4 @@ std::expected<std::string, std::string> text_arg(const Json& args, std::string_v
 // of another type.
 std::expected<std::string, std::string> optional_text_arg(const Json& args, std::string_view key);
 
-// Serialises `value` the way the page reads it (invalid UTF-8 replaced).
-std::string json_text(const Json& value);
-
 }  // namespace loupewise::shell

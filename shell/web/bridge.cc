@@ -49,7 +49,7 @@ void Bridge::invoke(int requestId, const QString& command, const QString& argsJs
   pool_.start([this, requestId, dispatcher = dispatcher_.load(), command = command.toStdString(),
                args = argsJson.toStdString()] {
     const Outcome outcome = run_request(dispatcher, command, args);
-    const std::string json = outcome.value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string json = json_text(outcome.value);
     if (json.size() <= inline_answer_limit_) {
       // Events the command posted reach the page before its answer.
       deliver([this, requestId, ok = outcome.ok, value = QString::fromStdString(json)] {

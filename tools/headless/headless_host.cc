@@ -20,7 +20,7 @@ FolderPick pick_from_json(const Json& value) {
 }  // namespace
 
 void LineWriter::write(const Json& line) {
-  std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text = json_text(line);
   std::lock_guard lock(mutex_);
   out_ << text << '\n';
   out_.flush();
