@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/logging.h"
+#include "app/version.h"
 #include "catalog/backup.h"
 #include "cli/data_dir.h"
 #include "cli/password_input.h"
@@ -26,6 +27,7 @@ constexpr const char* kUsage = R"(Usage:
   loupewise-proofing set-password [--data-dir DIR] EMAIL
   loupewise-proofing remove-user [--data-dir DIR] EMAIL
   loupewise-proofing backup [--data-dir DIR] FILE
+  loupewise-proofing --version
 
 DIR defaults to $XDG_DATA_HOME/loupewise-proofing; --listen to 127.0.0.1:8787.
 add-user and set-password read the password from the terminal, or the first
@@ -165,6 +167,10 @@ int main(int argc, char** argv) {
   if (!args) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (args->command == "--version") {
+    std::printf("loupewise-proofing %s\n", loupewise::kVersion);
+    return 0;
   }
   if (!crypto_init()) return fail_with("libsodium could not be initialised");
   if (args->command == "serve") return run_serve(*args);

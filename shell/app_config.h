@@ -4,10 +4,11 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "app/version.h"
+
 namespace loupewise::shell {
 
 inline constexpr char kProductName[] = "Loupewise";
-inline constexpr char kVersion[] = "0.1.0";
 inline constexpr char kIdentifier[] = "com.loupewise.app";
 inline constexpr char kDescription[] = "High-performance local photography culling tool";
 

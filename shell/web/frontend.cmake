@@ -10,7 +10,8 @@ set(frontend_cpp ${CMAKE_CURRENT_BINARY_DIR}/frontend_resources.cpp)
 file(GLOB_RECURSE frontend_inputs CONFIGURE_DEPENDS
   ${frontend_dir}/src/* ${frontend_dir}/public/*)
 list(APPEND frontend_inputs
-  ${frontend_dir}/index.html ${frontend_dir}/vite.config.ts ${frontend_dir}/tsconfig.json)
+  ${frontend_dir}/index.html ${frontend_dir}/vite.config.ts ${frontend_dir}/tsconfig.json
+  ${PROJECT_SOURCE_DIR}/CMakeLists.txt)  # the version the page shows
 
 loupewise_npm_install(${frontend_dir} "the front end" npm_stamp)
 

@@ -6,12 +6,13 @@
 
 #include "app/logging.h"
 #include "app/paths.h"
+#include "app/version.h"
 #include "assembly/startup.h"
 #include "headless_host.h"
 
 namespace {
 constexpr const char* kUsage =
-    "usage: loupewise-headless [--data-dir DIR]\n"
+    "usage: loupewise-headless [--data-dir DIR] | --version\n"
     "Runs the Loupewise back end without a window. DIR is the app data\n"
     "directory (default: $XDG_DATA_HOME/com.loupewise.app).\n"
     "Standard input: one request per line, {\"id\":1,\"cmd\":\"list_folders\",\"args\":{}},\n"
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
       data_dir = std::filesystem::absolute(argv[++i]);
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("loupewise-headless %s\n", loupewise::kVersion);
+      return 0;
     } else {
       std::fputs(kUsage, stderr);
       return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;

@@ -3,7 +3,10 @@
 // contact links of the help view.
 
 export const PRODUCT_NAME = 'Loupewise';
-export const APP_VERSION = '0.1.0';
+/** Set by the Vite config from the version in the top CMakeLists.txt. */
+declare const __LOUPEWISE_VERSION__: string;
+
+export const APP_VERSION = __LOUPEWISE_VERSION__;
 
 const env = import.meta.env as Record<string, string | undefined>;
 
