@@ -28,7 +28,7 @@
 #include "cli/data_dir.h"
 #include "http/server.h"
 #include "service/accounts.h"
-#include "tests/test_jpeg.h"
+#include "tests/jpeg_test_support.h"
 
 namespace {
 

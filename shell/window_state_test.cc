@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "qt_test_support.h"
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise::shell {
 namespace {

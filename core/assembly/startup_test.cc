@@ -9,8 +9,8 @@
 #include "app/logging.h"
 #include "catalog/db_state.h"
 #include "catalog/restore.h"
-#include "testing/fake_host.h"
-#include "testing/temp_dir.h"
+#include "testing/fake_host_test_support.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise {
 namespace {

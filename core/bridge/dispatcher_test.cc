@@ -4,7 +4,7 @@
 
 #include "bridge/command_table.h"
 #include "catalog/db_state.h"
-#include "testing/fake_host.h"
+#include "testing/fake_host_test_support.h"
 
 namespace loupewise {
 namespace {

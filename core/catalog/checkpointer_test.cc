@@ -12,9 +12,9 @@
 #include "app/logging.h"
 #include "assembly/startup.h"
 #include "catalog/db_state.h"
-#include "testing/fake_host.h"
-#include "testing/temp_dir.h"
-#include "testing/threads.h"
+#include "testing/fake_host_test_support.h"
+#include "testing/temp_dir_test_support.h"
+#include "testing/threads_test_support.h"
 
 namespace loupewise {
 namespace {

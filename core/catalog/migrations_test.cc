@@ -5,8 +5,8 @@
 #include <map>
 
 #include "catalog/connection.h"
-#include "testing/fake_host.h"
-#include "testing/temp_dir.h"
+#include "testing/fake_host_test_support.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "catalog/connection.h"
 #include "catalog/sqlite.h"
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise {
 namespace {

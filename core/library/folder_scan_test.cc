@@ -9,7 +9,7 @@
 #include <set>
 
 #include "catalog/db_state.h"
-#include "library/library_fixture.h"
+#include "library/library_test_support.h"
 
 namespace loupewise {
 namespace {

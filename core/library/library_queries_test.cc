@@ -1,7 +1,7 @@
 // Library queries through the dispatcher on a scanned folder.
 #include "library/library_queries.h"
 
-#include "library/library_fixture.h"
+#include "library/library_test_support.h"
 
 namespace loupewise {
 namespace {

@@ -1,7 +1,7 @@
 // Ratings through the dispatcher: validation before writes, the batch
 // transaction and the recount of every touched folder.
 #include "catalog/db_state.h"
-#include "library/library_fixture.h"
+#include "library/library_test_support.h"
 
 namespace loupewise {
 namespace {

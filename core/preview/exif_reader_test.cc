@@ -10,9 +10,9 @@
 #include <fstream>
 #include <map>
 
+#include "preview/camera_files_test_support.h"
 #include "preview/exif_render.h"
-#include "preview/test_fixtures.h"
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise::preview {
 namespace {

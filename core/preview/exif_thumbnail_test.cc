@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "preview/test_fixtures.h"
+#include "preview/camera_files_test_support.h"
 
 namespace loupewise::preview {
 namespace {

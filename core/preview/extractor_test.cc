@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "preview/camera_files_test_support.h"
 #include "preview/embedded_jpeg.h"
-#include "preview/test_fixtures.h"
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise::preview {
 namespace {

@@ -8,12 +8,12 @@
 
 #include "app/logging.h"
 #include "catalog/db_state.h"
-#include "preview/test_fixtures.h"
+#include "preview/camera_files_test_support.h"
 #include "preview/engine.h"
 #include "preview/flush.h"
 #include "preview/healing.h"
 #include "preview/pipeline_test_support.h"
-#include "testing/threads.h"
+#include "testing/threads_test_support.h"
 
 namespace loupewise::preview {
 namespace {

@@ -9,11 +9,11 @@
 #include "assembly/startup.h"
 #include "catalog/db_state.h"
 #include "catalog/sqlite.h"
-#include "preview/child_process.h"
+#include "preview/child_process_test_support.h"
 #include "preview/embedded_jpeg.h"
 #include "preview/extractor.h"
-#include "testing/fake_host.h"
-#include "testing/temp_dir.h"
+#include "testing/fake_host_test_support.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise::preview {
 namespace {

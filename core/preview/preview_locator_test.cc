@@ -10,10 +10,10 @@
 #include <functional>
 #include <thread>
 
+#include "preview/camera_files_test_support.h"
 #include "preview/embedded_jpeg.h"
 #include "preview/extractor.h"
 #include "preview/raw_structure.h"
-#include "preview/test_fixtures.h"
 
 namespace loupewise::preview {
 namespace {

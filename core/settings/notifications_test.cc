@@ -1,4 +1,4 @@
-#include "settings/settings_fixture.h"
+#include "settings/settings_test_support.h"
 
 namespace loupewise {
 namespace {

@@ -1,6 +1,6 @@
 #include <fstream>
 
-#include "settings/settings_fixture.h"
+#include "settings/settings_test_support.h"
 
 namespace loupewise {
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "app/file_io.h"
-#include "settings/settings_fixture.h"
+#include "settings/settings_test_support.h"
 
 namespace loupewise {
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <set>
 
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise {
 namespace {

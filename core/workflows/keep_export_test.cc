@@ -7,7 +7,7 @@
 #include <future>
 #include <ranges>
 
-#include "library/library_fixture.h"
+#include "library/library_test_support.h"
 
 namespace loupewise {
 namespace {

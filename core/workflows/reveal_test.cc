@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/logging.h"
-#include "library/library_fixture.h"
+#include "library/library_test_support.h"
 
 namespace loupewise {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/db_state.h"
-#include "workflows/workflow_fixture.h"
+#include "workflows/workflow_test_support.h"
 
 namespace loupewise {
 namespace {

@@ -1,7 +1,7 @@
 // The client page's API over real HTTP: unlock by slug and code, the session
 // cookie, picks within the limit, submission, code renewal and attempt limits.
-#include "tests/test_jpeg.h"
-#include "tests/test_server.h"
+#include "tests/jpeg_test_support.h"
+#include "tests/server_test_support.h"
 
 namespace loupewise::proofing::testing {
 namespace {

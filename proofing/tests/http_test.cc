@@ -10,8 +10,8 @@
 #include <mutex>
 
 #include "app/logging.h"
-#include "tests/test_jpeg.h"
-#include "tests/test_server.h"
+#include "tests/jpeg_test_support.h"
+#include "tests/server_test_support.h"
 
 namespace loupewise::proofing::testing {
 namespace {

@@ -6,8 +6,8 @@
 #include "catalog/sqlite.h"
 #include "service/accounts.h"
 #include "service/jpeg_check.h"
-#include "tests/test_jpeg.h"
-#include "tests/test_server.h"
+#include "tests/jpeg_test_support.h"
+#include "tests/server_test_support.h"
 
 namespace loupewise::proofing::testing {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "catalog/sqlite.h"
 #include "cli/data_dir.h"
-#include "tests/child_service.h"
-#include "tests/test_jpeg.h"
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
+#include "tests/child_service_test_support.h"
+#include "tests/jpeg_test_support.h"
 
 namespace loupewise::proofing::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "service/crypto.h"
-#include "tests/test_server.h"
+#include "tests/server_test_support.h"
 
 namespace loupewise::proofing::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "service/accounts.h"
-#include "tests/test_server.h"
+#include "tests/server_test_support.h"
 
 namespace loupewise::proofing::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise::shell {
 namespace {

@@ -11,7 +11,7 @@
 #include <future>
 
 #include "qt_test_support.h"
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise::shell {
 namespace {

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "qt_test_support.h"
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise::shell {
 namespace {

@@ -16,7 +16,7 @@
 #include "app/json.h"
 #include "updater/executable_swap.h"
 #include "qt_test_support.h"
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise::shell {
 namespace {

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "qt_test_support.h"
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise::shell {
 namespace {

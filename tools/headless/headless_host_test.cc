@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "catalog/db_state.h"
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise {
 namespace {

@@ -1,4 +1,4 @@
-#include "library/library_fixture.h"
+#include "library/library_test_support.h"
 
 #include <fstream>
 

@@ -1,4 +1,4 @@
-#include "tests/child_service.h"
+#include "tests/child_service_test_support.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "preview/child_process.h"
+#include "preview/child_process_test_support.h"
 
 #include <poll.h>
 #include <signal.h>

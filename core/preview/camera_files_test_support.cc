@@ -1,4 +1,4 @@
-#include "preview/test_fixtures.h"
+#include "preview/camera_files_test_support.h"
 
 #include <fstream>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise::preview::fixtures {
 

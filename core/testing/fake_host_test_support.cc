@@ -1,4 +1,4 @@
-#include "testing/fake_host.h"
+#include "testing/fake_host_test_support.h"
 
 namespace loupewise::testing {
 

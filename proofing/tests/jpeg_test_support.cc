@@ -1,4 +1,4 @@
-#include "tests/test_jpeg.h"
+#include "tests/jpeg_test_support.h"
 
 #include <turbojpeg.h>
 

@@ -1,4 +1,4 @@
-#include "tests/test_server.h"
+#include "tests/server_test_support.h"
 
 #include "service/accounts.h"
 

@@ -13,7 +13,7 @@
 
 #include "cli/data_dir.h"
 #include "http/server.h"
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise::proofing::testing {
 

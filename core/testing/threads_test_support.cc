@@ -1,4 +1,4 @@
-#include "testing/threads.h"
+#include "testing/threads_test_support.h"
 
 #include <filesystem>
 #include <fstream>

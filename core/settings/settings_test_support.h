@@ -10,8 +10,8 @@
 #include "app/logging.h"
 #include "assembly/startup.h"
 #include "catalog/db_state.h"
-#include "testing/fake_host.h"
-#include "testing/temp_dir.h"
+#include "testing/fake_host_test_support.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise::testing {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "assembly/startup.h"
-#include "testing/fake_host.h"
-#include "testing/temp_dir.h"
+#include "testing/fake_host_test_support.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise::testing {
 

@@ -1,4 +1,4 @@
-#include "workflows/workflow_fixture.h"
+#include "workflows/workflow_test_support.h"
 
 #include <chrono>
 #include <fstream>
