@@ -1,7 +1,8 @@
 // Ratings still waiting in the page's queue when the app closes are written
 // before the process ends, whether the app is terminated or its window is
-// closed; a page whose flush is missing or never settles does not keep the
-// app from closing.
+// closed: the shell announces the closing to the page, whose rating queue
+// writes them and then says it is ready. A page that never says so does not
+// keep the app from closing.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -80,13 +81,13 @@ describe('ratings queued when the app closes', () => {
     });
   }
 
-  for (const [page, replace] of [
-    ['has no flush', () => delete window.loupewiseFlushRatings],
-    ['has a flush that never settles', () => (window.loupewiseFlushRatings = () => new Promise(() => {}))],
+  for (const [page, hold] of [
+    ['has a closing write that never settles', () => void window.loupewise.services.window.onClosing(() => new Promise(() => {}))],
+    ['hangs', () => void setTimeout(() => { for (;;); }, 0)],
   ]) {
     it(`still closes when the page ${page}`, async () => {
       const app = await startOnPhoto(home.path);
-      await app.page.evaluate(replace);
+      await app.page.evaluate(hold);
       assert.equal(await stop(app), 0);
       assert.deepEqual(logLines(app.stdout).slice(-2), EXIT_LINES);
     });

@@ -11,7 +11,7 @@
 
 #include "app_config.h"
 #include "web/bridge.h"
-#include "web/close_flush.h"
+#include "services/page_closing.h"
 #include "services/services.h"
 #include "window_state.h"
 
@@ -55,6 +55,7 @@ void publish_bridge(QWebEnginePage& page, Bridge& bridge, ShellServices* service
 MainWindow::MainWindow(QWebEngineProfile& profile, Bridge& bridge, ShellServices& services, QString window_state_file,
                        std::function<void()> on_close, const QUrl& start_url)
     : view_(new QWebEngineView(this)),
+      page_closing_(new PageClosing(services, this)),
       window_state_file_(std::move(window_state_file)),
       on_close_(std::move(on_close)) {
   setObjectName(kMainWindowLabel);
@@ -82,12 +83,12 @@ void MainWindow::bring_to_front() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (closing_ != Closing::Flushed) {
+  if (closing_ != Closing::PageDone) {
     event->ignore();
-    if (closing_ == Closing::Flushing) return;
-    closing_ = Closing::Flushing;
-    flush_page_before_close(*view_->page(), kCloseFlushTimeout, [this] {
-      closing_ = Closing::Flushed;
+    if (closing_ == Closing::WaitingForPage) return;
+    closing_ = Closing::WaitingForPage;
+    page_closing_->ask(kPageClosingTimeout, [this] {
+      closing_ = Closing::PageDone;
       close();
     });
     return;

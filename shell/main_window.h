@@ -13,6 +13,7 @@ class QWebEngineView;
 namespace loupewise::shell {
 
 class Bridge;
+class PageClosing;
 class ShellServices;
 
 // Publishes `bridge` to the scripts of `page` as "bridge" (and `services`,
@@ -28,9 +29,9 @@ class MainWindow : public QMainWindow {
   // `services` published. `window_state_file` is where the window state is
   // kept; `on_close` runs once when the window closes for good.
   //
-  // A request to close first lets the page write what it still holds (at
-  // most kCloseFlushTimeout) and closes the window afterwards; requests
-  // that come meanwhile are ignored.
+  // A request to close first lets the page write what it still holds (see
+  // PageClosing; at most kPageClosingTimeout) and closes the window
+  // afterwards; requests that come meanwhile are ignored.
   MainWindow(QWebEngineProfile& profile, Bridge& bridge, ShellServices& services, QString window_state_file,
              std::function<void()> on_close, const QUrl& start_url);
 
@@ -47,9 +48,10 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  enum class Closing { No, Flushing, Flushed };
+  enum class Closing { No, WaitingForPage, PageDone };
 
   QWebEngineView* view_;
+  PageClosing* page_closing_;
   Closing closing_ = Closing::No;
   QString window_state_file_;
   std::function<void()> on_close_;

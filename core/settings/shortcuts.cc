@@ -35,7 +35,7 @@ constexpr std::string_view kSelect =
     "ORDER BY command_id, sort_order, id";
 
 ShortcutBinding global_binding(std::string id, std::string command_id, std::string key, std::string code,
-                               std::int32_t sort_order, bool ctrl_and_meta = false) {
+                               std::int32_t sort_order, bool ctrl_and_meta) {
   ShortcutBinding b;
   b.id = std::move(id);
   b.command_id = std::move(command_id);
@@ -48,31 +48,10 @@ ShortcutBinding global_binding(std::string id, std::string command_id, std::stri
   return b;
 }
 
+// The rows of default_shortcuts.json, turned into calls at build time.
 std::vector<ShortcutBinding> make_defaults() {
   return {
-      global_binding("rating.keep.1", "rating.keep", "1", "Digit1", 0),
-      global_binding("rating.keep.f", "rating.keep", "f", "KeyF", 1),
-      global_binding("rating.keep.space", "rating.keep", " ", "Space", 2),
-      global_binding("rating.maybe.2", "rating.maybe", "2", "Digit2", 0),
-      global_binding("rating.reject.3", "rating.reject", "3", "Digit3", 0),
-      global_binding("rating.reject.x", "rating.reject", "x", "KeyX", 1),
-      global_binding("rating.clear.0", "rating.clear", "0", "Digit0", 0),
-      global_binding("rating.clear.backspace", "rating.clear", "Backspace", "Backspace", 1),
-      global_binding("rating.undo.z", "rating.undo", "z", "KeyZ", 0, true),
-      global_binding("nav.next.right", "nav.next", "ArrowRight", "ArrowRight", 0),
-      global_binding("nav.next.d", "nav.next", "d", "KeyD", 1),
-      global_binding("nav.prev.left", "nav.prev", "ArrowLeft", "ArrowLeft", 0),
-      global_binding("nav.prev.a", "nav.prev", "a", "KeyA", 1),
-      global_binding("nav.folderNext.down", "nav.folderNext", "ArrowDown", "ArrowDown", 0),
-      global_binding("nav.folderPrev.up", "nav.folderPrev", "ArrowUp", "ArrowUp", 0),
-      global_binding("nav.first.home", "nav.first", "Home", "Home", 0),
-      global_binding("nav.last.end", "nav.last", "End", "End", 0),
-      global_binding("nav.pageNext.pagedown", "nav.pageNext", "PageDown", "PageDown", 0),
-      global_binding("nav.pagePrev.pageup", "nav.pagePrev", "PageUp", "PageUp", 0),
-      global_binding("panel.pinRight.i", "panel.pinRight", "i", "KeyI", 0),
-      global_binding("view.exitDetail.esc", "view.exitDetail", "Escape", "Escape", 0),
-      global_binding("app.commandPalette.k", "app.commandPalette", "k", "KeyK", 0, true),
-      global_binding("app.preferences.comma", "app.preferences", ",", "Comma", 0, true),
+#include "default_shortcuts.inc"
   };
 }
 

@@ -12,8 +12,8 @@ namespace loupewise {
 
 class DbState;
 
-// The twenty-three built-in bindings in their fixed order (rating.keep.1 first,
-// app.preferences.comma last).
+// The built-in bindings in their fixed order: the rows of
+// default_shortcuts.json, which the page reads as well.
 const std::vector<ShortcutBinding>& default_shortcut_bindings();
 
 // The stored bindings ordered by command id, sort order and id. An empty

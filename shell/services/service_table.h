@@ -8,14 +8,15 @@
 //   opener.openUrl {url}                        http, https and mailto only
 //   os.locale → BCP 47 tag or null, os.platform → "linux"
 //   window.minimize, window.toggleMaximize, window.isMaximized → bool,
-//   window.close, window.startDragging
+//   window.close, window.startDragging, window.readyToClose (see PageClosing)
 //   process.exit {code?}, process.relaunch
 //   fs.stat {path} → {isFile, isDirectory, size, modifiedMs} or null
 //   menu.set {menu: {submenus: [...]}}
 //   updater.check → {version, notes} or null
 //   updater.downloadAndInstall
 // Notifications: "dragDrop" (see DragDropRelay), "menu.action" {id},
-// "updater.progress" {downloaded, total (null when unknown)}.
+// "updater.progress" {downloaded, total (null when unknown)}, "window.closing"
+// (see PageClosing).
 #include <QMainWindow>
 #include <QString>
 #include <QThreadPool>

@@ -1,6 +1,6 @@
-// The ids of the actions the shell registers. The keyboard bindings use the
-// same ids where they trigger the same thing ("app.preferences",
-// "app.commandPalette", "panel.pinRight").
+// The ids of the actions. The keyboard bindings use the same ids where they
+// trigger the same thing ("app.preferences", "app.commandPalette",
+// "panel.pinRight", the culling commands).
 export const ACTION = {
   about: 'app.about',
   checkForUpdates: 'app.checkForUpdates',
@@ -13,3 +13,21 @@ export const ACTION = {
   toggleTopMenuPin: 'view.toggleTopMenuPin',
 } as const;
 export type ShellActionId = (typeof ACTION)[keyof typeof ACTION];
+
+/** The culling workflow's actions, all of which have keys. */
+export const CULLING_ACTION = {
+  next: 'nav.next',
+  prev: 'nav.prev',
+  first: 'nav.first',
+  last: 'nav.last',
+  pageNext: 'nav.pageNext',
+  pagePrev: 'nav.pagePrev',
+  folderNext: 'nav.folderNext',
+  folderPrev: 'nav.folderPrev',
+  keep: 'rating.keep',
+  maybe: 'rating.maybe',
+  reject: 'rating.reject',
+  clear: 'rating.clear',
+  undo: 'rating.undo',
+  exitDetail: 'view.exitDetail',
+} as const;

@@ -19,6 +19,7 @@ export const unavailableServices: ShellServices = {
     isMaximized: unavailable,
     close: unavailable,
     startDragging: unavailable,
+    onClosing: noListener,
   },
   process: { exit: unavailable, relaunch: unavailable },
   fs: { stat: unavailable },

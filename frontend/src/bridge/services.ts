@@ -76,6 +76,11 @@ export interface ShellServices {
     close(): Promise<void>;
     /** Starts moving the window with the pointer (called on mouse down in a drag region). */
     startDragging(): Promise<void>;
+    /**
+     * Runs `write` when the window is about to close. The shell closes it
+     * once every such write has settled, or after its own time limit.
+     */
+    onClosing(write: () => Promise<void>): Unlisten;
   };
   process: {
     exit(code?: number): Promise<void>;

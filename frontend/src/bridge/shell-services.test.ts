@@ -126,3 +126,43 @@ describe('notifications', () => {
     ]);
   });
 });
+
+describe('the window closing', () => {
+  function deferred() {
+    let resolve!: () => void;
+    let reject!: (error: Error) => void;
+    const promise = new Promise<void>((yes, no) => {
+      resolve = yes;
+      reject = no;
+    });
+    return { promise, resolve, reject };
+  }
+  const asked = (calls: { service: string }[]) => calls.filter((sent) => sent.service === 'window.readyToClose').length;
+
+  it('tells the shell the page is ready once every closing write has settled, a failed one too', async () => {
+    const { shell, services } = connected();
+    const writes = [deferred(), deferred()];
+    services.window.onClosing(() => writes[0]!.promise);
+    services.window.onClosing(() => writes[1]!.promise);
+    const removed = vi.fn(() => Promise.resolve());
+    services.window.onClosing(removed)();
+    await settle();
+    shell.notify(NOTIFICATIONS.windowClosing, {});
+    writes[0]!.resolve();
+    await settle();
+    expect(asked(shell.calls)).toBe(0);
+    writes[1]!.reject(new Error('disk full'));
+    await settle();
+    expect(asked(shell.calls)).toBe(1);
+    expect(removed).not.toHaveBeenCalled();
+  });
+
+  it('tells it at once when nothing has to be written', async () => {
+    const { shell, services } = connected();
+    void services.os.platform();
+    await settle();
+    shell.notify(NOTIFICATIONS.windowClosing, {});
+    await settle();
+    expect(asked(shell.calls)).toBe(1);
+  });
+});

@@ -18,6 +18,7 @@ export const NOTIFICATIONS = {
   dragDrop: 'dragDrop',
   menuAction: 'menu.action',
   updateProgress: 'updater.progress',
+  windowClosing: 'window.closing',
 } as const;
 
 export interface ShellServicesOptions {
@@ -84,6 +85,21 @@ export function createShellServices(
 
   const none = () => undefined;
 
+  // The page's last writes before the window closes: the shell hears back
+  // once all of them have settled, also when there are none.
+  const closingWrites = new Set<() => Promise<void>>();
+  notifications.add(NOTIFICATIONS.windowClosing, () => {
+    void Promise.allSettled([...closingWrites].map((write) => write())).then(() =>
+      call<unknown>('window.readyToClose').catch((error: unknown) => console.error('Cannot tell the shell the page is ready to close:', error)),
+    );
+  });
+  function onClosing(write: () => Promise<void>): Unlisten {
+    const entry = () => write();
+    closingWrites.add(entry);
+    connected().catch((error: unknown) => console.error('Cannot listen to the window closing:', error));
+    return () => void closingWrites.delete(entry);
+  }
+
   const services: ShellServices = {
     dialog: {
       pickFolder: (title) => call<string | null>('dialog.pickFolder', { title }),
@@ -107,6 +123,7 @@ export function createShellServices(
       isMaximized: () => call<boolean>('window.isMaximized'),
       close: () => call<unknown>('window.close').then(none),
       startDragging: () => call<unknown>('window.startDragging').then(none),
+      onClosing,
     },
     process: {
       exit: (code) => call<unknown>('process.exit', code === undefined ? {} : { code }).then(none),

@@ -191,6 +191,8 @@ export const en = {
   "commands.group.navigation": "Navigation",
   "commands.group.settings": "Settings",
   "commands.openPreferences.label": "Open Preferences",
+  "commands.toggleLeftDock.label": "Toggle Left Dock",
+  "commands.toggleRightPanel.label": "Toggle Right Panel",
   "commandPalette.title": "Command Palette",
   "commandPalette.placeholder": "Type a command or search...",
   "commandPalette.noResults": "No results found.",

@@ -193,6 +193,9 @@ export const zh: Record<keyof typeof en, string> = {
   "commands.group.navigation": "导航",
   "commands.group.settings": "设置",
   "commands.openPreferences.label": "打开偏好设置",
+  // The palette's two panel entries read the same in every language.
+  "commands.toggleLeftDock.label": "Toggle Left Dock",
+  "commands.toggleRightPanel.label": "Toggle Right Panel",
   "commandPalette.title": "命令面板",
   "commandPalette.placeholder": "输入命令或搜索…",
   "commandPalette.noResults": "没有找到结果。",

@@ -1,6 +1,7 @@
 // The user's shortcut bindings as the read cache holds them, and the
 // built-in defaults used when they cannot be loaded.
 import { useQuery, type QueryObserverOptions } from '@tanstack/react-query';
+import defaultRows from '../../../core/settings/default_shortcuts.json';
 import { invoke } from '../bridge';
 
 export interface ShortcutBinding {
@@ -20,49 +21,45 @@ export interface ShortcutBinding {
 
 export const SHORTCUTS_KEY = ['shortcuts', 'bindings'] as const;
 
-function binding(id: string, key: string, code: string, sort_order = 0, ctrlOrMeta = false): ShortcutBinding {
+/** A row of the one table of built-in bindings, shared with the core. */
+interface DefaultRow {
+  id: string;
+  command_id: string;
+  key: string;
+  code: string;
+  sort_order: number;
+  /** Ctrl on Windows and Linux, Command on macOS. */
+  ctrl_or_meta?: boolean;
+}
+
+function defaultBinding(row: DefaultRow): ShortcutBinding {
+  const ctrlOrMeta = row.ctrl_or_meta ?? false;
   return {
-    id,
-    command_id: id.slice(0, id.lastIndexOf('.')),
+    id: row.id,
+    command_id: row.command_id,
     scope: 'global_app',
-    key,
-    code,
+    key: row.key,
+    code: row.code,
     modifiers_ctrl: ctrlOrMeta,
     modifiers_alt: false,
     modifiers_shift: false,
     modifiers_meta: ctrlOrMeta,
     platform: null,
     enabled: true,
-    sort_order,
+    sort_order: row.sort_order,
   };
 }
 
-/** The built-in bindings, in the back end's order (command id, sort order, id). */
-export const DEFAULT_BINDINGS: readonly ShortcutBinding[] = [
-  binding('app.commandPalette.k', 'k', 'KeyK', 0, true),
-  binding('app.preferences.comma', ',', 'Comma', 0, true),
-  binding('nav.first.home', 'Home', 'Home'),
-  binding('nav.folderNext.down', 'ArrowDown', 'ArrowDown'),
-  binding('nav.folderPrev.up', 'ArrowUp', 'ArrowUp'),
-  binding('nav.last.end', 'End', 'End'),
-  binding('nav.next.right', 'ArrowRight', 'ArrowRight'),
-  binding('nav.next.d', 'd', 'KeyD', 1),
-  binding('nav.pageNext.pagedown', 'PageDown', 'PageDown'),
-  binding('nav.pagePrev.pageup', 'PageUp', 'PageUp'),
-  binding('nav.prev.left', 'ArrowLeft', 'ArrowLeft'),
-  binding('nav.prev.a', 'a', 'KeyA', 1),
-  binding('panel.pinRight.i', 'i', 'KeyI'),
-  binding('rating.clear.0', '0', 'Digit0'),
-  binding('rating.clear.backspace', 'Backspace', 'Backspace', 1),
-  binding('rating.keep.1', '1', 'Digit1'),
-  binding('rating.keep.f', 'f', 'KeyF', 1),
-  binding('rating.keep.space', ' ', 'Space', 2),
-  binding('rating.maybe.2', '2', 'Digit2'),
-  binding('rating.reject.3', '3', 'Digit3'),
-  binding('rating.reject.x', 'x', 'KeyX', 1),
-  binding('rating.undo.z', 'z', 'KeyZ', 0, true),
-  binding('view.exitDetail.esc', 'Escape', 'Escape'),
-];
+/** Orders bindings as the back end lists them: by command id, then sort order, then id (byte order). */
+function backEndOrder(a: ShortcutBinding, b: ShortcutBinding): number {
+  const byText = (x: string, y: string) => (x < y ? -1 : x > y ? 1 : 0);
+  return byText(a.command_id, b.command_id) || a.sort_order - b.sort_order || byText(a.id, b.id);
+}
+
+/** The built-in bindings, the core's own table, in the back end's order. */
+export const DEFAULT_BINDINGS: readonly ShortcutBinding[] = (defaultRows as DefaultRow[])
+  .map(defaultBinding)
+  .sort(backEndOrder);
 
 /** The cached bindings read; the built-in defaults when they cannot be loaded. */
 export function shortcutsQuery(run: <T>(command: string, args?: object) => Promise<T> = invoke) {

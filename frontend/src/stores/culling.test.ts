@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { folder, loadList, photo } from '../testing/records';
 import type { RatingTag } from '../records/library';
 import { createCullingStore, type CullingStore } from './culling';
@@ -93,8 +93,6 @@ describe('changing folder and filter', () => {
 });
 
 describe('the rating queue', () => {
-  afterEach(() => vi.useRealTimers());
-
   it('keeps one entry per photo in the order of first rating, with the last tag', () => {
     load(['a', 'b', 'c']);
     state().applyRating('a', 'keep');
@@ -117,12 +115,6 @@ describe('the rating queue', () => {
     expect(state().currentAsset?.ratingTag).toBe('keep');
     expect(state().assetMap.get('a')?.ratingTag).toBe('none');
     expect(state().assetMap.get('b')?.ratingTag).toBe('none');
-  });
-
-  it('stamps the time of the last rating', () => {
-    vi.useFakeTimers({ now: 5_000 });
-    state().applyRating('a', 'keep');
-    expect(state().lastFlushTime).toBe(5_000);
   });
 });
 

@@ -48,8 +48,6 @@ export interface CullingFields {
   skippedUnreadableNames: number;
   /** Ratings not yet sent, in the order they were first made. */
   ratingQueue: Map<string, RatingTag>;
-  /** Milliseconds since 1970 of the last rating put into the queue. */
-  lastFlushTime: number;
   /** The rating changes made, oldest first, that undo takes back one at a time. */
   ratingHistory: RatingChange[];
 }
@@ -108,8 +106,8 @@ export interface CullingOperations {
 export type CullingState = CullingFields & CullingOperations;
 export type CullingStore = UseBoundStore<StoreApi<CullingState>>;
 
-/** The start values (the queue's time is the moment the store is made). */
-export function cullingStart(now = Date.now()): CullingFields {
+/** The start values. */
+export function cullingStart(): CullingFields {
   return {
     folders: [],
     activeFolderId: null,
@@ -122,7 +120,6 @@ export function cullingStart(now = Date.now()): CullingFields {
     scanProgress: null,
     skippedUnreadableNames: 0,
     ratingQueue: new Map(),
-    lastFlushTime: now,
     ratingHistory: [],
   };
 }
@@ -178,7 +175,6 @@ function queued(state: CullingFields, assetId: string, tag: RatingTag): Partial<
   const { currentAsset } = state;
   return {
     ratingQueue: queue,
-    lastFlushTime: Date.now(),
     ...(currentAsset?.id === assetId ? { currentAsset: { ...currentAsset, ratingTag: tag } } : {}),
   };
 }

@@ -26,6 +26,7 @@ export function fakeServices(): FakeServices {
       isMaximized: vi.fn(async () => false),
       close: vi.fn(async () => {}),
       startDragging: vi.fn(async () => {}),
+      onClosing: vi.fn(() => () => {}),
     },
     process: { exit: vi.fn(async () => {}), relaunch: vi.fn(async () => {}) },
     fs: { stat: vi.fn(async () => null) },

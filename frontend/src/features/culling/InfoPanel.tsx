@@ -4,6 +4,8 @@ import { useQuery } from '@tanstack/react-query';
 import { Pin } from 'lucide-react';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
+import { describeAction } from '../../actions/catalogue';
+import { ACTION, CULLING_ACTION } from '../../actions/ids';
 import { IconButton } from '../../components/IconButton';
 import { Tip } from '../../components/Tip';
 import { exifQuery } from '../../queries/culling';
@@ -16,6 +18,9 @@ import { useKeyPlatform } from '../preferences/usePlatform';
 import { bodyText, displayText } from './logic/exifDisplay';
 import { formatSize, opticalMetrics } from './logic/formatting';
 import { RatingBadge } from './RatingBadge';
+
+/** The actions whose keys the panel lists one a row, with their labels. */
+const RATING_HINTS = [CULLING_ACTION.keep, CULLING_ACTION.maybe, CULLING_ACTION.reject].map((id) => describeAction(id)!);
 
 /** Milliseconds the panel stays after the pointer left it. */
 export const HIDE_DELAY_MS = 200;
@@ -38,7 +43,7 @@ export function InfoPanel() {
   const bindings = useShortcutBindings().data ?? DEFAULT_BINDINGS;
   const platform = useKeyPlatform();
   const keys = (command: string) => formatCombinations(bindingsOf(bindings, command), platform);
-  const navigation = ['nav.prev', 'nav.next'].filter((command) => bindingsOf(bindings, command).length > 0);
+  const navigation = [CULLING_ACTION.prev, CULLING_ACTION.next].filter((command) => bindingsOf(bindings, command).length > 0);
   const [hovered, setHovered] = useState(false);
   const hideTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
@@ -117,16 +122,16 @@ export function InfoPanel() {
         </div>
         <div className="mt-6 space-y-2 border-t border-line pt-4">
           <div className="font-sans text-sm font-semibold text-ink">{t('panel.shortcuts')}</div>
-          {(['keep', 'maybe', 'reject'] as const).map((tag) => (
-            <div key={tag} className="flex justify-between">
-              <span>{t(`rating.${tag}`)}</span>
-              <span className="text-ink-secondary">{keys(`rating.${tag}`)}</span>
+          {RATING_HINTS.map((action) => (
+            <div key={action.id} className="flex justify-between">
+              <span>{t(action.label)}</span>
+              <span className="text-ink-secondary">{keys(action.id)}</span>
             </div>
           ))}
           <div className="text-ink-secondary">
             {`${navigation.length > 0 ? navigation.map(keys).join(' · ') : '—'} ${t('exif.navigate')}`}
           </div>
-          <div className="text-ink-secondary">{`${keys('panel.pinRight')} ${t('exif.pinPanel')}`}</div>
+          <div className="text-ink-secondary">{`${keys(ACTION.toggleRightPanelPin)} ${t('exif.pinPanel')}`}</div>
         </div>
       </aside>
     </>

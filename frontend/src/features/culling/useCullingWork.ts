@@ -4,7 +4,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
-import { invoke, listen } from '../../bridge';
+import { invoke, listen, services } from '../../bridge';
 import { toast } from '../../components/toast';
 import { loadPreferences, PREFERENCES_KEY, DEFAULT_PREFERENCES, type AppPreferences } from '../../queries/preferences';
 import { DEFAULT_BINDINGS, shortcutsQuery, SHORTCUTS_KEY, type ShortcutBinding } from '../../queries/shortcuts';
@@ -15,9 +15,8 @@ import { startCullingCoordinator } from './logic/coordinator';
 import { registerCullingActions } from './logic/cullingActions';
 import { listenToCullingEvents } from './logic/events';
 import { startKeyboardController } from './logic/keyboardController';
-import { flushRatings, startRatingQueue, type RatingQueueDeps } from './logic/ratingQueue';
+import { startRatingQueue } from './logic/ratingQueue';
 import { startWorkspaceAutosave, startWorkspaceRestore } from './logic/workspace';
-import { installCloseFlush } from './logic/closeFlush';
 
 export function useCullingWork(): void {
   const client = useQueryClient();
@@ -28,12 +27,13 @@ export function useCullingWork(): void {
   useEffect(() => {
     const tr = ((...args: Parameters<typeof t>) => translate.current(...args)) as typeof t;
     const store = useCullingStore;
-    const queue: RatingQueueDeps = {
+    const ratings = startRatingQueue({
       store,
       client,
       invoke,
       toastError: (title, description) => toast.error(title, { description }),
-    };
+      onWindowClosing: (write) => services().window.onClosing(write),
+    });
     void client.prefetchQuery(shortcutsQuery());
     const stops = [
       startCullingCoordinator({ store, client, invoke }),
@@ -45,8 +45,8 @@ export function useCullingWork(): void {
         toastSuccess: (title, description) => toast.success(title, { description }),
         t: tr,
       }),
-      startRatingQueue(queue),
-      registerCullingActions({ store, client, flushRatings: () => void flushRatings(queue) }),
+      ratings.stop,
+      registerCullingActions({ store, client, flushRatings: () => void ratings.flush() }),
       startKeyboardController({
         bindings: () => client.getQueryData<ShortcutBinding[]>(SHORTCUTS_KEY) ?? DEFAULT_BINDINGS,
         filter: () => store.getState().activeFilter,
@@ -66,7 +66,6 @@ export function useCullingWork(): void {
           return preferences?.restore_workspace_on_startup ?? true;
         },
       }),
-      installCloseFlush(() => flushRatings(queue)),
     ];
     return () => stops.forEach((stop) => stop());
   }, [client]);

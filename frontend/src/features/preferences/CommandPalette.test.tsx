@@ -1,6 +1,7 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { PALETTE_ENTRIES, SHORTCUT_GROUPS } from '../../actions/catalogue';
 import { setServices } from '../../bridge';
 import { unavailableServices } from '../../bridge/services-unavailable';
 import { DEFAULT_BINDINGS, SHORTCUTS_KEY } from '../../queries/shortcuts';
@@ -8,9 +9,7 @@ import { fakeServices } from '../../testing/fakeServices';
 import { UI_START, useUiStore } from '../../stores/ui';
 import { renderInShell } from '../../testing/render';
 import { registerShellActions } from '../shell/actions';
-import { COMMAND_GROUPS } from './commandCatalogue';
 import { CommandPalette } from './CommandPalette';
-import { PALETTE_ENTRIES } from './paletteEntries';
 
 let unregister: () => void;
 beforeAll(() => {
@@ -66,7 +65,7 @@ describe('the command palette', () => {
 
   it('offers every command of the shortcut editor except opening itself', () => {
     const offered = new Set(PALETTE_ENTRIES.map((entry) => entry.action));
-    const missing = COMMAND_GROUPS.flatMap((group) => group.rows.map((row) => row.command)).filter(
+    const missing = SHORTCUT_GROUPS.flatMap((group) => group.actions.map((action) => action.id)).filter(
       (command) => !offered.has(command),
     );
     expect(missing).toEqual(['app.commandPalette']);

@@ -6,20 +6,21 @@ import * as Dialog from '@radix-ui/react-dialog';
 import { Search, Settings } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { PALETTE_ENTRIES, PALETTE_GROUP_HEADING, type PaletteEntry } from '../../actions/catalogue';
 import { runAction } from '../../actions/registry';
 import { DEFAULT_BINDINGS, useShortcutBindings } from '../../queries/shortcuts';
 import { useUiStore } from '../../stores/ui';
 import { bindingsOf } from './shortcuts/bindings';
 import { formatCombinations } from './shortcuts/format';
 import { useKeyPlatform } from './usePlatform';
-import { GROUP_HEADING, PALETTE_ENTRIES, paletteGroups, type PaletteEntry } from './paletteEntries';
+import { paletteGroups } from './paletteEntries';
 
 export function CommandPalette() {
   const { t } = useTranslation();
   const open = useUiStore((state) => state.commandPaletteOpen);
   const setOpen = useUiStore((state) => state.setCommandPaletteOpen);
   const [text, setText] = useState('');
-  const labelOf = (entry: PaletteEntry) => (entry.fixedLabel ? entry.label : t(entry.label as never));
+  const labelOf = (entry: PaletteEntry) => t(entry.label);
   const groups = paletteGroups(PALETTE_ENTRIES, text, labelOf);
   const bindings = useShortcutBindings().data ?? DEFAULT_BINDINGS;
   const platform = useKeyPlatform();
@@ -65,7 +66,7 @@ export function CommandPalette() {
               {groups.map(({ group, entries }) => (
                 <Command.Group
                   key={group}
-                  heading={t(GROUP_HEADING[group])}
+                  heading={t(PALETTE_GROUP_HEADING[group])}
                   className="[&_[cmdk-group-heading]]:px-2 [&_[cmdk-group-heading]]:py-1.5 [&_[cmdk-group-heading]]:text-xs [&_[cmdk-group-heading]]:text-ink-muted"
                 >
                   {entries.map((entry) => (

@@ -1,12 +1,21 @@
 // The native application menu, described by the page and built by the
 // shell: rebuilt in the current language after every language change.
+import { describeAction } from '../../actions/catalogue';
 import { ACTION } from '../../actions/ids';
 import { runAction } from '../../actions/registry';
-import type { MenuDescription, ShellServices } from '../../bridge';
+import type { MenuDescription, MenuItem, ShellServices } from '../../bridge';
 import { PRODUCT_NAME } from '../../config/app';
 import type { Strings } from '../../i18n/setup';
 
 type Translate = Strings['t'];
+
+/** The menu item of the action `id`, labelled and keyed as the action catalogue says. */
+function actionItem(t: Translate, id: string, values: Record<string, string> = {}): MenuItem {
+  const action = describeAction(id);
+  if (!action?.menu) throw new Error(`The menu shows no action ${id}`);
+  const accelerator = action.menu.accelerator;
+  return { kind: 'action', id, label: t(action.menu.label ?? action.label, values), ...(accelerator ? { accelerator } : {}) };
+}
 
 /** The menu bar in the language of `t`: the product's submenu and View. */
 export function describeMenu(t: Translate): MenuDescription {
@@ -16,11 +25,11 @@ export function describeMenu(t: Translate): MenuDescription {
       {
         label: PRODUCT_NAME,
         items: [
-          { kind: 'action', id: ACTION.about, label: t('menu.about', { appName }) },
+          actionItem(t, ACTION.about, { appName }),
           { kind: 'separator' },
-          { kind: 'action', id: ACTION.checkForUpdates, label: t('menu.checkForUpdates') },
+          actionItem(t, ACTION.checkForUpdates),
           { kind: 'separator' },
-          { kind: 'action', id: ACTION.openPreferences, label: t('menu.preferences'), accelerator: 'CmdOrCtrl+,' },
+          actionItem(t, ACTION.openPreferences),
           { kind: 'separator' },
           { kind: 'standard', role: 'hide', label: t('menu.hide', { appName }) },
           { kind: 'standard', role: 'hideOthers', label: t('menu.hideOthers') },
@@ -31,15 +40,7 @@ export function describeMenu(t: Translate): MenuDescription {
       },
       {
         label: t('menu.view'),
-        items: [
-          { kind: 'action', id: ACTION.toggleLeftSidebar, label: t('menu.toggleLeftSidebar'), accelerator: 'CmdOrCtrl+1' },
-          {
-            kind: 'action',
-            id: ACTION.toggleRightSidebar,
-            label: t('menu.toggleRightSidebar'),
-            accelerator: 'CmdOrCtrl+2',
-          },
-        ],
+        items: [actionItem(t, ACTION.toggleLeftSidebar), actionItem(t, ACTION.toggleRightSidebar)],
       },
     ],
   };

@@ -3,28 +3,12 @@
 // clearing and undoing a rating, and leaving the detail view. Keys, the
 // command palette and menus run them by id.
 import type { QueryClient } from '@tanstack/react-query';
+import { CULLING_ACTION } from '../../../actions/ids';
 import { registerAction, type Action } from '../../../actions/registry';
 import { PREFERENCES_KEY, type AppPreferences } from '../../../queries/preferences';
 import type { RatingTag } from '../../../records/library';
 import type { CullingStore } from '../../../stores/culling';
 import { useUiStore } from '../../../stores/ui';
-
-export const CULLING_ACTION = {
-  next: 'nav.next',
-  prev: 'nav.prev',
-  first: 'nav.first',
-  last: 'nav.last',
-  pageNext: 'nav.pageNext',
-  pagePrev: 'nav.pagePrev',
-  folderNext: 'nav.folderNext',
-  folderPrev: 'nav.folderPrev',
-  keep: 'rating.keep',
-  maybe: 'rating.maybe',
-  reject: 'rating.reject',
-  clear: 'rating.clear',
-  undo: 'rating.undo',
-  exitDetail: 'view.exitDetail',
-} as const;
 
 /** The commands that set the current photo's rating, with the rating they set. */
 export const RATING_COMMANDS: Readonly<Record<string, RatingTag>> = {

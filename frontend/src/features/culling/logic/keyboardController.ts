@@ -1,10 +1,11 @@
 // The keyboard controller: one key-down listener on the document that maps
 // key presses to command ids through the user's bindings and runs them from
 // the shared action registry.
+import { CULLING_ACTION } from '../../../actions/ids';
 import { runAction } from '../../../actions/registry';
 import type { ShortcutBinding } from '../../../queries/shortcuts';
 import type { CullingFilter } from '../../../stores/culling';
-import { CULLING_ACTION, RATING_COMMANDS } from './cullingActions';
+import { RATING_COMMANDS } from './cullingActions';
 import { commandFor, isTextField } from './keyMatch';
 
 export interface KeyboardDeps {

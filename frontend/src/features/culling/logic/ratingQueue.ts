@@ -1,5 +1,8 @@
-// The rating queue's writer: ratings made in quick succession go to the back
-// end together, about half a second after the last key press.
+// The rating queue: every path from a rating in the culling store to the
+// catalogue. Ratings made in quick succession go to the back end together,
+// half a second after the last one; what is still queued when the window
+// closes, when the page goes away or before stepping to another folder is
+// written at once.
 import type { QueryClient } from '@tanstack/react-query';
 import type { CullingStore } from '../../../stores/culling';
 import { errorText } from '../../shell/updates';
@@ -11,10 +14,19 @@ export interface RatingQueueDeps {
   client: QueryClient;
   invoke: Invoke;
   toastError: (title: string, description: string) => void;
+  /** Has `write` run before the window closes (the shell waits for its promise); returns the function that stops it. */
+  onWindowClosing: (write: () => Promise<void>) => () => void;
 }
 
-/** Milliseconds between two looks at the queue, and the quiet time before it is written. */
-export const RATING_TICK_MS = 500;
+/** Milliseconds without a new rating before the queue is written. */
+export const RATING_QUIET_MS = 500;
+
+export interface RatingQueue {
+  /** Writes what the queue holds now; resolves once the write and the reloads it starts are done. */
+  flush(): Promise<void>;
+  /** Stops the timer and the listeners; ratings still queued stay in the store. */
+  stop(): void;
+}
 
 /**
  * Sends every queued rating in one `set_asset_ratings_batch` (the queue is
@@ -22,7 +34,7 @@ export const RATING_TICK_MS = 500;
  * shows "Failed to save ratings" and drops those ratings. Afterwards the
  * lists, counts and folders are reloaded so they show what was stored.
  */
-export async function flushRatings({ store, client, invoke, toastError }: RatingQueueDeps): Promise<void> {
+async function writeRatings({ store, client, invoke, toastError }: RatingQueueDeps): Promise<void> {
   const ratings = store.getState().flushRatingQueue();
   if (ratings.length === 0) return;
   try {
@@ -36,11 +48,33 @@ export async function flushRatings({ store, client, invoke, toastError }: Rating
   ]);
 }
 
-/** Starts the timer that writes the queue once no rating came for 500 ms; returns the function that stops it. */
-export function startRatingQueue(deps: RatingQueueDeps): () => void {
-  const timer = setInterval(() => {
-    const { ratingQueue, lastFlushTime } = deps.store.getState();
-    if (ratingQueue.size > 0 && Date.now() - lastFlushTime > RATING_TICK_MS) void flushRatings(deps);
-  }, RATING_TICK_MS);
-  return () => clearInterval(timer);
+/**
+ * Starts the queue over `deps.store`: each change of its queued ratings
+ * restarts a RATING_QUIET_MS timer that writes them; the window's closing
+ * and the page being hidden for good write them at once.
+ */
+export function startRatingQueue(deps: RatingQueueDeps): RatingQueue {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const flush = () => {
+    clearTimeout(timer);
+    timer = undefined;
+    return writeRatings(deps);
+  };
+  const stopWatching = deps.store.subscribe((state, previous) => {
+    if (state.ratingQueue === previous.ratingQueue) return;
+    clearTimeout(timer);
+    timer = state.ratingQueue.size > 0 ? setTimeout(() => void flush(), RATING_QUIET_MS) : undefined;
+  });
+  const onHide = () => void flush();
+  window.addEventListener('pagehide', onHide);
+  const stopClosing = deps.onWindowClosing(flush);
+  return {
+    flush,
+    stop: () => {
+      clearTimeout(timer);
+      stopWatching();
+      window.removeEventListener('pagehide', onHide);
+      stopClosing();
+    },
+  };
 }

@@ -4,7 +4,7 @@
 import { RotateCcw } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { COMMAND_GROUPS, commandLabel } from '../commandCatalogue';
+import { describeAction, SHORTCUT_GROUPS } from '../../../actions/catalogue';
 import { Block, BUTTON_CLASS } from '../Field';
 import { useKeyPlatform } from '../usePlatform';
 import { bindingsOf, conflictOf, DEFAULT_BINDINGS, useShortcutBindings, type ShortcutBinding } from './bindings';
@@ -30,7 +30,7 @@ export function ShortcutsSection() {
     if (other) setConflict({ binding, other });
     else saveBinding(binding);
   };
-  const otherLabel = conflict ? commandLabel(conflict.other.command_id) : undefined;
+  const otherLabel = conflict ? describeAction(conflict.other.command_id)?.label : undefined;
 
   return (
     <div>
@@ -74,13 +74,13 @@ export function ShortcutsSection() {
           </div>
         )}
       </Block>
-      {COMMAND_GROUPS.map((group) => (
+      {SHORTCUT_GROUPS.map((group) => (
         <Block key={group.title} title={t(group.title)}>
-          {group.rows.map((row) => (
-            <div key={row.command} data-command={row.command} className="flex items-center justify-between py-1.5">
-              <span className="text-sm text-ink">{t(row.label)}</span>
+          {group.actions.map((action) => (
+            <div key={action.id} data-command={action.id} className="flex items-center justify-between py-1.5">
+              <span className="text-sm text-ink">{t(action.label)}</span>
               <span className="flex flex-wrap justify-end gap-2">
-                {bindingsOf(bindings, row.command).map((binding) => (
+                {bindingsOf(bindings, action.id).map((binding) => (
                   <ShortcutChip key={binding.id} binding={binding} platform={platform} disabled={busy} onSave={propose} />
                 ))}
               </span>

@@ -1,0 +1,30 @@
+# The built-in key bindings have one source, default_shortcuts.json (the page
+# imports the same file). This writes them as C++ initialisers for
+# shortcuts.cc: one `global_binding(id, command, key, code, order,
+# ctrl_or_meta)` call per row, in the file's order. The output changes only
+# when the table does.
+function(loupewise_write_default_shortcuts json output)
+  file(READ ${json} text)
+  string(JSON count LENGTH "${text}")
+  math(EXPR last "${count} - 1")
+  set(rows "")
+  foreach(i RANGE ${last})
+    set(args "")
+    foreach(field id command_id key code)
+      string(JSON value GET "${text}" ${i} ${field})
+      string(REPLACE "\\" "\\\\" value "${value}")
+      string(REPLACE "\"" "\\\"" value "${value}")
+      string(APPEND args "\"${value}\", ")
+    endforeach()
+    string(JSON order GET "${text}" ${i} sort_order)
+    string(JSON ctrl_or_meta ERROR_VARIABLE absent GET "${text}" ${i} ctrl_or_meta)
+    if(ctrl_or_meta STREQUAL "ON")
+      set(ctrl_or_meta true)
+    else()
+      set(ctrl_or_meta false)
+    endif()
+    string(APPEND rows "global_binding(${args}${order}, ${ctrl_or_meta}),\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${output} CONTENT "// Generated from default_shortcuts.json.\n${rows}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${json})
+endfunction()

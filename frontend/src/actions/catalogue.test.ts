@@ -1,0 +1,31 @@
+import { QueryClient } from '@tanstack/react-query';
+import { describe, expect, it } from 'vitest';
+import { cullingActions } from '../features/culling/logic/cullingActions';
+import { SHELL_ACTIONS } from '../features/shell/actions';
+import { en } from '../i18n/en';
+import { DEFAULT_BINDINGS } from '../queries/shortcuts';
+import { createCullingStore } from '../stores/culling';
+import { ACTIONS, PALETTE_ENTRIES, SHORTCUT_GROUPS } from './catalogue';
+
+describe('the action catalogue', () => {
+  it('describes exactly the actions the app registers, each once', () => {
+    const culling = cullingActions({ store: createCullingStore(), client: new QueryClient(), flushRatings: () => {} });
+    const registered = [...SHELL_ACTIONS, ...culling].map((action) => action.id).sort();
+    expect(ACTIONS.map((action) => action.id).sort()).toEqual(registered);
+  });
+
+  it('gives every command of the built-in key table to one action, so the shortcut editor shows it', () => {
+    const inEditor = SHORTCUT_GROUPS.flatMap((group) => group.actions);
+    expect(new Set(inEditor.flatMap((action) => action.defaultKeys))).toEqual(new Set(DEFAULT_BINDINGS));
+  });
+
+  it('has a label in the string table for every action and palette entry', () => {
+    const labels = [...ACTIONS.map((action) => action.label), ...PALETTE_ENTRIES.map((entry) => entry.label)];
+    expect(labels.filter((key) => !(key in en))).toEqual([]);
+  });
+
+  it('lists each action at most once in the palette', () => {
+    const actions = PALETTE_ENTRIES.map((entry) => entry.action);
+    expect(new Set(actions).size).toBe(actions.length);
+  });
+});

@@ -1,0 +1,160 @@
+// What every action is: its id, its label (a key of the string table), its
+// group and its default keys (the core's table of built-in bindings). The
+// shortcut editor, the command palette, the info panel's key hints and the
+// native menu are all built from this one list; what an action does is
+// registered under the same id in registry.ts.
+import type { StringKey } from '../i18n/setup';
+import { DEFAULT_BINDINGS, type ShortcutBinding } from '../queries/shortcuts';
+import { ACTION, CULLING_ACTION } from './ids';
+
+export type ActionGroup = 'culling' | 'navigation' | 'view' | 'settings';
+
+/** How the command palette lists an action where it differs from the action itself. */
+export interface PaletteShowing {
+  /** The palette entry's id, which typed text is matched against as well as the label. */
+  entry?: string;
+  label?: StringKey;
+  group?: ActionGroup;
+  /** Listed before all others, in the order of this number. */
+  lead?: number;
+}
+
+export interface ActionDescription {
+  /** The action id, also the command id of its key bindings. */
+  id: string;
+  label: StringKey;
+  group: ActionGroup;
+  /** The built-in key bindings of the action; empty when it has none. */
+  defaultKeys: readonly ShortcutBinding[];
+  /** How the command palette lists it; false when it does not. */
+  palette: PaletteShowing | false;
+  /** The native menu's item for it, when the menu shows it. */
+  menu?: { label?: StringKey; accelerator?: string };
+}
+
+type Described = Omit<ActionDescription, 'defaultKeys' | 'palette'> & { palette?: PaletteShowing | false };
+
+// In the order the shortcut editor shows them within their group, and the
+// palette after its lead entries.
+const DESCRIBED: readonly Described[] = [
+  { id: CULLING_ACTION.keep, label: 'rating.keep', group: 'culling' },
+  { id: CULLING_ACTION.maybe, label: 'rating.maybe', group: 'culling' },
+  { id: CULLING_ACTION.reject, label: 'rating.reject', group: 'culling' },
+  { id: CULLING_ACTION.clear, label: 'rating.clear', group: 'culling' },
+  { id: CULLING_ACTION.undo, label: 'rating.undo', group: 'culling' },
+  { id: CULLING_ACTION.next, label: 'preferences.shortcut.nextPhoto', group: 'navigation' },
+  { id: CULLING_ACTION.prev, label: 'preferences.shortcut.prevPhoto', group: 'navigation' },
+  { id: CULLING_ACTION.first, label: 'preferences.shortcut.firstPhoto', group: 'navigation' },
+  { id: CULLING_ACTION.last, label: 'preferences.shortcut.lastPhoto', group: 'navigation' },
+  { id: CULLING_ACTION.pageNext, label: 'preferences.shortcut.pageNext', group: 'navigation' },
+  { id: CULLING_ACTION.pagePrev, label: 'preferences.shortcut.pagePrev', group: 'navigation' },
+  { id: CULLING_ACTION.folderNext, label: 'preferences.shortcut.nextFolder', group: 'navigation' },
+  { id: CULLING_ACTION.folderPrev, label: 'preferences.shortcut.prevFolder', group: 'navigation' },
+  {
+    id: ACTION.toggleRightPanelPin,
+    label: 'layout.pinPanel',
+    group: 'view',
+    palette: { entry: 'toggle-right-panel', label: 'commands.toggleRightPanel.label', group: 'navigation', lead: 3 },
+  },
+  { id: CULLING_ACTION.exitDetail, label: 'preferences.shortcut.exitDetail', group: 'view' },
+  { id: ACTION.toggleCommandPalette, label: 'commandPalette.title', group: 'view', palette: false },
+  {
+    id: ACTION.openPreferences,
+    label: 'preferences.title',
+    group: 'view',
+    palette: { entry: 'open-preferences', label: 'commands.openPreferences.label', group: 'settings', lead: 1 },
+    menu: { label: 'menu.preferences', accelerator: 'CmdOrCtrl+,' },
+  },
+  {
+    id: ACTION.toggleLeftDock,
+    label: 'commands.toggleLeftDock.label',
+    group: 'navigation',
+    palette: { entry: 'toggle-left-dock', lead: 2 },
+  },
+  { id: ACTION.toggleTopMenuPin, label: 'layout.pinTopMenu', group: 'view', palette: { entry: 'pin-top-menu' } },
+  {
+    id: ACTION.checkForUpdates,
+    label: 'menu.checkForUpdates',
+    group: 'settings',
+    palette: { entry: 'check-for-updates' },
+    menu: {},
+  },
+  { id: ACTION.about, label: 'menu.about', group: 'settings', palette: false, menu: {} },
+  {
+    id: ACTION.toggleLeftSidebar,
+    label: 'menu.toggleLeftSidebar',
+    group: 'view',
+    palette: false,
+    menu: { accelerator: 'CmdOrCtrl+1' },
+  },
+  {
+    id: ACTION.toggleRightSidebar,
+    label: 'menu.toggleRightSidebar',
+    group: 'view',
+    palette: false,
+    menu: { accelerator: 'CmdOrCtrl+2' },
+  },
+];
+
+/** Every action, described. */
+export const ACTIONS: readonly ActionDescription[] = DESCRIBED.map((action) => ({
+  ...action,
+  palette: action.palette ?? {},
+  defaultKeys: DEFAULT_BINDINGS.filter((binding) => binding.command_id === action.id),
+}));
+
+/** The description of the action `id`, if there is one. */
+export function describeAction(id: string): ActionDescription | undefined {
+  return ACTIONS.find((action) => action.id === id);
+}
+
+/** The groups of the shortcut editor, each with its title: the actions that have default keys. */
+export const SHORTCUT_GROUPS: readonly { group: ActionGroup; title: StringKey; actions: readonly ActionDescription[] }[] = (
+  [
+    ['culling', 'preferences.shortcutGroup.culling'],
+    ['navigation', 'preferences.shortcutGroup.navigation'],
+    ['view', 'preferences.shortcutGroup.panels'],
+  ] as const
+).map(([group, title]) => ({
+  group,
+  title,
+  actions: ACTIONS.filter((action) => action.group === group && action.defaultKeys.length > 0),
+}));
+
+/** One entry of the command palette. */
+export interface PaletteEntry {
+  id: string;
+  label: StringKey;
+  group: ActionGroup;
+  /** The action it runs. */
+  action: string;
+}
+
+/** The palette's entries: its lead entries in their order, then every other action it lists. */
+export const PALETTE_ENTRIES: readonly PaletteEntry[] = (() => {
+  const listed = ACTIONS.flatMap((action) =>
+    action.palette === false
+      ? []
+      : [
+          {
+            lead: action.palette.lead ?? Infinity,
+            entry: {
+              id: action.palette.entry ?? action.id,
+              label: action.palette.label ?? action.label,
+              group: action.palette.group ?? action.group,
+              action: action.id,
+            },
+          },
+        ],
+  );
+  // A stable sort keeps the list's order among equals.
+  return listed.sort((a, b) => (a.lead === b.lead ? 0 : a.lead < b.lead ? -1 : 1)).map(({ entry }) => entry);
+})();
+
+/** The palette's heading of each group. */
+export const PALETTE_GROUP_HEADING: Record<ActionGroup, StringKey> = {
+  settings: 'commands.group.settings',
+  navigation: 'commands.group.navigation',
+  culling: 'commands.group.culling',
+  view: 'preferences.shortcutGroup.panels',
+};
