@@ -28,12 +28,32 @@ HeadlessProcess::HeadlessProcess(const std::filesystem::path& binary, const std:
   if (rc != 0) throw std::runtime_error("cannot start " + bin);
   to_child_ = ::fdopen(in[1], "w");
   from_child_ = ::fdopen(out[0], "r");
+  reader_ = std::thread([this] { drain(); });
 }
 
 HeadlessProcess::~HeadlessProcess() {
   if (to_child_) std::fclose(to_child_);
+  // The child ends once its input closes, which ends its output and the
+  // reader with it.
+  if (reader_.joinable()) reader_.join();
   if (from_child_) std::fclose(from_child_);
   if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+}
+
+void HeadlessProcess::drain() {
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  for (ssize_t n; (n = ::getline(&buffer, &capacity, from_child_)) >= 0;) {
+    std::string line(buffer, static_cast<std::size_t>(n));
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    std::lock_guard lock(lines_mutex_);
+    lines_.push_back(std::move(line));
+    lines_ready_.notify_one();
+  }
+  std::free(buffer);
+  std::lock_guard lock(lines_mutex_);
+  closed_ = true;
+  lines_ready_.notify_one();
 }
 
 void HeadlessProcess::write_line(const std::string& line) {
@@ -43,16 +63,11 @@ void HeadlessProcess::write_line(const std::string& line) {
 }
 
 std::string HeadlessProcess::read_line() {
-  char* buffer = nullptr;
-  std::size_t capacity = 0;
-  ssize_t n = ::getline(&buffer, &capacity, from_child_);
-  if (n < 0) {
-    std::free(buffer);
-    throw std::runtime_error("loupewise-headless closed its output");
-  }
-  std::string line(buffer, static_cast<std::size_t>(n));
-  std::free(buffer);
-  if (!line.empty() && line.back() == '\n') line.pop_back();
+  std::unique_lock lock(lines_mutex_);
+  lines_ready_.wait(lock, [this] { return closed_ || !lines_.empty(); });
+  if (lines_.empty()) throw std::runtime_error("loupewise-headless closed its output");
+  std::string line = std::move(lines_.front());
+  lines_.pop_front();
   return line;
 }
 
@@ -70,6 +85,7 @@ std::string HeadlessProcess::request_raw(const std::string& cmd, const Json& arg
     std::string line = read_line();
     if (line.starts_with(answer_prefix)) return line;
     ++events_seen;
+    if (on_event) on_event(line);
   }
 }
 

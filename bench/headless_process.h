@@ -3,10 +3,15 @@
 // benchmarks that measure commands the way the shell runs them.
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace loupewise::bench {
 
@@ -35,15 +40,26 @@ class HeadlessProcess {
   std::string next_line() { return read_line(); }
 
   long events_seen = 0;
+  // Called with each event line read on the way to an answer, when set.
+  std::function<void(const std::string& line)> on_event;
 
  private:
   void write_line(const std::string& line);
   std::string read_line();
+  void drain();
 
   pid_t pid_ = -1;
   std::FILE* to_child_ = nullptr;
   std::FILE* from_child_ = nullptr;
   long next_id_ = 1;
+  // The child's lines are read as soon as it writes them, on a thread of
+  // their own: a child whose output pipe fills while the benchmark is busy
+  // elsewhere would stop in the middle of its work.
+  std::mutex lines_mutex_;
+  std::condition_variable lines_ready_;
+  std::deque<std::string> lines_;
+  bool closed_ = false;
+  std::thread reader_;
 };
 
 }  // namespace loupewise::bench

@@ -8,8 +8,15 @@
 //            the dispatcher, JSON text produced, against the sqlite3 shell
 //            printing the same rows with .mode json;
 //   ratings  set_asset_ratings_batch with 500 pairs on the dispatcher,
-//            against the same 500 ratings sent one set_asset_rating at a time.
+//            against the same 500 ratings sent one set_asset_rating at a time;
+//   busy     with --corpus DIR (a folder of camera files, e.g. 10,000 made by
+//            ../shared/tools/make_corpus.py): the folder scanned through
+//            loupewise-headless, then, while the preview pipeline is making
+//            previews for its files, get_assets_window of all of them (the
+//            answer line read) against the sqlite3 shell printing the same
+//            rows right after each call (target: within 2x).
 // Usage: library_bench [--files N] [--runs R] [--headless PATH] [--sqlite3 PATH]
+//                      [--corpus DIR]
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -18,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -147,9 +155,62 @@ std::size_t run_and_read(const std::vector<std::string>& args) {
   return total;
 }
 
+// The rows get_assets_window answers for the folder with offset 0 and limit
+// 10000, for the sqlite3 shell.
+std::string window_select(const std::string& folder_id) {
+  return "SELECT id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, file_size, "
+         "modified_at, capture_time, width, height, orientation, rating_tag, preview_status, thumbnail_cache_path, "
+         "preview_cache_path, detail_cache_path, error_code FROM photo_assets WHERE folder_id = '" +
+         folder_id + "' ORDER BY file_name LIMIT 10000 OFFSET 0";
+}
+
 void report(const char* name, double figure, const char* baseline_name, double baseline, double limit) {
   std::printf("%-8s %9.1f ms   baseline (%s) %9.1f ms   ratio %.2f (target <= %.0fx)\n", name, figure, baseline_name,
               baseline, figure / baseline, limit);
+}
+
+// Busy: get_assets_window through loupewise-headless while the pipeline
+// makes the previews of `corpus`, each call followed by the sqlite3 shell
+// printing the same rows. Only calls answered before pipeline://completed
+// count; each line shows how many previews were done by then.
+void window_while_previews(const fs::path& headless, const fs::path& corpus, const fs::path& data_dir,
+                           const std::string& sqlite3, int runs) {
+  std::atomic<long> previews = 0;
+  std::atomic<bool> completed = false;
+  HeadlessProcess host(headless, data_dir);
+  host.on_event = [&](const std::string& line) {
+    if (line.find("\"preview://ready\"") != std::string::npos ||
+        line.find("\"preview://failed\"") != std::string::npos)
+      ++previews;
+    if (line.find("\"pipeline://completed\"") != std::string::npos) completed = true;
+  };
+  host.queue_pick(corpus.string());
+  const std::string folder_id = host.request("select_library_folder", Json::object())["id"];
+  host.request("start_folder_scan", {{"folderId", folder_id}});
+  const Json args = {{"folderId", folder_id}, {"filter", "all"}, {"offset", 0}, {"limit", 10000}};
+  const std::string db = (data_dir / "loupewise" / "loupewise.db").string();
+  const std::string select = window_select(folder_id);
+
+  std::vector<double> window_ms, shell_ms;
+  std::size_t rows = 0;
+  for (int r = 0; r < runs * 2 && !completed; ++r) {
+    const long done = previews;
+    std::string answer;
+    const double ms = timed([&] { answer = host.request_raw("get_assets_window", args); });
+    if (completed) break;
+    const double shell = timed([&] { run_and_read({sqlite3, "-json", db, select}); });
+    rows = Json::parse(answer)["ok"].size();
+    window_ms.push_back(ms);
+    shell_ms.push_back(shell);
+    std::printf("  busy call %2d: %7.1f ms, sqlite3 %7.1f ms, ratio %.2f, %ld previews done when called\n", r + 1, ms,
+                shell, ms / shell, done);
+  }
+  if (window_ms.empty()) {
+    std::printf("busy     the pipeline finished before the first call; use a larger corpus\n");
+    return;
+  }
+  report("busy", median(window_ms), "sqlite3 .mode json, right after", median(shell_ms), 2);
+  std::printf("         %zu rows, %zu calls while the pipeline ran\n", rows, window_ms.size());
 }
 
 }  // namespace
@@ -159,6 +220,7 @@ int main(int argc, char** argv) {
   int runs = 5;
   fs::path headless = LOUPEWISE_HEADLESS_BIN;
   std::string sqlite3 = "sqlite3";
+  fs::path corpus;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--files")
@@ -169,6 +231,8 @@ int main(int argc, char** argv) {
       headless = argv[i + 1];
     else if (flag == "--sqlite3")
       sqlite3 = argv[i + 1];
+    else if (flag == "--corpus")
+      corpus = argv[i + 1];
   }
 
   std::string pattern = (fs::temp_directory_path() / "loupewise-bench-XXXXXX").string();
@@ -210,11 +274,7 @@ int main(int argc, char** argv) {
   loupewise::Dispatcher& dispatcher = *core->dispatcher;
 
   const Json window_args = {{"folderId", folder_id}, {"filter", "all"}, {"offset", 0}, {"limit", 10000}};
-  const std::string select =
-      "SELECT id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, file_size, "
-      "modified_at, capture_time, width, height, orientation, rating_tag, preview_status, thumbnail_cache_path, "
-      "preview_cache_path, detail_cache_path, error_code FROM photo_assets WHERE folder_id = '" +
-      folder_id + "' ORDER BY file_name LIMIT 10000 OFFSET 0";
+  const std::string select = window_select(folder_id);
   const std::string db = (data_dir / "loupewise" / "loupewise.db").string();
   std::vector<double> window_ms, shell_ms;
   std::size_t window_bytes = 0, shell_bytes = 0;
@@ -244,6 +304,8 @@ int main(int argc, char** argv) {
   }
   std::printf("ratings  %9.2f ms per batch call of %zu pairs   baseline (%zu single calls) %9.1f ms   ratio %.3f\n",
               median(batch_ms), pairs, pairs, median(singles_ms), median(batch_ms) / median(singles_ms));
+
+  if (!corpus.empty()) window_while_previews(headless, corpus, work / "data-busy", sqlite3, runs);
 
   fs::remove_all(work);
   return 0;

@@ -45,4 +45,12 @@ std::expected<sql::Connection, std::string> open_catalogue(const std::filesystem
   return std::move(*conn);
 }
 
+std::expected<sql::Connection, std::string> open_catalogue_reader(const std::string& path) {
+  auto conn = sql::open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+  if (!conn) return std::unexpected("Failed to open database: " + conn.error());
+  if (auto ok = sql::exec(conn->get(), kPragmas); !ok)
+    return std::unexpected("Failed to configure database PRAGMAs: " + ok.error());
+  return std::move(*conn);
+}
+
 }  // namespace loupewise

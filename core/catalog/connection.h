@@ -23,4 +23,11 @@ std::filesystem::path backups_folder(const std::filesystem::path& app_data_dir);
 // "Failed to open database: …" or "Failed to configure database PRAGMAs: …".
 std::expected<sql::Connection, std::string> open_catalogue(const std::filesystem::path& app_data_dir);
 
+// Opens the catalogue file at `path` read-only (URI names allowed, no SQLite
+// mutex) with the same PRAGMAs, for queries that run beside the writer: in
+// WAL mode such a connection reads the last committed state without waiting
+// for a write in progress. Errors are "Failed to open database: …" or
+// "Failed to configure database PRAGMAs: …".
+std::expected<sql::Connection, std::string> open_catalogue_reader(const std::string& path);
+
 }  // namespace loupewise

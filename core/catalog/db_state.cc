@@ -6,9 +6,18 @@
 namespace loupewise {
 namespace {
 constexpr std::string_view kTarget = "loupewise_lib::db::connection";
+
+// The writer's file name, empty for a catalogue without a file.
+std::string file_of(const sql::Connection& connection) {
+  if (!connection) return {};
+  const char* name = sqlite3_db_filename(connection.get(), "main");
+  return name ? std::string(name) : std::string();
 }
 
-DbState::DbState(sql::Connection connection) : connection_(std::move(connection)) {}
+}  // namespace
+
+DbState::DbState(sql::Connection connection)
+    : connection_(std::move(connection)), readers_(file_of(connection_)) {}
 
 DbState::~DbState() {
   if (!checkpointer_) return;

@@ -1,11 +1,14 @@
 #pragma once
-// DbState: the one catalogue connection behind one lock. A Guard is the only
-// way to reach the connection; the lock is not re-entrant.
+// DbState: the one writing catalogue connection behind one lock, and the
+// read-only connections of the queries beside it. A Guard is the only way to
+// reach the writer; the lock is not re-entrant. A Reader never waits for the
+// lock: it sees every write committed before it starts and none in progress.
 #include <expected>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "catalog/reader_pool.h"
 #include "catalog/sqlite.h"
 
 namespace loupewise {
@@ -14,6 +17,10 @@ class Checkpointer;
 
 class DbState {
  public:
+  // Takes the writer; the readers open the same file when first needed.
+  // They live and close with this state, before the writer, so a catalogue
+  // put in place of the file (a backup restored) is read through the next
+  // DbState opened on it, never through an old reader.
   explicit DbState(sql::Connection connection);
   DbState(const DbState&) = delete;
   DbState& operator=(const DbState&) = delete;
@@ -35,6 +42,13 @@ class DbState {
   // Blocks until the connection is free.
   Guard lock() { return Guard(*this); }
 
+  // A read-only connection for pure reads, never shared while leased. Each
+  // statement reads the last committed state; statements that must read
+  // one moment together run inside BEGIN … COMMIT. Fails with the opening
+  // error when no reader can be opened.
+  using Reader = ReaderPool::Lease;
+  std::expected<Reader, std::string> read() { return readers_.acquire(); }
+
   // Moves the connection's checkpoints off the committing threads: SQLite's
   // automatic checkpoint is turned off and a background thread runs the
   // same passive checkpoint, under this lock, whenever a commit leaves the
@@ -52,6 +66,9 @@ class DbState {
 
   std::mutex mutex_;
   sql::Connection connection_;
+  // After the writer: closed before it, so the writer's close is the last
+  // and checkpoints the write-ahead log away.
+  ReaderPool readers_;
   std::unique_ptr<Checkpointer> checkpointer_;
 };
 

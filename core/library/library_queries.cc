@@ -52,19 +52,21 @@ Outcome get_assets_window(const Json& args, CommandContext& ctx) {
   if (!healed) return Outcome::failure(healed.error());
   if (*healed > 0) preview::start_preview_processing(ctx.host, ctx.db, ctx.engine, folder_id, /*reset=*/true);
 
-  auto guard = ctx.db.lock();
+  auto reader = ctx.db.read();
+  if (!reader) return Outcome::failure("DB lock error: " + reader.error());
   std::string sql(kAssetSelect);
   sql += "FROM photo_assets WHERE folder_id = ?1 ";
   if (auto condition = rating_filter_condition(args["filter"].get<std::string>())) sql += *condition;
   sql += "\nORDER BY file_name LIMIT ?2 OFFSET ?3";
-  sql::Statement query(guard.get(), sql);
+  sql::Statement query(reader->get(), sql);
   query.bind(1, as_text(folder_id)).bind(2, args["limit"].get<int>()).bind(3, args["offset"].get<int>());
   return rows_as_json(query, read_asset_row);
 }
 
 Outcome get_rating_counts(const Json& args, CommandContext& ctx) {
-  auto guard = ctx.db.lock();
-  sql::Statement query(guard.get(),
+  auto reader = ctx.db.read();
+  if (!reader) return Outcome::failure("DB lock error: " + reader.error());
+  sql::Statement query(reader->get(),
                        "SELECT rating_tag, COUNT(*) FROM photo_assets WHERE folder_id = ?1 GROUP BY rating_tag");
   query.bind(1, as_text(args["folderId"].get_ref<const std::string&>()));
   Json counts{{"all", 0}, {"none", 0}, {"keep", 0}, {"maybe", 0}, {"reject", 0}};
@@ -82,15 +84,17 @@ Outcome get_rating_counts(const Json& args, CommandContext& ctx) {
 }
 
 Outcome get_asset_detail(const Json& args, CommandContext& ctx) {
-  auto guard = ctx.db.lock();
-  auto asset = find_photo_asset(guard.get(), args["assetId"].get<std::string>());
+  auto reader = ctx.db.read();
+  if (!reader) return Outcome::failure("DB lock error: " + reader.error());
+  auto asset = find_photo_asset(reader->get(), args["assetId"].get<std::string>());
   if (!asset) return Outcome::failure("Asset not found: " + asset.error());
   return Outcome::success(to_json(*asset));
 }
 
 Outcome get_exif_metadata(const Json& args, CommandContext& ctx) {
-  auto guard = ctx.db.lock();
-  sql::Statement query(guard.get(), std::string(kExifSelect) + "FROM exif_metadata WHERE asset_id = ?1");
+  auto reader = ctx.db.read();
+  if (!reader) return Outcome::failure("DB lock error: " + reader.error());
+  sql::Statement query(reader->get(), std::string(kExifSelect) + "FROM exif_metadata WHERE asset_id = ?1");
   query.bind(1, as_text(args["assetId"].get_ref<const std::string&>()));
   auto row = query.step();
   if (!row) return Outcome::failure("EXIF not found: " + row.error());

@@ -1,7 +1,10 @@
 #pragma once
 // The read side of the library and the two small folder operations:
 // list_folders, get_assets_window, get_rating_counts, get_asset_detail,
-// get_exif_metadata, open_folder and remove_folder_from_library.
+// get_exif_metadata, open_folder and remove_folder_from_library. The asset
+// window, the counts, the detail and the EXIF record read on a connection
+// beside the writer, so a preview flush in progress never holds them up;
+// list_folders refreshes the stored counts first and so writes.
 #include <optional>
 #include <string_view>
 

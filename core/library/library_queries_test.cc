@@ -1,6 +1,10 @@
 // Library queries through the dispatcher on a scanned folder.
 #include "library/library_queries.h"
 
+#include <chrono>
+#include <future>
+
+#include "catalog/db_state.h"
 #include "library/library_test_support.h"
 
 namespace loupewise {
@@ -168,6 +172,77 @@ TEST_F(LibraryQueriesTest, WrongArgumentTypesAreRefusedBeforeTheCatalogue) {
   Outcome out =
       invoke("get_assets_window", {{"folderId", folder_id_}, {"filter", "all"}, {"offset", "0"}, {"limit", 1}});
   EXPECT_FALSE(out.ok);
+}
+
+// The reads a page makes while previews are flushed: each answers while a
+// flush holds the writer in an open transaction, from the committed state.
+TEST_F(LibraryQueriesTest, ReadsAnswerWhileAFlushHoldsTheWriter) {
+  exec("INSERT INTO exif_metadata (asset_id, camera_make) VALUES ('" + ids_[1] + "', 'Nikon')");
+  struct Case {
+    std::string command;
+    Json args;
+    std::function<void(const Json&)> check;
+  };
+  const std::vector<Case> cases{
+      {"get_assets_window",
+       {{"folderId", folder_id_}, {"filter", "unrated"}, {"offset", 0}, {"limit", 10000}},
+       [](const Json& v) { EXPECT_EQ(v.size(), 2u); }},
+      {"get_rating_counts",
+       {{"folderId", folder_id_}},
+       [](const Json& v) { EXPECT_EQ(v.dump(), R"({"all":6,"none":2,"keep":3,"maybe":0,"reject":1})"); }},
+      {"get_asset_detail", {{"assetId", ids_[1]}}, [](const Json& v) { EXPECT_EQ(v["ratingTag"], "none"); }},
+      {"get_exif_metadata", {{"assetId", ids_[1]}}, [](const Json& v) { EXPECT_EQ(v["cameraMake"], "Nikon"); }},
+      {"match_selection_sources",
+       {{"folderId", folder_id_}, {"fileNames", {"b.jpg"}}},
+       [](const Json& v) { EXPECT_EQ(v[0]["found"], true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::future<Outcome> answer;
+    {
+      // A flush in the middle of its transaction: b is being made ready and
+      // rated, nothing committed yet.
+      auto guard = core_.db->lock();
+      ASSERT_TRUE(sql::exec(guard.get(), "BEGIN IMMEDIATE; UPDATE photo_assets SET rating_tag = 'keep', "
+                                         "preview_status = 'ready' WHERE id = '" + ids_[1] + "'"));
+      answer = std::async(std::launch::async, [&] { return invoke(c.command, c.args); });
+      EXPECT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+          << "the read waited for the writer";
+      ASSERT_TRUE(sql::exec(guard.get(), "ROLLBACK"));
+    }
+    Outcome out = answer.get();
+    ASSERT_TRUE(out.ok) << out.value.dump();
+    c.check(out.value);
+  }
+}
+
+// A page rates, then asks for the counts: the answer holds the rating,
+// whichever command wrote it. Starting from a c e keep, f reject.
+TEST_F(LibraryQueriesTest, CountsAfterARatingHoldTheRating) {
+  struct Step {
+    std::string command;
+    std::vector<std::pair<int, std::string>> ratings;  // asset index, rating
+    std::string counts;
+  };
+  const std::vector<Step> steps{
+      {"set_asset_rating", {{1, "maybe"}}, R"({"all":6,"none":1,"keep":3,"maybe":1,"reject":1})"},
+      {"set_asset_ratings_batch", {{3, "reject"}}, R"({"all":6,"none":0,"keep":3,"maybe":1,"reject":2})"},
+      {"set_asset_ratings_batch", {{1, "none"}, {0, "none"}}, R"({"all":6,"none":2,"keep":2,"maybe":0,"reject":2})"},
+      {"set_asset_rating", {{5, "keep"}}, R"({"all":6,"none":2,"keep":3,"maybe":0,"reject":1})"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.counts);
+    if (step.command == "set_asset_rating") {
+      ok(step.command, {{"assetId", ids_[step.ratings[0].first]}, {"ratingTag", step.ratings[0].second}});
+    } else {
+      std::vector<std::pair<std::string, std::string>> pairs;
+      for (const auto& [index, rating] : step.ratings) pairs.emplace_back(ids_[index], rating);
+      ok(step.command, {{"ratings", testing::rating_pairs(pairs)}});
+    }
+    EXPECT_EQ(ok("get_rating_counts", {{"folderId", folder_id_}}).dump(), step.counts);
+    EXPECT_EQ(ok("get_asset_detail", {{"assetId", ids_[step.ratings[0].first]}})["ratingTag"],
+              step.ratings[0].second);
+  }
 }
 
 }  // namespace

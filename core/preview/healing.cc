@@ -32,8 +32,11 @@ std::expected<int, std::string> heal_missing_previews(DbState& db, const std::st
   using Row = std::tuple<std::string, std::optional<std::string>, std::optional<std::string>>;
   std::vector<Row> rows;
   {
-    auto guard = db.lock();
-    sql::Statement select(guard.get(), kReadyAssets);
+    // A read beside the writer: a flush in progress does not hold it up,
+    // and an asset it is making ready is looked at next time.
+    auto reader = db.read();
+    if (!reader) return std::unexpected("DB lock error: " + reader.error());
+    sql::Statement select(reader->get(), kReadyAssets);
     if (!select.ok()) return std::unexpected("Query error: " + select.error());
     select.bind(1, std::string_view(folder_id));
     auto read_all = sql::for_each_row(select, [&](const sql::Statement& row) {

@@ -136,9 +136,11 @@ std::expected<std::vector<SelectionMatchRow>, std::string> match_selection_sourc
   }
 
   {
-    // Only the catalogue read needs the lock; the files are looked at after.
-    auto guard = db.lock();
-    if (auto read = read_candidates(guard.get(), index); !read) return std::unexpected(read.error());
+    // One read on a connection beside the writer; the files are looked at
+    // after.
+    auto reader = db.read();
+    if (!reader) return std::unexpected("DB lock error: " + reader.error());
+    if (auto read = read_candidates(reader->get(), index); !read) return std::unexpected(read.error());
   }
   for (auto& row : rows) {
     const auto& candidates = index.at(row.stem);
