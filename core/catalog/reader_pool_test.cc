@@ -15,7 +15,7 @@
 #include "catalog/connection.h"
 #include "catalog/db_state.h"
 #include "catalog/restore.h"
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise {
 namespace {
