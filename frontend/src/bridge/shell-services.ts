@@ -89,9 +89,11 @@ export function createShellServices(
   // once all of them have settled, also when there are none.
   const closingWrites = new Set<() => Promise<void>>();
   notifications.add(NOTIFICATIONS.windowClosing, () => {
-    void Promise.allSettled([...closingWrites].map((write) => write())).then(() =>
-      call<unknown>('window.readyToClose').catch((error: unknown) => console.error('Cannot tell the shell the page is ready to close:', error)),
-    );
+    const ready = () =>
+      call<unknown>('window.readyToClose').catch((error: unknown) =>
+        console.error('Cannot tell the shell that the page is ready to close:', error),
+      );
+    void Promise.allSettled([...closingWrites].map((write) => write())).then(ready);
   });
   function onClosing(write: () => Promise<void>): Unlisten {
     const entry = () => write();
