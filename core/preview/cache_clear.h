@@ -19,4 +19,8 @@ namespace loupewise::preview {
 // data dir error: …", "Failed to reset preview paths: …", "Query error: …".
 std::expected<std::int64_t, std::string> clear_preview_cache(Host& host, DbState& db);
 
+// The bytes the regular files of the three cache folders take; files that
+// cannot be looked at count 0. Errors: "App data dir error: …".
+std::expected<std::int64_t, std::string> preview_cache_size(Host& host);
+
 }  // namespace loupewise::preview

@@ -46,6 +46,12 @@ Outcome clear_cache(const Json&, CommandContext& ctx) {
   return Outcome::success(*cleared);
 }
 
+Outcome cache_size(const Json&, CommandContext& ctx) {
+  auto bytes = preview::preview_cache_size(ctx.host);
+  if (!bytes) return Outcome::failure(bytes.error());
+  return Outcome::success(*bytes);
+}
+
 }  // namespace
 
 void bind_preview_commands(Dispatcher& dispatcher) {
@@ -59,6 +65,7 @@ void bind_preview_commands(Dispatcher& dispatcher) {
   bind("flush_preview_results", flush_results);
   bind("prioritize_preview", prioritize);
   bind("clear_preview_cache", clear_cache);
+  bind("get_preview_cache_size", cache_size);
 }
 
 }  // namespace loupewise
