@@ -46,6 +46,8 @@ export interface CullingFields {
   scanProgress: ScanProgress | null;
   /** Files the last scan left out because their names are not valid UTF-8; 0 when none or once the notice is closed. */
   skippedUnreadableNames: number;
+  /** Files the last scan left out because their type is not supported; 0 when none or once the notice is closed. */
+  skippedUnsupported: number;
   /** Ratings not yet sent, in the order they were first made. */
   ratingQueue: Map<string, RatingTag>;
   /** Milliseconds since 1970 of the last rating put into the queue. */
@@ -71,6 +73,7 @@ export interface CullingOperations {
   setIsScanning(scanning: boolean): void;
   setScanProgress(progress: ScanProgress | null): void;
   setSkippedUnreadableNames(count: number): void;
+  setSkippedUnsupported(count: number): void;
   /** One photo on; nothing at the last one. */
   goToNext(): void;
   /** One photo back; nothing at the first one. */
@@ -121,6 +124,7 @@ export function cullingStart(now = Date.now()): CullingFields {
     isScanning: false,
     scanProgress: null,
     skippedUnreadableNames: 0,
+    skippedUnsupported: 0,
     ratingQueue: new Map(),
     lastFlushTime: now,
     ratingHistory: [],
@@ -215,6 +219,7 @@ export function createCullingStore(): CullingStore {
     setIsScanning: (isScanning) => set({ isScanning }),
     setScanProgress: (scanProgress) => set({ scanProgress }),
     setSkippedUnreadableNames: (skippedUnreadableNames) => set({ skippedUnreadableNames }),
+    setSkippedUnsupported: (skippedUnsupported) => set({ skippedUnsupported }),
     goToNext: () => {
       const { currentAssetIndex, assetIds } = get();
       if (currentAssetIndex < assetIds.length - 1) set({ currentAssetIndex: currentAssetIndex + 1 });

@@ -37,6 +37,7 @@ export const COMMAND_GROUPS: readonly CommandGroup[] = [
       { label: 'preferences.shortcut.pagePrev', command: 'nav.pagePrev' },
       { label: 'preferences.shortcut.nextFolder', command: 'nav.folderNext' },
       { label: 'preferences.shortcut.prevFolder', command: 'nav.folderPrev' },
+      { label: 'folder.rescan', command: 'library.rescan' },
     ],
   },
   {
@@ -45,6 +46,7 @@ export const COMMAND_GROUPS: readonly CommandGroup[] = [
     rows: [
       { label: 'layout.pinPanel', command: 'panel.pinRight' },
       { label: 'preferences.shortcut.exitDetail', command: 'view.exitDetail' },
+      { label: 'detail.lockZoom', command: 'view.lockZoom' },
       { label: 'commandPalette.title', command: 'app.commandPalette' },
       { label: 'preferences.title', command: 'app.preferences' },
     ],
