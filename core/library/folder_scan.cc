@@ -376,20 +376,20 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx) {
   auto stored = store_files(ctx.db, folder_id, collected.files);
   if (!stored) return Outcome::failure(stored.error());
   delete_removed_cache_files(ctx.host, stored->removed_ids);
-  const StoredCounts* counts = &stored->counts;
+  const StoredCounts& counts = stored->counts;
 
   unregister_scan(folder_id, cancel);
   ctx.host.emit("scan://completed", Json{{"folder_id", folder_id},
-                                         {"total_count", counts->total},
-                                         {"raw_count", counts->raw},
-                                         {"jpeg_count", counts->jpeg},
+                                         {"total_count", counts.total},
+                                         {"raw_count", counts.raw},
+                                         {"jpeg_count", counts.jpeg},
                                          {"skipped_unreadable_names", collected.skipped_unreadable_names},
                                          {"skipped_unsupported", collected.skipped_unsupported}});
   // The preview engine starts on the folder on a thread of its own; the
   // scan does not wait for it.
   queue_preview_processing(ctx.host, ctx.db, folder_id, /*reset=*/true);
-  log::info(kTarget, "Scan complete: " + std::to_string(counts->total) + " files (" + std::to_string(counts->jpeg) +
-                         " JPEG, " + std::to_string(counts->raw) + " RAW)");
+  log::info(kTarget, "Scan complete: " + std::to_string(counts.total) + " files (" + std::to_string(counts.jpeg) +
+                         " JPEG, " + std::to_string(counts.raw) + " RAW)");
   return Outcome::success(nullptr);
 }
 
