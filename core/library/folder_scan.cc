@@ -263,16 +263,18 @@ std::expected<void, std::string> insert_assets(sqlite3* db, AssetInsert& insert,
 }
 
 // What the store phase wrote: the counts of the files found, and the ids of
-// the rows it removed (their cache files are still to be deleted).
+// the rows it removed or whose file changed (their cache files are still to
+// be deleted).
 struct Stored {
   StoredCounts counts;
-  std::vector<std::string> removed_ids;
+  std::vector<std::string> stale_cache_ids;
 };
 
 // The store phase, all under one hold of the lock: the folder's rows are
 // matched with the files found (see rescan.h), rows are inserted for new
-// files and removed for files that are gone or stored twice, then the
-// folder is set ready with its counts.
+// files, removed for files that are gone or stored twice, and sent back to
+// pending for files that changed; then the folder is set ready with its
+// counts.
 std::expected<Stored, std::string> store_files(DbState& db, const std::string& folder_id,
                                                const std::vector<ScannedFile>& files) {
   const std::string now = catalogue_now();
@@ -287,10 +289,11 @@ std::expected<Stored, std::string> store_files(DbState& db, const std::string& f
   auto guard = db.lock();
   auto rows = read_stored_assets(guard.get(), folder_id);
   if (!rows) return std::unexpected("Failed to read stored assets: " + rows.error());
-  std::vector<std::string> found_paths;
-  found_paths.reserve(files.size());
-  for (const ScannedFile& file : files) found_paths.push_back(file.path_text);
-  RescanPlan plan = plan_rescan(*rows, found_paths);
+  std::vector<FoundFile> found;
+  found.reserve(files.size());
+  for (const ScannedFile& file : files)
+    found.push_back({file.path_text, static_cast<std::int64_t>(file.size), file.modified_text});
+  RescanPlan plan = plan_rescan(*rows, found);
   std::vector<ScannedFile> new_files;
   new_files.reserve(plan.new_files.size());
   for (std::size_t index : plan.new_files) new_files.push_back(files[index]);
@@ -306,9 +309,9 @@ std::expected<Stored, std::string> store_files(DbState& db, const std::string& f
     if (auto ok = insert_assets(guard.get(), insert, new_files); !ok)
       return std::unexpected("Failed to insert asset: " + ok.error());
   }
-  if (auto ok = delete_assets(guard.get(), plan.removed_ids); !ok)
-    return std::unexpected("Failed to remove missing assets: " + ok.error());
-  stored.removed_ids = std::move(plan.removed_ids);
+  if (auto ok = apply_rescan_plan(guard.get(), plan, found); !ok) return std::unexpected(ok.error());
+  stored.stale_cache_ids = std::move(plan.removed_ids);
+  for (auto& change : plan.changed) stored.stale_cache_ids.push_back(std::move(change.first));
 
   sql::Statement update(guard.get(),
                         "UPDATE library_folders SET scan_status = 'ready', total_count = ?1,\n"
@@ -324,18 +327,18 @@ std::expected<Stored, std::string> store_files(DbState& db, const std::string& f
   return stored;
 }
 
-// Deletes the cache files of the rows a scan removed; a cache that cannot
-// be located is logged and left as it is.
-void delete_removed_cache_files(Host& host, const std::vector<std::string>& removed_ids) {
-  if (removed_ids.empty()) return;
+// Deletes the cache files of the rows a scan removed or found changed; a
+// cache that cannot be located is logged and left as it is.
+void delete_stale_cache_files(Host& host, const std::vector<std::string>& ids) {
+  if (ids.empty()) return;
   auto app_dir = host.app_data_dir();
   if (!app_dir) {
-    log::warn(kTarget, "Cache files of removed assets left in place: " + app_dir.error());
+    log::warn(kTarget, "Stale cache files left in place: " + app_dir.error());
     return;
   }
-  std::int64_t deleted = delete_cache_files(preview::cache_root_for(*app_dir), removed_ids);
-  log::info(kTarget, "Removed " + std::to_string(removed_ids.size()) + " assets whose files are gone (" +
-                         std::to_string(deleted) + " cache files deleted)");
+  std::int64_t deleted = delete_cache_files(preview::cache_root_for(*app_dir), ids);
+  log::info(kTarget, std::to_string(ids.size()) + " assets gone or changed (" + std::to_string(deleted) +
+                         " cache files deleted)");
 }
 
 Outcome start_folder_scan(const Json& args, CommandContext& ctx) {
@@ -375,7 +378,7 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx) {
 
   auto stored = store_files(ctx.db, folder_id, collected.files);
   if (!stored) return Outcome::failure(stored.error());
-  delete_removed_cache_files(ctx.host, stored->removed_ids);
+  delete_stale_cache_files(ctx.host, stored->stale_cache_ids);
   const StoredCounts& counts = stored->counts;
 
   unregister_scan(folder_id, cancel);

@@ -401,56 +401,61 @@ class RescanTest : public FolderScanTest {
 
 TEST_F(RescanTest, KeepsRatingsAndPreviewsAddsNewFilesAndRemovesGoneOnesWithTheirCacheFiles) {
   fs::path dir = make_dir("shoot");
-  for (const char* name : {"a.nef", "b.nef", "c.jpg", "d.jpg"}) write_file(dir / name, name[0] == 'c' || name[0] == 'd' ? jpeg_bytes() : "x");
+  const std::vector<std::string> names = {"a.nef", "b.nef", "c.jpg", "d.jpg", "f.nef"};
+  for (const std::string& name : names) write_file(dir / name, name.ends_with(".jpg") ? jpeg_bytes() : "x");
   std::string id = scan_folder(dir);
   std::map<std::string, std::string> ids;
-  for (const char* name : {"a.nef", "b.nef", "c.jpg", "d.jpg"}) {
+  for (const std::string& name : names) {
     ids[name] = id_of(id, name);
     give_preview(ids[name], dir / name);
   }
-  ok("set_asset_rating", {{"assetId", ids["a.nef"]}, {"ratingTag", "keep"}});
-  ok("set_asset_rating", {{"assetId", ids["b.nef"]}, {"ratingTag", "reject"}});
-  ok("set_asset_rating", {{"assetId", ids["c.jpg"]}, {"ratingTag", "maybe"}});
+  for (const auto& [name, rating] : {std::pair{"a.nef", "keep"}, {"b.nef", "reject"}, {"c.jpg", "maybe"}, {"f.nef", "reject"}})
+    ok("set_asset_rating", {{"assetId", ids[name]}, {"ratingTag", rating}});
 
   fs::remove(dir / "b.nef");
   fs::remove(dir / "d.jpg");
   write_file(dir / "e.jpg", jpeg_bytes());
+  write_file(dir / "f.nef", "replaced");  // another file under the same name
   write_file(dir / "notes.txt", "x");
   EXPECT_EQ(ok("start_folder_scan", {{"folderId", id}}), nullptr);
 
   std::map<std::string, Json> by_name;
   for (const Json& a : assets(id)) by_name[a["fileName"]] = a;
-  ASSERT_EQ(by_name.size(), 3u);
+  ASSERT_EQ(by_name.size(), 4u);
   struct Kept {
     const char* name;
     const char* rating;
     const char* preview_status;
+    double size;
   };
-  for (const Kept& k : {Kept{"a.nef", "keep", "ready"}, Kept{"c.jpg", "maybe", "ready"}, Kept{"e.jpg", "none", "pending"}}) {
+  for (const Kept& k : {Kept{"a.nef", "keep", "ready", 1}, Kept{"c.jpg", "maybe", "ready", 16},
+                        Kept{"e.jpg", "none", "pending", 16}, Kept{"f.nef", "reject", "pending", 8}}) {
     ASSERT_TRUE(by_name.contains(k.name)) << k.name;
     EXPECT_EQ(by_name[k.name]["ratingTag"], k.rating) << k.name;
     EXPECT_EQ(by_name[k.name]["previewStatus"], k.preview_status) << k.name;
+    EXPECT_EQ(by_name[k.name]["fileSize"], k.size) << k.name;
   }
-  EXPECT_EQ(by_name["a.nef"]["id"], ids["a.nef"]);
-  EXPECT_EQ(by_name["c.jpg"]["id"], ids["c.jpg"]);
+  for (const char* kept : {"a.nef", "c.jpg", "f.nef"}) EXPECT_EQ(by_name[kept]["id"], ids[kept]) << kept;
+  EXPECT_EQ(by_name["f.nef"]["previewCachePath"], nullptr);
 
-  // Cache files: the gone RAW file's preview and both EXIF files are
-  // deleted; the kept ones stay; photos are never touched, even where a
-  // stored preview path names the photo.
-  EXPECT_FALSE(fs::exists(cache_root() / "previews" / (ids["b.nef"] + ".jpg")));
-  EXPECT_FALSE(fs::exists(cache_root() / "exif" / (ids["b.nef"] + ".json")));
-  EXPECT_FALSE(fs::exists(cache_root() / "exif" / (ids["d.jpg"] + ".json")));
+  // Cache files: those of gone and changed files are deleted, the others
+  // stay; photos are never touched, even where a stored preview path names
+  // the photo.
+  for (const char* stale : {"b.nef", "f.nef"})
+    EXPECT_FALSE(fs::exists(cache_root() / "previews" / (ids[stale] + ".jpg"))) << stale;
+  for (const char* stale : {"b.nef", "d.jpg", "f.nef"})
+    EXPECT_FALSE(fs::exists(cache_root() / "exif" / (ids[stale] + ".json"))) << stale;
   EXPECT_TRUE(fs::exists(cache_root() / "previews" / (ids["a.nef"] + ".jpg")));
   EXPECT_TRUE(fs::exists(cache_root() / "exif" / (ids["c.jpg"] + ".json")));
   EXPECT_TRUE(fs::exists(dir / "c.jpg"));
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM exif_metadata WHERE asset_id IN (?1, ?2)", {ids["b.nef"], ids["d.jpg"]}), "0");
 
   Json f = folder(id);
-  EXPECT_EQ(f["totalCount"], 3);
-  EXPECT_EQ(f["rawCount"], 1);
+  EXPECT_EQ(f["totalCount"], 4);
+  EXPECT_EQ(f["rawCount"], 2);
   EXPECT_EQ(f["jpegCount"], 2);
-  EXPECT_EQ(f["processedCount"], 2);  // the reject went with its file
-  EXPECT_EQ(events("scan://completed").back()["total_count"], 3);
+  EXPECT_EQ(f["processedCount"], 3);  // the reject of b.nef went with its file
+  EXPECT_EQ(events("scan://completed").back()["total_count"], 4);
   EXPECT_EQ(events("scan://completed").back()["skipped_unsupported"], 1);
 }
 
@@ -483,20 +488,31 @@ TEST_F(RescanTest, FoldsRowsAnEarlierVersionStoredTwiceKeepingTheRatedOne) {
   EXPECT_EQ(assets(id), rows);
 }
 
-TEST_F(RescanTest, FailedRemovalKeepsEveryRowAndCacheFile) {
-  fs::path dir = make_dir("stuck");
-  for (const char* name : {"a.nef", "b.nef"}) write_file(dir / name, "x");
-  std::string id = scan_folder(dir);
-  std::string b = id_of(id, "b.nef");
-  give_preview(b, dir / "b.nef");
-  fs::remove(dir / "b.nef");
-  exec("CREATE TRIGGER keep_rows BEFORE DELETE ON photo_assets BEGIN SELECT RAISE(ABORT, 'rows are precious'); END;");
-  EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), "Failed to remove missing assets: rows are precious");
-  exec("DROP TRIGGER keep_rows");
-  EXPECT_EQ(assets(id).size(), 2u);
-  EXPECT_TRUE(fs::exists(cache_root() / "previews" / (b + ".jpg")));
-  auto guard = core_.db->lock();
-  EXPECT_NE(sqlite3_get_autocommit(guard.get()), 0) << "transaction left open";
+TEST_F(RescanTest, FailedRemovalOrUpdateKeepsEveryRowAndCacheFile) {
+  struct Case {
+    const char* trigger;
+    const char* error;
+  };
+  for (const Case& c : {Case{"BEFORE DELETE ON photo_assets", "Failed to remove missing assets: rows are precious"},
+                        Case{"BEFORE UPDATE OF file_size ON photo_assets", "Failed to update changed assets: rows are precious"}}) {
+    fs::path dir = make_dir(std::string("stuck-") + (c.trigger[7] == 'D' ? "delete" : "update"));
+    for (const char* name : {"a.nef", "b.nef"}) write_file(dir / name, "x");
+    std::string id = scan_folder(dir);
+    std::string a = id_of(id, "a.nef"), b = id_of(id, "b.nef");
+    give_preview(a, dir / "a.nef");
+    give_preview(b, dir / "b.nef");
+    fs::remove(dir / "b.nef");
+    write_file(dir / "a.nef", "changed");
+    exec(std::string("CREATE TRIGGER stuck ") + c.trigger + " BEGIN SELECT RAISE(ABORT, 'rows are precious'); END;");
+    EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), c.error);
+    exec("DROP TRIGGER stuck");
+    EXPECT_EQ(assets(id).size(), 2u) << c.trigger;
+    EXPECT_EQ(scalar("SELECT file_size FROM photo_assets WHERE id = ?1", {a}), "1") << c.trigger;
+    for (const std::string& asset : {a, b})
+      EXPECT_TRUE(fs::exists(cache_root() / "previews" / (asset + ".jpg"))) << c.trigger;
+    auto guard = core_.db->lock();
+    EXPECT_NE(sqlite3_get_autocommit(guard.get()), 0) << "transaction left open after " << c.trigger;
+  }
 }
 
 // ---- cancellation ------------------------------------------------------------
