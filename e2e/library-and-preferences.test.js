@@ -73,7 +73,7 @@ describe('the library dock, the palette and the shortcut editor', () => {
       },
       { timeout: 30_000 },
     );
-    assert.match(await row.jsonValue(), /📁 Shoot 1\s*—/);
+    assert.match(await row.jsonValue(), /^Shoot 1.*\/Shoot 1\s*—$/);
     const folders = await invoke(app, 'list_folders', {});
     assert.deepEqual(
       folders.value.map((folder) => [folder.displayName, folder.totalCount]),
@@ -99,7 +99,7 @@ describe('the library dock, the palette and the shortcut editor', () => {
     await page.waitForFunction(
       () => {
         const row = document.querySelector('[data-testid="library-dock"] [data-folder-id][aria-current="true"]');
-        return row && /📁 Dropped\s*0\/2$/.test(row.textContent.trim());
+        return row && /^Dropped.*\/Dropped\s*0\/2$/.test(row.textContent.trim());
       },
       { timeout: 30_000 },
     );

@@ -34,6 +34,12 @@ Outcome clear_cache(const Json&, CommandContext& ctx) {
   return Outcome::success(*cleared);
 }
 
+Outcome cache_size(const Json&, CommandContext& ctx) {
+  auto bytes = preview::preview_cache_size(ctx.host);
+  if (!bytes) return Outcome::failure(bytes.error());
+  return Outcome::success(*bytes);
+}
+
 }  // namespace
 
 void bind_preview_commands(Dispatcher& dispatcher) {
@@ -41,6 +47,7 @@ void bind_preview_commands(Dispatcher& dispatcher) {
   dispatcher.bind("flush_preview_results", flush_results);
   dispatcher.bind("prioritize_preview", prioritize);
   dispatcher.bind("clear_preview_cache", clear_cache);
+  dispatcher.bind("get_preview_cache_size", cache_size);
 }
 
 }  // namespace loupewise

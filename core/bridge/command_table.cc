@@ -27,7 +27,7 @@ constexpr std::array<ArgSpec, 2> kExportSelection{{{"sourcePaths", PathList}, {"
 constexpr std::array<ArgSpec, 3> kPairScan{{{"rawDir", Path}, {"jpegDir", Path}, {"direction", Str}}};
 constexpr std::array<ArgSpec, 2> kCopyMatched{{{"filePaths", PathList}, {"targetDir", Path}}};
 
-constexpr std::array<CommandSpec, 34> kCommands{{
+constexpr std::array<CommandSpec, 35> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -54,6 +54,7 @@ constexpr std::array<CommandSpec, 34> kCommands{{
     {"flush_preview_results", kNone},
     {"prioritize_preview", kPrioritize},
     {"clear_preview_cache", kNone},
+    {"get_preview_cache_size", kNone},
     {"get_app_data_path", kNone},
     {"backup_database", kNone},
     {"export_keep_photos", kExportKeeps},

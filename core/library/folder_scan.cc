@@ -1,6 +1,7 @@
 #include "library/folder_scan.h"
 
 #include <algorithm>
+#include <optional>
 #include <filesystem>
 #include <system_error>
 #include <tuple>
@@ -13,8 +14,10 @@
 #include "catalog/db_state.h"
 #include "library/folder_walk.h"
 #include "library/path_text.h"
+#include "library/rescan.h"
 #include "library/rows.h"
 #include "library/scan_registry.h"
+#include "preview/cache.h"
 #include "preview/processing.h"
 
 namespace loupewise {
@@ -33,14 +36,49 @@ struct ScannedFile {
   std::string modified_text;
 };
 
+// A root path without the trailing slashes that do not change the folder
+// it names ("/photos/day/" is "/photos/day"; "/" stays).
+std::string_view folder_key(std::string_view root) {
+  while (root.size() > 1 && root.ends_with('/')) root.remove_suffix(1);
+  return root;
+}
+
+// The library folder already stored for `root_text` (the oldest when an
+// earlier version stored several), if any. The caller holds the lock.
+std::expected<std::optional<LibraryFolder>, std::string> find_folder_by_root(sqlite3* db,
+                                                                             const std::string& root_text) {
+  sql::Statement q(db, std::string(kFolderSelect) + "FROM library_folders ORDER BY created_at, rowid");
+  while (true) {
+    auto row = q.step();
+    if (!row) return std::unexpected(row.error());
+    if (!*row) return std::nullopt;
+    if (folder_key(q.text(1)) != folder_key(root_text)) continue;
+    auto folder = read_folder_row(q);
+    if (!folder) return std::unexpected(folder.error());
+    return std::optional<LibraryFolder>(std::move(*folder));
+  }
+}
+
 // Stores `root` as a new library folder in state idle and answers its
-// record; the one way a folder enters the library. A root whose path is not
-// valid UTF-8 is refused: the catalogue could only hold a lossy text that
-// names another folder or none.
+// record; the one way a folder enters the library. A folder that is already
+// in the library is answered as stored instead: importing it again opens it
+// (and the scan that follows brings it up to date) rather than making a
+// second entry with ratings of its own. A root whose path is not valid UTF-8
+// is refused: the catalogue could only hold a lossy text that names another
+// folder or none.
 Outcome create_library_folder(CommandContext& ctx, const fs::path& root) {
   auto root_text = catalogue_path_text(root);
   if (!root_text) return Outcome::failure("Cannot import a folder whose path is not valid UTF-8: " +
                                           escaped_utf8(root.native()));
+  {
+    auto guard = ctx.db.lock();
+    auto existing = find_folder_by_root(guard.get(), *root_text);
+    if (!existing) return Outcome::failure("Failed to look up folder: " + existing.error());
+    if (*existing) {
+      log::info(kTarget, "Folder already in the library: " + (*existing)->display_name);
+      return Outcome::success(to_json(**existing));
+    }
+  }
   LibraryFolder folder;
   folder.root_path = std::move(*root_text);
   folder.display_name = std::string(last_component(folder.root_path).value_or(folder.root_path));
@@ -95,12 +133,14 @@ std::expected<void, std::string> set_scan_status(DbState& db, const std::string&
   return {};
 }
 
-// What the walk of a scan collected: the accepted files in walk order, and
-// how many otherwise accepted files were left out because their names are
-// not valid UTF-8 (no catalogue text could name them exactly).
+// What the walk of a scan collected: the accepted files in walk order, how
+// many otherwise accepted files were left out because their names are not
+// valid UTF-8 (no catalogue text could name them exactly), and how many
+// files were left out because their type is not supported.
 struct Collected {
   std::vector<ScannedFile> files;
   std::int64_t skipped_unreadable_names = 0;
+  std::int64_t skipped_unsupported = 0;
 };
 
 // Collects the folder's accepted files, sending progress every 10 files.
@@ -127,7 +167,8 @@ std::expected<WalkEnd, std::string> collect_files(Host& host, const std::string&
           host.emit("scan://progress",
                     Json{{"folder_id", folder_id}, {"processed", files.size()}, {"current_file", file.name}});
         }
-      });
+      },
+      [&] { ++collected.skipped_unsupported; });
 }
 
 struct StoredCounts {
@@ -219,12 +260,24 @@ std::expected<void, std::string> insert_assets(sqlite3* db, AssetInsert& insert,
   return std::unexpected(error);
 }
 
-// The store phase: the asset rows, then the folder set ready with its
-// counts, all under one hold of the lock.
-std::expected<StoredCounts, std::string> store_files(DbState& db, const std::string& folder_id,
-                                                     const std::vector<ScannedFile>& files) {
-  const std::string now = catalogue_now();
+// What the store phase wrote: the counts of the files found, and the ids of
+// the rows it removed or whose file changed (their cache files are still to
+// be deleted).
+struct Stored {
   StoredCounts counts;
+  std::vector<std::string> stale_cache_ids;
+};
+
+// The store phase, all under one hold of the lock: the folder's rows are
+// matched with the files found (see rescan.h), rows are inserted for new
+// files, removed for files that are gone or stored twice, and sent back to
+// pending for files that changed; then the folder is set ready with its
+// counts.
+std::expected<Stored, std::string> store_files(DbState& db, const std::string& folder_id,
+                                               const std::vector<ScannedFile>& files) {
+  const std::string now = catalogue_now();
+  Stored stored;
+  StoredCounts& counts = stored.counts;
   counts.total = static_cast<std::int64_t>(files.size());
   for (const ScannedFile& file : files) {
     if (file.media_type == MediaType::Raw) ++counts.raw;
@@ -232,6 +285,17 @@ std::expected<StoredCounts, std::string> store_files(DbState& db, const std::str
   }
 
   auto guard = db.lock();
+  auto rows = read_stored_assets(guard.get(), folder_id);
+  if (!rows) return std::unexpected("Failed to read stored assets: " + rows.error());
+  std::vector<FoundFile> found;
+  found.reserve(files.size());
+  for (const ScannedFile& file : files)
+    found.push_back({file.path_text, static_cast<std::int64_t>(file.size), file.modified_text});
+  RescanPlan plan = plan_rescan(*rows, found);
+  std::vector<ScannedFile> new_files;
+  new_files.reserve(plan.new_files.size());
+  for (std::size_t index : plan.new_files) new_files.push_back(files[index]);
+
   {
     // Every value the insert stores in a CHECKed column is one of the
     // allowed texts by construction (fixed literals and MediaType texts).
@@ -240,9 +304,12 @@ std::expected<StoredCounts, std::string> store_files(DbState& db, const std::str
     // prepared with checks off; they are back on before the lock is released.
     ChecksOff checks_off(guard.get());
     AssetInsert insert(guard.get(), folder_id, now);
-    if (auto ok = insert_assets(guard.get(), insert, files); !ok)
+    if (auto ok = insert_assets(guard.get(), insert, new_files); !ok)
       return std::unexpected("Failed to insert asset: " + ok.error());
   }
+  if (auto ok = apply_rescan_plan(guard.get(), plan, found); !ok) return std::unexpected(ok.error());
+  stored.stale_cache_ids = std::move(plan.removed_ids);
+  for (auto& change : plan.changed) stored.stale_cache_ids.push_back(std::move(change.first));
 
   sql::Statement update(guard.get(),
                         "UPDATE library_folders SET scan_status = 'ready', total_count = ?1,\n"
@@ -255,7 +322,21 @@ std::expected<StoredCounts, std::string> store_files(DbState& db, const std::str
       .bind(4, as_text(now))
       .bind(5, as_text(folder_id));
   if (auto ok = update.run(); !ok) return std::unexpected("Failed to update folder: " + ok.error());
-  return counts;
+  return stored;
+}
+
+// Deletes the cache files of the rows a scan removed or found changed; a
+// cache that cannot be located is logged and left as it is.
+void delete_stale_cache_files(Host& host, const std::vector<std::string>& ids) {
+  if (ids.empty()) return;
+  auto app_dir = host.app_data_dir();
+  if (!app_dir) {
+    log::warn(kTarget, "Stale cache files left in place: " + app_dir.error());
+    return;
+  }
+  std::int64_t deleted = delete_cache_files(preview::cache_root_for(*app_dir), ids);
+  log::info(kTarget, std::to_string(ids.size()) + " assets gone or changed (" + std::to_string(deleted) +
+                         " cache files deleted)");
 }
 
 Outcome start_folder_scan(const Json& args, CommandContext& ctx) {
@@ -293,20 +374,23 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx) {
     return Outcome::success(nullptr);
   }
 
-  auto counts = store_files(ctx.db, folder_id, collected.files);
-  if (!counts) return Outcome::failure(counts.error());
+  auto stored = store_files(ctx.db, folder_id, collected.files);
+  if (!stored) return Outcome::failure(stored.error());
+  delete_stale_cache_files(ctx.host, stored->stale_cache_ids);
+  const StoredCounts& counts = stored->counts;
 
   unregister_scan(folder_id, cancel);
   ctx.host.emit("scan://completed", Json{{"folder_id", folder_id},
-                                         {"total_count", counts->total},
-                                         {"raw_count", counts->raw},
-                                         {"jpeg_count", counts->jpeg},
-                                         {"skipped_unreadable_names", collected.skipped_unreadable_names}});
+                                         {"total_count", counts.total},
+                                         {"raw_count", counts.raw},
+                                         {"jpeg_count", counts.jpeg},
+                                         {"skipped_unreadable_names", collected.skipped_unreadable_names},
+                                         {"skipped_unsupported", collected.skipped_unsupported}});
   // The preview engine starts on the folder on a thread of its own; the
   // scan does not wait for it.
   preview::queue_preview_processing(ctx.host, ctx.db, ctx.engine, folder_id, /*reset=*/true);
-  log::info(kTarget, "Scan complete: " + std::to_string(counts->total) + " files (" + std::to_string(counts->jpeg) +
-                         " JPEG, " + std::to_string(counts->raw) + " RAW)");
+  log::info(kTarget, "Scan complete: " + std::to_string(counts.total) + " files (" + std::to_string(counts.jpeg) +
+                         " JPEG, " + std::to_string(counts.raw) + " RAW)");
   return Outcome::success(nullptr);
 }
 

@@ -86,12 +86,33 @@ TEST_F(FolderScanTest, RootsThatAreNotValidUtf8AreRefusedAndNothingIsStored) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM library_folders"), "0");
 }
 
-TEST_F(FolderScanTest, ImportingTheSameDirectoryTwiceMakesTwoFolders) {
+TEST_F(FolderScanTest, ImportingAFolderAgainAnswersTheStoredFolderInsteadOfASecondEntry) {
   fs::path dir = make_dir("twice");
-  std::string first = import_folder(dir);
-  std::string second = import_folder(dir);
-  EXPECT_NE(first, second);
-  EXPECT_EQ(ok("list_folders").size(), 2u);
+  write_file(dir / "a.nef", "x");
+  std::string first = scan_folder(dir);
+  for (const std::string& again : {dir.string(), dir.string() + "/", dir.string() + "//"}) {
+    host_.queue_pick({FolderPick::Kind::Path, again});
+    Json picked = ok("select_library_folder");
+    EXPECT_EQ(picked["id"], first) << again;
+    EXPECT_EQ(picked["rootPath"], dir.string()) << again;
+    EXPECT_EQ(picked["totalCount"], 1) << again;  // the stored row, not a fresh one
+    EXPECT_EQ(ok("import_library_folder", {{"path", again}})["id"], first) << again;
+  }
+  EXPECT_TRUE(logged("[loupewise_lib::commands::folder_scan][INFO] Folder already in the library: twice"));
+  EXPECT_EQ(ok("list_folders").size(), 1u);
+
+  // A folder whose name merely starts the same is another folder.
+  fs::path longer = make_dir("twice-more");
+  EXPECT_NE(import_folder(longer), first);
+}
+
+TEST_F(FolderScanTest, CatalogueHoldingTwoEntriesOfOneFolderAnswersTheOldest) {
+  fs::path dir = make_dir("old");
+  std::string oldest = import_folder(dir);
+  // An earlier version made a second entry on each import.
+  exec("INSERT INTO library_folders (id, root_path, display_name, created_at, updated_at) VALUES "
+       "('later', '" + dir.string() + "', 'old', '2999-01-01T00:00:00', '2999-01-01T00:00:00')");
+  EXPECT_EQ(import_folder(dir), oldest);
 }
 
 // ---- import_library_folder ------------------------------------------------
@@ -201,11 +222,14 @@ TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {
   EXPECT_EQ(f["rawCount"], 3);
   auto completed = events("scan://completed");
   ASSERT_EQ(completed.size(), 1u);
+  // Seven files have no supported extension; wrong signatures, links and
+  // the sub-folder are not counted.
   EXPECT_EQ(completed[0], (Json{{"folder_id", id},
                                 {"total_count", 9},
                                 {"raw_count", 3},
                                 {"jpeg_count", 5},
-                                {"skipped_unreadable_names", 0}}));
+                                {"skipped_unreadable_names", 0},
+                                {"skipped_unsupported", 7}}));
   EXPECT_TRUE(logged("[loupewise_lib::commands::folder_scan][INFO] Scan complete: 9 files (5 JPEG, 3 RAW)"));
 }
 
@@ -311,7 +335,8 @@ TEST_F(FolderScanTest, FoldersWithoutSupportedFilesCompleteWithZeros) {
                                                        {"total_count", 0},
                                                        {"raw_count", 0},
                                                        {"jpeg_count", 0},
-                                                       {"skipped_unreadable_names", 0}}));
+                                                       {"skipped_unreadable_names", 0},
+                                                       {"skipped_unsupported", dir == empty ? 0 : 1}}));
   }
   EXPECT_EQ(events("scan://started").size(), 2u);
   EXPECT_TRUE(events("scan://progress").empty());
@@ -349,18 +374,145 @@ TEST_F(FolderScanTest, ProgressGoesOutEveryTenFilesInEventOrder) {
   EXPECT_EQ(events("scan://completed")[0]["total_count"], 25);
 }
 
-TEST_F(FolderScanTest, RescanAddsRowsAgainAndRecountsRatedAssets) {
-  fs::path dir = make_dir("again");
-  for (const char* name : {"a.nef", "b.nef"}) write_file(dir / name, "x");
+// ---- rescan -------------------------------------------------------------------
+
+// A scanned folder with ratings and previews, whose files then change on disk.
+class RescanTest : public FolderScanTest {
+ protected:
+  fs::path cache_root() const { return tmp_.path() / "app-data" / "loupewise" / "cache"; }
+
+  std::string id_of(const std::string& folder_id, const std::string& file_name) {
+    return scalar("SELECT id FROM photo_assets WHERE folder_id = ?1 AND file_name = ?2", {folder_id, file_name});
+  }
+
+  // Marks the asset's preview ready the way the pipeline leaves it: a RAW
+  // file's preview in the cache, a JPEG's being the photo itself; both with
+  // their EXIF file.
+  void give_preview(const std::string& asset_id, const fs::path& photo) {
+    std::string preview = photo.extension() == ".jpg" ? photo.string()
+                                                      : (cache_root() / "previews" / (asset_id + ".jpg")).string();
+    for (const char* folder : {"previews", "exif"}) fs::create_directories(cache_root() / folder);
+    if (preview != photo.string()) write_file(preview, jpeg_bytes());
+    write_file(cache_root() / "exif" / (asset_id + ".json"), "{}");
+    exec("UPDATE photo_assets SET preview_status = 'ready', thumbnail_cache_path = '" + preview +
+         "', preview_cache_path = '" + preview + "' WHERE id = '" + asset_id + "'");
+  }
+};
+
+TEST_F(RescanTest, KeepsRatingsAndPreviewsAddsNewFilesAndRemovesGoneOnesWithTheirCacheFiles) {
+  fs::path dir = make_dir("shoot");
+  const std::vector<std::string> names = {"a.nef", "b.nef", "c.jpg", "d.jpg", "f.nef"};
+  for (const std::string& name : names) write_file(dir / name, name.ends_with(".jpg") ? jpeg_bytes() : "x");
   std::string id = scan_folder(dir);
-  ok("set_asset_rating", {{"assetId", assets(id)[0]["id"]}, {"ratingTag", "keep"}});
+  std::map<std::string, std::string> ids;
+  for (const std::string& name : names) {
+    ids[name] = id_of(id, name);
+    give_preview(ids[name], dir / name);
+  }
+  for (const auto& [name, rating] : {std::pair{"a.nef", "keep"}, {"b.nef", "reject"}, {"c.jpg", "maybe"}, {"f.nef", "reject"}})
+    ok("set_asset_rating", {{"assetId", ids[name]}, {"ratingTag", rating}});
+
+  fs::remove(dir / "b.nef");
+  fs::remove(dir / "d.jpg");
+  write_file(dir / "e.jpg", jpeg_bytes());
+  write_file(dir / "f.nef", "replaced");  // another file under the same name
+  write_file(dir / "notes.txt", "x");
+  EXPECT_EQ(ok("start_folder_scan", {{"folderId", id}}), nullptr);
+
+  std::map<std::string, Json> by_name;
+  for (const Json& a : assets(id)) by_name[a["fileName"]] = a;
+  ASSERT_EQ(by_name.size(), 4u);
+  struct Kept {
+    const char* name;
+    const char* rating;
+    const char* preview_status;
+    double size;
+  };
+  for (const Kept& k : {Kept{"a.nef", "keep", "ready", 1}, Kept{"c.jpg", "maybe", "ready", 16},
+                        Kept{"e.jpg", "none", "pending", 16}, Kept{"f.nef", "reject", "pending", 8}}) {
+    ASSERT_TRUE(by_name.contains(k.name)) << k.name;
+    EXPECT_EQ(by_name[k.name]["ratingTag"], k.rating) << k.name;
+    EXPECT_EQ(by_name[k.name]["previewStatus"], k.preview_status) << k.name;
+    EXPECT_EQ(by_name[k.name]["fileSize"], k.size) << k.name;
+  }
+  for (const char* kept : {"a.nef", "c.jpg", "f.nef"}) EXPECT_EQ(by_name[kept]["id"], ids[kept]) << kept;
+  EXPECT_EQ(by_name["f.nef"]["previewCachePath"], nullptr);
+
+  // Cache files: those of gone and changed files are deleted, the others
+  // stay; photos are never touched, even where a stored preview path names
+  // the photo.
+  for (const char* stale : {"b.nef", "f.nef"})
+    EXPECT_FALSE(fs::exists(cache_root() / "previews" / (ids[stale] + ".jpg"))) << stale;
+  for (const char* stale : {"b.nef", "d.jpg", "f.nef"})
+    EXPECT_FALSE(fs::exists(cache_root() / "exif" / (ids[stale] + ".json"))) << stale;
+  EXPECT_TRUE(fs::exists(cache_root() / "previews" / (ids["a.nef"] + ".jpg")));
+  EXPECT_TRUE(fs::exists(cache_root() / "exif" / (ids["c.jpg"] + ".json")));
+  EXPECT_TRUE(fs::exists(dir / "c.jpg"));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM exif_metadata WHERE asset_id IN (?1, ?2)", {ids["b.nef"], ids["d.jpg"]}), "0");
+
+  Json f = folder(id);
+  EXPECT_EQ(f["totalCount"], 4);
+  EXPECT_EQ(f["rawCount"], 2);
+  EXPECT_EQ(f["jpegCount"], 2);
+  EXPECT_EQ(f["processedCount"], 3);  // the reject of b.nef went with its file
+  EXPECT_EQ(events("scan://completed").back()["total_count"], 4);
+  EXPECT_EQ(events("scan://completed").back()["skipped_unsupported"], 1);
+}
+
+TEST_F(RescanTest, FoldsRowsAnEarlierVersionStoredTwiceKeepingTheRatedOne) {
+  fs::path dir = make_dir("doubled");
+  for (const char* name : {"a.nef", "b.nef", "c.jpg"}) write_file(dir / name, name[0] == 'c' ? jpeg_bytes() : "x");
+  std::string id = scan_folder(dir);
+  // Copies of every row, as a second scan used to add; the copies of a.nef
+  // and c.jpg carry the rating (and c.jpg's copy names the photo as its preview).
+  exec("INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, "
+       "file_size, modified_at, rating_tag, created_at, updated_at) "
+       "SELECT id || '-copy', folder_id, absolute_path, normalized_path, file_name, extension, media_type, file_size, "
+       "modified_at, CASE WHEN file_name = 'b.nef' THEN 'none' ELSE 'keep' END, created_at, updated_at FROM photo_assets");
+  give_preview(id_of(id, "c.jpg"), dir / "c.jpg");
+  ASSERT_EQ(assets(id).size(), 6u);
 
   EXPECT_EQ(ok("start_folder_scan", {{"folderId", id}}), nullptr);
-  EXPECT_EQ(assets(id).size(), 4u);
-  Json f = folder(id);
-  EXPECT_EQ(f["totalCount"], 2);  // the last scan's files
-  EXPECT_EQ(f["processedCount"], 1);
-  EXPECT_EQ(scalar("SELECT processed_count FROM library_folders WHERE id = ?1", {id}), "1");
+  Json rows = assets(id);
+  ASSERT_EQ(rows.size(), 3u);
+  for (const Json& a : rows) {
+    const bool b = a["fileName"] == "b.nef";
+    EXPECT_EQ(a["ratingTag"], b ? "none" : "keep") << a["fileName"];
+    EXPECT_EQ(a["id"].get<std::string>().ends_with("-copy"), !b) << a["fileName"];
+  }
+  EXPECT_TRUE(fs::exists(dir / "c.jpg"));
+  EXPECT_EQ(folder(id)["processedCount"], 2);
+
+  // Scanning again changes nothing more.
+  EXPECT_EQ(ok("start_folder_scan", {{"folderId", id}}), nullptr);
+  EXPECT_EQ(assets(id), rows);
+}
+
+TEST_F(RescanTest, FailedRemovalOrUpdateKeepsEveryRowAndCacheFile) {
+  struct Case {
+    const char* trigger;
+    const char* error;
+  };
+  for (const Case& c : {Case{"BEFORE DELETE ON photo_assets", "Failed to remove missing assets: rows are precious"},
+                        Case{"BEFORE UPDATE OF file_size ON photo_assets", "Failed to update changed assets: rows are precious"}}) {
+    fs::path dir = make_dir(std::string("stuck-") + (c.trigger[7] == 'D' ? "delete" : "update"));
+    for (const char* name : {"a.nef", "b.nef"}) write_file(dir / name, "x");
+    std::string id = scan_folder(dir);
+    std::string a = id_of(id, "a.nef"), b = id_of(id, "b.nef");
+    give_preview(a, dir / "a.nef");
+    give_preview(b, dir / "b.nef");
+    fs::remove(dir / "b.nef");
+    write_file(dir / "a.nef", "changed");
+    exec(std::string("CREATE TRIGGER stuck ") + c.trigger + " BEGIN SELECT RAISE(ABORT, 'rows are precious'); END;");
+    EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), c.error);
+    exec("DROP TRIGGER stuck");
+    EXPECT_EQ(assets(id).size(), 2u) << c.trigger;
+    EXPECT_EQ(scalar("SELECT file_size FROM photo_assets WHERE id = ?1", {a}), "1") << c.trigger;
+    for (const std::string& asset : {a, b})
+      EXPECT_TRUE(fs::exists(cache_root() / "previews" / (asset + ".jpg"))) << c.trigger;
+    auto guard = core_.db->lock();
+    EXPECT_NE(sqlite3_get_autocommit(guard.get()), 0) << "transaction left open after " << c.trigger;
+  }
 }
 
 // ---- cancellation ------------------------------------------------------------
@@ -495,6 +647,7 @@ TEST_F(FolderScanTest, CatalogueChecksHoldAgainAfterAScanSucceedsOrFails) {
   EXPECT_TRUE(checks_refuse_bad_values()) << "after a completed scan";
 
   exec("CREATE TRIGGER all_fail BEFORE INSERT ON photo_assets BEGIN SELECT RAISE(ABORT, 'no'); END;");
+  write_file(dir / "d.nef", "x");  // a new file, so the rescan inserts
   EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), "Failed to insert asset: no");
   exec("DROP TRIGGER all_fail");
   EXPECT_TRUE(checks_refuse_bad_values()) << "after a failed scan";

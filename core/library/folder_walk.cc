@@ -58,7 +58,8 @@ bool check_signed_file(int dir_fd, const char* name, FileKind kind, struct stat&
 
 std::expected<WalkEnd, std::string> walk_folder(const std::filesystem::path& root,
                                                 const std::function<bool()>& keep_going,
-                                                const std::function<void(const WalkedFile&)>& accept) {
+                                                const std::function<void(const WalkedFile&)>& accept,
+                                                const std::function<void()>& unsupported) {
   if (!keep_going()) return WalkEnd::Stopped;
   DirectoryListing listing(root);
   while (const dirent* entry = listing.next()) {
@@ -72,7 +73,10 @@ std::expected<WalkEnd, std::string> walk_folder(const std::filesystem::path& roo
       continue;
     }
     FileKind kind = file_kind_for_name(name);
-    if (kind == FileKind::Unsupported) continue;
+    if (kind == FileKind::Unsupported) {
+      if (unsupported) unsupported();
+      continue;
+    }
     if (kind == FileKind::Raw) {
       if (::fstatat(listing.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     } else if (!check_signed_file(listing.fd(), name, kind, st)) {

@@ -31,8 +31,11 @@ enum class WalkEnd { Completed, Stopped };
 // vanish meanwhile are skipped silently. A folder that cannot be opened or
 // listed (permission denied, gone, not a folder) fails the walk with the
 // system's reason; files accepted before a listing error stay accepted.
+// `unsupported`, when given, is called once for each regular file left out
+// because its extension is of no supported kind.
 std::expected<WalkEnd, std::string> walk_folder(const std::filesystem::path& root,
                                                 const std::function<bool()>& keep_going,
-                                                const std::function<void(const WalkedFile&)>& accept);
+                                                const std::function<void(const WalkedFile&)>& accept,
+                                                const std::function<void()>& unsupported = {});
 
 }  // namespace loupewise

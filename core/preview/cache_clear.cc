@@ -15,20 +15,49 @@ namespace {
 
 constexpr std::string_view kTarget = "loupewise_lib::preview::cache";
 
-// Deletes the regular files directly inside `folder`; returns how many went.
-std::int64_t delete_files_in(const std::filesystem::path& folder) {
-  std::int64_t deleted = 0;
+// Calls `visit` with each regular file directly inside `folder`; entries
+// that cannot be read are passed over.
+template <typename Visit>
+void for_each_regular_file(const std::filesystem::path& folder, Visit visit) {
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     std::error_code entry_ec;
-    if (!it->is_regular_file(entry_ec) || entry_ec) continue;
-    if (std::filesystem::remove(it->path(), entry_ec) && !entry_ec) ++deleted;
+    if (it->is_regular_file(entry_ec) && !entry_ec) visit(*it);
   }
+}
+
+// Deletes the regular files directly inside `folder`; returns how many went.
+std::int64_t delete_files_in(const std::filesystem::path& folder) {
+  std::int64_t deleted = 0;
+  for_each_regular_file(folder, [&](const std::filesystem::directory_entry& file) {
+    std::error_code ec;
+    if (std::filesystem::remove(file.path(), ec) && !ec) ++deleted;
+  });
   return deleted;
 }
 
+// The bytes of the regular files directly inside `folder`.
+std::int64_t bytes_in(const std::filesystem::path& folder) {
+  std::int64_t bytes = 0;
+  for_each_regular_file(folder, [&](const std::filesystem::directory_entry& file) {
+    std::error_code ec;
+    const auto size = file.file_size(ec);
+    if (!ec) bytes += static_cast<std::int64_t>(size);
+  });
+  return bytes;
+}
+
 }  // namespace
+
+std::expected<std::int64_t, std::string> preview_cache_size(Host& host) {
+  auto app_dir = host.app_data_dir();
+  if (!app_dir) return std::unexpected("App data dir error: " + app_dir.error());
+  const auto root = cache_root_for(*app_dir);
+  std::int64_t bytes = 0;
+  for (const char* name : kCacheFolders) bytes += bytes_in(root / name);
+  return bytes;
+}
 
 std::expected<std::int64_t, std::string> clear_preview_cache(Host& host, DbState& db, Engine* engine) {
   auto app_dir = host.app_data_dir();

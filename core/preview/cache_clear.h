@@ -21,4 +21,8 @@ class Engine;
 
 std::expected<std::int64_t, std::string> clear_preview_cache(Host& host, DbState& db, Engine* engine);
 
+// The bytes the regular files of the three cache folders take; files that
+// cannot be looked at count 0. Errors: "App data dir error: …".
+std::expected<std::int64_t, std::string> preview_cache_size(Host& host);
+
 }  // namespace loupewise::preview

@@ -208,9 +208,15 @@ TEST(PreviewPipeline, ClearingEmptiesTheCacheAndRestartsEveryFolder) {
   f.set_asset("a", "ready", photo.string(), photo.string());
   f.set_asset("b", "error", std::nullopt, std::nullopt);
 
+  // The size counts the regular files of the three folders only.
+  auto size = f.invoke("get_preview_cache_size");
+  ASSERT_TRUE(size.ok) << size.value;
+  EXPECT_EQ(size.value, 7);
+
   auto cleared = f.invoke("clear_preview_cache");
   ASSERT_TRUE(cleared.ok) << cleared.value;
   EXPECT_EQ(cleared.value, 4);
+  EXPECT_EQ(f.invoke("get_preview_cache_size").value, 0);
   EXPECT_TRUE(f.logged("[loupewise_lib::preview::cache][INFO] Cleared 4 cache files"));
   EXPECT_TRUE(std::filesystem::exists(f.cache() / "previews" / "keep-me"));
   EXPECT_EQ(f.events("preview://cache-cleared").at(0).dump(), R"({"cleared":4})");
@@ -238,6 +244,7 @@ TEST(PreviewPipeline, ClearingWithoutFoldersOrAppDir) {
   cleared = f.invoke("clear_preview_cache");
   EXPECT_FALSE(cleared.ok);
   EXPECT_EQ(cleared.value, "App data dir error: no home");
+  EXPECT_EQ(f.invoke("get_preview_cache_size").value, "App data dir error: no home");
 }
 
 // The flush on its own: buffers and a scheduler without workers.

@@ -50,6 +50,7 @@ const DESCRIBED: readonly Described[] = [
   { id: CULLING_ACTION.pagePrev, label: 'preferences.shortcut.pagePrev', group: 'navigation' },
   { id: CULLING_ACTION.folderNext, label: 'preferences.shortcut.nextFolder', group: 'navigation' },
   { id: CULLING_ACTION.folderPrev, label: 'preferences.shortcut.prevFolder', group: 'navigation' },
+  { id: CULLING_ACTION.rescan, label: 'folder.rescan', group: 'navigation' },
   {
     id: ACTION.toggleRightPanelPin,
     label: 'layout.pinPanel',
@@ -57,6 +58,7 @@ const DESCRIBED: readonly Described[] = [
     palette: { entry: 'toggle-right-panel', label: 'commands.toggleRightPanel.label', group: 'navigation', lead: 3 },
   },
   { id: CULLING_ACTION.exitDetail, label: 'preferences.shortcut.exitDetail', group: 'view' },
+  { id: CULLING_ACTION.lockZoom, label: 'detail.lockZoom', group: 'view' },
   { id: ACTION.toggleCommandPalette, label: 'commandPalette.title', group: 'view', palette: false },
   {
     id: ACTION.openPreferences,

@@ -14,7 +14,7 @@ export const ACTION = {
 } as const;
 export type ShellActionId = (typeof ACTION)[keyof typeof ACTION];
 
-/** The culling workflow's actions, all of which have keys. */
+/** The culling workflow's actions. */
 export const CULLING_ACTION = {
   next: 'nav.next',
   prev: 'nav.prev',
@@ -29,5 +29,7 @@ export const CULLING_ACTION = {
   reject: 'rating.reject',
   clear: 'rating.clear',
   undo: 'rating.undo',
+  rescan: 'library.rescan',
+  lockZoom: 'view.lockZoom',
   exitDetail: 'view.exitDetail',
 } as const;

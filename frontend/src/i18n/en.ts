@@ -26,6 +26,12 @@ export const en = {
   "help.contact.title": "Contact Us",
   "help.contact.body": "Select a card below to open a contact channel.",
   "help.contact.swipeHint": "Swipe to navigate",
+  "help.card.suggestions": "Feature Suggestions",
+  "help.card.suggestionsDesc": "Tell us by email which features you would like to see",
+  "help.card.website": "Website",
+  "help.card.websiteDesc": "Visit the Loupewise website for the latest news",
+  "help.card.chatGroup": "QQ Group",
+  "help.card.chatGroupDesc": "Join the user group and talk with other photographers",
 
   // rating
   "rating.keep": "Keep",
@@ -80,6 +86,10 @@ export const en = {
   "folder.removeConfirm": "Remove \"{{name}}\" from the library? Photos on disk will not be deleted.",
   "folder.globalProgressTooltip": "{{done}} / {{total}} folders culled",
   "folder.globalProgressDone": "{{done}} / {{total}} Done",
+  "folder.rescan": "Rescan folder",
+  "folder.importShort": "Import",
+  "folder.skippedUnsupported_one": "{{count}} file of an unsupported type was skipped",
+  "folder.skippedUnsupported_other": "{{count}} files of unsupported types were skipped",
 
   // layout
   "layout.pinTopMenu": "Pin Top Menu",
@@ -87,6 +97,8 @@ export const en = {
   "layout.unpinPanel": "Unpin Panel",
   "layout.collapse": "Collapse",
   "layout.expandFolders": "Expand Folders",
+  "layout.topBarHint": "The top bar is hidden. Move the pointer to the top edge of the window to show it, or pin it there.",
+  "layout.topBarHintDismiss": "Got it",
 
   // panel and exif
   "panel.exif": "EXIF Info",
@@ -143,6 +155,7 @@ export const en = {
   "preferences.cacheSizeDesc": "Clear to free disk space",
   "preferences.backup": "Backup",
   "preferences.backupDesc": "Create a backup of the database",
+  "preferences.cacheSizeNow": "Now {{size}}",
 
   // common
   "common.reset": "Reset",
@@ -209,6 +222,8 @@ export const en = {
   "detail.fitScreen": "Fit to screen",
   "detail.zoom100": "100% (1:1)",
   "detail.close": "Close (Esc)",
+  "detail.lockZoom": "Lock Zoom",
+  "detail.unlockZoom": "Unlock Zoom",
 
   // toast
   "toast.cacheCleared": "Cleared {{count}} cache files",
@@ -235,6 +250,10 @@ export const en = {
   "toast.error.saveShortcut": "Failed to save shortcut",
   "toast.error.resetShortcuts": "Failed to reset shortcuts",
   "toast.error.generic": "Something went wrong",
+  "toast.success.exportTarget": "Copied to {{path}}",
+  "toast.success.exportAlreadyThere_one": "{{count}} file was already there",
+  "toast.success.exportAlreadyThere_other": "{{count}} files were already there",
+  "toast.action.openFolder": "Open folder",
 
   // pairing
   "pairing.title": "RAW & JPEG Pairing",

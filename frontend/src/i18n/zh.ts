@@ -27,6 +27,12 @@ export const zh: Record<keyof typeof en, string> = {
   "help.contact.title": "联系我们",
   "help.contact.body": "选择下方的卡片以打开联系渠道。",
   "help.contact.swipeHint": "滑动切换",
+  "help.card.suggestions": "功能建议",
+  "help.card.suggestionsDesc": "通过邮件告诉我们你希望增加的功能",
+  "help.card.website": "官网",
+  "help.card.websiteDesc": "访问 Loupewise 官方网站，了解最新动态",
+  "help.card.chatGroup": "QQ群",
+  "help.card.chatGroupDesc": "加入用户交流群，与其他摄影师交流",
 
   // rating
   "rating.keep": "保留",
@@ -82,6 +88,10 @@ export const zh: Record<keyof typeof en, string> = {
   "folder.removeConfirm": "要将“{{name}}”从图库中移除吗？磁盘上的照片不会被删除。",
   "folder.globalProgressTooltip": "已完成选片的文件夹：{{done}} / {{total}}",
   "folder.globalProgressDone": "已完成 {{done}} / {{total}}",
+  "folder.rescan": "重新扫描文件夹",
+  "folder.importShort": "导入",
+  "folder.skippedUnsupported_one": "已跳过 {{count}} 个不支持类型的文件",
+  "folder.skippedUnsupported_other": "已跳过 {{count}} 个不支持类型的文件",
 
   // layout
   "layout.pinTopMenu": "固定顶部菜单",
@@ -89,6 +99,8 @@ export const zh: Record<keyof typeof en, string> = {
   "layout.unpinPanel": "取消固定面板",
   "layout.collapse": "收起",
   "layout.expandFolders": "展开文件夹栏",
+  "layout.topBarHint": "顶部菜单栏已隐藏。将指针移到窗口顶部边缘即可显示，也可以将其固定。",
+  "layout.topBarHintDismiss": "知道了",
 
   // panel and exif
   "panel.exif": "EXIF 信息",
@@ -145,6 +157,7 @@ export const zh: Record<keyof typeof en, string> = {
   "preferences.cacheSizeDesc": "清除以释放磁盘空间",
   "preferences.backup": "备份",
   "preferences.backupDesc": "创建数据库备份",
+  "preferences.cacheSizeNow": "当前 {{size}}",
 
   // common
   "common.reset": "重置",
@@ -212,6 +225,8 @@ export const zh: Record<keyof typeof en, string> = {
   "detail.fitScreen": "适合屏幕",
   "detail.zoom100": "100%（1:1）",
   "detail.close": "关闭（Esc）",
+  "detail.lockZoom": "锁定缩放",
+  "detail.unlockZoom": "解除缩放锁定",
 
   // toast
   "toast.cacheCleared": "已清除 {{count}} 个缓存文件",
@@ -238,6 +253,10 @@ export const zh: Record<keyof typeof en, string> = {
   "toast.error.saveShortcut": "保存快捷键失败",
   "toast.error.resetShortcuts": "重置快捷键失败",
   "toast.error.generic": "出错了",
+  "toast.success.exportTarget": "已复制到 {{path}}",
+  "toast.success.exportAlreadyThere_one": "{{count}} 个文件已在那里",
+  "toast.success.exportAlreadyThere_other": "{{count}} 个文件已在那里",
+  "toast.action.openFolder": "打开文件夹",
 
   // pairing
   "pairing.title": "RAW 与 JPEG 文件双向配对",

@@ -46,6 +46,8 @@ export interface CullingFields {
   scanProgress: ScanProgress | null;
   /** Files the last scan left out because their names are not valid UTF-8; 0 when none or once the notice is closed. */
   skippedUnreadableNames: number;
+  /** Files the last scan left out because their type is not supported; 0 when none or once the notice is closed. */
+  skippedUnsupported: number;
   /** Ratings not yet sent, in the order they were first made. */
   ratingQueue: Map<string, RatingTag>;
   /** The rating changes made, oldest first, that undo takes back one at a time. */
@@ -69,6 +71,7 @@ export interface CullingOperations {
   setIsScanning(scanning: boolean): void;
   setScanProgress(progress: ScanProgress | null): void;
   setSkippedUnreadableNames(count: number): void;
+  setSkippedUnsupported(count: number): void;
   /** One photo on; nothing at the last one. */
   goToNext(): void;
   /** One photo back; nothing at the first one. */
@@ -119,6 +122,7 @@ export function cullingStart(): CullingFields {
     isScanning: false,
     scanProgress: null,
     skippedUnreadableNames: 0,
+    skippedUnsupported: 0,
     ratingQueue: new Map(),
     ratingHistory: [],
   };
@@ -211,6 +215,7 @@ export function createCullingStore(): CullingStore {
     setIsScanning: (isScanning) => set({ isScanning }),
     setScanProgress: (scanProgress) => set({ scanProgress }),
     setSkippedUnreadableNames: (skippedUnreadableNames) => set({ skippedUnreadableNames }),
+    setSkippedUnsupported: (skippedUnsupported) => set({ skippedUnsupported }),
     goToNext: () => {
       const { currentAssetIndex, assetIds } = get();
       if (currentAssetIndex < assetIds.length - 1) set({ currentAssetIndex: currentAssetIndex + 1 });

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { UI_START, useUiStore, type UiFields, type UiOperations } from './ui';
+import { UI_LAYOUT_KEY, UI_START, useUiStore, type UiFields, type UiOperations } from './ui';
 
 beforeEach(() => useUiStore.setState(UI_START));
 
@@ -23,6 +23,7 @@ describe('the UI store', () => {
     ['toggleLeftDock', 'leftDockExpanded'],
     ['toggleTopMenuPin', 'topMenuPinned'],
     ['toggleRightPanelPin', 'rightPanelPinned'],
+    ['toggleDetailZoomLock', 'detailZoomLocked'],
     ['toggleCommandPalette', 'commandPaletteOpen'],
     ['togglePreferences', 'preferencesOpen'],
     ['toggleLeftSidebar', 'leftSidebarVisible'],
@@ -54,5 +55,29 @@ describe('the UI store', () => {
     useUiStore.getState().openDetailView();
     useUiStore.getState().closeDetailView();
     expect(useUiStore.getState().detailViewOpen).toBe(false);
+  });
+
+  it('keeps the dock and the panel pin across starts, and nothing else', () => {
+    useUiStore.getState().toggleLeftDock();
+    useUiStore.getState().toggleRightPanelPin();
+    useUiStore.getState().toggleTopMenuPin();
+    useUiStore.getState().openDetailView();
+    expect(JSON.parse(localStorage.getItem(UI_LAYOUT_KEY)!).state).toEqual({ leftDockExpanded: true, rightPanelPinned: true });
+
+    useUiStore.setState(UI_START);
+    localStorage.setItem(UI_LAYOUT_KEY, JSON.stringify({ state: { leftDockExpanded: true, rightPanelPinned: true }, version: 0 }));
+    void useUiStore.persist.rehydrate();
+    expect(useUiStore.getState()).toMatchObject({ leftDockExpanded: true, rightPanelPinned: true, topMenuPinned: false, detailViewOpen: false });
+  });
+
+  it.each([
+    ['values of the wrong type', { state: { leftDockExpanded: 'yes', rightPanelPinned: 1 }, version: 0 }],
+    ['no state', { version: 0 }],
+    ['not an object', 7],
+  ])('starts with the start values when the stored layout has %s', (_, stored) => {
+    useUiStore.setState(UI_START);
+    localStorage.setItem(UI_LAYOUT_KEY, JSON.stringify(stored));
+    void useUiStore.persist.rehydrate();
+    expect(useUiStore.getState()).toMatchObject({ leftDockExpanded: false, rightPanelPinned: false });
   });
 });

@@ -1,10 +1,11 @@
 // The full-screen detail view for checking focus: fit to the window or
 // zoomed from 10% to 800%, panned by dragging. Stepping and rating keys
-// keep working underneath.
-import { Maximize, Scan, X } from 'lucide-react';
-import { useEffect, useRef, useState, type MouseEvent, type WheelEvent } from 'react';
+// keep working underneath; with the zoom locked, the next photo opens at
+// the same zoom and position. The controls sit on a dark backing so that
+// they stay readable over bright photos.
+import { Lock, LockOpen, Maximize, Scan, X } from 'lucide-react';
+import { forwardRef, useEffect, useRef, useState, type ButtonHTMLAttributes, type MouseEvent, type WheelEvent } from 'react';
 import { useTranslation } from 'react-i18next';
-import { IconButton } from '../../components/IconButton';
 import { Tip } from '../../components/Tip';
 import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
@@ -19,6 +20,21 @@ interface Drag {
   panY: number;
 }
 
+/** A control of the overlay: light on its dark backing, brighter when pressed. */
+const OverlayButton = forwardRef<HTMLButtonElement, ButtonHTMLAttributes<HTMLButtonElement> & { pressed?: boolean }>(
+  function OverlayButton({ pressed, ...props }, ref) {
+    return (
+      <button
+        ref={ref}
+        type="button"
+        aria-pressed={pressed}
+        className={`flex h-8 w-8 items-center justify-center rounded-md text-white hover:bg-white/20 ${pressed ? 'bg-white/25' : ''}`}
+        {...props}
+      />
+    );
+  },
+);
+
 export function DetailView() {
   const open = useUiStore((state) => state.detailViewOpen);
   const asset = useCullingStore((state) => state.currentAsset);
@@ -30,6 +46,10 @@ function DetailLayer() {
   const { t } = useTranslation();
   const asset = useCullingStore((state) => state.currentAsset);
   const close = useUiStore((state) => state.closeDetailView);
+  const zoomLocked = useUiStore((state) => state.detailZoomLocked);
+  const toggleZoomLock = useUiStore((state) => state.toggleDetailZoomLock);
+  const lockedNow = useRef(zoomLocked);
+  lockedNow.current = zoomLocked;
   const [zoom, setZoom] = useState(FIT);
   const [pan, setPan] = useState({ x: 0, y: 0 });
   const drag = useRef<Drag | null>(null);
@@ -37,6 +57,7 @@ function DetailLayer() {
   const assetId = asset?.id;
 
   useEffect(() => {
+    if (lockedNow.current) return;
     setZoom(FIT);
     setPan({ x: 0, y: 0 });
   }, [assetId]);
@@ -106,27 +127,37 @@ function DetailLayer() {
         <div className="text-sm text-white/60">{t('detail.previewNotAvailable')}</div>
       )}
       <RatingBadge tag={asset?.ratingTag} className="absolute left-4 top-4" />
-      <div className="absolute right-4 top-4 flex items-center gap-2 text-white" onDoubleClick={(e) => e.stopPropagation()}>
-        <span data-testid="zoom-label" className="text-xs tabular-nums">
+      <div
+        data-testid="detail-controls"
+        className="absolute right-4 top-4 flex items-center gap-1 rounded-lg bg-black/70 p-1 pl-2 text-white shadow-lg"
+        onDoubleClick={(e) => e.stopPropagation()}
+        onMouseDown={(e) => e.stopPropagation()}
+      >
+        <span data-testid="zoom-label" className="mr-1 text-xs tabular-nums">
           {label ?? t('detail.fitScreen')}
         </span>
+        <Tip label={t(zoomLocked ? 'detail.unlockZoom' : 'detail.lockZoom')}>
+          <OverlayButton data-testid="detail-lock-zoom" aria-label={t('detail.lockZoom')} pressed={zoomLocked} onClick={toggleZoomLock}>
+            {zoomLocked ? <Lock size={16} aria-hidden /> : <LockOpen size={16} aria-hidden />}
+          </OverlayButton>
+        </Tip>
         <Tip label={t('detail.fitScreen')}>
-          <IconButton onClick={() => setFit(FIT)}>
-            <Maximize size={16} />
-          </IconButton>
+          <OverlayButton aria-label={t('detail.fitScreen')} onClick={() => setFit(FIT)}>
+            <Maximize size={16} aria-hidden />
+          </OverlayButton>
         </Tip>
         <Tip label={t('detail.zoom100')}>
-          <IconButton onClick={() => setFit(1)}>
-            <Scan size={16} />
-          </IconButton>
+          <OverlayButton aria-label={t('detail.zoom100')} onClick={() => setFit(1)}>
+            <Scan size={16} aria-hidden />
+          </OverlayButton>
         </Tip>
         <Tip label={t('detail.close')}>
-          <IconButton onClick={close}>
-            <X size={16} />
-          </IconButton>
+          <OverlayButton aria-label={t('detail.close')} onClick={close}>
+            <X size={16} aria-hidden />
+          </OverlayButton>
         </Tip>
       </div>
-      <div className="absolute bottom-4 left-4 text-xs text-white/80">
+      <div className="absolute bottom-4 left-4 rounded-md bg-black/70 px-2 py-1 text-xs text-white">
         {asset?.fileName}
         {zoom !== FIT && ` · ${t('detail.panHint')}`}
       </div>

@@ -1,8 +1,9 @@
 // The photo on screen, large, or what stands in for it.
-import { FolderOpen, Image as ImageIcon, ImageOff, Loader2 } from 'lucide-react';
+import { Image as ImageIcon, ImageOff, Loader2 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useCullingStore } from '../../stores/culling';
+import { FirstRunImport } from '../library/FirstRunImport';
 import type { PhotoAsset } from '../../records/library';
 import { previewSource } from './logic/imageSource';
 import { PhotoLayers, useAheadSources } from './PhotoLayers';
@@ -39,7 +40,7 @@ export function Viewer() {
     });
   }, [assetId]);
 
-  if (folderId === null) return <Placeholder icon={<FolderOpen size={40} />}>{t('workspace.empty')}</Placeholder>;
+  if (folderId === null) return <FirstRunImport />;
   if (!asset && scanning)
     return <Placeholder icon={<Loader2 size={40} className="animate-spin" />}>{t('workspace.scanning')}</Placeholder>;
   if (!asset) return <Placeholder icon={<ImageIcon size={40} />}>{t('workspace.noPhotos')}</Placeholder>;

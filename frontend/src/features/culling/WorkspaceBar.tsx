@@ -3,7 +3,7 @@
 import { Download } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { invoke, services } from '../../bridge';
+import { invoke, listen, services } from '../../bridge';
 import { toast } from '../../components/toast';
 import { useCullingStore, type CullingFilter } from '../../stores/culling';
 import { useTaskStore } from '../../stores/tasks';
@@ -34,9 +34,13 @@ export function WorkspaceBar() {
     setExporting(true);
     void exportKeeps(folderId, {
       invoke,
+      listen,
       services: services(),
       tasks: () => useTaskStore.getState(),
-      toast: { success: (title) => toast.success(title), error: (title, description) => toast.error(title, { description }) },
+      toast: {
+        success: (title, options) => toast.success(title, options),
+        error: (title, description) => toast.error(title, { description }),
+      },
       t,
     }).finally(() => setExporting(false));
   };

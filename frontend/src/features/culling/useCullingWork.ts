@@ -11,6 +11,7 @@ import { DEFAULT_BINDINGS, shortcutsQuery, SHORTCUTS_KEY, type ShortcutBinding }
 import { useCullingStore } from '../../stores/culling';
 import { useTaskStore } from '../../stores/tasks';
 import { useUiStore } from '../../stores/ui';
+import { scanFolder } from '../library/useImportFolder';
 import { startCullingCoordinator } from './logic/coordinator';
 import { registerCullingActions } from './logic/cullingActions';
 import { listenToCullingEvents } from './logic/events';
@@ -46,7 +47,12 @@ export function useCullingWork(): void {
         t: tr,
       }),
       ratings.stop,
-      registerCullingActions({ store, client, flushRatings: () => void ratings.flush() }),
+      registerCullingActions({
+        store,
+        client,
+        flushRatings: () => void ratings.flush(),
+        rescanFolder: (folderId) => scanFolder(folderId, client, tr('toast.error.scanFailed')),
+      }),
       startKeyboardController({
         bindings: () => client.getQueryData<ShortcutBinding[]>(SHORTCUTS_KEY) ?? DEFAULT_BINDINGS,
         filter: () => store.getState().activeFilter,

@@ -301,4 +301,27 @@ describe('the info panel and the detail view', () => {
     fireEvent.keyDown(document, { key: 'Escape', code: 'Escape' });
     expect(useUiStore.getState().detailViewOpen).toBe(false);
   });
+
+  it.each([
+    ['unlocked', false, 'Fit to screen', undefined],
+    ['locked', true, '100%', 'translate(30px, 20px) scale(1)'],
+  ])('%s, the zoom and position after stepping to the next photo are the fit or the ones kept', (_, lock, label, transform) => {
+    showList(2, 0, { previewCachePath: '/cache/p.jpg' });
+    act(() => useUiStore.getState().openDetailView());
+    draw(<DetailView />);
+    if (lock) fireEvent.click(screen.getByTestId('detail-lock-zoom'));
+    expect(screen.getByTestId('detail-lock-zoom').getAttribute('aria-pressed')).toBe(String(lock));
+    const layer = screen.getByTestId('detail-view');
+    fireEvent.doubleClick(layer);
+    fireEvent.mouseDown(layer, { clientX: 10, clientY: 10 });
+    fireEvent.mouseMove(layer, { clientX: 40, clientY: 30 });
+    fireEvent.mouseUp(layer);
+    act(() => {
+      culling().goToNext();
+      culling().setCurrentAsset(culling().assetMap.get('p1')!);
+    });
+    expect(screen.getByTestId('detail-image').getAttribute('alt')).toBe('p1.jpg');
+    expect(screen.getByTestId('zoom-label').textContent).toBe(label);
+    expect(screen.getByTestId('detail-image').style.transform || undefined).toBe(transform);
+  });
 });

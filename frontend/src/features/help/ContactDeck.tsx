@@ -14,6 +14,7 @@ export interface ContactDeckProps {
 }
 
 function CardFace({ card, lines }: { card: ContactCard; lines: 1 | 2 }) {
+  const { t } = useTranslation();
   const { Icon } = card;
   return (
     <>
@@ -21,9 +22,9 @@ function CardFace({ card, lines }: { card: ContactCard; lines: 1 | 2 }) {
         <Icon className="h-5 w-5" aria-hidden />
       </span>
       <span className="min-w-0 flex-1 text-left">
-        <span className="block text-sm font-bold text-ink">{card.title}</span>
+        <span className="block text-sm font-bold text-ink">{t(card.title)}</span>
         <span className={`block text-xs text-ink-secondary ${lines === 1 ? 'truncate' : 'line-clamp-2'}`}>
-          {card.description}
+          {t(card.description)}
         </span>
       </span>
     </>
@@ -110,7 +111,7 @@ function Stack({ cards, onOpen }: Omit<ContactDeckProps, 'layout'>) {
           <button
             key={card.id}
             type="button"
-            aria-label={card.title}
+            aria-label={t(card.title)}
             aria-current={index === top}
             onClick={() => setTop(index)}
             className={`h-2 w-2 rounded-full ${index === top ? 'bg-brand' : 'bg-ink-muted'}`}

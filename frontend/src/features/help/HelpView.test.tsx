@@ -45,8 +45,18 @@ describe('the help view', () => {
     renderInShell(<HelpView />);
     expect(screen.getByRole('heading', { name: 'Contact Us' })).toBeTruthy();
     expect(screen.getByText('Select a card below to open a contact channel.')).toBeTruthy();
-    fireEvent.click(screen.getByRole('button', { name: /官网/ }));
+    fireEvent.click(screen.getByRole('button', { name: /Website/ }));
     expect(services.opener.openUrl).toHaveBeenCalledWith(CONTACT_LINKS.website);
+  });
+
+  it.each([
+    ['en', ['Feature Suggestions', 'Website', 'QQ Group'], 'Visit the Loupewise website for the latest news'],
+    ['zh', ['功能建议', '官网', 'QQ群'], '访问 Loupewise 官方网站，了解最新动态'],
+  ] as const)('writes the cards in the language in force (%s)', (language, titles, website) => {
+    renderInShell(<HelpView />, language);
+    const cards = screen.getByTestId('deck-list').querySelectorAll('button');
+    expect([...cards].map((card) => card.querySelector('.font-bold')!.textContent)).toEqual(titles);
+    expect(cards[1]!.textContent).toContain(website);
   });
 
   it('lays the cards out as a list, a grid or a stack', () => {
@@ -56,7 +66,7 @@ describe('the help view', () => {
     expect(screen.getByTestId('deck-grid')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Stack' }));
     expect(screen.getAllByTestId('stack-card')).toHaveLength(3);
-    expect(stackTop()).toContain('功能建议');
+    expect(stackTop()).toContain('Feature Suggestions');
     expect(stackTop()).toContain('Swipe to navigate');
   });
 
@@ -67,11 +77,11 @@ describe('the help view', () => {
     fireEvent.pointerDown(top(), { clientX: 200, pointerId: 1 });
     fireEvent.pointerMove(top(), { clientX: 120, pointerId: 1 });
     fireEvent.pointerUp(top(), { clientX: 120, pointerId: 1 });
-    expect(stackTop()).toContain('官网');
+    expect(stackTop()).toContain('Website');
     expect(services.opener.openUrl).not.toHaveBeenCalled();
 
-    fireEvent.click(screen.getByRole('button', { name: 'QQ群' }));
-    expect(stackTop()).toContain('QQ群');
+    fireEvent.click(screen.getByRole('button', { name: 'QQ Group' }));
+    expect(stackTop()).toContain('QQ Group');
 
     fireEvent.pointerDown(top(), { clientX: 100, pointerId: 1 });
     fireEvent.pointerUp(top(), { clientX: 100, pointerId: 1 });

@@ -1,12 +1,14 @@
 // The contact channels of the help view. Their titles and descriptions are
-// fixed Chinese texts; their links are configuration values.
+// string keys, shown in the language in force; their links are
+// configuration values.
 import { Globe, Mail, MessageCircle, type LucideIcon } from 'lucide-react';
 import { CONTACT_LINKS } from '../../config/app';
+import type { StringKey } from '../../i18n/setup';
 
 export interface ContactCard {
   id: string;
-  title: string;
-  description: string;
+  title: StringKey;
+  description: StringKey;
   url: string;
   Icon: LucideIcon;
 }
@@ -14,16 +16,22 @@ export interface ContactCard {
 export const CONTACT_CARDS: ContactCard[] = [
   {
     id: 'suggestions',
-    title: '功能建议',
-    description: '通过邮件告诉我们你希望增加的功能',
+    title: 'help.card.suggestions',
+    description: 'help.card.suggestionsDesc',
     url: CONTACT_LINKS.suggestions,
     Icon: Mail,
   },
-  { id: 'website', title: '官网', description: '访问 Loupewise 官方网站，了解最新动态', url: CONTACT_LINKS.website, Icon: Globe },
+  {
+    id: 'website',
+    title: 'help.card.website',
+    description: 'help.card.websiteDesc',
+    url: CONTACT_LINKS.website,
+    Icon: Globe,
+  },
   {
     id: 'chat-group',
-    title: 'QQ群',
-    description: '加入用户交流群，与其他摄影师交流',
+    title: 'help.card.chatGroup',
+    description: 'help.card.chatGroupDesc',
     url: CONTACT_LINKS.chatGroup,
     Icon: MessageCircle,
   },

@@ -1,7 +1,9 @@
-// The collapsed dock: the expand button and the overall progress circle.
-import { Loader2 } from 'lucide-react';
+// The collapsed dock: the expand button, "Import" (an icon with its label,
+// always shown) and the overall progress circle.
+import { FolderPlus, Loader2, PanelLeftOpen } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { Tip } from '../../components/Tip';
+import { ImportButton } from './ImportButton';
 
 export interface CollapsedDockProps {
   progress: { done: number; total: number } | null;
@@ -15,10 +17,22 @@ export function CollapsedDock({ progress, scanning, onExpand }: CollapsedDockPro
   return (
     <div className="flex flex-col items-center gap-3 py-3">
       <Tip label={t('layout.expandFolders')} side="right">
-        <button type="button" onClick={onExpand} className="flex h-8 w-8 items-center justify-center rounded-md hover:bg-brand-muted">
-          <span aria-hidden>📁</span>
+        <button
+          type="button"
+          aria-label={t('layout.expandFolders')}
+          onClick={onExpand}
+          className="flex h-8 w-8 items-center justify-center rounded-md text-ink-secondary hover:bg-brand-muted"
+        >
+          <PanelLeftOpen className="h-4 w-4" aria-hidden />
         </button>
       </Tip>
+      <ImportButton
+        icon={FolderPlus}
+        testId="dock-import"
+        className="flex w-11 flex-col items-center gap-0.5 rounded-md bg-brand px-0.5 py-1 text-[10px] leading-tight text-brand-foreground hover:bg-brand-hover disabled:opacity-60"
+      >
+        <span className="w-full truncate text-center">{t('folder.importShort')}</span>
+      </ImportButton>
       <Tip label={tooltip} side="right">
         <div
           data-testid="dock-global-progress"

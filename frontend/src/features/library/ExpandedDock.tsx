@@ -1,6 +1,7 @@
 // The expanded dock: header, "Import Folder", the folder list, the scan
 // progress, the files the last scan skipped and the overall progress.
-import { FolderPlus, Loader2 } from 'lucide-react';
+import { useQueryClient } from '@tanstack/react-query';
+import { FolderPlus, PanelLeftClose } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useCullingStore } from '../../stores/culling';
@@ -9,7 +10,8 @@ import { FolderRow } from './FolderRow';
 import { ScanProgressBlock } from './ScanProgressBlock';
 import { SkippedNamesNotice } from './SkippedNamesNotice';
 import type { DockFolder } from './useDockFolders';
-import { useImportFolder } from './useImportFolder';
+import { ImportButton } from './ImportButton';
+import { scanFolder } from './useImportFolder';
 import { revealFolder, useRemoveFolder } from './useRemoveFolder';
 
 export interface ExpandedDockProps {
@@ -20,7 +22,7 @@ export interface ExpandedDockProps {
 
 export function ExpandedDock({ rows, progress, onCollapse }: ExpandedDockProps) {
   const { t } = useTranslation();
-  const { importFolder, importing } = useImportFolder();
+  const client = useQueryClient();
   const { removeFolder, removing } = useRemoveFolder();
   const [menu, setMenu] = useState<MenuState | null>(null);
   const setActiveFolderId = useCullingStore((state) => state.setActiveFolderId);
@@ -31,24 +33,22 @@ export function ExpandedDock({ rows, progress, onCollapse }: ExpandedDockProps) 
     <div className="flex h-full min-h-0 flex-col">
       <div className="flex items-center justify-between px-3 py-2">
         <h2 className="text-sm font-semibold text-ink">{t('folder.library')}</h2>
-        <button type="button" onClick={onCollapse} className="rounded px-1.5 py-0.5 text-xs text-ink-secondary hover:bg-brand-muted">
-          {'◪ '}
+        <button
+          type="button"
+          onClick={onCollapse}
+          className="flex items-center gap-1 rounded px-1.5 py-0.5 text-xs text-ink-secondary hover:bg-brand-muted"
+        >
+          <PanelLeftClose className="h-3.5 w-3.5" aria-hidden />
           {t('layout.collapse')}
         </button>
       </div>
       <div className="px-2 pb-2">
-        <button
-          type="button"
-          disabled={importing}
-          onClick={(event) => {
-            event.currentTarget.blur();
-            void importFolder();
-          }}
+        <ImportButton
+          icon={FolderPlus}
           className="flex w-full items-center justify-center gap-2 rounded-md bg-brand px-3 py-1.5 text-sm text-brand-foreground hover:bg-brand-hover disabled:opacity-60"
         >
-          {importing ? <Loader2 className="h-4 w-4 animate-spin" aria-hidden /> : <FolderPlus className="h-4 w-4" aria-hidden />}
           {t('folder.importFolder')}
-        </button>
+        </ImportButton>
       </div>
       <div className="min-h-0 flex-1 overflow-y-auto px-2">
         {rows.length === 0 ? (
@@ -84,6 +84,7 @@ export function ExpandedDock({ rows, progress, onCollapse }: ExpandedDockProps) 
           removing={removing}
           onClose={() => setMenu(null)}
           onOpenFolder={(folder) => void revealFolder(folder, t)}
+          onRescan={(folder) => scanFolder(folder.id, client, t('toast.error.scanFailed'))}
           onRemove={(folder) => void removeFolder(folder)}
         />
       )}

@@ -1,7 +1,7 @@
 // The context menu of a folder row, at the pointer above the dock. A
 // transparent layer over the window closes it when pressed; every item
 // closes it first.
-import { FolderOpen, Trash2 } from 'lucide-react';
+import { FolderOpen, RefreshCw, Trash2, type LucideIcon } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import type { FolderRef } from './useRemoveFolder';
 
@@ -15,12 +15,17 @@ export interface FolderMenuProps {
   removing: boolean;
   onClose(): void;
   onOpenFolder(folder: FolderRef): void;
+  onRescan(folder: FolderRef): void;
   onRemove(folder: FolderRef): void;
 }
 
-export function FolderMenu({ menu, removing, onClose, onOpenFolder, onRemove }: FolderMenuProps) {
+export function FolderMenu({ menu, removing, onClose, onOpenFolder, onRescan, onRemove }: FolderMenuProps) {
   const { t } = useTranslation();
-  const item = 'flex w-full items-center gap-2 rounded px-3 py-1.5 text-left text-sm hover:bg-brand-muted disabled:opacity-50';
+  const items: { icon: LucideIcon; label: string; run(folder: FolderRef): void; danger?: boolean; disabled?: boolean }[] = [
+    { icon: FolderOpen, label: t('folder.openFolder'), run: onOpenFolder },
+    { icon: RefreshCw, label: t('folder.rescan'), run: onRescan },
+    { icon: Trash2, label: t('folder.removeFromLibrary'), run: onRemove, danger: true, disabled: removing },
+  ];
   return (
     <>
       <div data-testid="folder-menu-layer" className="fixed inset-0 z-40" onMouseDown={onClose} onContextMenu={(e) => e.preventDefault()} />
@@ -29,31 +34,24 @@ export function FolderMenu({ menu, removing, onClose, onOpenFolder, onRemove }: 
         className="fixed z-50 min-w-[180px] rounded-md border border-line bg-panel p-1 text-ink shadow-lg"
         style={{ left: menu.x, top: menu.y }}
       >
-        <button
-          type="button"
-          role="menuitem"
-          className={item}
-          onClick={() => {
-            onClose();
-            onOpenFolder(menu);
-          }}
-        >
-          <FolderOpen className="h-4 w-4" aria-hidden />
-          {t('folder.openFolder')}
-        </button>
-        <button
-          type="button"
-          role="menuitem"
-          className={`${item} text-reject`}
-          disabled={removing}
-          onClick={() => {
-            onClose();
-            onRemove(menu);
-          }}
-        >
-          <Trash2 className="h-4 w-4" aria-hidden />
-          {t('folder.removeFromLibrary')}
-        </button>
+        {items.map(({ icon: Icon, label, run, danger, disabled }) => (
+          <button
+            key={label}
+            type="button"
+            role="menuitem"
+            className={`flex w-full items-center gap-2 rounded px-3 py-1.5 text-left text-sm hover:bg-brand-muted disabled:opacity-50 ${
+              danger ? 'text-reject' : ''
+            }`}
+            disabled={disabled}
+            onClick={() => {
+              onClose();
+              run(menu);
+            }}
+          >
+            <Icon className="h-4 w-4" aria-hidden />
+            {label}
+          </button>
+        ))}
       </div>
     </>
   );

@@ -1,5 +1,6 @@
-// One folder of the dock's list: spinner while scanning, name, count text.
-import { Loader2 } from 'lucide-react';
+// One folder of the dock's list: spinner while scanning (a folder icon
+// otherwise), name with the folder's path below it, count text.
+import { Folder, Loader2 } from 'lucide-react';
 import type { MouseEvent } from 'react';
 import type { LibraryFolder } from '../../records/library';
 
@@ -17,6 +18,7 @@ export function FolderRow({ folder, active, countText, onSelect, onMenu }: Folde
       <button
         type="button"
         data-folder-id={folder.id}
+        title={folder.rootPath}
         aria-current={active || undefined}
         onClick={onSelect}
         onContextMenu={(event) => {
@@ -27,8 +29,18 @@ export function FolderRow({ folder, active, countText, onSelect, onMenu }: Folde
           active ? 'border-line-hover bg-brand-muted font-semibold text-ink' : 'border-transparent text-ink-secondary hover:bg-brand-muted'
         }`}
       >
-        {folder.scanStatus === 'scanning' && <Loader2 className="h-3 w-3 shrink-0 animate-spin" aria-hidden />}
-        <span className="min-w-0 flex-1 truncate">📁 {folder.displayName}</span>
+        {folder.scanStatus === 'scanning' ? (
+          <Loader2 className="h-3.5 w-3.5 shrink-0 animate-spin" aria-hidden />
+        ) : (
+          <Folder className="h-3.5 w-3.5 shrink-0" aria-hidden />
+        )}
+        <span className="flex min-w-0 flex-1 flex-col">
+          <span className="truncate">{folder.displayName}</span>
+          {/* The path's end matters most: it is cut at the start. */}
+          <span data-testid="folder-path" className="truncate text-[10px] font-normal text-ink-muted [direction:rtl] [text-align:left]">
+            <bdi>{folder.rootPath}</bdi>
+          </span>
+        </span>
         <span className="shrink-0 font-mono text-xs text-ink-muted">{countText}</span>
       </button>
     </li>

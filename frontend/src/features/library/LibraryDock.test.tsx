@@ -14,6 +14,7 @@ import { folder } from '../../testing/records';
 import { renderInShell } from '../../testing/render';
 import { answerCommands, type Answers } from '../../testing/scriptedCommands';
 import { startWorkspaceRestore } from '../culling/logic/workspace';
+import { FirstRunImport } from './FirstRunImport';
 import { LibraryDock } from './LibraryDock';
 import { PICKER_RETRY_MS } from './useImportFolder';
 
@@ -79,13 +80,51 @@ describe('the library dock', () => {
     expect(screen.getByText(/Global Progress/).textContent).toBe('Global Progress: —');
   });
 
-  it('lists folders with their counts and makes a clicked folder active', () => {
-    showDock([folder('f1', { totalCount: 4, processedCount: 4 }), folder('f2', { totalCount: 0 }), folder('f3', { scanStatus: 'scanning' })]);
+  it('lists folders with their paths and counts and makes a clicked folder active', () => {
+    showDock([
+      folder('f1', { totalCount: 4, processedCount: 4 }),
+      folder('f2', { totalCount: 0 }),
+      folder('f3', { scanStatus: 'scanning' }),
+      // Two folders of one name are told apart by their paths.
+      folder('a', { displayName: 'DCIM', rootPath: '/cards/one/DCIM' }),
+      folder('b', { displayName: 'DCIM', rootPath: '/cards/two/DCIM' }),
+    ]);
     const rows = screen.getAllByRole('listitem').map((row) => row.textContent);
-    expect(rows).toEqual(['📁 f14/4', '📁 f2—', '📁 f3...']);
-    expect(screen.getByText(/Global Progress/).textContent).toBe('Global Progress: 1 / 3 Done');
-    fireEvent.click(screen.getByText('📁 f2'));
+    expect(rows).toEqual(['f1/photos/f14/4', 'f2/photos/f2—', 'f3/photos/f3...', 'DCIM/cards/one/DCIM—', 'DCIM/cards/two/DCIM—']);
+    expect(screen.getAllByTestId('folder-path').map((path) => path.textContent)).toContain('/cards/two/DCIM');
+    expect(screen.getByTitle('/cards/two/DCIM').dataset.folderId).toBe('b');
+    expect(screen.getByText(/Global Progress/).textContent).toBe('Global Progress: 1 / 5 Done');
+    fireEvent.click(screen.getByTitle('/photos/f2'));
     expect(useCullingStore.getState().activeFolderId).toBe('f2');
+  });
+
+  it('rescans a folder from its menu: the scan of that folder starts, a failure is told', async () => {
+    showDock([folder('f1'), folder('f2')]);
+    fireEvent.contextMenu(screen.getByTitle('/photos/f2'));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Rescan folder' }));
+    expect(screen.queryByRole('menu')).toBeNull();
+    await waitFor(() => expect(sent('start_folder_scan')).toEqual([{ folderId: 'f2' }]));
+
+    answers.start_folder_scan = () => {
+      throw 'Not a directory: /photos/f1';
+    };
+    fireEvent.contextMenu(screen.getByTitle('/photos/f1'));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Rescan folder' }));
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith('Scan failed', { description: 'Not a directory: /photos/f1' }));
+  });
+
+  it.each([
+    ['expanded', true, 'Import Folder'],
+    ['collapsed', false, 'Import'],
+  ])('imports from the %s dock, its control labelled, and opens the folder on every photo', async (_, expanded, label) => {
+    // A folder already in the library comes back as the stored one.
+    answers.select_library_folder = () => folder('f1');
+    useCullingStore.setState({ activeFilter: 'keep' });
+    showDock([folder('f1')], expanded);
+    fireEvent.click(screen.getByRole('button', { name: label }));
+    await waitFor(() => expect(useCullingStore.getState().activeFolderId).toBe('f1'));
+    expect(useCullingStore.getState().activeFilter).toBe('all');
+    expect(sent('start_folder_scan')).toEqual([{ folderId: 'f1' }]);
   });
 
   it('imports a picked folder: scan started, folder active, list reloaded', async () => {
@@ -127,14 +166,17 @@ describe('the library dock', () => {
   });
 
   it.each([
-    [1, '1 file with an unreadable name was skipped'],
-    [2, '2 files with unreadable names were skipped'],
-  ])('tells how many files a scan skipped for unreadable names (%i) until dismissed', (count, text) => {
-    useCullingStore.setState({ skippedUnreadableNames: count });
+    [1, 0, '1 file with an unreadable name was skipped'],
+    [2, 0, '2 files with unreadable names were skipped'],
+    [0, 1, '1 file of an unsupported type was skipped'],
+    [1, 3, '1 file with an unreadable name was skipped3 files of unsupported types were skipped'],
+  ])('tells how many files a scan skipped (%i unreadable names, %i unsupported) once, until dismissed', (unreadable, unsupported, text) => {
+    useCullingStore.setState({ skippedUnreadableNames: unreadable, skippedUnsupported: unsupported });
     showDock([folder('f1')]);
-    expect(screen.getByRole('status').textContent).toBe(text);
+    expect(screen.getAllByRole('status').map((notice) => notice.textContent)).toEqual([text]);
     fireEvent.click(screen.getByRole('button', { name: 'Dismiss' }));
     expect(screen.queryByRole('status')).toBeNull();
+    expect(useCullingStore.getState()).toMatchObject({ skippedUnreadableNames: 0, skippedUnsupported: 0 });
   });
 
   it('says nothing of skipped names after a scan that skipped none', () => {
@@ -172,7 +214,7 @@ describe('the library dock', () => {
     answers.remove_folder_from_library = () => null;
     useCullingStore.setState({ activeFolderId: 'f1' });
     showDock([folder('f1', { displayName: '' })]);
-    fireEvent.contextMenu(screen.getByText('📁'));
+    fireEvent.contextMenu(screen.getByTitle('/photos/f1'));
     fireEvent.click(screen.getByRole('menuitem', { name: 'Remove from Library' }));
     await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Folder removed from library'));
     expect(services.dialog.confirm).toHaveBeenCalledWith(
@@ -188,12 +230,12 @@ describe('the library dock', () => {
       throw 'Database error: locked';
     };
     showDock([folder('f1')]);
-    fireEvent.contextMenu(screen.getByText('📁 f1'));
+    fireEvent.contextMenu(screen.getByTitle('/photos/f1'));
     fireEvent.click(screen.getByRole('menuitem', { name: 'Remove from Library' }));
     await waitFor(() => expect(services.dialog.confirm).toHaveBeenCalled());
     expect(sent('remove_folder_from_library')).toEqual([]);
     vi.mocked(services.dialog.confirm).mockResolvedValue(true);
-    fireEvent.contextMenu(screen.getByText('📁 f1'));
+    fireEvent.contextMenu(screen.getByTitle('/photos/f1'));
     fireEvent.click(screen.getByRole('menuitem', { name: 'Remove from Library' }));
     await waitFor(() =>
       expect(toast.error).toHaveBeenCalledWith('Failed to remove folder', { description: 'Database error: locked' }),
@@ -283,5 +325,19 @@ describe('dropping onto the library dock', () => {
       expect(toast.error).toHaveBeenCalledWith('Failed to import folder', { description: 'DB lock error: poisoned' }),
     );
     expect(sent('start_folder_scan')).toEqual([]);
+  });
+});
+
+describe('the first-run import in the empty viewer', () => {
+  it('is a button that imports the picked folder and opens it', async () => {
+    answers.select_library_folder = () => folder('first', { scanStatus: 'idle' });
+    renderInShell(
+      <QueryClientProvider client={client}>
+        <FirstRunImport />
+      </QueryClientProvider>,
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Import a folder to get started' }));
+    await waitFor(() => expect(useCullingStore.getState().activeFolderId).toBe('first'));
+    expect(sent('start_folder_scan')).toEqual([{ folderId: 'first' }]);
   });
 });

@@ -46,15 +46,24 @@ export function showScanFailure(folderId: string, error: unknown, client: QueryC
 }
 
 /**
- * What follows a folder's arrival in the library, picked or dropped: its
- * scan starts without being waited for (progress comes as scan events; a
- * failure is shown by `showScanFailure` with the title `scanFailedTitle`),
- * it becomes the active folder and the folder list is reloaded.
+ * Starts a scan of the folder without waiting for it: progress comes as
+ * scan events, a failure is shown by `showScanFailure` with the title
+ * `scanFailedTitle`. A scan of a folder already scanned brings it up to
+ * date: new files are added, rows of files that are gone removed, ratings
+ * and previews of the others kept.
+ */
+export function scanFolder(folderId: string, client: QueryClient, scanFailedTitle: string): void {
+  invoke('start_folder_scan', { folderId }).catch((error) => showScanFailure(folderId, error, client, scanFailedTitle));
+}
+
+/**
+ * What follows a folder's arrival in the library, picked or dropped (a
+ * folder already in the library comes back as the stored one): its scan
+ * starts (`scanFolder`), it becomes the active folder shown with every
+ * photo (the "all" filter) and the folder list is reloaded.
  */
 export function openImportedFolder(folder: LibraryFolder, client: QueryClient, scanFailedTitle: string): void {
-  invoke('start_folder_scan', { folderId: folder.id }).catch((error) =>
-    showScanFailure(folder.id, error, client, scanFailedTitle),
-  );
+  scanFolder(folder.id, client, scanFailedTitle);
   // The folder heads the known list (newest first) before it becomes
   // active: the workspace restore makes the first listed folder active
   // whenever the active one is missing from the list, and the reloaded list
@@ -65,6 +74,7 @@ export function openImportedFolder(folder: LibraryFolder, client: QueryClient, s
   client.setQueryData(FOLDERS_KEY, listed);
   culling.setFolders(listed);
   culling.setActiveFolderId(folder.id);
+  culling.setActiveFilter('all');
   void client.invalidateQueries({ queryKey: ['folders'] });
 }
 

@@ -47,12 +47,14 @@ describe('the command palette', () => {
       'Ten Photos Back',
       'Next Folder',
       'Previous Folder',
+      'Rescan folder',
       'Keep',
       'Maybe',
       'Reject',
       'Clear Rating',
       'Undo Rating',
       'Exit Detail View',
+      'Lock Zoom',
       'Pin Top Menu',
     ]);
     expect(screen.getAllByRole('group').map((group) => group.parentElement!.firstChild!.textContent)).toEqual([

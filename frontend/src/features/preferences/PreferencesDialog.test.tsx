@@ -28,6 +28,8 @@ let services: FakeServices;
 let client: QueryClient;
 let answers: Answers;
 const sent = () => vi.mocked(invoke).mock.calls.map(([command, args]) => [command, args]);
+/** What was sent besides the storage section's reads of the cache size. */
+const sentBesidesSize = () => sent().filter(([command]) => command !== 'get_preview_cache_size');
 
 function show(section: 'appearance' | 'shortcuts' | 'culling' | 'storage') {
   usePreferencesSection.setState({ section });
@@ -117,26 +119,42 @@ describe('the storage section', () => {
     show('storage');
     fireEvent.click(screen.getByRole('button', { name: 'Open Data Directory' }));
     await waitFor(() => expect(toast.error).toHaveBeenCalledWith('Failed to open folder', { description: 'no file manager' }));
-    expect(sent()).toEqual([
+    expect(sentBesidesSize()).toEqual([
       ['get_app_data_path', undefined],
       ['reveal_in_file_manager', { path: '/data/loupewise' }],
     ]);
   });
 
-  it('clears the cache only when the question is answered yes', async () => {
-    answers.clear_preview_cache = () => 3;
+  it('shows the cache size and clears the cache only when the question is answered yes', async () => {
+    let bytes = 2_621_440;
+    answers.get_preview_cache_size = () => bytes;
+    answers.clear_preview_cache = () => {
+      bytes = 0;
+      return 3;
+    };
     show('storage');
+    await waitFor(() => expect(screen.getByTestId('cache-size').textContent).toBe('Now 2.5 MB'));
     fireEvent.click(screen.getByRole('button', { name: 'Clear Rebuildable Cache' }));
     const clear = screen.getByRole('button', { name: 'Clear Rebuildable Cache' }) as HTMLButtonElement;
     await waitFor(() => expect(services.dialog.confirm).toHaveBeenCalledTimes(1));
     // The button stays disabled until the "no" has been taken in.
     await waitFor(() => expect(clear.disabled).toBe(false));
-    expect(sent()).toEqual([]);
+    expect(sentBesidesSize()).toEqual([]);
 
     vi.mocked(services.dialog.confirm).mockResolvedValueOnce(true);
     fireEvent.click(clear);
     await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Cleared 3 cache files'));
-    expect(sent()).toEqual([['clear_preview_cache', undefined]]);
+    expect(sentBesidesSize()).toEqual([['clear_preview_cache', undefined]]);
+    await waitFor(() => expect(screen.getByTestId('cache-size').textContent).toBe('Now 0 B'));
+  });
+
+  it('leaves the size out when it cannot be read', async () => {
+    answers.get_preview_cache_size = () => {
+      throw 'App data dir error: no home';
+    };
+    show('storage');
+    await waitFor(() => expect(sent()).toEqual([['get_preview_cache_size', undefined]]));
+    expect(screen.queryByTestId('cache-size')).toBeNull();
   });
 
   it('keeps the clear and backup buttons disabled while either runs', async () => {

@@ -1,14 +1,26 @@
-// Data directory, cache and backup buttons. The clear and backup buttons
-// share one busy flag: neither starts while the other runs.
+// Data directory, cache (with its size) and backup buttons. The clear and
+// backup buttons share one busy flag: neither starts while the other runs.
 import { Database, FolderOpen, Trash2 } from 'lucide-react';
-import { useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { formatSize } from '../culling/logic/formatting';
 import { Block, BUTTON_CLASS, Field } from './Field';
-import { backUpDatabase, clearCache, openDataDirectory } from './storageActions';
+import { backUpDatabase, clearCache, openDataDirectory, readCacheSize } from './storageActions';
+
+/** The cache's size in bytes, read when shown and again by `refresh`; null until known or when it cannot be read. */
+function useCacheSize() {
+  const [bytes, setBytes] = useState<number | null>(null);
+  const refresh = useCallback(() => {
+    void readCacheSize().then(setBytes);
+  }, []);
+  useEffect(refresh, [refresh]);
+  return { bytes, refresh };
+}
 
 export function StorageSection() {
   const { t } = useTranslation();
   const [busy, setBusy] = useState(false);
+  const cache = useCacheSize();
   const whileBusy = (work: () => Promise<void>) => async () => {
     setBusy(true);
     try {
@@ -26,10 +38,22 @@ export function StorageSection() {
         </button>
       </Field>
       <Field label={t('preferences.cacheSize')} description={t('preferences.cacheSizeDesc')}>
-        <button type="button" className={BUTTON_CLASS} disabled={busy} onClick={whileBusy(() => clearCache(t))}>
-          <Trash2 className="h-4 w-4" aria-hidden />
-          {t('preferences.storage.clearCache')}
-        </button>
+        <div className="flex items-center gap-3">
+          {cache.bytes !== null && (
+            <span data-testid="cache-size" className="text-xs tabular-nums text-ink-secondary">
+              {t('preferences.cacheSizeNow', { size: formatSize(cache.bytes) })}
+            </span>
+          )}
+          <button
+            type="button"
+            className={BUTTON_CLASS}
+            disabled={busy}
+            onClick={whileBusy(() => clearCache(t).finally(cache.refresh))}
+          >
+            <Trash2 className="h-4 w-4" aria-hidden />
+            {t('preferences.storage.clearCache')}
+          </button>
+        </div>
       </Field>
       <Field label={t('preferences.backup')} description={t('preferences.backupDesc')}>
         <button type="button" className={BUTTON_CLASS} disabled={busy} onClick={whileBusy(() => backUpDatabase(t))}>

@@ -21,6 +21,16 @@ export async function openDataDirectory(t: TFunction): Promise<void> {
   }
 }
 
+/** The preview cache's size in bytes; null when it cannot be read. */
+export async function readCacheSize(): Promise<number | null> {
+  try {
+    return await invoke<number>('get_preview_cache_size');
+  } catch (error) {
+    console.error('Cannot read the preview cache size:', error);
+    return null;
+  }
+}
+
 /** Asks first, then removes the rebuildable preview files and tells how many went. */
 export async function clearCache(t: TFunction): Promise<void> {
   const yes = await services()

@@ -6,6 +6,7 @@ import { useThemeStore } from '../../stores/theme';
 import { UI_START, useUiStore } from '../../stores/ui';
 import { fakeServices, type FakeServices } from '../../testing/fakeServices';
 import { renderInShell } from '../../testing/render';
+import { TOP_BAR_HINT_KEY } from './TopBarHint';
 import { TopMenuBar } from './TopMenuBar';
 import { TOP_BAR_HIDE_DELAY_MS, useTopBarVisibility } from './useTopBarVisibility';
 import { LABEL_COLLAPSE_DELAY_MS } from './WorkflowSwitcher';
@@ -53,6 +54,26 @@ describe('top bar visibility', () => {
     act(() => result.current.leave());
     act(() => vi.advanceTimersByTime(TOP_BAR_HIDE_DELAY_MS));
     expect(result.current.visible).toBe(false);
+  });
+});
+
+describe('the hint at the hidden top bar', () => {
+  const hint = () => screen.queryByTestId('top-bar-hint');
+
+  it.each([
+    ['"Got it" is pressed', () => fireEvent.click(screen.getByRole('button', { name: 'Got it' }))],
+    ['the bar has been shown', () => fireEvent.pointerEnter(screen.getByTestId('top-trigger'))],
+    ['the bar is pinned', () => act(() => useUiStore.getState().toggleTopMenuPin())],
+  ])('shows on first start until %s, and never again', (_, end) => {
+    const first = renderInShell(<TopMenuBar />);
+    expect(hint()!.textContent).toContain('The top bar is hidden.');
+    end();
+    expect(hint()).toBeNull();
+    first.unmount();
+    act(() => useUiStore.setState(UI_START));
+    renderInShell(<TopMenuBar />);
+    expect(hint()).toBeNull();
+    expect(localStorage.getItem(TOP_BAR_HINT_KEY)).toBe('1');
   });
 });
 

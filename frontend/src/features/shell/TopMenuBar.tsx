@@ -1,9 +1,11 @@
 // The auto-hiding top menu bar and its 12px trigger strip. Both are window
-// drag regions, except the switcher and the right-hand controls.
+// drag regions, except the switcher and the right-hand controls. On first
+// start a hint tells where the hidden bar is.
 import { useState, type MouseEvent } from 'react';
 import { services } from '../../bridge';
 import { useUiStore } from '../../stores/ui';
 import { TaskCenter } from './TaskCenter';
+import { TopBarHint } from './TopBarHint';
 import { PinButton, PreferencesButton, ThemeButton, WindowButtons } from './TopBarButtons';
 import { useTopBarVisibility } from './useTopBarVisibility';
 import { WorkflowSwitcher } from './WorkflowSwitcher';
@@ -55,6 +57,7 @@ export function TopMenuBar() {
           <WindowButtons />
         </div>
       </header>
+      <TopBarHint barShown={visible} />
     </>
   );
 }

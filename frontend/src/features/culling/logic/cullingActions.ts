@@ -1,7 +1,8 @@
 // The culling workflow's actions in the shared action registry: stepping
 // (one photo, ten at a time, to the first or last), folder stepping, rating,
-// clearing and undoing a rating, and leaving the detail view. Keys, the
-// command palette and menus run them by id.
+// clearing and undoing a rating, rescanning the open folder, locking the
+// detail view's zoom and leaving the detail view. Keys, the command palette
+// and menus run them by id.
 import type { QueryClient } from '@tanstack/react-query';
 import { CULLING_ACTION } from '../../../actions/ids';
 import { registerAction, type Action } from '../../../actions/registry';
@@ -35,6 +36,8 @@ export interface CullingActionDeps {
   client: QueryClient;
   /** Writes the rating queue now (before stepping to another folder). */
   flushRatings: () => void;
+  /** Scans the folder again (new files added, gone ones removed, ratings kept). */
+  rescanFolder: (folderId: string) => void;
 }
 
 /**
@@ -80,6 +83,16 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
     },
     ...Object.entries(RATING_COMMANDS).map(([id, tag]) => ({ id, run: () => ratePhoto(deps, tag) })),
     { id: CULLING_ACTION.undo, run: () => void culling().undoRating() },
+    {
+      id: CULLING_ACTION.rescan,
+      run: () => {
+        const { activeFolderId } = culling();
+        if (activeFolderId === null) return;
+        deps.flushRatings();
+        deps.rescanFolder(activeFolderId);
+      },
+    },
+    { id: CULLING_ACTION.lockZoom, run: () => useUiStore.getState().toggleDetailZoomLock() },
     { id: CULLING_ACTION.exitDetail, run: () => useUiStore.getState().closeDetailView() },
   ];
 }

@@ -72,15 +72,16 @@ describe('scan events', () => {
     expect(task('f1')).toMatchObject({ status: 'completed', processed: 45 });
   });
 
-  it('keep the count of files skipped for unreadable names until the next scan starts', () => {
+  it('keep the counts of skipped files (unreadable names, unsupported types) until the next scan starts', () => {
+    const skipped = () => [store.getState().skippedUnreadableNames, store.getState().skippedUnsupported];
     backend.emit('scan://started', { folder_id: 'f1' });
-    backend.emit('scan://completed', { folder_id: 'f1', total_count: 3, skipped_unreadable_names: 2 });
-    expect(store.getState().skippedUnreadableNames).toBe(2);
+    backend.emit('scan://completed', { folder_id: 'f1', total_count: 3, skipped_unreadable_names: 2, skipped_unsupported: 5 });
+    expect(skipped()).toEqual([2, 5]);
     backend.emit('scan://started', { folder_id: 'f2' });
-    expect(store.getState().skippedUnreadableNames).toBe(0);
-    // A completion without the key skipped nothing.
+    expect(skipped()).toEqual([0, 0]);
+    // A completion without the keys skipped nothing.
     backend.emit('scan://completed', { folder_id: 'f2', total_count: 1 });
-    expect(store.getState().skippedUnreadableNames).toBe(0);
+    expect(skipped()).toEqual([0, 0]);
   });
 
   it('a completed scan does not take over an open folder; the first of two completions clears the flag', () => {

@@ -73,6 +73,7 @@ export function listenToCullingEvents({
       culling().setIsScanning(true);
       culling().setScanProgress({ processed: 0, total: 0 });
       culling().setSkippedUnreadableNames(0);
+      culling().setSkippedUnsupported(0);
       tasks().addTask({ id: folder_id, kind: 'scan', title: t('task.scan'), status: 'running', processed: 0, total: 0 });
     }),
     listen<{ folder_id: string; processed: number; current_file?: string }>(
@@ -82,13 +83,14 @@ export function listenToCullingEvents({
         progress.set(folder_id, { processed, currentFile: current_file });
       },
     ),
-    listen<{ folder_id: string; total_count: number; skipped_unreadable_names?: number }>(
+    listen<{ folder_id: string; total_count: number; skipped_unreadable_names?: number; skipped_unsupported?: number }>(
       'scan://completed',
-      ({ folder_id, total_count, skipped_unreadable_names }) => {
+      ({ folder_id, total_count, skipped_unreadable_names, skipped_unsupported }) => {
         applyProgress();
         culling().setIsScanning(false);
         culling().setScanProgress(null);
         culling().setSkippedUnreadableNames(skipped_unreadable_names ?? 0);
+        culling().setSkippedUnsupported(skipped_unsupported ?? 0);
         if (culling().activeFolderId === null) culling().setActiveFolderId(folder_id);
         void client.invalidateQueries({ queryKey: ['folders'] });
         void client.invalidateQueries({ queryKey: ['assets'] });

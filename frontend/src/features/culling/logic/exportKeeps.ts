@@ -1,30 +1,67 @@
 // The keep export started from the workspace bar.
 import type { TFunction } from 'i18next';
-import type { ShellServices } from '../../../bridge';
+import type { ShellServices, Unlisten } from '../../../bridge';
 import type { TaskState } from '../../../stores/tasks';
 import { errorText } from '../../shell/updates';
 
+/** What the success toast offers besides its texts. */
+export interface ToastOptions {
+  description?: string;
+  action?: { label: string; onClick: () => void };
+}
+
 export interface ExportDeps {
   invoke: <T>(command: string, args?: object) => Promise<T>;
+  listen: <T>(event: string, handler: (payload: T) => void) => Unlisten;
   services: ShellServices;
   tasks: () => TaskState;
-  toast: { success: (title: string) => void; error: (title: string, description: string) => void };
+  toast: { success: (title: string, options?: ToastOptions) => void; error: (title: string, description: string) => void };
   t: TFunction;
 }
 
-/** Asks for a destination and copies the folder's keeps there, as a task; nothing when the picker is dismissed. */
+interface ExportCompleted {
+  folder_id: string;
+  already_there?: number;
+}
+
+/**
+ * Asks for a destination and copies the folder's keeps there, as a task;
+ * nothing when the picker is dismissed. The success toast says how many
+ * were copied, where to, how many were there already (from the export's
+ * completion event), and offers to open the folder in the file manager.
+ */
 export async function exportKeeps(folderId: string, deps: ExportDeps): Promise<void> {
   const targetDir = await deps.services.dialog.pickFolder(deps.t('export.pickDestination'));
   if (!targetDir) return;
   const id = `export-${folderId}`;
   deps.tasks().addTask({ id, kind: 'export', title: deps.t('export.keepPhotos'), status: 'running', processed: 0, total: 0 });
+  let alreadyThere = 0;
+  const stop = deps.listen<ExportCompleted>('export://completed', (payload) => {
+    if (payload.folder_id === folderId) alreadyThere = payload.already_there ?? 0;
+  });
   try {
     const copied = await deps.invoke<number>('export_keep_photos', { folderId, targetDir });
     deps.tasks().updateTask(id, { status: 'completed', processed: copied, total: copied });
-    deps.toast.success(deps.t('toast.success.exportComplete', { count: copied }));
+    const lines = [deps.t('toast.success.exportTarget', { path: targetDir })];
+    if (alreadyThere > 0) lines.push(deps.t('toast.success.exportAlreadyThere', { count: alreadyThere }));
+    deps.toast.success(deps.t('toast.success.exportComplete', { count: copied }), {
+      description: lines.join(' · '),
+      action: { label: deps.t('toast.action.openFolder'), onClick: () => void openTarget(targetDir, deps) },
+    });
   } catch (error) {
     const text = errorText(error);
     deps.tasks().updateTask(id, { status: 'failed', error: text });
     deps.toast.error(deps.t('toast.error.exportFailed'), text);
+  } finally {
+    stop();
+  }
+}
+
+/** Shows the export's destination in the file manager; a failure is told in a toast. */
+async function openTarget(targetDir: string, deps: ExportDeps): Promise<void> {
+  try {
+    await deps.invoke('reveal_in_file_manager', { path: targetDir });
+  } catch (error) {
+    deps.toast.error(deps.t('toast.error.revealFailed'), errorText(error));
   }
 }

@@ -6,6 +6,7 @@ import { DEFAULT_BINDINGS } from '../../../queries/shortcuts';
 import { createCullingStore, type CullingStore } from '../../../stores/culling';
 import { UI_START, useUiStore } from '../../../stores/ui';
 import { folder, loadList } from '../../../testing/records';
+import { runAction } from '../../../actions/registry';
 import { registerCullingActions } from './cullingActions';
 import { startKeyboardController } from './keyboardController';
 
@@ -13,6 +14,7 @@ let store: CullingStore;
 let client: QueryClient;
 let stops: (() => void)[];
 const flushRatings = vi.fn();
+const rescanFolder = vi.fn();
 const state = () => store.getState();
 
 
@@ -29,9 +31,10 @@ beforeEach(() => {
   store = createCullingStore();
   client = new QueryClient();
   flushRatings.mockReset();
+  rescanFolder.mockReset();
   stops = [
     registerShellActions(),
-    registerCullingActions({ store, client, flushRatings }),
+    registerCullingActions({ store, client, flushRatings, rescanFolder }),
     startKeyboardController({
       bindings: () => DEFAULT_BINDINGS,
       filter: () => state().activeFilter,
@@ -166,5 +169,23 @@ describe('the keyboard controller', () => {
   it('leaves unbound keys alone', () => {
     expect(press('KeyQ', 'q')).toBe(false);
     expect(state().currentAssetIndex).toBe(0);
+  });
+});
+
+describe('the rescan and zoom-lock actions', () => {
+  it('rescans the open folder after writing the rating queue, and does nothing without a folder', async () => {
+    await runAction('library.rescan');
+    expect(rescanFolder).not.toHaveBeenCalled();
+    store.getState().setActiveFolderId('f1');
+    await runAction('library.rescan');
+    expect(flushRatings).toHaveBeenCalledTimes(1);
+    expect(rescanFolder).toHaveBeenCalledWith('f1');
+  });
+
+  it('flips the detail view zoom lock', async () => {
+    await runAction('view.lockZoom');
+    expect(useUiStore.getState().detailZoomLocked).toBe(true);
+    await runAction('view.lockZoom');
+    expect(useUiStore.getState().detailZoomLocked).toBe(false);
   });
 });
