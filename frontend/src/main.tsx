@@ -1,8 +1,8 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { bridgeClient, installDevelopmentHooks } from './bridge';
-import { installShellDebugHooks } from './features/shell/CrashOnRequest';
-import { App } from './features/shell/App';
+import { installShellDebugHooks } from './features/frame/CrashOnRequest';
+import { App } from './features/frame/App';
 import './styles/index.css';
 
 installDevelopmentHooks(bridgeClient)

@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { invoke, services } from '../../bridge';
 import { toast } from '../../components/toast';
 import type { LibraryFolder } from '../../records/library';
-import { errorText } from '../shell/updates';
+import { errorText } from '../frame/updates';
 import { dragIsOver } from './useDragHighlight';
 import { openImportedFolder } from './useImportFolder';
 

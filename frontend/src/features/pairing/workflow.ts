@@ -5,7 +5,7 @@
 import type { ShellServices } from '../../bridge';
 import { usePairingStore } from '../../stores/pairing';
 import { useTaskStore } from '../../stores/tasks';
-import { errorText } from '../shell/updates';
+import { errorText } from '../frame/updates';
 import { folderProblem, matchedPaths } from './rules';
 import type { CopyMatchedResult, FolderZone, PairScanResult } from './types';
 

@@ -7,7 +7,7 @@ import { DEFAULT_BINDINGS, SHORTCUTS_KEY } from '../../queries/shortcuts';
 import { fakeServices } from '../../testing/fakeServices';
 import { UI_START, useUiStore } from '../../stores/ui';
 import { renderInShell } from '../../testing/render';
-import { registerShellActions } from '../shell/actions';
+import { registerShellActions } from '../frame/actions';
 import { COMMAND_GROUPS } from './commandCatalogue';
 import { CommandPalette } from './CommandPalette';
 import { PALETTE_ENTRIES } from './paletteEntries';

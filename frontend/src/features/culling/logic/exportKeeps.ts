@@ -2,7 +2,7 @@
 import type { TFunction } from 'i18next';
 import type { ShellServices } from '../../../bridge';
 import type { TaskState } from '../../../stores/tasks';
-import { errorText } from '../../shell/updates';
+import { errorText } from '../../frame/updates';
 
 export interface ExportDeps {
   invoke: <T>(command: string, args?: object) => Promise<T>;

@@ -1,6 +1,6 @@
 import { QueryClient } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { registerShellActions } from '../../shell/actions';
+import { registerShellActions } from '../../frame/actions';
 import { PREFERENCES_KEY, DEFAULT_PREFERENCES } from '../../../queries/preferences';
 import { DEFAULT_BINDINGS } from '../../../queries/shortcuts';
 import { createCullingStore, type CullingStore } from '../../../stores/culling';
