@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { invoke, services } from '../../bridge';
 import { toast } from '../../components/toast';
 import type { LibraryFolder } from '../../records/library';
-import { errorText } from '../frame/updates';
+import { errorText } from '../../lib/errors';
 import { dragIsOver } from './useDragHighlight';
 import { openImportedFolder } from './useImportFolder';
 

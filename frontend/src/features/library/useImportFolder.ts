@@ -9,7 +9,7 @@ import { FOLDERS_KEY } from '../../queries/culling';
 import type { LibraryFolder } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
 import { useTaskStore } from '../../stores/tasks';
-import { errorText } from '../frame/updates';
+import { errorText } from '../../lib/errors';
 
 /** Clicks this soon after an import ended are ignored. */
 export const IMPORT_GUARD_MS = 400;

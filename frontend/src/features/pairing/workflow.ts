@@ -5,7 +5,7 @@
 import type { ShellServices } from '../../bridge';
 import { usePairingStore } from '../../stores/pairing';
 import { useTaskStore } from '../../stores/tasks';
-import { errorText } from '../frame/updates';
+import { errorText } from '../../lib/errors';
 import { folderProblem, matchedPaths } from './rules';
 import type { CopyMatchedResult, FolderZone, PairScanResult } from './types';
 

@@ -2,7 +2,7 @@
 import type { TFunction } from 'i18next';
 import { invoke, services } from '../../bridge';
 import { toast } from '../../components/toast';
-import { errorText } from '../frame/updates';
+import { errorText } from '../../lib/errors';
 
 /** Shows the data directory in the file manager. */
 export async function openDataDirectory(t: TFunction): Promise<void> {

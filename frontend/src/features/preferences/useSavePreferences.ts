@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { invoke } from '../../bridge';
 import { toast } from '../../components/toast';
 import { PREFERENCES_KEY, type AppPreferences } from '../../queries/preferences';
-import { errorText } from '../frame/updates';
+import { errorText } from '../../lib/errors';
 
 interface SaveRequest {
   preferences: AppPreferences;

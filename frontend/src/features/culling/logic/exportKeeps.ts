@@ -2,7 +2,7 @@
 import type { TFunction } from 'i18next';
 import type { ShellServices } from '../../../bridge';
 import type { TaskState } from '../../../stores/tasks';
-import { errorText } from '../../frame/updates';
+import { errorText } from '../../../lib/errors';
 
 export interface ExportDeps {
   invoke: <T>(command: string, args?: object) => Promise<T>;

@@ -2,7 +2,7 @@
 // end together, about half a second after the last key press.
 import type { QueryClient } from '@tanstack/react-query';
 import type { CullingStore } from '../../../stores/culling';
-import { errorText } from '../../frame/updates';
+import { errorText } from '../../../lib/errors';
 
 type Invoke = <T>(command: string, args?: object) => Promise<T>;
 

@@ -4,7 +4,7 @@ import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 import { invoke } from '../../../bridge';
 import { toast } from '../../../components/toast';
-import { errorText } from '../../frame/updates';
+import { errorText } from '../../../lib/errors';
 import { SHORTCUTS_KEY, type ShortcutBinding } from './bindings';
 
 /**
