@@ -1,10 +1,9 @@
 // invoke/listen on top of the shell object: request ids, pending answers,
 // JSON on both sides and event fan-out.
-import { connectOnce, createFanOut, createRequests, type Pending } from './messaging';
+import { connectOnce, createFanOut, createRequests, type Pending, type Unlisten } from './messaging';
 import { loadShellText, type ShellObject } from './shell';
 
 export type EventHandler<T> = (payload: T) => void;
-export type Unlisten = () => void;
 
 export interface BridgeClient {
   /**

@@ -1,12 +1,14 @@
 // The page's only way to the back end: commands (invoke) and events (listen).
-import { createBridgeClient, type EventHandler, type Unlisten } from './client';
+import { createBridgeClient, type EventHandler } from './client';
+import type { Unlisten } from './messaging';
 import { installDevelopmentHooks as installHooks, type DevelopmentGlobals } from './development';
 import type { ShellServices } from './services';
 import { unavailableServices } from './services-unavailable';
 import { createShellServices, type ShellServicesConnection } from './shell-services';
 import { connectChannel, insideShell, type ShellChannel } from './shell';
 
-export type { EventHandler, Unlisten } from './client';
+export type { EventHandler } from './client';
+export type { Unlisten } from './messaging';
 export type * from './services';
 
 // One web channel per page, shared by the command bridge and the services;

@@ -1,7 +1,9 @@
 // Pieces shared by the command bridge and the desktop services: requests
 // matched to their answers by id, named messages fanned out to listeners,
 // and a connection made once on first use.
-import type { Unlisten } from './client';
+
+/** Stops what a listen() started; calling it again does nothing. */
+export type Unlisten = () => void;
 
 export interface FanOut {
   /** Calls `handler` with the payload of every `name` message from now on. */

@@ -1,7 +1,7 @@
 // The desktop services over the shell's "services" object: each call gets a
 // request id and its answer comes back through `answered`; notifications
 // (drag and drop, menu activations, update progress) fan out to listeners.
-import type { Unlisten } from './client';
+import type { Unlisten } from './messaging';
 import type {
   DragDropEvent,
   FileStatus,
