@@ -13,6 +13,9 @@ export default defineConfig({
     assetsInlineLimit: 0,
     reportCompressedSize: false,
   },
+  // The page's tests read the core's command table to compare it with the
+  // bridge's command map.
+  server: { fs: { allow: ['.', '../core/bridge'] } },
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],

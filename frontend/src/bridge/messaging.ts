@@ -96,6 +96,15 @@ export interface Requests {
 
 const MAX_REQUEST_ID = 0x7fffffff;
 
+/**
+ * A first request id somewhere in the lower half of the id range: a page
+ * that reloads starts far from the ids its previous life may still get
+ * answers for, and has room to count up before wrapping.
+ */
+export function randomRequestId(): number {
+  return 1 + Math.floor(Math.random() * 0x3fffffff);
+}
+
 export function createRequests<O>(
   connected: () => Promise<O>,
   transmit: (object: O, id: number, name: string, argsJson: string) => void,

@@ -29,7 +29,7 @@ export async function importDroppedFolders(paths: string[], client: QueryClient,
   for (const path of paths) {
     let folder: LibraryFolder;
     try {
-      folder = await invoke<LibraryFolder>('import_library_folder', { path });
+      folder = await invoke('import_library_folder', { path });
     } catch (error) {
       const text = errorText(error);
       if (!text.startsWith(NOT_A_DIRECTORY)) toast.error(titles.importFailed, { description: text });

@@ -8,7 +8,7 @@ import { errorText } from '../../lib/errors';
 export async function openDataDirectory(t: TFunction): Promise<void> {
   let path: string;
   try {
-    path = await invoke<string>('get_app_data_path');
+    path = await invoke('get_app_data_path');
   } catch (error) {
     console.error('Cannot read the data directory:', error);
     toast.error(t('toast.error.openDataDir'));
@@ -28,7 +28,7 @@ export async function clearCache(t: TFunction): Promise<void> {
     .catch(() => false);
   if (!yes) return;
   try {
-    const count = await invoke<number>('clear_preview_cache');
+    const count = await invoke('clear_preview_cache');
     toast.success(t('toast.cacheCleared', { count }));
   } catch (error) {
     console.error('Cannot clear the preview cache:', error);

@@ -23,7 +23,7 @@ export function useSavePreferences() {
   const { t } = useTranslation();
   const client = useQueryClient();
   const mutation = useMutation({
-    mutationFn: ({ preferences }: SaveRequest) => invoke<null>('save_preferences', { preferences }),
+    mutationFn: ({ preferences }: SaveRequest) => invoke('save_preferences', { preferences }),
     onSuccess: (_, { preferences, quiet }) => {
       client.setQueryData(PREFERENCES_KEY, preferences);
       if (!quiet) toast.success(t('toast.success.preferencesSaved'));

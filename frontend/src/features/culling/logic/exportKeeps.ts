@@ -1,11 +1,11 @@
 // The keep export started from the workspace bar.
 import type { TFunction } from 'i18next';
-import type { ShellServices } from '../../../bridge';
+import type { Invoke, ShellServices } from '../../../bridge';
 import type { TaskState } from '../../../stores/tasks';
 import { errorText } from '../../../lib/errors';
 
 export interface ExportDeps {
-  invoke: <T>(command: string, args?: object) => Promise<T>;
+  invoke: Invoke;
   services: ShellServices;
   tasks: () => TaskState;
   toast: { success: (title: string) => void; error: (title: string, description: string) => void };
@@ -19,7 +19,7 @@ export async function exportKeeps(folderId: string, deps: ExportDeps): Promise<v
   const id = `export-${folderId}`;
   deps.tasks().addTask({ id, kind: 'export', title: deps.t('export.keepPhotos'), status: 'running', processed: 0, total: 0 });
   try {
-    const copied = await deps.invoke<number>('export_keep_photos', { folderId, targetDir });
+    const copied = await deps.invoke('export_keep_photos', { folderId, targetDir });
     deps.tasks().updateTask(id, { status: 'completed', processed: copied, total: copied });
     deps.toast.success(deps.t('toast.success.exportComplete', { count: copied }));
   } catch (error) {

@@ -3,8 +3,7 @@
 import type { QueryClient } from '@tanstack/react-query';
 import type { CullingStore } from '../../../stores/culling';
 import { errorText } from '../../../lib/errors';
-
-type Invoke = <T>(command: string, args?: object) => Promise<T>;
+import type { Invoke } from '../../../bridge';
 
 export interface RatingQueueDeps {
   store: CullingStore;

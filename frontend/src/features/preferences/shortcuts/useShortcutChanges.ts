@@ -18,7 +18,7 @@ export function useShortcutChanges() {
   const client = useQueryClient();
   const saving = useMutation({
     mutationFn: async (bindings: ShortcutBinding[]) => {
-      for (const binding of bindings) await invoke<null>('set_shortcut_binding', { binding });
+      for (const binding of bindings) await invoke('set_shortcut_binding', { binding });
     },
     onSuccess: (_, bindings) =>
       client.setQueryData<ShortcutBinding[]>(SHORTCUTS_KEY, (list) =>
@@ -30,7 +30,7 @@ export function useShortcutChanges() {
     },
   });
   const resetting = useMutation({
-    mutationFn: () => invoke<ShortcutBinding[]>('reset_shortcut_bindings'),
+    mutationFn: () => invoke('reset_shortcut_bindings'),
     onSuccess: (list) => {
       client.setQueryData(SHORTCUTS_KEY, list);
       toast.success(t('toast.success.shortcutsReset'));
