@@ -1,4 +1,4 @@
-// The ids of the actions the shell registers. The keyboard bindings use the
+// The ids of the actions the frame registers. The keyboard bindings use the
 // same ids where they trigger the same thing ("app.preferences",
 // "app.commandPalette", "panel.pinRight").
 export const ACTION = {
@@ -12,4 +12,4 @@ export const ACTION = {
   toggleRightPanelPin: 'panel.pinRight',
   toggleTopMenuPin: 'view.toggleTopMenuPin',
 } as const;
-export type ShellActionId = (typeof ACTION)[keyof typeof ACTION];
+export type FrameActionId = (typeof ACTION)[keyof typeof ACTION];

@@ -4,7 +4,7 @@ import { setServices } from '../../bridge';
 import { unavailableServices } from '../../bridge/services-unavailable';
 import { CONTACT_LINKS } from '../../config/app';
 import { fakeServices, type FakeServices } from '../../testing/fakeServices';
-import { renderInShell } from '../../testing/render';
+import { renderWithProviders } from '../../testing/render';
 import { HelpView } from './HelpView';
 import { swipeStep, turnDeck } from './swipe';
 
@@ -42,7 +42,7 @@ describe('the help view', () => {
     screen.getAllByTestId('stack-card').find((card) => card.dataset.depth === '0')!.textContent ?? '';
 
   it('shows the contact page and opens a card with its configured link', () => {
-    renderInShell(<HelpView />);
+    renderWithProviders(<HelpView />);
     expect(screen.getByRole('heading', { name: 'Contact Us' })).toBeTruthy();
     expect(screen.getByText('Select a card below to open a contact channel.')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: /官网/ }));
@@ -50,7 +50,7 @@ describe('the help view', () => {
   });
 
   it('lays the cards out as a list, a grid or a stack', () => {
-    renderInShell(<HelpView />);
+    renderWithProviders(<HelpView />);
     expect(screen.getByTestId('deck-list')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Grid' }));
     expect(screen.getByTestId('deck-grid')).toBeTruthy();
@@ -61,7 +61,7 @@ describe('the help view', () => {
   });
 
   it('turns the stack with a drag, jumps with the dots, and opens the top card on a plain click', () => {
-    renderInShell(<HelpView />);
+    renderWithProviders(<HelpView />);
     fireEvent.click(screen.getByRole('button', { name: 'Stack' }));
     const top = () => screen.getAllByTestId('stack-card').find((card) => card.dataset.depth === '0')!;
     fireEvent.pointerDown(top(), { clientX: 200, pointerId: 1 });

@@ -6,8 +6,8 @@ import { unavailableServices } from '../../bridge/services-unavailable';
 import { DEFAULT_BINDINGS, SHORTCUTS_KEY } from '../../queries/shortcuts';
 import { fakeServices } from '../../testing/fakeServices';
 import { UI_START, useUiStore } from '../../stores/ui';
-import { renderInShell } from '../../testing/render';
-import { registerShellActions } from '../frame/actions';
+import { renderWithProviders } from '../../testing/render';
+import { registerFrameActions } from '../frame/actions';
 import { COMMAND_GROUPS } from './commandCatalogue';
 import { CommandPalette } from './CommandPalette';
 import { PALETTE_ENTRIES } from './paletteEntries';
@@ -18,7 +18,7 @@ beforeAll(() => {
 });
 beforeEach(() => {
   useUiStore.setState({ ...UI_START, commandPaletteOpen: true });
-  unregister = registerShellActions();
+  unregister = registerFrameActions();
 });
 afterEach(() => {
   unregister();
@@ -34,7 +34,7 @@ const keysOf = (label: string) => {
 
 describe('the command palette', () => {
   it('lists every action under its group until text is typed', () => {
-    renderInShell(<CommandPalette />);
+    renderWithProviders(<CommandPalette />);
     expect(shown()).toEqual([
       'Open Preferences',
       'Check for Updates...',
@@ -83,7 +83,7 @@ describe('the command palette', () => {
     ['Toggle Left Dock', null],
   ])('shows the keys of "%s" in the platform\'s notation: %s', async (label, keys) => {
     setServices(fakeServices());
-    renderInShell(<CommandPalette />);
+    renderWithProviders(<CommandPalette />);
     await waitFor(() => expect(keysOf('Open Preferences')).toBe('Ctrl+,'));
     expect(keysOf(label)).toBe(keys);
   });
@@ -96,7 +96,7 @@ describe('the command palette', () => {
         binding.id === 'rating.keep.1' ? { ...binding, key: 'k', code: 'KeyK' } : binding,
       ),
     );
-    renderInShell(
+    renderWithProviders(
       <QueryClientProvider client={client}>
         <CommandPalette />
       </QueryClientProvider>,
@@ -112,13 +112,13 @@ describe('the command palette', () => {
     ['rating', ['Keep', 'Maybe', 'Reject', 'Clear Rating', 'Undo Rating']],
     ['photo', ['Next Photo', 'Previous Photo', 'First Photo', 'Last Photo', 'Ten Photos Forward', 'Ten Photos Back']],
   ])('narrows to ids or labels containing "%s"', (text, expected) => {
-    renderInShell(<CommandPalette />);
+    renderWithProviders(<CommandPalette />);
     fireEvent.change(input(), { target: { value: text } });
     expect(shown()).toEqual(expected);
   });
 
   it('puts the two toggles under "Navigation" and says when nothing matches', () => {
-    renderInShell(<CommandPalette />);
+    renderWithProviders(<CommandPalette />);
     fireEvent.change(input(), { target: { value: 'toggle' } });
     const groups = screen.getAllByRole('group');
     expect(groups).toHaveLength(1);
@@ -128,7 +128,7 @@ describe('the command palette', () => {
   });
 
   it('runs the highlighted entry on Enter, closes and forgets the text', async () => {
-    const { rerender } = renderInShell(<CommandPalette />);
+    const { rerender } = renderWithProviders(<CommandPalette />);
     fireEvent.change(input(), { target: { value: 'toggle' } });
     fireEvent.keyDown(input(), { key: 'ArrowDown' });
     await act(async () => {
@@ -143,7 +143,7 @@ describe('the command palette', () => {
   });
 
   it('forgets the text when closed by the binding', () => {
-    renderInShell(<CommandPalette />);
+    renderWithProviders(<CommandPalette />);
     fireEvent.change(input(), { target: { value: 'dock' } });
     act(() => useUiStore.getState().toggleCommandPalette());
     act(() => useUiStore.getState().toggleCommandPalette());

@@ -1,7 +1,7 @@
 // The command palette's entries and how typed text narrows them. Each entry
 // runs an action of the shared registry: first the palette's own entries,
 // then every other command of the catalogue (the palette itself aside) and
-// the shell actions that have no key.
+// the frame's actions that have no key.
 import { ACTION } from '../../actions/ids';
 import type { StringKey } from '../../i18n/setup';
 import { COMMAND_GROUPS } from './commandCatalogue';
@@ -29,12 +29,12 @@ const OWN_ENTRIES: readonly PaletteEntry[] = [
   },
 ];
 
-const SHELL_ENTRIES: readonly PaletteEntry[] = [
+const FRAME_ENTRIES: readonly PaletteEntry[] = [
   { id: 'pin-top-menu', label: 'layout.pinTopMenu', group: 'view', action: ACTION.toggleTopMenuPin },
   { id: 'check-for-updates', label: 'menu.checkForUpdates', group: 'settings', action: ACTION.checkForUpdates },
 ];
 
-/** The palette's own entries, then the catalogue's commands they do not run, then the shell's. */
+/** The palette's own entries, then the catalogue's commands they do not run, then the frame's. */
 function allPaletteEntries(): PaletteEntry[] {
   const covered = new Set<string>([...OWN_ENTRIES.map((entry) => entry.action), ACTION.toggleCommandPalette]);
   const commands = COMMAND_GROUPS.flatMap((group) =>
@@ -42,7 +42,7 @@ function allPaletteEntries(): PaletteEntry[] {
       .filter((row) => !covered.has(row.command))
       .map((row): PaletteEntry => ({ id: row.command, label: row.label, group: group.id, action: row.command })),
   );
-  return [...OWN_ENTRIES, ...commands, ...SHELL_ENTRIES];
+  return [...OWN_ENTRIES, ...commands, ...FRAME_ENTRIES];
 }
 
 export const PALETTE_ENTRIES: readonly PaletteEntry[] = allPaletteEntries();
