@@ -23,6 +23,9 @@ export default defineConfig({
     assetsInlineLimit: 0,
     reportCompressedSize: false,
   },
+  // The page's tests read the core's sources to compare the bridge's maps
+  // of commands and events with the core's command table and emit calls.
+  server: { fs: { allow: ['.', '../core'] } },
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],

@@ -1,12 +1,12 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { bridgeClient, installDevelopmentHooks } from './bridge';
-import { installShellDebugHooks } from './features/shell/CrashOnRequest';
-import { App } from './features/shell/App';
+import { installCrashRequestHook } from './features/frame/CrashOnRequest';
+import { App } from './features/frame/App';
 import './styles/index.css';
 
 installDevelopmentHooks(bridgeClient)
-  .then((development) => development && installShellDebugHooks())
+  .then((development) => development && installCrashRequestHook())
   .catch((error: unknown) => console.error(error));
 
 const root = document.getElementById('root');

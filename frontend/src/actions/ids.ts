@@ -12,7 +12,7 @@ export const ACTION = {
   toggleRightPanelPin: 'panel.pinRight',
   toggleTopMenuPin: 'view.toggleTopMenuPin',
 } as const;
-export type ShellActionId = (typeof ACTION)[keyof typeof ACTION];
+export type FrameActionId = (typeof ACTION)[keyof typeof ACTION];
 
 /** The culling workflow's actions. */
 export const CULLING_ACTION = {

@@ -2,16 +2,18 @@ import { describe, expect, it, vi } from 'vitest';
 import { createBridgeClient } from './client';
 import { fakeShell, settle } from './testing';
 
+const WINDOW = { folderId: 'f', filter: 'all', offset: 0, limit: 100 };
+
 function connected(options?: { developmentBuild?: boolean }) {
   const shell = fakeShell(options);
   const connect = vi.fn(() => Promise.resolve(shell.object));
-  return { shell, connect, client: createBridgeClient(connect) };
+  return { shell, connect, client: createBridgeClient(connect, { firstRequestId: 1 }) };
 }
 
 describe('invoke', () => {
   it('sends the command with its arguments and resolves with the success value', async () => {
     const { shell, client } = connected();
-    const answer = client.invoke<string>('get_asset_detail', { assetId: 'a1' });
+    const answer = client.invoke('get_asset_detail', { assetId: 'a1' });
     await settle();
     expect(shell.sent).toEqual([{ id: 1, command: 'get_asset_detail', args: { assetId: 'a1' } }]);
     shell.succeed(1, { id: 'a1', fileName: 'IMG_1.CR3' });
@@ -76,8 +78,8 @@ describe('invoke', () => {
     const loadText = vi.fn((url: string) =>
       url === 'ipc://localhost/t1' ? Promise.resolve(text) : Promise.reject(new Error('not found')),
     );
-    const client = createBridgeClient(() => Promise.resolve(shell.object), { loadText });
-    const answer = client.invoke('get_assets_window', { folderId: 'f' });
+    const client = createBridgeClient(() => Promise.resolve(shell.object), { loadText, firstRequestId: 1 });
+    const answer = client.invoke('get_assets_window', WINDOW);
     await settle();
     shell.store(1, ok, 'ipc://localhost/t1');
     await expect(answer)[settles].toEqual(value);
@@ -88,8 +90,9 @@ describe('invoke', () => {
     const shell = fakeShell();
     const client = createBridgeClient(() => Promise.resolve(shell.object), {
       loadText: () => Promise.reject(new Error('status 404')),
+      firstRequestId: 1,
     });
-    const answer = client.invoke('get_assets_window', { folderId: 'f' });
+    const answer = client.invoke('get_assets_window', WINDOW);
     await settle();
     shell.store(1, true, 'ipc://localhost/gone');
     await expect(answer).rejects.toThrow(/Cannot read the answer.*status 404/);
@@ -102,7 +105,7 @@ describe('invoke', () => {
     await expect(client.invoke('save_emergency_data', { filename: 'x', data: cyclic })).rejects.toThrow(
       /Cannot send the arguments of save_emergency_data/,
     );
-    await expect(client.invoke('save_emergency_data', { data: 1n })).rejects.toThrow(/Cannot send/);
+    await expect(client.invoke('save_emergency_data', { filename: 'x', data: 1n })).rejects.toThrow(/Cannot send/);
     await settle();
     expect(shell.sent).toEqual([]);
   });
@@ -114,6 +117,22 @@ describe('invoke', () => {
     client.listen('scan://progress', () => {});
     await settle();
     expect(connect).toHaveBeenCalledTimes(1);
+  });
+
+  it('ignores answers meant for the page before a reload', async () => {
+    const shell = fakeShell();
+    const connect = () => Promise.resolve(shell.object);
+    const before = createBridgeClient(connect);
+    void before.invoke('list_folders');
+    await settle();
+    const after = createBridgeClient(connect);
+    const answer = after.invoke('list_folders');
+    await settle();
+    const [old, fresh] = shell.sent;
+    expect(fresh!.id).not.toBe(old!.id);
+    shell.succeed(old!.id, 'meant for the page before');
+    shell.succeed(fresh!.id, []);
+    await expect(answer).resolves.toEqual([]);
   });
 
   it('rejects when there is no shell and tries again on the next request', async () => {

@@ -1,25 +1,13 @@
 // invoke/listen on top of the shell object: request ids, pending answers,
 // JSON on both sides and event fan-out.
-import { connectOnce, createFanOut, createRequests, type Pending } from './messaging';
+import type { Invoke } from './commands';
+import type { Listen } from './events';
+import { connectOnce, createFanOut, createRequests, randomRequestId, type Pending } from './messaging';
 import { loadShellText, type ShellObject } from './shell';
 
-export type EventHandler<T> = (payload: T) => void;
-export type Unlisten = () => void;
-
 export interface BridgeClient {
-  /**
-   * Runs a back-end command. Resolves with its success value; rejects with its
-   * error value as the back end sent it (a string for most commands, an
-   * object with "type" for the emergency-data ones), or with an Error when
-   * the request could not be sent or the answer could not be read.
-   */
-  invoke<T>(command: string, args?: object): Promise<T>;
-  /**
-   * Calls `handler` with the payload of every `event` from now on, in the
-   * order the back end emitted them. The returned function stops it; calling
-   * it again does nothing.
-   */
-  listen<T>(event: string, handler: EventHandler<T>): Unlisten;
+  invoke: Invoke;
+  listen: Listen;
   /** The connected shell object (connecting on first use). */
   shell(): Promise<ShellObject>;
 }
@@ -27,17 +15,23 @@ export interface BridgeClient {
 export interface BridgeOptions {
   /** Reads the JSON text of a large answer from the URL the shell names. */
   loadText?: (url: string) => Promise<string>;
+  /**
+   * The first request id. Random by default, so that an answer meant for
+   * the page before a reload cannot settle a request of the page after it.
+   */
+  firstRequestId?: number;
 }
 
 /** Builds a client over whatever `connect` yields; the connection is made once and retried after a failure. */
 export function createBridgeClient(
   connect: () => Promise<ShellObject>,
-  { loadText = loadShellText }: BridgeOptions = {},
+  { loadText = loadShellText, firstRequestId = randomRequestId() }: BridgeOptions = {},
 ): BridgeClient {
   const events = createFanOut('event');
   const requests = createRequests(
     () => shell(),
     (object: ShellObject, id, command, argsJson) => object.invoke(id, command, argsJson),
+    firstRequestId,
   );
 
   function settle(request: Pending, ok: boolean, text: string): void {
@@ -72,15 +66,13 @@ export function createBridgeClient(
     object.eventsRaised.connect((names, payloads) => names.forEach((name, i) => events.dispatch(name, payloads[i] ?? 'null')));
   });
 
-  function invoke<T>(command: string, args: object = {}): Promise<T> {
-    return requests.send<T>(command, args);
-  }
+  const invoke: Invoke = (command, args = {}) => requests.send(command, args);
 
-  function listen<T>(event: string, handler: EventHandler<T>): Unlisten {
+  const listen: Listen = (event, handler) => {
     const unlisten = events.add(event, handler);
     shell().catch((error: unknown) => console.error(`Cannot listen to ${event}:`, error));
     return unlisten;
-  }
+  };
 
   return { invoke, listen, shell };
 }

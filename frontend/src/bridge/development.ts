@@ -9,10 +9,6 @@ import type { ShellServices } from './services';
 /** The event that carries one back-end log line. */
 export const LOG_LINE_EVENT = 'log://line';
 
-export interface LogLinePayload {
-  line: string;
-}
-
 export interface DevelopmentExtras {
   /** The desktop services of the page. */
   services?: () => ShellServices;
@@ -35,7 +31,7 @@ export async function installDevelopmentHooks(
 ): Promise<boolean> {
   const shell = await client.shell();
   if (!shell.developmentBuild) return false;
-  client.listen<LogLinePayload>(LOG_LINE_EVENT, (payload) => console.log(payload.line));
+  client.listen(LOG_LINE_EVENT, (payload) => console.log(payload.line));
   globals.loupewise = {
     invoke: client.invoke,
     listen: client.listen,

@@ -1,12 +1,16 @@
 // The page's only way to the back end: commands (invoke) and events (listen).
-import { createBridgeClient, type EventHandler, type Unlisten } from './client';
+import { createBridgeClient } from './client';
+import type { Invoke } from './commands';
 import { installDevelopmentHooks as installHooks, type DevelopmentGlobals } from './development';
+import type { Listen } from './events';
 import type { ShellServices } from './services';
 import { unavailableServices } from './services-unavailable';
 import { createShellServices, type ShellServicesConnection } from './shell-services';
 import { connectChannel, insideShell, type ShellChannel } from './shell';
 
-export type { EventHandler, Unlisten } from './client';
+export type * from './commands';
+export type * from './events';
+export type { Unlisten } from './messaging';
 export type * from './services';
 
 // One web channel per page, shared by the command bridge and the services;
@@ -36,14 +40,10 @@ const shellServices: ShellServicesConnection | null = insideShell()
   : null;
 
 /** Runs a back-end command; rejects with the command's error value. */
-export function invoke<T>(command: string, args?: object): Promise<T> {
-  return client.invoke<T>(command, args);
-}
+export const invoke: Invoke = (command, ...args) => client.invoke(command, ...args);
 
 /** Subscribes to a back-end event; returns the unsubscribe function. */
-export function listen<T>(event: string, handler: EventHandler<T>): Unlisten {
-  return client.listen(event, handler);
-}
+export const listen: Listen = (event, handler) => client.listen(event, handler);
 
 /** The URL under which the shell serves the local file at `path` (an absolute path). */
 export function assetUrl(path: string): string {

@@ -1,7 +1,9 @@
 // Pieces shared by the command bridge and the desktop services: requests
 // matched to their answers by id, named messages fanned out to listeners,
 // and a connection made once on first use.
-import type { Unlisten } from './client';
+
+/** Stops what a listen() started; calling it again does nothing. */
+export type Unlisten = () => void;
 
 export interface FanOut {
   /** Calls `handler` with the payload of every `name` message from now on. */
@@ -93,6 +95,15 @@ export interface Requests {
 }
 
 const MAX_REQUEST_ID = 0x7fffffff;
+
+/**
+ * A first request id somewhere in the lower half of the id range: a page
+ * that reloads starts far from the ids its previous life may still get
+ * answers for, and has room to count up before wrapping.
+ */
+export function randomRequestId(): number {
+  return 1 + Math.floor(Math.random() * 0x3fffffff);
+}
 
 export function createRequests<O>(
   connected: () => Promise<O>,

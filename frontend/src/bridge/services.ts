@@ -1,6 +1,6 @@
 // The desktop services the page uses directly, besides commands and events.
 // The shell provides them over the bridge; tests provide fakes of this shape.
-import type { Unlisten } from './client';
+import type { Unlisten } from './messaging';
 
 /** A position in physical pixels of the window's web view. */
 export interface PhysicalPosition {

@@ -1,7 +1,7 @@
 // The desktop services over the shell's "services" object: each call gets a
 // request id and its answer comes back through `answered`; notifications
 // (drag and drop, menu activations, update progress) fan out to listeners.
-import type { Unlisten } from './client';
+import type { Unlisten } from './messaging';
 import type {
   DragDropEvent,
   FileStatus,
@@ -10,7 +10,7 @@ import type {
   UpdateInfo,
   UpdateProgress,
 } from './services';
-import { connectOnce, createFanOut, createRequests } from './messaging';
+import { connectOnce, createFanOut, createRequests, randomRequestId } from './messaging';
 import type { ServicesObject } from './shell';
 
 /** The notifications the shell sends, by name. */
@@ -36,10 +36,6 @@ export interface ShellServicesConnection {
    * its answer, rejects with an Error carrying the shell's message.
    */
   call<T>(service: string, args?: object): Promise<T>;
-}
-
-function randomRequestId(): number {
-  return 1 + Math.floor(Math.random() * 0x3fffffff);
 }
 
 /** Builds the services over whatever `connect` yields; connected on first use, retried after a failure. */

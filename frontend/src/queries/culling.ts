@@ -1,7 +1,7 @@
 // The cached reads of the culling workflow: folders, a folder's photo list
 // and rating counts, and a photo's EXIF record.
 import type { QueryObserverOptions } from '@tanstack/react-query';
-import { invoke } from '../bridge';
+import { invoke, type Invoke } from '../bridge';
 import type { ExifMetadata, LibraryFolder, PhotoAsset, RatingCounts } from '../records/library';
 import { NO_COUNTS } from '../records/library';
 import type { CullingFilter } from '../stores/culling';
@@ -15,13 +15,11 @@ export const assetsListKey = (folderId: string | null, filter: CullingFilter) =>
 export const countsKey = (folderId: string | null) => ['assets', 'counts', folderId] as const;
 export const exifKey = (assetId: string | null) => ['assets', 'detail', assetId, 'exif'] as const;
 
-type Invoke = <T>(command: string, args?: object) => Promise<T>;
-
 /** The folder list, most recently added first. */
 export function foldersQuery(run: Invoke = invoke) {
   return {
     queryKey: FOLDERS_KEY,
-    queryFn: () => run<LibraryFolder[]>('list_folders'),
+    queryFn: () => run('list_folders'),
     staleTime: 300_000,
   } satisfies QueryObserverOptions<LibraryFolder[]>;
 }
@@ -30,7 +28,8 @@ export function foldersQuery(run: Invoke = invoke) {
 export function assetsListQuery(folderId: string | null, filter: CullingFilter, run: Invoke = invoke) {
   return {
     queryKey: assetsListKey(folderId, filter),
-    queryFn: () => run<PhotoAsset[]>('get_assets_window', { folderId, filter, offset: 0, limit: LIST_LIMIT }),
+    queryFn: () =>
+      folderId === null ? Promise.resolve([]) : run('get_assets_window', { folderId, filter, offset: 0, limit: LIST_LIMIT }),
     enabled: folderId !== null && filter !== 'client-selected',
     staleTime: 120_000,
   } satisfies QueryObserverOptions<PhotoAsset[]>;
@@ -40,7 +39,7 @@ export function assetsListQuery(folderId: string | null, filter: CullingFilter, 
 export function countsQuery(folderId: string | null, run: Invoke = invoke) {
   return {
     queryKey: countsKey(folderId),
-    queryFn: () => (folderId === null ? Promise.resolve(NO_COUNTS) : run<RatingCounts>('get_rating_counts', { folderId })),
+    queryFn: () => (folderId === null ? Promise.resolve(NO_COUNTS) : run('get_rating_counts', { folderId })),
     enabled: folderId !== null,
     staleTime: 60_000,
   } satisfies QueryObserverOptions<RatingCounts>;
@@ -50,7 +49,7 @@ export function countsQuery(folderId: string | null, run: Invoke = invoke) {
 export function exifQuery(assetId: string | null, run: Invoke = invoke) {
   return {
     queryKey: exifKey(assetId),
-    queryFn: () => run<ExifMetadata>('get_exif_metadata', { assetId }).catch(() => null),
+    queryFn: () => (assetId === null ? Promise.resolve(null) : run('get_exif_metadata', { assetId }).catch(() => null)),
     enabled: assetId !== null,
     staleTime: 300_000,
   } satisfies QueryObserverOptions<ExifMetadata | null>;

@@ -1,13 +1,9 @@
 // The preferences record (AppPreferences) as the read cache holds it.
 import { useQuery } from '@tanstack/react-query';
 import { invoke } from '../bridge';
+import type { AppPreferences } from '../records/settings';
 
-export interface AppPreferences {
-  theme: string;
-  language: string | null;
-  auto_advance_after_rating: boolean;
-  restore_workspace_on_startup: boolean;
-}
+export type { AppPreferences };
 
 /** The cache key of the preferences. */
 export const PREFERENCES_KEY = ['preferences'] as const;
@@ -22,7 +18,7 @@ export const DEFAULT_PREFERENCES: AppPreferences = {
 
 /** Reads the saved preferences; rejects with the back end's error text. */
 export function loadPreferences(): Promise<AppPreferences> {
-  return invoke<AppPreferences>('load_preferences');
+  return invoke('load_preferences');
 }
 
 /** The cached preferences; the defaults when they cannot be loaded. */

@@ -2,22 +2,10 @@
 // built-in defaults used when they cannot be loaded.
 import { useQuery, type QueryObserverOptions } from '@tanstack/react-query';
 import defaultRows from '../../../core/settings/default_shortcuts.json';
-import { invoke } from '../bridge';
+import { invoke, type Invoke } from '../bridge';
+import type { ShortcutBinding } from '../records/settings';
 
-export interface ShortcutBinding {
-  id: string;
-  command_id: string;
-  scope: string;
-  key: string;
-  code: string | null;
-  modifiers_ctrl: boolean;
-  modifiers_alt: boolean;
-  modifiers_shift: boolean;
-  modifiers_meta: boolean;
-  platform: string | null;
-  enabled: boolean;
-  sort_order: number;
-}
+export type { ShortcutBinding };
 
 export const SHORTCUTS_KEY = ['shortcuts', 'bindings'] as const;
 
@@ -62,10 +50,10 @@ export const DEFAULT_BINDINGS: readonly ShortcutBinding[] = (defaultRows as Defa
   .sort(backEndOrder);
 
 /** The cached bindings read; the built-in defaults when they cannot be loaded. */
-export function shortcutsQuery(run: <T>(command: string, args?: object) => Promise<T> = invoke) {
+export function shortcutsQuery(run: Invoke = invoke) {
   return {
     queryKey: SHORTCUTS_KEY,
-    queryFn: () => run<ShortcutBinding[]>('get_shortcut_bindings').catch(() => [...DEFAULT_BINDINGS]),
+    queryFn: () => run('get_shortcut_bindings').catch(() => [...DEFAULT_BINDINGS]),
     staleTime: 300_000,
   } satisfies QueryObserverOptions<ShortcutBinding[]>;
 }

@@ -1,6 +1,6 @@
 // The theme setting: "light", "dark" or "system", kept in the web view's
 // local storage under "ui-theme". The document root carries the class of
-// the look in force (see features/shell/theme.ts).
+// the look in force (see features/frame/theme.ts).
 import { create } from 'zustand';
 
 export const THEMES = ['light', 'dark', 'system'] as const;

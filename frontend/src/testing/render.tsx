@@ -1,4 +1,4 @@
-// Renders a piece of the interface with what the shell puts around it: the
+// Renders a piece of the interface with what the frame puts around it: the
 // string table (English unless told), the tooltip provider and a read cache
 // of its own (a test's own QueryClientProvider inside `ui` takes over).
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
@@ -9,7 +9,7 @@ import { TipProvider } from '../components/Tip';
 import type { Language } from '../i18n/languages';
 import { createStrings } from '../i18n/setup';
 
-export function renderInShell(ui: ReactElement, language: Language = 'en') {
+export function renderWithProviders(ui: ReactElement, language: Language = 'en') {
   const strings = createStrings(language);
   const client = new QueryClient();
   // A wrapper, so that `rerender` keeps the providers.

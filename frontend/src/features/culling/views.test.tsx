@@ -10,7 +10,7 @@ import type { PhotoAsset } from '../../records/library';
 import { cullingStart, useCullingStore } from '../../stores/culling';
 import { UI_START, useUiStore } from '../../stores/ui';
 import { fakeServices } from '../../testing/fakeServices';
-import { renderInShell } from '../../testing/render';
+import { renderWithProviders } from '../../testing/render';
 import { folder, loadList, photo } from '../../testing/records';
 import { DetailView } from './DetailView';
 import { Filmstrip } from './Filmstrip';
@@ -23,7 +23,7 @@ let client: QueryClient;
 const culling = () => useCullingStore.getState();
 
 function draw(ui: ReactElement) {
-  return renderInShell(<QueryClientProvider client={client}>{ui}</QueryClientProvider>);
+  return renderWithProviders(<QueryClientProvider client={client}>{ui}</QueryClientProvider>);
 }
 
 function showList(count: number, index = 0, fields: Partial<PhotoAsset> = {}) {

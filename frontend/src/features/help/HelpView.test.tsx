@@ -4,7 +4,7 @@ import { setServices } from '../../bridge';
 import { unavailableServices } from '../../bridge/services-unavailable';
 import { CONTACT_LINKS } from '../../config/app';
 import { fakeServices, type FakeServices } from '../../testing/fakeServices';
-import { renderInShell } from '../../testing/render';
+import { renderWithProviders } from '../../testing/render';
 import { HelpView } from './HelpView';
 import { swipeStep, turnDeck } from './swipe';
 
@@ -42,7 +42,7 @@ describe('the help view', () => {
     screen.getAllByTestId('stack-card').find((card) => card.dataset.depth === '0')!.textContent ?? '';
 
   it('shows the contact page and opens a card with its configured link', () => {
-    renderInShell(<HelpView />);
+    renderWithProviders(<HelpView />);
     expect(screen.getByRole('heading', { name: 'Contact Us' })).toBeTruthy();
     expect(screen.getByText('Select a card below to open a contact channel.')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: /Website/ }));
@@ -53,14 +53,14 @@ describe('the help view', () => {
     ['en', ['Feature Suggestions', 'Website', 'QQ Group'], 'Visit the Loupewise website for the latest news'],
     ['zh', ['功能建议', '官网', 'QQ群'], '访问 Loupewise 官方网站，了解最新动态'],
   ] as const)('writes the cards in the language in force (%s)', (language, titles, website) => {
-    renderInShell(<HelpView />, language);
+    renderWithProviders(<HelpView />, language);
     const cards = screen.getByTestId('deck-list').querySelectorAll('button');
     expect([...cards].map((card) => card.querySelector('.font-bold')!.textContent)).toEqual(titles);
     expect(cards[1]!.textContent).toContain(website);
   });
 
   it('lays the cards out as a list, a grid or a stack', () => {
-    renderInShell(<HelpView />);
+    renderWithProviders(<HelpView />);
     expect(screen.getByTestId('deck-list')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Grid' }));
     expect(screen.getByTestId('deck-grid')).toBeTruthy();
@@ -71,7 +71,7 @@ describe('the help view', () => {
   });
 
   it('turns the stack with a drag, jumps with the dots, and opens the top card on a plain click', () => {
-    renderInShell(<HelpView />);
+    renderWithProviders(<HelpView />);
     fireEvent.click(screen.getByRole('button', { name: 'Stack' }));
     const top = () => screen.getAllByTestId('stack-card').find((card) => card.dataset.depth === '0')!;
     fireEvent.pointerDown(top(), { clientX: 200, pointerId: 1 });

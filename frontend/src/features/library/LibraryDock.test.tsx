@@ -11,7 +11,7 @@ import { useTaskStore } from '../../stores/tasks';
 import { UI_START, useUiStore } from '../../stores/ui';
 import { fakeServices, type FakeServices } from '../../testing/fakeServices';
 import { folder } from '../../testing/records';
-import { renderInShell } from '../../testing/render';
+import { renderWithProviders } from '../../testing/render';
 import { answerCommands, type Answers } from '../../testing/scriptedCommands';
 import { startWorkspaceRestore } from '../culling/logic/workspace';
 import { FirstRunImport } from './FirstRunImport';
@@ -29,7 +29,7 @@ const sent = (command: string) => vi.mocked(invoke).mock.calls.filter(([name]) =
 function showDock(folders: LibraryFolder[], expanded = true) {
   client.setQueryData(FOLDERS_KEY, folders);
   useUiStore.setState({ leftDockExpanded: expanded });
-  return renderInShell(
+  return renderWithProviders(
     <QueryClientProvider client={client}>
       <LibraryDock />
     </QueryClientProvider>,
@@ -331,7 +331,7 @@ describe('dropping onto the library dock', () => {
 describe('the first-run import in the empty viewer', () => {
   it('is a button that imports the picked folder and opens it', async () => {
     answers.select_library_folder = () => folder('first', { scanStatus: 'idle' });
-    renderInShell(
+    renderWithProviders(
       <QueryClientProvider client={client}>
         <FirstRunImport />
       </QueryClientProvider>,

@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { invoke, services } from '../../bridge';
 import { toast } from '../../components/toast';
 import type { LibraryFolder } from '../../records/library';
-import { errorText } from '../shell/updates';
+import { errorText } from '../../lib/errors';
 import { dragIsOver } from './useDragHighlight';
 import { openImportedFolder } from './useImportFolder';
 
@@ -29,7 +29,7 @@ export async function importDroppedFolders(paths: string[], client: QueryClient,
   for (const path of paths) {
     let folder: LibraryFolder;
     try {
-      folder = await invoke<LibraryFolder>('import_library_folder', { path });
+      folder = await invoke('import_library_folder', { path });
     } catch (error) {
       const text = errorText(error);
       if (!text.startsWith(NOT_A_DIRECTORY)) toast.error(titles.importFailed, { description: text });

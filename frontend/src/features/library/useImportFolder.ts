@@ -9,7 +9,7 @@ import { FOLDERS_KEY } from '../../queries/culling';
 import type { LibraryFolder } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
 import { useTaskStore } from '../../stores/tasks';
-import { errorText } from '../shell/updates';
+import { errorText } from '../../lib/errors';
 
 /** Clicks this soon after an import ended are ignored. */
 export const IMPORT_GUARD_MS = 400;
@@ -20,11 +20,11 @@ const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function pickFolder(): Promise<LibraryFolder | null> {
   try {
-    return await invoke<LibraryFolder | null>('select_library_folder');
+    return await invoke('select_library_folder');
   } catch (error) {
     console.error('The folder picker failed; trying once more:', error);
     await wait(PICKER_RETRY_MS);
-    return invoke<LibraryFolder | null>('select_library_folder');
+    return invoke('select_library_folder');
   }
 }
 

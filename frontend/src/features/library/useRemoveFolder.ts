@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { invoke, services } from '../../bridge';
 import { toast } from '../../components/toast';
 import { useCullingStore } from '../../stores/culling';
-import { errorText } from '../shell/updates';
+import { errorText } from '../../lib/errors';
 
 export interface FolderRef {
   id: string;

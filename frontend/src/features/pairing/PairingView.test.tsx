@@ -4,7 +4,7 @@ import { setServices, type DragDropEvent } from '../../bridge';
 import { unavailableServices } from '../../bridge/services-unavailable';
 import { PAIRING_START, usePairingStore } from '../../stores/pairing';
 import { fakeServices, type FakeServices } from '../../testing/fakeServices';
-import { renderInShell } from '../../testing/render';
+import { renderWithProviders } from '../../testing/render';
 import { PairingView } from './PairingView';
 import { SCAN } from './testing';
 
@@ -23,7 +23,7 @@ const button = (name: string) => screen.getByRole('button', { name }) as HTMLBut
 
 describe('the folder step', () => {
   it('enables matching only with both folders', () => {
-    renderInShell(<PairingView />);
+    renderWithProviders(<PairingView />);
     expect(button('Start matching').disabled).toBe(true);
     act(() => usePairingStore.getState().setFolder('raw', '/shoot/raw'));
     expect(button('Start matching').disabled).toBe(true);
@@ -44,7 +44,7 @@ describe('the folder step', () => {
       return { left, top: 0, right: left + 300, bottom: 200 } as DOMRect;
     });
     vi.stubGlobal('devicePixelRatio', 2);
-    renderInShell(<PairingView />);
+    renderWithProviders(<PairingView />);
     act(() => handler({ type: 'enter', paths: ['/x'], position: { x: 700, y: 100 } }));
     const jpegZone = screen.getByText('JPEG folder').closest('button')!;
     expect(within(jpegZone).getByText('Release to use this folder')).toBeTruthy();
@@ -54,7 +54,7 @@ describe('the folder step', () => {
   });
 
   it('changes the hint with the direction', () => {
-    renderInShell(<PairingView />);
+    renderWithProviders(<PairingView />);
     expect(screen.getByText(/Use JPEGs as reference/)).toBeTruthy();
     fireEvent.click(screen.getByRole('radio', { name: 'RAW → Find JPEG' }));
     expect(screen.getByText(/Use RAWs as reference/)).toBeTruthy();
@@ -65,7 +65,7 @@ describe('the match results', () => {
   function showResults(scan = SCAN, direction: 'jpeg_to_raw' | 'raw_to_jpeg' = 'jpeg_to_raw') {
     usePairingStore.setState({ rawDir: '/raw', jpegDir: '/jpeg', direction });
     usePairingStore.getState().showScan(scan);
-    renderInShell(<PairingView />);
+    renderWithProviders(<PairingView />);
   }
   const rows = () => screen.getAllByRole('row').slice(1);
 
@@ -104,7 +104,7 @@ describe('the copy summary', () => {
   ])('%j shows %s', (counts, heading, partial) => {
     usePairingStore.getState().showScan(SCAN);
     usePairingStore.getState().showCopy({ ...counts, targetDir: '/home/ann/Delivery/' });
-    renderInShell(<PairingView />);
+    renderWithProviders(<PairingView />);
     expect(screen.getByRole('heading', { level: 2 }).textContent).toBe(heading);
     expect(screen.getByText('3 matched files were written to the output folder')).toBeTruthy();
     expect(screen.getByText('Delivery')).toBeTruthy();
@@ -117,7 +117,7 @@ describe('the copy summary', () => {
 
 describe('leaving the workflow', () => {
   it('forgets the view state', () => {
-    const { unmount } = renderInShell(<PairingView />);
+    const { unmount } = renderWithProviders(<PairingView />);
     act(() => usePairingStore.getState().setFolder('raw', '/raw'));
     unmount();
     expect(usePairingStore.getState().rawDir).toBe('');

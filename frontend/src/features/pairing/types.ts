@@ -1,37 +1,8 @@
-// The records of the pair workflow as the back end sends them.
+// The pair workflow's records (kept with the other workflow records) and
+// the view's own states.
+import type { PairStatus } from '../../records/workflows';
 
-/** Which side is the reference: JPEGs looking for RAWs, or RAWs looking for JPEGs. */
-export type PairDirection = 'jpeg_to_raw' | 'raw_to_jpeg';
-
-export type PairStatus = 'matched' | 'missing';
-
-export interface PairMatchItem {
-  stem: string;
-  status: PairStatus;
-  referencePath: string;
-  referenceName: string;
-  /** Absent when missing. */
-  matchPath?: string | null;
-  matchName?: string | null;
-}
-
-export interface PairScanResult {
-  direction: PairDirection;
-  rawDir: string;
-  jpegDir: string;
-  matchedCount: number;
-  missingCount: number;
-  totalReference: number;
-  /** Sorted by stem. */
-  items: PairMatchItem[];
-}
-
-export interface CopyMatchedResult {
-  copied: number;
-  skipped: number;
-  failed: number;
-  targetDir: string;
-}
+export type { CopyMatchedResult, PairDirection, PairMatchItem, PairScanResult, PairStatus } from '../../records/workflows';
 
 /** The two folder drop zones. */
 export type FolderZone = 'raw' | 'jpeg';

@@ -2,15 +2,15 @@
 // files, choosing folders and opening the output folder. Each reads and
 // writes the pairing store; the desktop services, the command bridge, the
 // toasts and the string table come in as `deps` so tests can stand in for them.
-import type { ShellServices } from '../../bridge';
+import type { Invoke, ShellServices } from '../../bridge';
 import { usePairingStore } from '../../stores/pairing';
 import { useTaskStore } from '../../stores/tasks';
-import { errorText } from '../shell/updates';
+import { errorText } from '../../lib/errors';
 import { folderProblem, matchedPaths } from './rules';
-import type { CopyMatchedResult, FolderZone, PairScanResult } from './types';
+import type { FolderZone } from './types';
 
 export interface PairingDeps {
-  invoke<T>(command: string, args?: object): Promise<T>;
+  invoke: Invoke;
   services(): ShellServices;
   toast: {
     success(message: string): unknown;
@@ -57,7 +57,7 @@ export async function startMatching(deps: PairingDeps): Promise<void> {
     total: 0,
   });
   try {
-    const result = await deps.invoke<PairScanResult>('scan_pair_matches', { rawDir, jpegDir, direction });
+    const result = await deps.invoke('scan_pair_matches', { rawDir, jpegDir, direction });
     tasks.updateTask(PAIR_SCAN_TASK, { status: 'completed', processed: 1, total: 1 });
     if (store().session === session) store().showScan(result);
   } catch (error) {
@@ -83,7 +83,7 @@ export async function copyMatched(deps: PairingDeps): Promise<void> {
   if (!targetDir || store().session !== session || store().loading) return;
   store().setLoading(true);
   try {
-    const result = await deps.invoke<CopyMatchedResult>('copy_matched_files', {
+    const result = await deps.invoke('copy_matched_files', {
       filePaths: matchedPaths(scanResult),
       targetDir,
     });

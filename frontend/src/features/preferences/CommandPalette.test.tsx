@@ -7,8 +7,8 @@ import { unavailableServices } from '../../bridge/services-unavailable';
 import { DEFAULT_BINDINGS, SHORTCUTS_KEY } from '../../queries/shortcuts';
 import { fakeServices } from '../../testing/fakeServices';
 import { UI_START, useUiStore } from '../../stores/ui';
-import { renderInShell } from '../../testing/render';
-import { registerShellActions } from '../shell/actions';
+import { renderWithProviders } from '../../testing/render';
+import { registerFrameActions } from '../frame/actions';
 import { CommandPalette } from './CommandPalette';
 
 let unregister: () => void;
@@ -17,7 +17,7 @@ beforeAll(() => {
 });
 beforeEach(() => {
   useUiStore.setState({ ...UI_START, commandPaletteOpen: true });
-  unregister = registerShellActions();
+  unregister = registerFrameActions();
 });
 afterEach(() => {
   unregister();
@@ -33,7 +33,7 @@ const keysOf = (label: string) => {
 
 describe('the command palette', () => {
   it('lists every action under its group until text is typed', () => {
-    renderInShell(<CommandPalette />);
+    renderWithProviders(<CommandPalette />);
     expect(shown()).toEqual([
       'Open Preferences',
       'Check for Updates...',
@@ -84,7 +84,7 @@ describe('the command palette', () => {
     ['Toggle Left Dock', null],
   ])('shows the keys of "%s" in the platform\'s notation: %s', async (label, keys) => {
     setServices(fakeServices());
-    renderInShell(<CommandPalette />);
+    renderWithProviders(<CommandPalette />);
     await waitFor(() => expect(keysOf('Open Preferences')).toBe('Ctrl+,'));
     expect(keysOf(label)).toBe(keys);
   });
@@ -97,7 +97,7 @@ describe('the command palette', () => {
         binding.id === 'rating.keep.1' ? { ...binding, key: 'k', code: 'KeyK' } : binding,
       ),
     );
-    renderInShell(
+    renderWithProviders(
       <QueryClientProvider client={client}>
         <CommandPalette />
       </QueryClientProvider>,
@@ -113,13 +113,13 @@ describe('the command palette', () => {
     ['rating', ['Keep', 'Maybe', 'Reject', 'Clear Rating', 'Undo Rating']],
     ['photo', ['Next Photo', 'Previous Photo', 'First Photo', 'Last Photo', 'Ten Photos Forward', 'Ten Photos Back']],
   ])('narrows to ids or labels containing "%s"', (text, expected) => {
-    renderInShell(<CommandPalette />);
+    renderWithProviders(<CommandPalette />);
     fireEvent.change(input(), { target: { value: text } });
     expect(shown()).toEqual(expected);
   });
 
   it('puts the two toggles under "Navigation" and says when nothing matches', () => {
-    renderInShell(<CommandPalette />);
+    renderWithProviders(<CommandPalette />);
     fireEvent.change(input(), { target: { value: 'toggle' } });
     const groups = screen.getAllByRole('group');
     expect(groups).toHaveLength(1);
@@ -129,7 +129,7 @@ describe('the command palette', () => {
   });
 
   it('runs the highlighted entry on Enter, closes and forgets the text', async () => {
-    const { rerender } = renderInShell(<CommandPalette />);
+    const { rerender } = renderWithProviders(<CommandPalette />);
     fireEvent.change(input(), { target: { value: 'toggle' } });
     fireEvent.keyDown(input(), { key: 'ArrowDown' });
     await act(async () => {
@@ -144,7 +144,7 @@ describe('the command palette', () => {
   });
 
   it('forgets the text when closed by the binding', () => {
-    renderInShell(<CommandPalette />);
+    renderWithProviders(<CommandPalette />);
     fireEvent.change(input(), { target: { value: 'dock' } });
     act(() => useUiStore.getState().toggleCommandPalette());
     act(() => useUiStore.getState().toggleCommandPalette());

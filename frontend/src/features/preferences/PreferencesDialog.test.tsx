@@ -8,7 +8,7 @@ import { PREFERENCES_KEY, type AppPreferences } from '../../queries/preferences'
 import { useThemeStore } from '../../stores/theme';
 import { UI_START, useUiStore } from '../../stores/ui';
 import { fakeServices, type FakeServices } from '../../testing/fakeServices';
-import { renderInShell } from '../../testing/render';
+import { renderWithProviders } from '../../testing/render';
 import { answerCommands, type Answers } from '../../testing/scriptedCommands';
 import { PreferencesDialog } from './PreferencesDialog';
 import { usePreferencesSection } from './sections';
@@ -34,7 +34,7 @@ const sentBesidesSize = () => sent().filter(([command]) => command !== 'get_prev
 function show(section: 'appearance' | 'shortcuts' | 'culling' | 'storage') {
   usePreferencesSection.setState({ section });
   useUiStore.setState({ preferencesOpen: true });
-  const view = renderInShell(
+  const view = renderWithProviders(
     <QueryClientProvider client={client}>
       <PreferencesDialog />
     </QueryClientProvider>,

@@ -2,13 +2,13 @@
 import type { TFunction } from 'i18next';
 import { invoke, services } from '../../bridge';
 import { toast } from '../../components/toast';
-import { errorText } from '../shell/updates';
+import { errorText } from '../../lib/errors';
 
 /** Shows the data directory in the file manager. */
 export async function openDataDirectory(t: TFunction): Promise<void> {
   let path: string;
   try {
-    path = await invoke<string>('get_app_data_path');
+    path = await invoke('get_app_data_path');
   } catch (error) {
     console.error('Cannot read the data directory:', error);
     toast.error(t('toast.error.openDataDir'));
@@ -24,7 +24,7 @@ export async function openDataDirectory(t: TFunction): Promise<void> {
 /** The preview cache's size in bytes; null when it cannot be read. */
 export async function readCacheSize(): Promise<number | null> {
   try {
-    return await invoke<number>('get_preview_cache_size');
+    return await invoke('get_preview_cache_size');
   } catch (error) {
     console.error('Cannot read the preview cache size:', error);
     return null;
@@ -38,7 +38,7 @@ export async function clearCache(t: TFunction): Promise<void> {
     .catch(() => false);
   if (!yes) return;
   try {
-    const count = await invoke<number>('clear_preview_cache');
+    const count = await invoke('clear_preview_cache');
     toast.success(t('toast.cacheCleared', { count }));
   } catch (error) {
     console.error('Cannot clear the preview cache:', error);

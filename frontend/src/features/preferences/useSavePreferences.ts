@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { invoke } from '../../bridge';
 import { toast } from '../../components/toast';
 import { PREFERENCES_KEY, type AppPreferences } from '../../queries/preferences';
-import { errorText } from '../shell/updates';
+import { errorText } from '../../lib/errors';
 
 interface SaveRequest {
   preferences: AppPreferences;
@@ -23,7 +23,7 @@ export function useSavePreferences() {
   const { t } = useTranslation();
   const client = useQueryClient();
   const mutation = useMutation({
-    mutationFn: ({ preferences }: SaveRequest) => invoke<null>('save_preferences', { preferences }),
+    mutationFn: ({ preferences }: SaveRequest) => invoke('save_preferences', { preferences }),
     onSuccess: (_, { preferences, quiet }) => {
       client.setQueryData(PREFERENCES_KEY, preferences);
       if (!quiet) toast.success(t('toast.success.preferencesSaved'));

@@ -6,8 +6,7 @@ import type { LibraryFolder, PhotoAsset } from '../../../records/library';
 import { assetsListQuery, foldersQuery } from '../../../queries/culling';
 import type { CullingState, CullingStore } from '../../../stores/culling';
 import { assetAt, clampIndex, keptIndex, shownDifferently } from './currentAsset';
-
-type Invoke = <T>(command: string, args?: object) => Promise<T>;
+import type { Invoke } from '../../../bridge';
 
 export interface CoordinatorDeps {
   store: CullingStore;

@@ -2,7 +2,7 @@
 // progress become tasks, finished previews are merged into the loaded photos.
 import type { QueryClient } from '@tanstack/react-query';
 import type { TFunction } from 'i18next';
-import type { Unlisten } from '../../../bridge';
+import type { Listen, Unlisten } from '../../../bridge';
 import type { CullingStore, PreviewResult } from '../../../stores/culling';
 import type { Task, TaskState } from '../../../stores/tasks';
 
@@ -10,7 +10,7 @@ export interface EventDeps {
   store: CullingStore;
   tasks: () => TaskState;
   client: QueryClient;
-  listen: <T>(event: string, handler: (payload: T) => void) => Unlisten;
+  listen: Listen;
   toastSuccess: (title: string, description?: string) => void;
   t: TFunction;
   /** Runs `run` soon, once for a burst of events (the next frame in the page). */
@@ -68,7 +68,7 @@ export function listenToCullingEvents({
     progress.clear();
   };
   const stops: Unlisten[] = [
-    listen<{ folder_id: string }>('scan://started', ({ folder_id }) => {
+    listen('scan://started', ({ folder_id }) => {
       applyProgress();
       culling().setIsScanning(true);
       culling().setScanProgress({ processed: 0, total: 0 });
@@ -76,29 +76,23 @@ export function listenToCullingEvents({
       culling().setSkippedUnsupported(0);
       tasks().addTask({ id: folder_id, kind: 'scan', title: t('task.scan'), status: 'running', processed: 0, total: 0 });
     }),
-    listen<{ folder_id: string; processed: number; current_file?: string }>(
-      'scan://progress',
-      ({ folder_id, processed, current_file }) => {
-        if (progress.size === 0) defer(applyProgress);
-        progress.set(folder_id, { processed, currentFile: current_file });
-      },
-    ),
-    listen<{ folder_id: string; total_count: number; skipped_unreadable_names?: number; skipped_unsupported?: number }>(
-      'scan://completed',
-      ({ folder_id, total_count, skipped_unreadable_names, skipped_unsupported }) => {
-        applyProgress();
-        culling().setIsScanning(false);
-        culling().setScanProgress(null);
-        culling().setSkippedUnreadableNames(skipped_unreadable_names ?? 0);
-        culling().setSkippedUnsupported(skipped_unsupported ?? 0);
-        if (culling().activeFolderId === null) culling().setActiveFolderId(folder_id);
-        void client.invalidateQueries({ queryKey: ['folders'] });
-        void client.invalidateQueries({ queryKey: ['assets'] });
-        tasks().updateTask(folder_id, { status: 'completed', processed: total_count, total: total_count });
-        toastSuccess(t('toast.success.scanComplete'), t('toast.success.scanCompleteDesc', { count: total_count }));
-      },
-    ),
-    listen<{ folder_id: string; total: number }>('pipeline://started', ({ folder_id, total }) => {
+    listen('scan://progress', ({ folder_id, processed, current_file }) => {
+      if (progress.size === 0) defer(applyProgress);
+      progress.set(folder_id, { processed, currentFile: current_file });
+    }),
+    listen('scan://completed', ({ folder_id, total_count, skipped_unreadable_names, skipped_unsupported }) => {
+      applyProgress();
+      culling().setIsScanning(false);
+      culling().setScanProgress(null);
+      culling().setSkippedUnreadableNames(skipped_unreadable_names ?? 0);
+      culling().setSkippedUnsupported(skipped_unsupported ?? 0);
+      if (culling().activeFolderId === null) culling().setActiveFolderId(folder_id);
+      void client.invalidateQueries({ queryKey: ['folders'] });
+      void client.invalidateQueries({ queryKey: ['assets'] });
+      tasks().updateTask(folder_id, { status: 'completed', processed: total_count, total: total_count });
+      toastSuccess(t('toast.success.scanComplete'), t('toast.success.scanCompleteDesc', { count: total_count }));
+    }),
+    listen('pipeline://started', ({ folder_id, total }) => {
       tasks().addTask({
         id: `preview-${folder_id}`,
         kind: 'preview',
@@ -108,37 +102,34 @@ export function listenToCullingEvents({
         total,
       });
     }),
-    listen<PipelineProgress>('pipeline://progress', (progress) => {
+    listen('pipeline://progress', (progress) => {
       for (const task of runningPreviews(tasks())) tasks().updateTask(task.id, previewProgress(task, progress));
     }),
-    listen<{ completed: number; total: number }>('pipeline://completed', ({ completed, total }) => {
+    listen('pipeline://completed', ({ completed, total }) => {
       for (const task of runningPreviews(tasks()))
         tasks().updateTask(task.id, { status: 'completed', processed: completed, total: total || completed });
     }),
-    listen<{ asset_id: string; thumbnail_path?: string | null; preview_path?: string | null }>(
-      'preview://ready',
-      ({ asset_id, thumbnail_path, preview_path }) => {
-        if (ready.length === 0) defer(applyReady);
-        const paths = { thumbnailCachePath: thumbnail_path || undefined, previewCachePath: preview_path || undefined };
-        ready.push([asset_id, paths]);
-      },
-    ),
-    listen<{ asset_id: string; error: string }>('preview://failed', ({ asset_id, error }) => {
+    listen('preview://ready', ({ asset_id, thumbnail_path, preview_path }) => {
+      if (ready.length === 0) defer(applyReady);
+      const paths = { thumbnailCachePath: thumbnail_path || undefined, previewCachePath: preview_path || undefined };
+      ready.push([asset_id, paths]);
+    }),
+    listen('preview://failed', ({ asset_id, error }) => {
       applyReady();
       culling().applyPreviewFailed(asset_id, error);
     }),
-    listen<unknown>('preview://cache-cleared', () => {
+    listen('preview://cache-cleared', () => {
       applyReady();
       culling().clearPreviewCaches();
       void client.invalidateQueries({ queryKey: ['assets'] });
     }),
-    listen<{ asset_id: string }>('exif://ready', ({ asset_id }) => {
+    listen('exif://ready', ({ asset_id }) => {
       void client.invalidateQueries({ queryKey: ['assets', 'detail', asset_id, 'exif'] });
     }),
-    listen<{ folder_id: string; copied: number; total: number }>('export://progress', ({ folder_id, copied, total }) => {
+    listen('export://progress', ({ folder_id, copied, total }) => {
       tasks().updateTask(`export-${folder_id}`, { processed: copied, total });
     }),
-    listen<{ folder_id: string; copied: number }>('export://completed', ({ folder_id, copied }) => {
+    listen('export://completed', ({ folder_id, copied }) => {
       tasks().updateTask(`export-${folder_id}`, { status: 'completed', processed: copied, total: copied });
     }),
   ];

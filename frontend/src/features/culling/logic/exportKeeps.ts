@@ -1,8 +1,8 @@
 // The keep export started from the workspace bar.
 import type { TFunction } from 'i18next';
-import type { ShellServices, Unlisten } from '../../../bridge';
+import type { Invoke, Listen, ShellServices } from '../../../bridge';
 import type { TaskState } from '../../../stores/tasks';
-import { errorText } from '../../shell/updates';
+import { errorText } from '../../../lib/errors';
 
 /** What the success toast offers besides its texts. */
 export interface ToastOptions {
@@ -11,17 +11,12 @@ export interface ToastOptions {
 }
 
 export interface ExportDeps {
-  invoke: <T>(command: string, args?: object) => Promise<T>;
-  listen: <T>(event: string, handler: (payload: T) => void) => Unlisten;
+  invoke: Invoke;
+  listen: Listen;
   services: ShellServices;
   tasks: () => TaskState;
   toast: { success: (title: string, options?: ToastOptions) => void; error: (title: string, description: string) => void };
   t: TFunction;
-}
-
-interface ExportCompleted {
-  folder_id: string;
-  already_there?: number;
 }
 
 /**
@@ -36,11 +31,11 @@ export async function exportKeeps(folderId: string, deps: ExportDeps): Promise<v
   const id = `export-${folderId}`;
   deps.tasks().addTask({ id, kind: 'export', title: deps.t('export.keepPhotos'), status: 'running', processed: 0, total: 0 });
   let alreadyThere = 0;
-  const stop = deps.listen<ExportCompleted>('export://completed', (payload) => {
+  const stop = deps.listen('export://completed', (payload) => {
     if (payload.folder_id === folderId) alreadyThere = payload.already_there ?? 0;
   });
   try {
-    const copied = await deps.invoke<number>('export_keep_photos', { folderId, targetDir });
+    const copied = await deps.invoke('export_keep_photos', { folderId, targetDir });
     deps.tasks().updateTask(id, { status: 'completed', processed: copied, total: copied });
     const lines = [deps.t('toast.success.exportTarget', { path: targetDir })];
     if (alreadyThere > 0) lines.push(deps.t('toast.success.exportAlreadyThere', { count: alreadyThere }));

@@ -1,6 +1,6 @@
 import { QueryClient } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { registerShellActions } from '../../shell/actions';
+import { registerFrameActions } from '../../frame/actions';
 import { PREFERENCES_KEY, DEFAULT_PREFERENCES } from '../../../queries/preferences';
 import { DEFAULT_BINDINGS } from '../../../queries/shortcuts';
 import { createCullingStore, type CullingStore } from '../../../stores/culling';
@@ -33,7 +33,7 @@ beforeEach(() => {
   flushRatings.mockReset();
   rescanFolder.mockReset();
   stops = [
-    registerShellActions(),
+    registerFrameActions(),
     registerCullingActions({ store, client, flushRatings, rescanFolder }),
     startKeyboardController({
       bindings: () => DEFAULT_BINDINGS,

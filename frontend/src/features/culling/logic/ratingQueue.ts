@@ -5,9 +5,8 @@
 // written at once.
 import type { QueryClient } from '@tanstack/react-query';
 import type { CullingStore } from '../../../stores/culling';
-import { errorText } from '../../shell/updates';
-
-type Invoke = <T>(command: string, args?: object) => Promise<T>;
+import { errorText } from '../../../lib/errors';
+import type { Invoke } from '../../../bridge';
 
 export interface RatingQueueDeps {
   store: CullingStore;

@@ -2,8 +2,7 @@
 // changes, and brought back once per start.
 import type { CullingFilter, CullingStore } from '../../../stores/culling';
 import { CULLING_FILTERS } from '../../../stores/culling';
-
-type Invoke = <T>(command: string, args?: object) => Promise<T>;
+import type { Invoke } from '../../../bridge';
 
 export const WORKSPACE_FILE = 'culling-session';
 /** Quiet time before the workspace is saved. */
@@ -75,7 +74,7 @@ export function startWorkspaceRestore({ store, invoke, restoreEnabled }: Restore
 
   async function restoreSaved(): Promise<boolean> {
     if (!(await restoreEnabled().catch(() => true))) return false;
-    const saved = readRecord(await invoke<unknown>('load_emergency_data', { filename: WORKSPACE_FILE }).catch(() => null));
+    const saved = readRecord(await invoke('load_emergency_data', { filename: WORKSPACE_FILE }).catch(() => null));
     const state = store.getState();
     if (!saved || !state.folders.some((folder) => folder.id === saved.activeFolderId)) return false;
     if (state.folders.some((folder) => folder.id === state.activeFolderId)) return true;

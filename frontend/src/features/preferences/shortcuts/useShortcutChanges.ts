@@ -4,7 +4,7 @@ import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 import { invoke } from '../../../bridge';
 import { toast } from '../../../components/toast';
-import { errorText } from '../../shell/updates';
+import { errorText } from '../../../lib/errors';
 import { SHORTCUTS_KEY, type ShortcutBinding } from './bindings';
 
 /**
@@ -18,7 +18,7 @@ export function useShortcutChanges() {
   const client = useQueryClient();
   const saving = useMutation({
     mutationFn: async (bindings: ShortcutBinding[]) => {
-      for (const binding of bindings) await invoke<null>('set_shortcut_binding', { binding });
+      for (const binding of bindings) await invoke('set_shortcut_binding', { binding });
     },
     onSuccess: (_, bindings) =>
       client.setQueryData<ShortcutBinding[]>(SHORTCUTS_KEY, (list) =>
@@ -30,7 +30,7 @@ export function useShortcutChanges() {
     },
   });
   const resetting = useMutation({
-    mutationFn: () => invoke<ShortcutBinding[]>('reset_shortcut_bindings'),
+    mutationFn: () => invoke('reset_shortcut_bindings'),
     onSuccess: (list) => {
       client.setQueryData(SHORTCUTS_KEY, list);
       toast.success(t('toast.success.shortcutsReset'));

@@ -4,26 +4,10 @@ import { strings } from '../../../i18n/setup';
 import type { TaskState } from '../../../stores/tasks';
 import { failureText } from '../api/errors';
 import type { ProofingToasts } from '../toasts';
+import type { ExportSelectionResult, SelectionMatchRow } from '../../../records/workflows';
+import type { Invoke } from '../../../bridge';
 
-type Invoke = <T>(command: string, args?: object) => Promise<T>;
-
-/** One requested name and the local file found for it. */
-export interface SelectionMatchRow {
-  requestedFileName: string;
-  stem: string;
-  found: boolean;
-  matchedPath: string | null;
-  matchedFileName: string | null;
-  mediaType: string | null;
-  sizeBytes: number | null;
-}
-
-export interface ExportSelectionResult {
-  copied: number;
-  skipped: number;
-  missing: number;
-  targetDir: string;
-}
+export type { ExportSelectionResult, SelectionMatchRow };
 
 /** A found row with a file to copy. */
 export function exportable(row: SelectionMatchRow): boolean {
@@ -40,7 +24,7 @@ export async function matchClientPicks(
   fileNames: readonly string[],
 ): Promise<{ rows: SelectionMatchRow[]; ticked: Set<number> }> {
   try {
-    const rows = await run<SelectionMatchRow[]>('match_selection_sources', { folderId, fileNames });
+    const rows = await run('match_selection_sources', { folderId, fileNames });
     return { rows, ticked: new Set(rows.flatMap((row, index) => (exportable(row) ? [index] : []))) };
   } catch {
     return { rows: [], ticked: new Set() };
@@ -70,7 +54,7 @@ export async function exportClientPicks(
   const tasks = deps.tasks.getState();
   tasks.addTask({ id: taskId, kind: 'export', title: strings.t('export.clientSelection'), status: 'running', processed: 0, total: sourcePaths.length });
   try {
-    const result = await deps.run<ExportSelectionResult>('export_selection_sources', { sourcePaths, targetDir });
+    const result = await deps.run('export_selection_sources', { sourcePaths, targetDir });
     tasks.updateTask(taskId, { status: 'completed', processed: result.copied });
     deps.toasts.success(strings.t('toast.success.exportComplete', { count: result.copied }), {});
     return true;

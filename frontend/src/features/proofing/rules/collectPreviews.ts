@@ -3,8 +3,7 @@
 // the photo itself when it is a JPEG. Keeps are taken first; a folder whose
 // keeps have no such file falls back to all its photos.
 import type { PhotoAsset } from '../../../records/library';
-
-type Invoke = <T>(command: string, args?: object) => Promise<T>;
+import type { Invoke } from '../../../bridge';
 
 /** A photo and the file its upload is read from. */
 export interface UploadablePreview {
@@ -59,7 +58,7 @@ export async function collectUploadablePreviews(
 
   const read = async (filter: 'keep' | 'all') => {
     try {
-      const assets = await run<PhotoAsset[]>('get_assets_window', { folderId, filter, offset: 0, limit: WINDOW_LIMIT });
+      const assets = await run('get_assets_window', { folderId, filter, offset: 0, limit: WINDOW_LIMIT });
       return assets.map((asset) => withKnownPreviews(asset, loaded()));
     } catch {
       return loadedOfFolder(filter === 'keep');

@@ -3,17 +3,7 @@
 // offer a restart). The texts are fixed English.
 import type { ShellServices, UpdateProgress } from '../../bridge';
 import { toast } from '../../components/toast';
-
-/** The text of an error value for a message or a log line. */
-export function errorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  try {
-    return JSON.stringify(error);
-  } catch {
-    return String(error);
-  }
-}
+import { errorText } from '../../lib/errors';
 
 /** Checks for an update and tells the outcome in a toast; never rejects. */
 export async function checkForUpdatesFromMenu(services: ShellServices): Promise<void> {

@@ -1,4 +1,4 @@
-// The actions of the application shell, shared by the native menu, the
+// The actions of the app's frame, shared by the native menu, the
 // keyboard controller and the command palette.
 import { ACTION } from '../../actions/ids';
 import { registerAction, type Action } from '../../actions/registry';
@@ -9,8 +9,8 @@ import { checkForUpdatesFromMenu } from './updates';
 
 const ui = () => useUiStore.getState();
 
-/** The shell's actions by id. */
-export const SHELL_ACTIONS: Action[] = [
+/** The frame's actions by id. */
+export const FRAME_ACTIONS: Action[] = [
   { id: ACTION.about, run: () => showAbout(services()) },
   { id: ACTION.checkForUpdates, run: () => checkForUpdatesFromMenu(services()) },
   { id: ACTION.openPreferences, run: () => ui().setPreferencesOpen(true) },
@@ -22,8 +22,8 @@ export const SHELL_ACTIONS: Action[] = [
   { id: ACTION.toggleTopMenuPin, run: () => ui().toggleTopMenuPin() },
 ];
 
-/** Registers the shell's actions; returns the function that removes them. */
-export function registerShellActions(): () => void {
-  const removers = SHELL_ACTIONS.map(registerAction);
+/** Registers the frame's actions; returns the function that removes them. */
+export function registerFrameActions(): () => void {
+  const removers = FRAME_ACTIONS.map(registerAction);
   return () => removers.forEach((remove) => remove());
 }

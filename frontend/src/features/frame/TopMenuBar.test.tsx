@@ -5,7 +5,7 @@ import { unavailableServices } from '../../bridge/services-unavailable';
 import { useThemeStore } from '../../stores/theme';
 import { UI_START, useUiStore } from '../../stores/ui';
 import { fakeServices, type FakeServices } from '../../testing/fakeServices';
-import { renderInShell } from '../../testing/render';
+import { renderWithProviders } from '../../testing/render';
 import { TOP_BAR_HINT_KEY } from './TopBarHint';
 import { TopMenuBar } from './TopMenuBar';
 import { TOP_BAR_HIDE_DELAY_MS, useTopBarVisibility } from './useTopBarVisibility';
@@ -65,13 +65,13 @@ describe('the hint at the hidden top bar', () => {
     ['the bar has been shown', () => fireEvent.pointerEnter(screen.getByTestId('top-trigger'))],
     ['the bar is pinned', () => act(() => useUiStore.getState().toggleTopMenuPin())],
   ])('shows on first start until %s, and never again', (_, end) => {
-    const first = renderInShell(<TopMenuBar />);
+    const first = renderWithProviders(<TopMenuBar />);
     expect(hint()!.textContent).toContain('The top bar is hidden.');
     end();
     expect(hint()).toBeNull();
     first.unmount();
     act(() => useUiStore.setState(UI_START));
-    renderInShell(<TopMenuBar />);
+    renderWithProviders(<TopMenuBar />);
     expect(hint()).toBeNull();
     expect(localStorage.getItem(TOP_BAR_HINT_KEY)).toBe('1');
   });
@@ -82,7 +82,7 @@ describe('the top menu bar', () => {
 
   it('slides in over the trigger strip and out after the pointer leaves', () => {
     vi.useFakeTimers();
-    renderInShell(<TopMenuBar />);
+    renderWithProviders(<TopMenuBar />);
     expect(bar().dataset.visible).toBe('false');
     fireEvent.pointerEnter(screen.getByTestId('top-trigger'));
     expect(bar().dataset.visible).toBe('true');
@@ -92,13 +92,13 @@ describe('the top menu bar', () => {
   });
 
   it('is shown while pinned', () => {
-    renderInShell(<TopMenuBar />);
+    renderWithProviders(<TopMenuBar />);
     act(() => useUiStore.getState().toggleTopMenuPin());
     expect(bar().dataset.visible).toBe('true');
   });
 
   it('cycles the theme and names the next one in its tooltip', () => {
-    renderInShell(<TopMenuBar />);
+    renderWithProviders(<TopMenuBar />);
     const seen: string[] = [];
     for (let i = 0; i < 3; i++) {
       const button = screen.getByTestId('theme-button');
@@ -110,7 +110,7 @@ describe('the top menu bar', () => {
   });
 
   it('switches the workflow with the pills, in the language in force', async () => {
-    const { strings } = renderInShell(<TopMenuBar />);
+    const { strings } = renderWithProviders(<TopMenuBar />);
     fireEvent.click(screen.getByRole('button', { name: 'Help' }));
     expect(useUiStore.getState().activeWorkflow).toBe('help');
     expect(screen.getByRole('button', { name: 'Help' }).getAttribute('aria-pressed')).toBe('true');
@@ -121,7 +121,7 @@ describe('the top menu bar', () => {
 
   it('collapses the switcher labels 90 ms after pointer and focus leave, and expands them on hover', () => {
     vi.useFakeTimers();
-    renderInShell(<TopMenuBar />);
+    renderWithProviders(<TopMenuBar />);
     const switcher = screen.getByTestId('workflow-switcher');
     expect(switcher.dataset.expanded).toBe('true');
     fireEvent.pointerEnter(switcher);
@@ -140,7 +140,7 @@ describe('the top menu bar', () => {
   });
 
   it('pins, opens the preferences and drives the window', () => {
-    renderInShell(<TopMenuBar />);
+    renderWithProviders(<TopMenuBar />);
     fireEvent.click(screen.getByTestId('pin-button'));
     expect(useUiStore.getState().topMenuPinned).toBe(true);
     fireEvent.click(screen.getByRole('button', { name: 'Preferences' }));
@@ -154,7 +154,7 @@ describe('the top menu bar', () => {
   });
 
   it('moves the window from the bar and the strip but not from its controls', () => {
-    renderInShell(<TopMenuBar />);
+    renderWithProviders(<TopMenuBar />);
     fireEvent.mouseDown(bar(), { button: 0 });
     fireEvent.mouseDown(screen.getByTestId('top-trigger'), { button: 0 });
     fireEvent.mouseDown(bar(), { button: 2 });

@@ -1,13 +1,10 @@
 // The crash record written when a view fails to draw, and the texts of the
 // emergency-data errors.
 import type { ErrorInfo } from 'react';
+import type { Invoke } from '../../bridge';
+import type { RecoveryError } from '../../records/settings';
 
-/** An emergency-data error as the back end sends it. */
-export interface RecoveryError {
-  type: string;
-  message?: string;
-  max_bytes?: number;
-}
+export type { RecoveryError };
 
 /** The text of an emergency-data error, for the log and for errors thrown to callers. */
 export function recoveryErrorText(error: unknown): string {
@@ -60,7 +57,7 @@ export function crashRecord(error: unknown, info: Pick<ErrorInfo, 'componentStac
  * rejects: a failure to save is logged with the error's text.
  */
 export async function saveCrashRecord(
-  invoke: (command: string, args: object) => Promise<unknown>,
+  invoke: Invoke,
   error: unknown,
   info: Pick<ErrorInfo, 'componentStack'> | null,
   setting: CrashSetting = { now: Date.now(), url: location.href, userAgent: navigator.userAgent },

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { findAction } from '../../actions/registry';
 import type { MenuItem } from '../../bridge';
 import { createStrings } from '../../i18n/setup';
-import { SHELL_ACTIONS, registerShellActions } from './actions';
+import { FRAME_ACTIONS, registerFrameActions } from './actions';
 import { describeMenu } from './menu';
 
 const en = createStrings('en');
@@ -51,12 +51,12 @@ describe('the application menu', () => {
   });
 
   it('names only actions the shell registers', () => {
-    const remove = registerShellActions();
+    const remove = registerFrameActions();
     const ids = describeMenu(en.t.bind(en))
       .submenus.flatMap((submenu) => submenu.items)
       .flatMap((item) => (item.kind === 'action' ? [item.id] : []));
     for (const id of ids) expect(findAction(id), id).toBeDefined();
     remove();
-    expect(findAction(SHELL_ACTIONS[0]!.id)).toBeUndefined();
+    expect(findAction(FRAME_ACTIONS[0]!.id)).toBeUndefined();
   });
 });

@@ -3,7 +3,7 @@
 // files; the update check five seconds later. Each branch fails on its own
 // without stopping the others.
 import type { QueryClient } from '@tanstack/react-query';
-import type { ShellServices } from '../../bridge';
+import type { Invoke, ShellServices } from '../../bridge';
 import { STARTUP_UPDATE_DELAY_MS } from '../../config/app';
 import { resolveLanguage } from '../../i18n/languages';
 import { changeLanguage, type Strings } from '../../i18n/setup';
@@ -13,7 +13,7 @@ import { installMenu } from './menu';
 import { checkForUpdatesAtStartup } from './updates';
 
 export interface StartupContext {
-  invoke: <T>(command: string, args?: object) => Promise<T>;
+  invoke: Invoke;
   /** The desktop services, asked at each use: the shell may provide them after the page started. */
   services: () => ShellServices;
   strings: Strings;
@@ -31,7 +31,7 @@ export function startFrontEnd({ invoke, services, strings, queryClient }: Startu
   void (async () => {
     let preferences: AppPreferences | null = null;
     try {
-      preferences = await invoke<AppPreferences>('load_preferences');
+      preferences = await invoke('load_preferences');
       queryClient.setQueryData(PREFERENCES_KEY, preferences);
     } catch (error) {
       console.error('Cannot load the preferences:', error);
@@ -49,7 +49,7 @@ export function startFrontEnd({ invoke, services, strings, queryClient }: Startu
     stopMenu = installMenu(services(), strings);
   })();
 
-  invoke<number>('cleanup_old_recovery_files').catch((error: unknown) =>
+  invoke('cleanup_old_recovery_files').catch((error: unknown) =>
     console.error('Cannot remove old recovery files:', error),
   );
 

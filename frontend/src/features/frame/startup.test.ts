@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { registerAction } from '../../actions/registry';
-import type { MenuDescription } from '../../bridge';
+import type { Invoke, MenuDescription } from '../../bridge';
 import { createStrings } from '../../i18n/setup';
 import { createQueryClient } from '../../queries/client';
 import { PREFERENCES_KEY, type AppPreferences } from '../../queries/preferences';
@@ -21,7 +21,7 @@ function backEnd(loaded: AppPreferences | Error) {
     }
     if (command === 'cleanup_old_recovery_files') return 0;
     throw `unexpected ${command}`;
-  }) as unknown as <T>(command: string) => Promise<T>;
+  }) as unknown as Invoke;
 }
 
 function start(loaded: AppPreferences | Error, services = fakeServices()) {
@@ -129,7 +129,7 @@ describe('start-up', () => {
     const invoke = vi.fn(async (command: string) => {
       if (command === 'cleanup_old_recovery_files') throw { type: 'IoError', message: 'denied' };
       return preferences();
-    }) as unknown as <T>(command: string) => Promise<T>;
+    }) as unknown as Invoke;
     const services = fakeServices();
     const stop = startFrontEnd({
       invoke,

@@ -1,10 +1,10 @@
 // Cancelling a task from the task center: the task is marked cancelled at
 // once, and a folder scan is also stopped in the back end.
-import { invoke as bridgeInvoke } from '../../bridge';
+import { invoke as bridgeInvoke, type Invoke } from '../../bridge';
 import { useTaskStore, type Task } from '../../stores/tasks';
 
 /** Marks `task` cancelled; for a scan (whose id is the folder id) also sends `cancel_folder_scan`. */
-export function cancelTask(task: Task, invoke: <T>(command: string, args?: object) => Promise<T> = bridgeInvoke): void {
+export function cancelTask(task: Task, invoke: Invoke = bridgeInvoke): void {
   useTaskStore.getState().updateTask(task.id, { status: 'cancelled' });
   if (task.kind !== 'scan') return;
   invoke('cancel_folder_scan', { folderId: task.id }).catch((error: unknown) =>

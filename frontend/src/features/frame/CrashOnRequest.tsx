@@ -21,10 +21,10 @@ export function CrashOnRequest() {
   return null;
 }
 
-export type ShellDebugGlobals = { loupewiseDebug?: { crash(message?: string): void } };
+export type CrashRequestGlobals = { loupewiseDebug?: { crash(message?: string): void } };
 
 /** Exposes `window.loupewiseDebug.crash(message)` (development builds call this). */
-export function installShellDebugHooks(globals: ShellDebugGlobals = globalThis as ShellDebugGlobals): void {
+export function installCrashRequestHook(globals: CrashRequestGlobals = globalThis as CrashRequestGlobals): void {
   globals.loupewiseDebug = {
     crash: (message = 'Rendering failure requested for testing') => useCrashRequest.getState().request(message),
   };

@@ -1,6 +1,8 @@
 // The root of the front end: the error guard, inside it the theme, the read
 // cache and the string table, inside those the main layout and the toasts.
-// Mounting it starts the start-up sequence; unmounting stops it.
+// Mounting it starts the start-up sequence; unmounting stops it. This folder
+// is the page's frame (what holds the views together); "shell" always means
+// the Qt desktop program around the page.
 import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
 import { I18nextProvider } from 'react-i18next';
@@ -9,7 +11,7 @@ import { AppToaster } from '../../components/toast';
 import { TipProvider } from '../../components/Tip';
 import { strings as defaultStrings, type Strings } from '../../i18n/setup';
 import { createQueryClient } from '../../queries/client';
-import { registerShellActions } from './actions';
+import { registerFrameActions } from './actions';
 import { CrashOnRequest, useCrashRequest } from './CrashOnRequest';
 import { ErrorGuard } from './ErrorGuard';
 import { MainLayout } from './MainLayout';
@@ -41,7 +43,7 @@ export function App({ strings = defaultStrings, queryClient: given }: AppProps) 
   const [queryClient] = useState(() => given ?? createQueryClient());
 
   useEffect(() => {
-    const removeActions = registerShellActions();
+    const removeActions = registerFrameActions();
     const stop = startFrontEnd({ invoke, services, strings, queryClient });
     return () => {
       stop();

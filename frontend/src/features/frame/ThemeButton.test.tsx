@@ -5,7 +5,7 @@ import { invoke } from '../../bridge';
 import { toast } from '../../components/toast';
 import { PREFERENCES_KEY, type AppPreferences } from '../../queries/preferences';
 import { useThemeStore } from '../../stores/theme';
-import { renderInShell } from '../../testing/render';
+import { renderWithProviders } from '../../testing/render';
 import { answerCommands, type Answers } from '../../testing/scriptedCommands';
 import { ThemeButton } from './TopBarButtons';
 
@@ -24,7 +24,7 @@ let answers: Answers;
 const sent = () => vi.mocked(invoke).mock.calls.map(([command, args]) => [command, args]);
 
 function draw() {
-  renderInShell(
+  renderWithProviders(
     <QueryClientProvider client={client}>
       <ThemeButton />
     </QueryClientProvider>,

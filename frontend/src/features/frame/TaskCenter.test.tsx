@@ -2,7 +2,7 @@ import { act, fireEvent, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { useTaskStore, type Task } from '../../stores/tasks';
 import { UI_START, useUiStore } from '../../stores/ui';
-import { renderInShell } from '../../testing/render';
+import { renderWithProviders } from '../../testing/render';
 import { TopMenuBar } from './TopMenuBar';
 
 function task(id: string, fields: Partial<Task> = {}): Task {
@@ -21,7 +21,7 @@ function openTaskCenter() {
 
 describe('the task center', () => {
   it('says "No tasks" when the store is empty, and shows no badge', () => {
-    renderInShell(<TopMenuBar />);
+    renderWithProviders(<TopMenuBar />);
     expect(screen.queryByTestId('task-badge')).toBeNull();
     expect(within(openTaskCenter()).getByText('No tasks')).toBeTruthy();
   });
@@ -34,7 +34,7 @@ describe('the task center', () => {
         task('export-f1', { kind: 'export', title: 'Export keeps', status: 'completed', processed: 4, total: 4 }),
       ],
     });
-    renderInShell(<TopMenuBar />);
+    renderWithProviders(<TopMenuBar />);
     expect(screen.getByTestId('task-badge').textContent).toBe('2');
     const center = openTaskCenter();
     expect(within(center).getByText('Active (2)')).toBeTruthy();
@@ -50,7 +50,7 @@ describe('the task center', () => {
   });
 
   it('keeps the bar shown while it is open', () => {
-    renderInShell(<TopMenuBar />);
+    renderWithProviders(<TopMenuBar />);
     openTaskCenter();
     fireEvent.pointerLeave(screen.getByTestId('top-menu-bar'));
     expect(screen.getByTestId('top-menu-bar').dataset.visible).toBe('true');
@@ -66,7 +66,7 @@ describe('the task center', () => {
         }),
       ),
     });
-    renderInShell(<TopMenuBar />);
+    renderWithProviders(<TopMenuBar />);
     const recent = within(openTaskCenter()).getAllByTestId('recent-task');
     expect(recent.map((row) => within(row).getByText(/^Task /).textContent)).toEqual([
       'Task f',
@@ -80,7 +80,7 @@ describe('the task center', () => {
 
   it('cancels a running task without removing it, and dismisses a finished one', () => {
     useTaskStore.setState({ tasks: [task('f1'), task('f2', { status: 'completed', title: 'Done' })] });
-    renderInShell(<TopMenuBar />);
+    renderWithProviders(<TopMenuBar />);
     const center = openTaskCenter();
     fireEvent.click(within(within(center).getByTestId('active-task')).getByRole('button', { name: 'Cancel' }));
     expect(useTaskStore.getState().tasks.map((t) => [t.id, t.status])).toEqual([
@@ -98,7 +98,7 @@ describe('the task center', () => {
 
   it('redraws in Chinese after a language change', async () => {
     useTaskStore.setState({ tasks: [task('f1')] });
-    const { strings } = renderInShell(<TopMenuBar />);
+    const { strings } = renderWithProviders(<TopMenuBar />);
     const center = openTaskCenter();
     await act(() => strings.changeLanguage('zh'));
     expect(within(center).getByText('任务中心')).toBeTruthy();

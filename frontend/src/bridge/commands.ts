@@ -1,0 +1,94 @@
+// Every command of the back end with its arguments, its answer and its error
+// value, so that a call names a real command, passes the keys the back end
+// decodes and reads the answer as it comes. The back end's command table
+// lists the same names (a test compares the two).
+import type { ExifMetadata, LibraryFolder, PhotoAsset, RatingCounts, RatingTag } from '../records/library';
+import type { AppPreferences, RecoveryError, ShortcutBinding } from '../records/settings';
+import type {
+  CopyMatchedResult,
+  ExportSelectionResult,
+  PairDirection,
+  PairScanResult,
+  SelectionMatchRow,
+} from '../records/workflows';
+
+/** The arguments of a command that takes none. */
+export type NoArgs = Record<string, never>;
+
+/** One command: the arguments object, the success value and the error value it rejects with. */
+interface Command<Args, Answer, Failure = string> {
+  args: Args;
+  answer: Answer;
+  error: Failure;
+}
+
+type FolderArgs = { folderId: string };
+type AssetArgs = { assetId: string };
+type PathArgs = { path: string };
+
+export interface Commands {
+  load_preferences: Command<NoArgs, AppPreferences>;
+  save_preferences: Command<{ preferences: AppPreferences }, null>;
+  get_shortcut_bindings: Command<NoArgs, ShortcutBinding[]>;
+  set_shortcut_binding: Command<{ binding: ShortcutBinding }, null>;
+  reset_shortcut_bindings: Command<NoArgs, ShortcutBinding[]>;
+  send_native_notification: Command<{ title: string; body?: string | null }, null>;
+  save_emergency_data: Command<{ filename: string; data: unknown }, null, RecoveryError>;
+  /** Answers the JSON value saved under the name. */
+  load_emergency_data: Command<{ filename: string }, unknown, RecoveryError>;
+  /** Answers how many files were removed. */
+  cleanup_old_recovery_files: Command<NoArgs, number, RecoveryError>;
+  /** Answers null when the user cancelled the dialog. */
+  select_library_folder: Command<NoArgs, LibraryFolder | null>;
+  import_library_folder: Command<PathArgs, LibraryFolder>;
+  start_folder_scan: Command<FolderArgs, null>;
+  cancel_folder_scan: Command<FolderArgs, null>;
+  list_folders: Command<NoArgs, LibraryFolder[]>;
+  get_assets_window: Command<{ folderId: string; filter: string; offset: number; limit: number }, PhotoAsset[]>;
+  get_rating_counts: Command<FolderArgs, RatingCounts>;
+  remove_folder_from_library: Command<FolderArgs, null>;
+  get_asset_detail: Command<AssetArgs, PhotoAsset>;
+  get_exif_metadata: Command<AssetArgs, ExifMetadata>;
+  open_folder: Command<FolderArgs, null>;
+  set_asset_rating: Command<{ assetId: string; ratingTag: RatingTag }, null>;
+  /** `ratings` holds [asset id, rating] pairs. */
+  set_asset_ratings_batch: Command<{ ratings: [string, RatingTag][] }, null>;
+  start_preview_processing: Command<FolderArgs, null>;
+  /** Answers how many results were written. */
+  flush_preview_results: Command<NoArgs, number>;
+  prioritize_preview: Command<{ assetId: string; priority: number }, null>;
+  /** Answers how many cache files were removed. */
+  clear_preview_cache: Command<NoArgs, number>;
+  /** Answers the bytes the preview cache's files take. */
+  get_preview_cache_size: Command<NoArgs, number>;
+  get_app_data_path: Command<NoArgs, string>;
+  /** Answers the path of the copy. */
+  backup_database: Command<NoArgs, string>;
+  /** Answers how many files were copied. */
+  export_keep_photos: Command<{ folderId: string; targetDir: string }, number>;
+  reveal_in_file_manager: Command<PathArgs, null>;
+  match_selection_sources: Command<{ folderId: string | null; fileNames: readonly string[] }, SelectionMatchRow[]>;
+  export_selection_sources: Command<{ sourcePaths: readonly string[]; targetDir: string }, ExportSelectionResult>;
+  scan_pair_matches: Command<{ rawDir: string; jpegDir: string; direction: PairDirection }, PairScanResult>;
+  copy_matched_files: Command<{ filePaths: readonly string[]; targetDir: string }, CopyMatchedResult>;
+}
+
+export type CommandName = keyof Commands;
+export type CommandArgs<C extends CommandName> = Commands[C]['args'];
+export type CommandAnswer<C extends CommandName> = Commands[C]['answer'];
+/** What the promise of `invoke(C)` rejects with when the command fails (an Error when it could not run). */
+export type CommandError<C extends CommandName> = Commands[C]['error'];
+
+/** The arguments after the command's name: optional for a command that takes none. */
+export type ArgsOf<C extends CommandName> = C extends CommandName
+  ? CommandArgs<C> extends NoArgs
+    ? [args?: NoArgs]
+    : [args: CommandArgs<C>]
+  : never;
+
+/**
+ * Runs a back-end command. Resolves with its success value; rejects with its
+ * error value as the back end sent it, or with an Error when the request
+ * could not be sent or the answer could not be read.
+ */
+export type Invoke = <C extends CommandName>(command: C, ...args: ArgsOf<C>) => Promise<CommandAnswer<C>>;

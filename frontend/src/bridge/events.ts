@@ -1,0 +1,49 @@
+// Every event the back end raises, with its payload (snake_case keys), so
+// that a listener names a real event and reads the payload as it comes.
+import type { Unlisten } from './messaging';
+
+interface ExportCounts {
+  /** "selection" for a client's selection. */
+  folder_id: string;
+  copied: number;
+  skipped: number;
+  already_there: number;
+  total: number;
+}
+
+export interface Events {
+  'scan://started': { folder_id: string };
+  /** Every ten files. */
+  'scan://progress': { folder_id: string; processed: number; current_file: string };
+  'scan://completed': {
+    folder_id: string;
+    total_count: number;
+    raw_count: number;
+    jpeg_count: number;
+    skipped_unreadable_names: number;
+    skipped_unsupported: number;
+  };
+  'pipeline://started': { folder_id: string; total: number };
+  'pipeline://progress': { completed: number; pending: number; total: number };
+  'pipeline://completed': { completed: number; total: number };
+  'preview://ready': { asset_id: string; thumbnail_path: string; preview_path: string };
+  'preview://failed': { asset_id: string; error: string };
+  'exif://ready': { asset_id: string };
+  'preview://cache-cleared': { cleared: number };
+  'export://progress': ExportCounts;
+  /** `missing` only for a client's selection. */
+  'export://completed': ExportCounts & { target_dir: string; missing?: number };
+  /** A line of the back end's log, in development builds only. */
+  'log://line': { line: string };
+}
+
+export type EventName = keyof Events;
+export type EventPayload<E extends EventName> = Events[E];
+export type EventHandler<T> = (payload: T) => void;
+
+/**
+ * Calls `handler` with the payload of every `event` from now on, in the
+ * order the back end emitted them. The returned function stops it; calling
+ * it again does nothing.
+ */
+export type Listen = <E extends EventName>(event: E, handler: EventHandler<EventPayload<E>>) => Unlisten;

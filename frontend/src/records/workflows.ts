@@ -1,0 +1,53 @@
+// The records of the file workflows as the back end sends them: the RAW/JPEG
+// pair scan and copy, and the matching and export of a client's selection.
+
+/** Which side is the reference: JPEGs looking for RAWs, or RAWs looking for JPEGs. */
+export type PairDirection = 'jpeg_to_raw' | 'raw_to_jpeg';
+
+export type PairStatus = 'matched' | 'missing';
+
+export interface PairMatchItem {
+  stem: string;
+  status: PairStatus;
+  referencePath: string;
+  referenceName: string;
+  /** Absent when missing. */
+  matchPath?: string | null;
+  matchName?: string | null;
+}
+
+export interface PairScanResult {
+  direction: PairDirection;
+  rawDir: string;
+  jpegDir: string;
+  matchedCount: number;
+  missingCount: number;
+  totalReference: number;
+  /** Sorted by stem. */
+  items: PairMatchItem[];
+}
+
+export interface CopyMatchedResult {
+  copied: number;
+  skipped: number;
+  failed: number;
+  targetDir: string;
+}
+
+/** One requested name and the local file found for it. */
+export interface SelectionMatchRow {
+  requestedFileName: string;
+  stem: string;
+  found: boolean;
+  matchedPath: string | null;
+  matchedFileName: string | null;
+  mediaType: string | null;
+  sizeBytes: number | null;
+}
+
+export interface ExportSelectionResult {
+  copied: number;
+  skipped: number;
+  missing: number;
+  targetDir: string;
+}
