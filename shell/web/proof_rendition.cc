@@ -59,7 +59,19 @@ ProofRenderer::ProofRenderer(ProofSourceLookup lookup) : lookup_(std::move(looku
 std::expected<std::string, std::string> ProofRenderer::render(const ProofRequest& request) {
   auto picture = picture_for(request);
   if (!picture) return std::unexpected(picture.error());
-  return encode_jpeg(**picture, request.quality);
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& cached : recent_)
+      if (cached.picture == *picture)
+        if (auto found = cached.encoded.find(request.quality); found != cached.encoded.end()) return *found->second;
+  }
+  auto encoded = encode_jpeg(**picture, request.quality);
+  if (!encoded) return encoded;
+  auto kept = std::make_shared<const std::string>(*encoded);
+  std::lock_guard lock(mutex_);
+  for (auto& cached : recent_)
+    if (cached.picture == *picture) cached.encoded.emplace(request.quality, std::move(kept));
+  return encoded;
 }
 
 std::expected<std::shared_ptr<const Picture>, std::string> ProofRenderer::picture_for(const ProofRequest& request) {
@@ -82,7 +94,7 @@ std::expected<std::shared_ptr<const Picture>, std::string> ProofRenderer::pictur
   if (!decoded) return std::unexpected("The photo's preview is not a usable JPEG: " + decoded.error());
   auto picture = std::make_shared<const Picture>(std::move(*decoded));
   std::lock_guard lock(mutex_);
-  recent_.push_front({request.asset_id, request.max_long_side, picture});
+  recent_.push_front({request.asset_id, request.max_long_side, picture, {}});
   if (recent_.size() > kRecentPictures) recent_.pop_back();
   return picture;
 }

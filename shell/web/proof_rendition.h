@@ -11,6 +11,7 @@
 #include <expected>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,7 +36,8 @@ struct ProofRequest {
 std::optional<std::expected<ProofRequest, std::string>> proof_request_of(const QUrl& url);
 
 // Makes proofs. The pictures of the last few (asset, size) pairs are kept
-// decoded, since one upload asks for the same size at several qualities.
+// decoded, with the proofs made of them, since one upload asks for the same
+// size at several qualities, some of them more than once.
 // Safe to call from several threads.
 class ProofRenderer {
  public:
@@ -49,6 +51,7 @@ class ProofRenderer {
     std::string asset_id;
     int max_long_side = 0;
     std::shared_ptr<const Picture> picture;
+    std::map<int, std::shared_ptr<const std::string>> encoded;  // by quality
   };
   std::expected<std::shared_ptr<const Picture>, std::string> picture_for(const ProofRequest& request);
 
