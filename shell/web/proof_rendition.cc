@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "preview/exif_thumbnail.h"
 
@@ -30,8 +29,9 @@ std::expected<std::string, std::string> read_whole(const std::string& path) {
   if (error) return std::unexpected("The photo's preview file cannot be read: " + error.message());
   if (size > kLargestSource) return std::unexpected("The photo's preview file is too large to be a preview");
   std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) return std::unexpected("The photo's preview file cannot be read");
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+    return std::unexpected("The photo's preview file cannot be read");
   return bytes;
 }
 
