@@ -6,6 +6,8 @@ import type {
   DragDropEvent,
   FileStatus,
   MenuDescription,
+  ProofingAccessToken,
+  ProofingAccountInfo,
   ShellServices,
   UpdateInfo,
   UpdateProgress,
@@ -19,6 +21,7 @@ export const NOTIFICATIONS = {
   menuAction: 'menu.action',
   updateProgress: 'updater.progress',
   windowClosing: 'window.closing',
+  proofingAccountChanged: 'proofing.accountChanged',
 } as const;
 
 export interface ShellServicesOptions {
@@ -36,6 +39,16 @@ export interface ShellServicesConnection {
    * its answer, rejects with an Error carrying the shell's message.
    */
   call<T>(service: string, args?: object): Promise<T>;
+}
+
+/** The Error of a failed call: the shell's message, with the fields of a detailed failure (e.g. `status`). */
+function failure(value: unknown, text: string): Error {
+  if (typeof value === 'string') return new Error(value);
+  if (typeof value === 'object' && value !== null && typeof (value as { message?: unknown }).message === 'string') {
+    const { message, ...details } = value as { message: string };
+    return Object.assign(new Error(message), details);
+  }
+  return new Error(text);
 }
 
 /** Builds the services over whatever `connect` yields; connected on first use, retried after a failure. */
@@ -61,7 +74,7 @@ export function createShellServices(
       return;
     }
     if (ok) request.resolve(value);
-    else request.reject(new Error(typeof value === 'string' ? value : text));
+    else request.reject(failure(value, text));
   }
 
   const connected = connectOnce(connect, (object) => {
@@ -145,6 +158,15 @@ export function createShellServices(
         done.then(stop, stop);
         return done;
       },
+    },
+    proofing: {
+      account: () => call<ProofingAccountInfo>('proofing.account'),
+      setBaseUrl: (url) => call<unknown>('proofing.setBaseUrl', { url }).then(none),
+      signIn: (email, password) => call<{ email: string }>('proofing.signIn', { email, password }),
+      signOut: () => call<unknown>('proofing.signOut').then(none),
+      accessToken: () => call<ProofingAccessToken | null>('proofing.accessToken'),
+      refreshAccessToken: () => call<ProofingAccessToken>('proofing.refreshAccessToken'),
+      onAccountChanged: (handler) => subscribe<ProofingAccountInfo>(NOTIFICATIONS.proofingAccountChanged, handler),
     },
   };
 
