@@ -31,7 +31,6 @@
 #include "termination.h"
 #include "updater/update_settings.h"
 #include "updater/updater.h"
-#include "web/close_flush.h"
 #include "web/proof_rendition.h"
 #include "web/proof_source.h"
 #include "web/url_schemes.h"
@@ -139,8 +138,7 @@ Ending run(int& argc, char** argv) {
                    [window, service_origin, loaded = std::make_shared<QString>(service_origin())] {
                      if (service_origin() == *loaded) return;
                      *loaded = service_origin();
-                     flush_page_before_close(*window->view().page(), kCloseFlushTimeout,
-                                             [window] { window->view().reload(); });
+                     window->let_page_write([window] { window->view().reload(); });
                    });
   QObject::connect(instance, &SingleInstance::secondLaunch, window, &MainWindow::bring_to_front);
   // Closing waits for the page to write its queued ratings: the window

@@ -82,6 +82,10 @@ void MainWindow::bring_to_front() {
   if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
+void MainWindow::let_page_write(std::function<void()> done) {
+  page_closing_->ask(kPageClosingTimeout, std::move(done));
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (closing_ != Closing::PageDone) {
     event->ignore();

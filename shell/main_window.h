@@ -44,6 +44,10 @@ class MainWindow : public QMainWindow {
 
   QWebEngineView& view() { return *view_; }
 
+  // Lets the page write what it still holds (as before closing) and then
+  // calls `done`, e.g. before the page is loaded again.
+  void let_page_write(std::function<void()> done);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
