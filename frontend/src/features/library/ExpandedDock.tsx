@@ -1,9 +1,11 @@
-// The expanded dock: header, "Import Folder", the folder list, the scan
-// progress, the files the last scan skipped and the overall progress.
+// The expanded dock: header, "Sync client selections", "Import Folder", the
+// folder list, the scan progress, the files the last scan skipped and the
+// overall progress.
 import { FolderPlus, Loader2 } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useCullingStore } from '../../stores/culling';
+import { SyncButton } from '../proofing/SyncButton';
 import { FolderMenu, type MenuState } from './FolderMenu';
 import { FolderRow } from './FolderRow';
 import { ScanProgressBlock } from './ScanProgressBlock';
@@ -35,6 +37,9 @@ export function ExpandedDock({ rows, progress, onCollapse }: ExpandedDockProps) 
           {'◪ '}
           {t('layout.collapse')}
         </button>
+      </div>
+      <div className="px-2 pb-2">
+        <SyncButton />
       </div>
       <div className="px-2 pb-2">
         <button

@@ -3,6 +3,7 @@
 // closes it first.
 import { FolderOpen, Trash2 } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
+import { FolderMenuProofing } from '../proofing/FolderMenuProofing';
 import type { FolderRef } from './useRemoveFolder';
 
 export interface MenuState extends FolderRef {
@@ -41,6 +42,7 @@ export function FolderMenu({ menu, removing, onClose, onOpenFolder, onRemove }: 
           <FolderOpen className="h-4 w-4" aria-hidden />
           {t('folder.openFolder')}
         </button>
+        <FolderMenuProofing folder={menu} itemClass={item} onClose={onClose} />
         <button
           type="button"
           role="menuitem"

@@ -4,6 +4,7 @@
 // the shell actions that have no key.
 import { ACTION } from '../../actions/ids';
 import type { StringKey } from '../../i18n/setup';
+import { PROOFING_ACTION } from '../proofing/actions';
 import { COMMAND_GROUPS } from './commandCatalogue';
 
 export type PaletteGroup = 'settings' | 'navigation' | 'culling' | 'view';
@@ -32,6 +33,7 @@ const OWN_ENTRIES: readonly PaletteEntry[] = [
 const SHELL_ENTRIES: readonly PaletteEntry[] = [
   { id: 'pin-top-menu', label: 'layout.pinTopMenu', group: 'view', action: ACTION.toggleTopMenuPin },
   { id: 'check-for-updates', label: 'menu.checkForUpdates', group: 'settings', action: ACTION.checkForUpdates },
+  { id: 'sync-client-selections', label: 'folder.syncClientSelection', group: 'settings', action: PROOFING_ACTION.syncClientSelections },
 ];
 
 /** The palette's own entries, then the catalogue's commands they do not run, then the shell's. */
