@@ -25,4 +25,13 @@ export const unavailableServices: ShellServices = {
   dragDrop: { listen: noListener },
   menu: { set: unavailable, onAction: noListener },
   updater: { check: unavailable, downloadAndInstall: unavailable },
+  proofing: {
+    account: unavailable,
+    setBaseUrl: unavailable,
+    signIn: unavailable,
+    signOut: unavailable,
+    accessToken: unavailable,
+    refreshAccessToken: unavailable,
+    onAccountChanged: noListener,
+  },
 };

@@ -46,6 +46,22 @@ export interface FileStatus {
   modifiedMs: number;
 }
 
+/** The sign-in to the proofing service as the shell keeps it. */
+export interface ProofingAccountInfo {
+  /** The service's base URL, without a trailing "/". */
+  baseUrl: string;
+  /** The signed-in e-mail, or null when nobody is signed in. */
+  email: string | null;
+  /** False when no desktop keyring is reachable: a sign-in then lasts until the app quits. */
+  keyring: boolean;
+}
+
+/** An access token and its expiry in milliseconds since 1970. */
+export interface ProofingAccessToken {
+  accessToken: string;
+  expiresAt: number;
+}
+
 export interface ShellServices {
   dialog: {
     /** Folder picker: directories only, one choice. Null when cancelled. */
@@ -99,5 +115,23 @@ export interface ShellServices {
     check(): Promise<UpdateInfo | null>;
     /** Downloads, verifies and installs the update found by the last check. */
     downloadAndInstall(onProgress: (progress: UpdateProgress) => void): Promise<void>;
+  };
+  /**
+   * The sign-in to the proofing service; the shell keeps its tokens. A
+   * failure that comes from the service carries its HTTP `status` (0 when
+   * the service could not be reached).
+   */
+  proofing: {
+    account(): Promise<ProofingAccountInfo>;
+    /** http or https, no path beyond "/", plain http only for this machine; a change signs out. */
+    setBaseUrl(url: string): Promise<void>;
+    signIn(email: string, password: string): Promise<{ email: string }>;
+    signOut(): Promise<void>;
+    /** The current access token, or null when nobody is signed in. */
+    accessToken(): Promise<ProofingAccessToken | null>;
+    /** One refresh at a time; rejects with `status` 401 when the sign-in is over. */
+    refreshAccessToken(): Promise<ProofingAccessToken>;
+    /** Called after every sign-in, sign-out and base URL change. */
+    onAccountChanged(handler: (account: ProofingAccountInfo) => void): Unlisten;
   };
 }

@@ -31,6 +31,9 @@ describe('desktop service calls', () => {
     ['exit with a code', (s: ShellServices) => s.process.exit(3), 'process.exit', { code: 3 }, null, undefined],
     ['exit without', (s: ShellServices) => s.process.exit(), 'process.exit', {}, null, undefined],
     ['stat of nothing', (s: ShellServices) => s.fs.stat('/gone'), 'fs.stat', { path: '/gone' }, null, null],
+    ['proofing sign-in', (s: ShellServices) => s.proofing.signIn('ana@example.com', 'pw'), 'proofing.signIn', { email: 'ana@example.com', password: 'pw' }, { email: 'ana@example.com' }, { email: 'ana@example.com' }],
+    ['proofing base URL', (s: ShellServices) => s.proofing.setBaseUrl('https://proof.example.com'), 'proofing.setBaseUrl', { url: 'https://proof.example.com' }, null, undefined],
+    ['proofing token when signed out', (s: ShellServices) => s.proofing.accessToken(), 'proofing.accessToken', {}, null, null],
   ] as const)('%s: sends its service and arguments and resolves with the answer', async (_, run, service, args, answer, expected) => {
     const { sent, value } = await roundTrip(run as (s: ShellServices) => Promise<unknown>, answer);
     expect(sent?.service).toBe(service);
@@ -44,6 +47,16 @@ describe('desktop service calls', () => {
     await settle();
     shell.fail(shell.calls[0]!.id, 'Refused to open "file:///etc/passwd": only http, https and mailto links are opened');
     await expect(opening).rejects.toThrow(/only http, https and mailto/);
+  });
+
+  it('rejects a detailed failure with its fields, so a 401 of the proofing service can be told apart', async () => {
+    const { shell, services } = connected();
+    const refreshing = services.proofing.refreshAccessToken();
+    await settle();
+    shell.object.answered.fire(shell.calls[0]!.id, false, JSON.stringify({ message: 'Invalid refresh token', status: 401 }));
+    const error = await refreshing.catch((failure: unknown) => failure);
+    expect(error).toBeInstanceOf(Error);
+    expect(error).toMatchObject({ message: 'Invalid refresh token', status: 401 });
   });
 
   it('keeps answers apart by request id, in whatever order they come', async () => {

@@ -6,6 +6,8 @@ import type {
   DragDropEvent,
   FileStatus,
   MenuDescription,
+  ProofingAccessToken,
+  ProofingAccountInfo,
   ShellServices,
   UpdateInfo,
   UpdateProgress,
@@ -18,6 +20,7 @@ export const NOTIFICATIONS = {
   dragDrop: 'dragDrop',
   menuAction: 'menu.action',
   updateProgress: 'updater.progress',
+  proofingAccountChanged: 'proofing.accountChanged',
 } as const;
 
 export interface ShellServicesOptions {
@@ -35,6 +38,16 @@ export interface ShellServicesConnection {
    * its answer, rejects with an Error carrying the shell's message.
    */
   call<T>(service: string, args?: object): Promise<T>;
+}
+
+/** The Error of a failed call: the shell's message, with the fields of a detailed failure (e.g. `status`). */
+function failure(value: unknown, text: string): Error {
+  if (typeof value === 'string') return new Error(value);
+  if (typeof value === 'object' && value !== null && typeof (value as { message?: unknown }).message === 'string') {
+    const { message, ...details } = value as { message: string };
+    return Object.assign(new Error(message), details);
+  }
+  return new Error(text);
 }
 
 function randomRequestId(): number {
@@ -64,7 +77,7 @@ export function createShellServices(
       return;
     }
     if (ok) request.resolve(value);
-    else request.reject(new Error(typeof value === 'string' ? value : text));
+    else request.reject(failure(value, text));
   }
 
   const connected = connectOnce(connect, (object) => {
@@ -130,6 +143,15 @@ export function createShellServices(
         done.then(stop, stop);
         return done;
       },
+    },
+    proofing: {
+      account: () => call<ProofingAccountInfo>('proofing.account'),
+      setBaseUrl: (url) => call<unknown>('proofing.setBaseUrl', { url }).then(none),
+      signIn: (email, password) => call<{ email: string }>('proofing.signIn', { email, password }),
+      signOut: () => call<unknown>('proofing.signOut').then(none),
+      accessToken: () => call<ProofingAccessToken | null>('proofing.accessToken'),
+      refreshAccessToken: () => call<ProofingAccessToken>('proofing.refreshAccessToken'),
+      onAccountChanged: (handler) => subscribe<ProofingAccountInfo>(NOTIFICATIONS.proofingAccountChanged, handler),
     },
   };
 

@@ -2,15 +2,18 @@
 // with a harmless default answer, and the menu's action listener can be
 // fired by hand.
 import { vi } from 'vitest';
-import type { ShellServices } from '../bridge';
+import type { ProofingAccountInfo, ShellServices } from '../bridge';
 
 export interface FakeServices extends ShellServices {
   /** Activates the native menu item with `id`, as the shell would. */
   activateMenuItem(id: string): void;
+  /** Sends `proofing.accountChanged`, as the shell would. */
+  changeProofingAccount(account: ProofingAccountInfo): void;
 }
 
 export function fakeServices(): FakeServices {
   const menuHandlers = new Set<(id: string) => void>();
+  const accountHandlers = new Set<(account: ProofingAccountInfo) => void>();
   return {
     dialog: {
       pickFolder: vi.fn(async () => null),
@@ -38,6 +41,19 @@ export function fakeServices(): FakeServices {
       }),
     },
     updater: { check: vi.fn(async () => null), downloadAndInstall: vi.fn(async () => {}) },
+    proofing: {
+      account: vi.fn(async () => ({ baseUrl: 'http://127.0.0.1:8787', email: null, keyring: true })),
+      setBaseUrl: vi.fn(async () => {}),
+      signIn: vi.fn(async (email: string) => ({ email })),
+      signOut: vi.fn(async () => {}),
+      accessToken: vi.fn(async () => null),
+      refreshAccessToken: vi.fn(async () => Promise.reject(Object.assign(new Error('Not signed in'), { status: 401 }))),
+      onAccountChanged: vi.fn((handler: (account: ProofingAccountInfo) => void) => {
+        accountHandlers.add(handler);
+        return () => void accountHandlers.delete(handler);
+      }),
+    },
     activateMenuItem: (id) => menuHandlers.forEach((handler) => handler(id)),
+    changeProofingAccount: (account) => accountHandlers.forEach((handler) => handler(account)),
   };
 }

@@ -6,6 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { useUiStore } from '../../stores/ui';
 import { AppearanceSection } from './AppearanceSection';
 import { CullingSection } from './CullingSection';
+import { ProofingSection } from './ProofingSection';
 import { SECTIONS, usePreferencesSection, type SectionId } from './sections';
 import { ShortcutsSection } from './shortcuts/ShortcutsSection';
 import { StorageSection } from './StorageSection';
@@ -15,6 +16,7 @@ const CONTENT: Record<SectionId, () => React.ReactElement> = {
   shortcuts: ShortcutsSection,
   culling: CullingSection,
   storage: StorageSection,
+  proofing: ProofingSection,
 };
 
 export function PreferencesDialog() {

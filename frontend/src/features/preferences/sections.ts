@@ -1,10 +1,10 @@
 // The sections of the preferences dialog and the one that is selected
 // (kept while the page lives, "appearance" at first).
-import { HardDrive, Keyboard, Palette, SlidersHorizontal, type LucideIcon } from 'lucide-react';
+import { Cloud, HardDrive, Keyboard, Palette, SlidersHorizontal, type LucideIcon } from 'lucide-react';
 import { create } from 'zustand';
 import type { StringKey } from '../../i18n/setup';
 
-export type SectionId = 'appearance' | 'shortcuts' | 'culling' | 'storage';
+export type SectionId = 'appearance' | 'shortcuts' | 'culling' | 'storage' | 'proofing';
 
 export interface Section {
   id: SectionId;
@@ -17,6 +17,7 @@ export const SECTIONS: readonly Section[] = [
   { id: 'shortcuts', label: 'preferences.shortcuts', icon: Keyboard },
   { id: 'culling', label: 'preferences.cullingBehavior', icon: SlidersHorizontal },
   { id: 'storage', label: 'preferences.storage', icon: HardDrive },
+  { id: 'proofing', label: 'preferences.proofing', icon: Cloud },
 ];
 
 export const usePreferencesSection = create<{ section: SectionId; select(section: SectionId): void }>()((set) => ({
