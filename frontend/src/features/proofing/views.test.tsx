@@ -22,7 +22,7 @@ vi.mock('../../components/toast', () => ({
 }));
 // The page cannot read shell URLs under jsdom: files read as their path, compression keeps the bytes.
 vi.mock('./upload/shellFiles', () => ({ readCataloguedFile: vi.fn(async (path: string) => new TextEncoder().encode(path)) }));
-vi.mock('./upload/codecs', () => ({ compressForUpload: vi.fn(async (bytes: Uint8Array) => new Blob([bytes as BlobPart])) }));
+vi.mock('./upload/shellCodec', () => ({ compressCataloguedPreview: vi.fn(async (_id: string, bytes: Uint8Array) => new Blob([bytes as BlobPart])) }));
 
 let service: FakeService;
 let answers: Answers;

@@ -2,10 +2,9 @@
 // requests a signed-in user makes, answered through a stand-in for fetch,
 // and the shell's proofing service that tells the base URL and the token.
 import { vi } from 'vitest';
-import { setServices } from '../../../bridge';
+import { setServices, type ShellServices } from '../../../bridge';
 import { fakeServices, type FakeServices } from '../../../testing/fakeServices';
 import type { ClientPhoto, ProofingProject } from '../api/projects';
-import type { ShellProofing } from '../account';
 import { fakeFetch, type Answer, type SeenRequest } from './fakeFetch';
 
 export const SERVICE_BASE = 'http://127.0.0.1:4000';
@@ -17,7 +16,7 @@ export interface FakeProject extends ProofingProject {
 }
 
 export interface FakeService {
-  services: FakeServices & { proofing: ShellProofing };
+  services: FakeServices;
   projects: FakeProject[];
   seen: SeenRequest[];
   /** Makes every request to `path` (method and path without the query) answer `answer` instead. */
@@ -70,12 +69,13 @@ export function installFakeService(): FakeService {
     return { status: 404, body: { error: 'Not found' } };
   });
   vi.stubGlobal('fetch', fetcher.fetch);
-  const proofing: ShellProofing = {
+  const services = fakeServices();
+  const signedIn: Partial<ShellServices['proofing']> = {
     account: vi.fn(async () => ({ baseUrl: `${SERVICE_BASE}/`, email: 'me@example.com', keyring: true })),
     accessToken: vi.fn(async () => ({ accessToken: 'token', expiresAt: Date.now() + 3_600_000 })),
     refreshAccessToken: vi.fn(async () => ({ accessToken: 'token', expiresAt: Date.now() + 3_600_000 })),
   };
-  const services = Object.assign(fakeServices(), { proofing });
+  Object.assign(services.proofing, signedIn);
   setServices(services);
   return { services, projects, seen: fetcher.seen, fail: (route, answer) => failures.set(route, answer) };
 }

@@ -13,7 +13,7 @@ import { lookUpLink } from '../links/lookUpLink';
 import { collectUploadablePreviews } from '../rules/collectPreviews';
 import { clientLink } from '../rules/links';
 import { clampSelectionLimit } from '../rules/selectionLimit';
-import { compressForUpload } from './codecs';
+import { compressCataloguedPreview } from './shellCodec';
 import { readCataloguedFile } from './shellFiles';
 import { NO_PREVIEWS, uploadFolder } from './uploadFolder';
 
@@ -107,7 +107,7 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
           tasks: useTaskStore,
           collect,
           readFile: readCataloguedFile,
-          compress: (bytes, preview) => compressForUpload(bytes, preview.asset.id),
+          compress: (bytes, preview) => compressCataloguedPreview(preview.asset.id, bytes),
         },
         { folder: { id: folder.id, rootPath: folder.rootPath }, projectName: name.trim() || folder.displayName || folder.id, selectionLimit: limit },
       );
