@@ -14,6 +14,7 @@ import { FolderMenu } from '../library/FolderMenu';
 import { WorkspaceBar } from '../culling/WorkspaceBar';
 import { useExportDialogStore } from './export/exportDialogStore';
 import { ProofingDialogs } from './ProofingDialogs';
+import { SyncButton } from './SyncButton';
 import { installFakeService, publishedProject, SERVICE_BASE, type FakeService } from './testing/fakeService';
 
 vi.mock('../../bridge', async (original) => ({ ...(await original<object>()), invoke: vi.fn() }));
@@ -304,3 +305,36 @@ describe('the client-pick export dialog', () => {
   });
 });
 
+
+describe('the sync button', () => {
+  it('syncs the linked folders\' picks and says how many came back', async () => {
+    publishedProject(service, 'f1', { name: 'Smith', submitted: true, picks: [{ id: 'ph1', fileName: 'DSC_1.jpg', previewUrl: '/media/1.jpg' }] });
+    renderInShell(<SyncButton />);
+    fireEvent.click(screen.getByTestId('sync-client-selections'));
+    await waitFor(() => {
+      const button = screen.getByTestId('sync-client-selections') as HTMLButtonElement;
+      expect([button.textContent, button.disabled]).toEqual(['Syncing…', true]);
+    });
+    await waitFor(() => expect(screen.getByTestId('sync-client-selections').textContent).toBe('Sync client selections'));
+    expect(toast.loading).toHaveBeenCalledWith('Syncing client picks…');
+    expect(toast.success).toHaveBeenCalledWith('Synced 1 projects · 1 photos', { id: 'loading-id', description: 'Smith · 1' });
+    expect(useClientSelectionStore.getState().byFolderId.f1?.photos).toEqual([
+      { id: 'ph1', fileName: 'DSC_1.jpg', previewUrl: `${SERVICE_BASE}/media/1.jpg` },
+    ]);
+    expect(useProjectLinkStore.getState().linkedByFolderId.f1).toEqual({ projectId: 'p1', slug: 'slug-p1', code: 'OLD123' });
+  });
+
+  it.each<[string, () => void, RegExp]>([
+    ['the service cannot be reached', () => vi.stubGlobal('fetch', () => Promise.reject(new TypeError('fetch failed'))), /^Could not connect to the proofing service at http:\/\/127\.0\.0\.1:4000\. .*Details: fetch failed$/],
+    ['nobody is signed in', () => vi.mocked(service.services.proofing.accessToken).mockResolvedValue(null), /^Not signed in$/],
+    ['the service fails', () => service.fail('GET /api/desktop/projects', { status: 502, text: '<html>' }), /^Request failed \(502\)$/],
+  ])('tells when %s and keeps what was stored', async (_case, arrange, message) => {
+    useClientSelectionStore.getState().setSelection('f1', picks(2));
+    arrange();
+    renderInShell(<SyncButton />);
+    fireEvent.click(screen.getByTestId('sync-client-selections'));
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith(expect.stringMatching(message), { id: 'loading-id' }));
+    expect(useClientSelectionStore.getState()).toMatchObject({ syncing: false, byFolderId: { f1: picks(2) } });
+    expect(useTaskStore.getState().tasks).toMatchObject([{ id: 'sync-client-selection', status: 'failed' }]);
+  });
+});
