@@ -289,6 +289,16 @@ describe('the client-pick export dialog', () => {
     expect(screen.getByText('Found 0/0')).toBeTruthy();
   });
 
+  it('exports nothing when no pick matches a local file', async () => {
+    answers.match_selection_sources = () => [ROWS[2]];
+    vi.mocked(service.services.dialog.pickFolder).mockResolvedValue('/out');
+    open();
+    await screen.findByText('Found 0/1');
+    fireEvent.click(screen.getByRole('button', { name: 'Change' }));
+    await waitFor(() => expect(screen.getByTestId('export-destination').textContent).toBe('/out'));
+    expect(start().disabled).toBe(true);
+  });
+
   it('stays open and says why when the export fails', async () => {
     answers.match_selection_sources = () => ROWS;
     answers.export_selection_sources = () => {
