@@ -256,3 +256,14 @@ export function callService(app, name, args = {}) {
     args,
   );
 }
+
+/** Clicks the first element matching `selector` whose text is `text`. */
+export async function clickText(page, selector, text) {
+  const handle = await page.waitForFunction(
+    (selector, text) => [...document.querySelectorAll(selector)].find((element) => element.textContent.trim() === text),
+    { timeout: 15_000 },
+    selector,
+    text,
+  );
+  await handle.asElement().click();
+}

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { callService, invoke, start, stop, tempFolder } from './harness.js';
+import { callService, clickText, invoke, start, stop, tempFolder } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 import { writePng } from './png.js';
 
@@ -15,17 +15,6 @@ const PALETTE = '[data-testid="command-palette"]';
 const PREFERENCES = '[data-testid="preferences-dialog"]';
 
 const xvfb = screenForTheseTests();
-
-/** Clicks the first element matching `selector` whose text is `text`. */
-async function clickText(page, selector, text) {
-  const handle = await page.waitForFunction(
-    (selector, text) => [...document.querySelectorAll(selector)].find((element) => element.textContent.trim() === text),
-    { timeout: 15_000 },
-    selector,
-    text,
-  );
-  await handle.asElement().click();
-}
 
 const dockExpanded = (page) => page.$eval(DOCK, (dock) => dock.dataset.expanded);
 

@@ -31,7 +31,11 @@
 #include "termination.h"
 #include "updater/update_settings.h"
 #include "updater/updater.h"
+#include "web/close_flush.h"
+#include "web/proof_rendition.h"
+#include "web/proof_source.h"
 #include "web/url_schemes.h"
+#include "proofing/proofing_account.h"
 
 namespace {
 
@@ -50,13 +54,14 @@ struct Ending {
 
 // Offers the desktop services to the page of `window`.
 void add_services(ShellServices& services, MainWindow& window, FolderPicker& picker, Dialogs& dialogs,
-                  QThreadPool& pool, ProcessControl& process, Updater& updater) {
+                  QThreadPool& pool, ProcessControl& process, Updater& updater, ProofingAccount& proofing) {
   add_dialog_services(services, picker, dialogs, pool);
   add_system_services(services, test_variable(kOpenedLinksVariable));
   add_window_services(services, window, process);
   add_file_services(services, pool);
   add_menu_and_drag_services(services, window, window.view());
   add_updater_services(services, updater);
+  add_proofing_services(services, proofing);
   if (test_variable(kTestEntryPointsVariable) == "1") add_test_services(services, window, window.view());
 }
 
@@ -109,7 +114,13 @@ Ending run(int& argc, char** argv) {
   auto* profile = new QWebEngineProfile(QStringLiteral("loupewise"));
   profile->setPersistentStoragePath(data_dir_text + "/webview");
   profile->setCachePath(data_dir_text + "/webview/cache");
-  install_url_scheme_handlers(*profile, bridge->answers());
+  // The proofing service the page may reach: its origin goes into the
+  // page's content security policy each time the page loads.
+  auto* proofing = new ProofingAccount(data_dir / "proofing.json", SecretStore(kIdentifier));
+  proofing->start();
+  auto service_origin = [proofing] { return QString::fromStdString(base_url_origin(proofing->state().base_url)); };
+  auto* proofs = new ProofRenderer(catalogue_proof_sources(running->db));
+  install_url_scheme_handlers(*profile, bridge->answers(), *proofs, service_origin);
 
   auto* services = new ShellServices;
   auto* window = new MainWindow(*profile, *bridge, *services, data_dir_text + "/.window-state.json",
@@ -122,7 +133,16 @@ Ending run(int& argc, char** argv) {
   });
   auto* updater = new Updater(update_settings(executable, test_variable),
                               kVersion);
-  add_services(*services, *window, *picker, *dialogs, *pool, *process, *updater);
+  add_services(*services, *window, *picker, *dialogs, *pool, *process, *updater, *proofing);
+  // A new service origin takes effect by loading the page again (after it
+  // has written its queued ratings), so its policy names the new origin.
+  QObject::connect(proofing, &ProofingAccount::changed, window,
+                   [window, service_origin, loaded = std::make_shared<QString>(service_origin())] {
+                     if (service_origin() == *loaded) return;
+                     *loaded = service_origin();
+                     flush_page_before_close(*window->view().page(), kCloseFlushTimeout,
+                                             [window] { window->view().reload(); });
+                   });
   QObject::connect(instance, &SingleInstance::secondLaunch, window, &MainWindow::bring_to_front);
   // Closing waits for the page to write its queued ratings: the window
   // closes a moment later and the app then quits with its last window.

@@ -63,23 +63,76 @@ std::optional<std::pair<std::size_t, std::size_t>> directory(const TiffView& tif
   return std::pair{first, std::size_t{*count}};
 }
 
-std::optional<ExifThumbnail> thumbnail_in_tiff(Bytes bytes) {
-  const TiffView tiff(bytes);
-  if (tiff.u16(2) != 42u) return std::nullopt;
-  const auto ifd0_offset = tiff.u32(4);
-  if (!ifd0_offset) return std::nullopt;
-  const auto ifd0 = directory(tiff, *ifd0_offset);
-  if (!ifd0) return std::nullopt;
-
+// The orientation IFD0 holds (1 to 8); 1 without a valid one.
+int orientation_in(const TiffView& tiff, std::pair<std::size_t, std::size_t> ifd0) {
   int orientation = 1;
-  for (std::size_t i = 0; i < ifd0->second; ++i) {
-    const std::size_t entry = ifd0->first + i * kEntrySize;
+  for (std::size_t i = 0; i < ifd0.second; ++i) {
+    const std::size_t entry = ifd0.first + i * kEntrySize;
     if (tiff.u16(entry) != kOrientationTag || tiff.u16(entry + 2) != kShortType) continue;
     if (const auto value = tiff.u16(entry + 8); value && *value >= 1 && *value <= 8) orientation = int(*value);
   }
+  return orientation;
+}
 
-  const auto ifd1_offset = tiff.u32(ifd0->first + ifd0->second * kEntrySize);
-  if (!ifd1_offset || *ifd1_offset == 0 || *ifd1_offset == *ifd0_offset) return std::nullopt;
+// Where IFD0 of a TIFF stream lies: its offset and its entries.
+struct FirstDirectory {
+  std::uint32_t offset = 0;
+  std::pair<std::size_t, std::size_t> entries;
+};
+
+std::optional<FirstDirectory> first_directory(const TiffView& tiff) {
+  if (tiff.u16(2) != 42u) return std::nullopt;
+  const auto offset = tiff.u32(4);
+  if (!offset) return std::nullopt;
+  const auto entries = directory(tiff, *offset);
+  if (!entries) return std::nullopt;
+  return FirstDirectory{*offset, *entries};
+}
+
+// The IFD0 orientation of a TIFF stream; none when it has no IFD0.
+std::optional<int> orientation_in_tiff(Bytes bytes) {
+  const TiffView tiff(bytes);
+  const auto ifd0 = first_directory(tiff);
+  if (!ifd0) return std::nullopt;
+  return orientation_in(tiff, ifd0->entries);
+}
+
+// The first answer `read` gives for the TIFF stream of an APP1 "Exif"
+// segment before the picture data of the JPEG whose first bytes are `head`.
+template <typename T, typename Read>
+std::optional<T> first_in_exif_segments(Bytes head, Read read) {
+  if (head.size() < 4 || head[0] != 0xFF || head[1] != 0xD8) return std::nullopt;
+  std::size_t pos = 2;
+  while (pos + 4 <= head.size()) {
+    if (head[pos] != 0xFF) return std::nullopt;
+    const std::uint8_t marker = head[pos + 1];
+    if (marker == 0xFF) {  // fill byte before a marker
+      ++pos;
+      continue;
+    }
+    // The picture data starts (or the stream ends): no metadata follows.
+    if (marker == 0xDA || marker == 0xD9) return std::nullopt;
+    const std::size_t length = (std::size_t{head[pos + 2]} << 8) | head[pos + 3];
+    if (length < 2 || pos + 2 + length > head.size()) return std::nullopt;
+    const Bytes body = head.subspan(pos + 4, length - 2);
+    static constexpr char kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+    if (marker == 0xE1 && body.size() > sizeof kExif && std::memcmp(body.data(), kExif, sizeof kExif) == 0) {
+      if (auto found = read(body.subspan(sizeof kExif))) return found;
+    }
+    pos += 2 + length;
+  }
+  return std::nullopt;
+}
+
+std::optional<ExifThumbnail> thumbnail_in_tiff(Bytes bytes) {
+  const TiffView tiff(bytes);
+  const auto ifd0 = first_directory(tiff);
+  if (!ifd0) return std::nullopt;
+
+  const int orientation = orientation_in(tiff, ifd0->entries);
+
+  const auto ifd1_offset = tiff.u32(ifd0->entries.first + ifd0->entries.second * kEntrySize);
+  if (!ifd1_offset || *ifd1_offset == 0 || *ifd1_offset == ifd0->offset) return std::nullopt;
   const auto ifd1 = directory(tiff, *ifd1_offset);
   if (!ifd1) return std::nullopt;
   std::optional<std::uint32_t> offset, length;
@@ -99,28 +152,10 @@ std::optional<ExifThumbnail> thumbnail_in_tiff(Bytes bytes) {
 }  // namespace
 
 std::optional<ExifThumbnail> find_exif_thumbnail(Bytes head) {
-  if (head.size() < 4 || head[0] != 0xFF || head[1] != 0xD8) return std::nullopt;
-  std::size_t pos = 2;
-  while (pos + 4 <= head.size()) {
-    if (head[pos] != 0xFF) return std::nullopt;
-    const std::uint8_t marker = head[pos + 1];
-    if (marker == 0xFF) {  // fill byte before a marker
-      ++pos;
-      continue;
-    }
-    // The picture data starts (or the stream ends): no metadata follows.
-    if (marker == 0xDA || marker == 0xD9) return std::nullopt;
-    const std::size_t length = (std::size_t{head[pos + 2]} << 8) | head[pos + 3];
-    if (length < 2 || pos + 2 + length > head.size()) return std::nullopt;
-    const Bytes body = head.subspan(pos + 4, length - 2);
-    static constexpr char kExif[] = {'E', 'x', 'i', 'f', 0, 0};
-    if (marker == 0xE1 && body.size() > sizeof kExif && std::memcmp(body.data(), kExif, sizeof kExif) == 0) {
-      if (auto thumbnail = thumbnail_in_tiff(body.subspan(sizeof kExif))) return thumbnail;
-    }
-    pos += 2 + length;
-  }
-  return std::nullopt;
+  return first_in_exif_segments<ExifThumbnail>(head, thumbnail_in_tiff);
 }
+
+int jpeg_orientation(Bytes head) { return first_in_exif_segments<int>(head, orientation_in_tiff).value_or(1); }
 
 std::vector<std::uint8_t> exif_thumbnail_file(const ExifThumbnail& thumbnail) {
   std::vector<std::uint8_t> file;

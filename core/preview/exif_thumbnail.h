@@ -27,6 +27,10 @@ struct ExifThumbnail {
 // not a JPEG). Never reads outside `head`.
 std::optional<ExifThumbnail> find_exif_thumbnail(Bytes head);
 
+// The EXIF orientation (1 to 8) the JPEG whose first bytes are `head`
+// declares in IFD0 of its first APP1 "Exif" segment; 1 without one.
+int jpeg_orientation(Bytes head);
+
 // The thumbnail as a file of its own. When the main picture is stored
 // turned (orientation 2 to 8), a small APP1 segment carrying that
 // orientation follows its start marker, so viewers turn the thumbnail the

@@ -14,8 +14,14 @@
 //   menu.set {menu: {submenus: [...]}}
 //   updater.check → {version, notes} or null
 //   updater.downloadAndInstall
+//   proofing.account → {baseUrl, email (null when signed out), keyring}
+//   proofing.setBaseUrl {url}, proofing.signIn {email, password} → {email},
+//   proofing.signOut, proofing.accessToken → {accessToken, expiresAt} or null,
+//   proofing.refreshAccessToken → {accessToken, expiresAt}; their failures
+//   carry the service's HTTP `status` (0: not reachable)
 // Notifications: "dragDrop" (see DragDropRelay), "menu.action" {id},
-// "updater.progress" {downloaded, total (null when unknown)}.
+// "updater.progress" {downloaded, total (null when unknown)},
+// "proofing.accountChanged" (as proofing.account answers).
 #include <QMainWindow>
 #include <QString>
 #include <QThreadPool>
@@ -25,6 +31,10 @@
 #include "services/process_control.h"
 #include "services/services.h"
 #include "updater/updater.h"
+
+namespace loupewise::shell {
+class ProofingAccount;
+}
 
 namespace loupewise::shell {
 
@@ -49,6 +59,10 @@ void add_menu_and_drag_services(ShellServices& services, QMainWindow& window, QW
 
 // updater.*.
 void add_updater_services(ShellServices& services, Updater& updater);
+
+// proofing.*, over the sign-in `account`; its changes sent as
+// "proofing.accountChanged".
+void add_proofing_services(ShellServices& services, ProofingAccount& account);
 
 // Test entry points, for end-to-end tests of debug builds only:
 //   test.drag {type, x, y, paths}: a drag step at logical (x, y) of the view

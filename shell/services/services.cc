@@ -15,6 +15,11 @@ void ServiceReply::ok(Json value) const { send(true, json_text(value)); }
 
 void ServiceReply::fail(const std::string& message) const { send(false, json_text(Json(message))); }
 
+void ServiceReply::fail(const std::string& message, Json details) const {
+  details["message"] = message;
+  send(false, json_text(details));
+}
+
 void ServiceReply::send(bool ok, std::string json) const {
   if (sent_->exchange(true)) return;
   services_->deliver([services = services_, id = request_id_, ok, value = QString::fromStdString(json)] {

@@ -32,6 +32,9 @@ class ServiceReply {
   ServiceReply(ShellServices* services, int request_id);
   void ok(Json value = nullptr) const;
   void fail(const std::string& message) const;
+  // A failure the page reads as an Error with `message` and the fields of
+  // the object `details` (e.g. {"status": 401}).
+  void fail(const std::string& message, Json details) const;
 
  private:
   void send(bool ok, std::string json) const;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "web/answer_store.h"
+#include "web/proof_rendition.h"
 #include "preview/exif_thumbnail.h"
 
 namespace loupewise::shell {
@@ -25,6 +26,8 @@ constexpr char kAppScheme[] = "app";
 constexpr char kAssetScheme[] = "asset";
 constexpr char kAnswerScheme[] = "ipc";
 constexpr char kHost[] = "localhost";
+// Stands in the index page's policy for the proofing service's origin.
+constexpr char kServiceOriginPlaceholder[] = "loupewise-proofing-service";
 
 void register_scheme(const char* name, QWebEngineUrlScheme::Flags flags) {
   QWebEngineUrlScheme scheme(name);
@@ -114,9 +117,10 @@ void register_url_schemes() {
                   QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::CorsEnabled);
 }
 
-void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers) {
-  profile.installUrlSchemeHandler(kAppScheme, new AppSchemeHandler(":/frontend", &profile));
-  profile.installUrlSchemeHandler(kAssetScheme, new AssetSchemeHandler(&profile));
+void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers, ProofRenderer& proofs,
+                                 std::function<QString()> service_origin) {
+  profile.installUrlSchemeHandler(kAppScheme, new AppSchemeHandler(":/frontend", std::move(service_origin), &profile));
+  profile.installUrlSchemeHandler(kAssetScheme, new AssetSchemeHandler(&proofs, &profile));
   profile.installUrlSchemeHandler(kAnswerScheme, new AnswerSchemeHandler(answers, &profile));
 }
 
@@ -148,6 +152,19 @@ AssetAnswer answer_asset(const QString& path, bool thumbnail) {
   return {{}, type, buffer_of(std::move(bytes))};
 }
 
+AssetAnswer answer_proof(ProofRenderer& proofs, const QUrl& url) {
+  auto request = proof_request_of(url);
+  std::expected<std::string, std::string> made = std::unexpected(std::string("Not a proof address"));
+  if (request && *request) made = proofs.render(**request);
+  else if (request) made = std::unexpected(request->error());
+  if (!made) return {{}, "text/plain; charset=utf-8", buffer_of(QByteArray::fromStdString(made.error()))};
+  return {{}, "image/jpeg", buffer_of(QByteArray::fromStdString(*made))};
+}
+
+QByteArray index_with_service_origin(QByteArray html, const QString& origin) {
+  return html.replace(kServiceOriginPlaceholder, origin.toUtf8());
+}
+
 QString app_resource_path(const QUrl& url, const QString& root) {
   QString path = url.path();
   if (path.isEmpty() || path == "/") path = "/index.html";
@@ -157,26 +174,39 @@ QString app_resource_path(const QUrl& url, const QString& root) {
 
 QByteArray content_type_for(const QString& path) { return content_type_of(QMimeDatabase().mimeTypeForFile(path)); }
 
-AppSchemeHandler::AppSchemeHandler(QString resource_root, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), resource_root_(std::move(resource_root)) {}
+AppSchemeHandler::AppSchemeHandler(QString resource_root, std::function<QString()> service_origin, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent),
+      resource_root_(std::move(resource_root)),
+      service_origin_(std::move(service_origin)) {}
 
 void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   if (!is_read(job) || job->requestUrl().host() != kHost) {
     job->fail(QWebEngineUrlRequestJob::RequestDenied);
     return;
   }
-  reply_with_file(job, app_resource_path(job->requestUrl(), resource_root_));
+  const QString path = app_resource_path(job->requestUrl(), resource_root_);
+  if (path == resource_root_ + "/index.html") {
+    QFile index(path);
+    if (!index.open(QIODevice::ReadOnly)) return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    auto* body = new QBuffer(job);
+    body->setData(index_with_service_origin(index.readAll(), service_origin_ ? service_origin_() : QString()));
+    body->open(QIODevice::ReadOnly);
+    return job->reply(content_type_for(path), body);
+  }
+  reply_with_file(job, path);
 }
 
-AssetSchemeHandler::AssetSchemeHandler(QObject* parent) : QWebEngineUrlSchemeHandler(parent) {
+AssetSchemeHandler::AssetSchemeHandler(ProofRenderer* proofs, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), proofs_(proofs) {
   workers_.setMaxThreadCount(4);
 }
 
 void AssetSchemeHandler::answer(const QUrl& url, std::function<void(AssetAnswer)> done) {
   const QString path = asset_file_path(url);
   const bool thumbnail = url.query() == QLatin1String("thumbnail");
-  workers_.start([this, path, thumbnail, done = std::move(done)] {
-    auto answer = std::make_shared<AssetAnswer>(answer_asset(path, thumbnail));
+  const bool proof = proofs_ && proof_request_of(url).has_value();
+  workers_.start([this, url, path, thumbnail, proof, done = std::move(done)] {
+    auto answer = std::make_shared<AssetAnswer>(proof ? answer_proof(*proofs_, url) : answer_asset(path, thumbnail));
     if (answer->body) answer->body->moveToThread(thread());
     QMetaObject::invokeMethod(this, [answer, done] { done(std::move(*answer)); }, Qt::QueuedConnection);
   });

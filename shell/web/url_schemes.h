@@ -10,6 +10,10 @@
 //                        opened and read on a worker thread, so a slow disk
 //                        or a file that never answers (a FIFO, a device)
 //                        never holds up the window;
+//   asset://localhost/proof/<asset id>?max=<px>&quality=<1..100>
+//                        a compressed JPEG of a catalogued photo (see
+//                        proof_rendition.h); a failure answers as plain
+//                        text saying why;
 //   ipc://localhost/<token>
 //                        a large command answer, once (see AnswerStore).
 #include <QIODevice>
@@ -27,13 +31,17 @@ class QWebEngineProfile;
 namespace loupewise::shell {
 
 class AnswerStore;
+class ProofRenderer;
 
 // Declares the schemes to the web engine. Must run before the QApplication
 // is created.
 void register_url_schemes();
 
-// Serves the schemes in `profile`, large answers from `answers`.
-void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers);
+// Serves the schemes in `profile`, large answers from `answers`, proofs
+// from `proofs`. The index page's content security policy lets the page
+// reach the origin `service_origin()` gives at the moment it is loaded.
+void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers, ProofRenderer& proofs,
+                                 std::function<QString()> service_origin);
 
 // The file an asset URL names: the percent-decoded path after the host,
 // read as an absolute path. Empty when the URL names no file.
@@ -58,6 +66,10 @@ inline constexpr qint64 kAssetReadAhead = 16 * 1024 * 1024;
 // wait on a slow disk, so it runs off the GUI thread.
 AssetAnswer answer_asset(const QString& path, bool thumbnail);
 
+// The answer for a proof URL: the JPEG, or plain text with the reason.
+// Makes the picture, so it runs off the GUI thread.
+AssetAnswer answer_proof(ProofRenderer& proofs, const QUrl& url);
+
 // The resource of the front end an app URL names (under `root`, e.g.
 // ":/frontend"), or empty when the URL leaves it.
 QString app_resource_path(const QUrl& url, const QString& root);
@@ -65,18 +77,23 @@ QString app_resource_path(const QUrl& url, const QString& root);
 // The content type to answer for `path`, with a UTF-8 charset for text.
 QByteArray content_type_for(const QString& path);
 
+// The index page with `origin` put in place of the proofing service's
+// placeholder in its content security policy (nothing when it is empty).
+QByteArray index_with_service_origin(QByteArray html, const QString& origin);
+
 class AppSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
-  AppSchemeHandler(QString resource_root, QObject* parent);
+  AppSchemeHandler(QString resource_root, std::function<QString()> service_origin, QObject* parent);
   void requestStarted(QWebEngineUrlRequestJob* job) override;
 
  private:
   QString resource_root_;
+  std::function<QString()> service_origin_;
 };
 
 class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
-  explicit AssetSchemeHandler(QObject* parent = nullptr);
+  explicit AssetSchemeHandler(ProofRenderer* proofs = nullptr, QObject* parent = nullptr);
 
   // Works out the answer for the asset `url` on a worker thread and hands it
   // to `done` on the handler's thread.
@@ -85,6 +102,7 @@ class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
   void requestStarted(QWebEngineUrlRequestJob* job) override;
 
  private:
+  ProofRenderer* proofs_;
   QThreadPool workers_;  // finishes its tasks before the handler goes away
 };
 
