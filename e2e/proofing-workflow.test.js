@@ -3,58 +3,24 @@
 // client's picks made through the service's client API, synced back as the
 // CLIENT filter with remote previews, their RAW originals exported, the code
 // regenerated from the folder menu, and the links and picks kept across a
-// restart.
-//
-// The sign-in is a test account: the test signs in through the service's
-// desktop API and hands the page an account holding that access token, in
-// place of the shell's sign-in.
+// restart. The app signs in through the shell (no keyring: the sign-in
+// lasts until it quits); the test makes its own checks with a session of
+// its own through the service's desktop API.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, writeFileSync, appendFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { appendFileSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { exited, freePort, invoke, service, sleep, start, stop, tempFolder } from './harness.js';
+import { clickText, invoke, service, sleep, start, stop, tempFolder } from './harness.js';
+import { NO_BUS, startProofingService, waitForServicePolicy } from './proofing-service.js';
 import { screenForTheseTests } from './screen.js';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const proofingBinary = process.env.LOUPEWISE_PROOFING_BIN ?? resolve(here, '../build/debug/proofing/loupewise-proofing');
-const corpusTool = resolve(here, '../../shared/tools/make_corpus.py');
+const corpusTool = resolve(dirname(fileURLToPath(import.meta.url)), '../../shared/tools/make_corpus.py');
 
 const EMAIL = 'ana@example.com';
 const PASSWORD = 'correct horse battery';
 const PREVIEW_LIMIT = 204_800;
-
-/** Starts `serve` on a free loopback port over `dataDir` with one user; resolves with { base, stop }. */
-async function startService(dataDir) {
-  const added = spawnSync(proofingBinary, ['add-user', '--data-dir', dataDir, EMAIL], { input: `${PASSWORD}\n` });
-  assert.equal(added.status, 0, `add-user failed: ${added.stderr}`);
-  const port = await freePort();
-  const base = `http://127.0.0.1:${port}`;
-  const child = spawn(proofingBinary, ['serve', '--data-dir', dataDir, '--listen', `127.0.0.1:${port}`, '--public-url', base], {
-    stdio: ['ignore', 'ignore', 'pipe'],
-  });
-  let stderr = '';
-  child.stderr.on('data', (chunk) => (stderr += chunk));
-  process.on('exit', () => child.kill('SIGKILL'));
-  const deadline = Date.now() + 20_000;
-  for (;;) {
-    const up = await fetch(`${base}/api/desktop/projects`).then(
-      () => true,
-      () => false,
-    );
-    if (up) break;
-    if (child.exitCode !== null || Date.now() > deadline) throw new Error(`The proofing service did not start:\n${stderr}`);
-    await sleep(100);
-  }
-  return {
-    base,
-    stop: async () => {
-      child.kill('SIGTERM');
-      await exited(child);
-    },
-  };
-}
 
 /** Sends a JSON request to the service; resolves with { status, body, headers }. */
 async function request(base, method, path, { json, token, cookie } = {}) {
@@ -67,21 +33,13 @@ async function request(base, method, path, { json, token, cookie } = {}) {
   return { status: response.status, body: text ? JSON.parse(text) : {}, headers: response.headers };
 }
 
-/** Gives the page an account signed in with `session`, on the service at `base`. */
-async function signInForTest(page, base, session) {
-  await page.evaluate(
-    (baseUrl, email, accessToken, expiresAt) => {
-      Object.assign(window.loupewise.services.proofing, {
-        account: async () => ({ baseUrl, email, keyring: false }),
-        accessToken: async () => ({ accessToken, expiresAt }),
-        refreshAccessToken: async () => Promise.reject(Object.assign(new Error('Not signed in'), { status: 401 })),
-      });
-    },
-    base,
-    EMAIL,
-    session.accessToken,
-    session.expiresAt,
-  );
+/** Points the app at the service and signs in through the shell; the page loads again with the service's policy. */
+async function signInThroughShell(app, baseUrl) {
+  const saved = await service(app, 'proofing.setBaseUrl', baseUrl);
+  assert.equal(saved.ok, true, JSON.stringify(saved));
+  await waitForServicePolicy(app, baseUrl);
+  const signedIn = await service(app, 'proofing.signIn', EMAIL, PASSWORD);
+  assert.equal(signedIn.ok, true, JSON.stringify(signedIn));
 }
 
 /** Waits until `selector` shows `expected` (a text or a test of the text). */
@@ -100,19 +58,9 @@ async function waitForText(page, selector, expected, timeout = 30_000) {
 
 const inputValue = (page, testId) => page.$eval(`[data-testid="${testId}"]`, (input) => input.value);
 
-async function clickText(page, selector, text) {
-  const handle = await page.waitForFunction(
-    (sel, want) => [...document.querySelectorAll(sel)].find((element) => element.textContent?.trim() === want && !element.disabled),
-    { timeout: 30_000 },
-    selector,
-    text,
-  );
-  await handle.asElement().click();
-}
-
 const xvfb = screenForTheseTests();
 
-describe('online proofing', { skip: !existsSync(proofingBinary) && `no proofing service at ${proofingBinary}` }, () => {
+describe('online proofing', () => {
   const home = tempFolder('loupewise-proofing-e2e-');
   const photos = join(home.path, 'wedding');
   const exportTo = join(home.path, 'delivery');
@@ -125,22 +73,24 @@ describe('online proofing', { skip: !existsSync(proofingBinary) && `no proofing 
   let code;
 
   const launchApp = async () => {
-    const started = await start({ display: xvfb.display, dataHome: join(home.path, 'data'), env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
+    const env = { LOUPEWISE_TEST_FOLDER_PICKS: picks, DBUS_SESSION_BUS_ADDRESS: NO_BUS };
+    const started = await start({ display: xvfb.display, dataHome: join(home.path, 'data'), env });
     await started.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
-    await signInForTest(started.page, proofing.base, session);
     return started;
   };
 
   before(async () => {
-    const made = spawnSync('python3', [corpusTool, photos, '--count', '3', '--kinds', 'nef', '--raw-mb', '1', '--preview', '960x640']);
+    const made = spawnSync('python3', [corpusTool, photos, '--count', '3', '--kinds', 'nef', '--raw-mb', '2', '--preview', '3000x2000']);
     assert.equal(made.status, 0, `make_corpus.py failed: ${made.stderr}`);
     mkdirSync(exportTo);
     writeFileSync(picks, `${photos}\n`);
-    proofing = await startService(join(home.path, 'service'));
+    proofing = await startProofingService({ email: EMAIL, password: PASSWORD });
+    proofing.base = proofing.baseUrl;
     const signedIn = await request(proofing.base, 'POST', '/api/desktop/session', { json: { email: EMAIL, password: PASSWORD } });
     assert.equal(signedIn.status, 200, JSON.stringify(signedIn.body));
     session = signedIn.body;
     app = await launchApp();
+    await signInThroughShell(app, proofing.base);
   });
 
   after(async () => {
