@@ -257,10 +257,11 @@ export function callService(app, name, args = {}) {
   );
 }
 
-/** Clicks the first element matching `selector` whose text is `text`. */
+/** Clicks the first element matching `selector` whose text is `text`, once it is not disabled. */
 export async function clickText(page, selector, text) {
   const handle = await page.waitForFunction(
-    (selector, text) => [...document.querySelectorAll(selector)].find((element) => element.textContent.trim() === text),
+    (selector, text) =>
+      [...document.querySelectorAll(selector)].find((element) => element.textContent.trim() === text && !element.disabled),
     { timeout: 15_000 },
     selector,
     text,

@@ -2,6 +2,7 @@
 // loupewise-proofing on a free loopback port with a temporary data folder,
 // and a Secret Service (gnome-keyring, unlocked) on a D-Bus session bus of
 // the test's own.
+import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -100,4 +101,26 @@ export async function startKeyringSession() {
       home.remove();
     },
   };
+}
+
+/**
+ * Waits for the app's page to come back after its service address changed:
+ * its policy names `baseUrl` and its development hooks are up.
+ */
+export async function waitForServicePolicy(app, baseUrl) {
+  const deadline = Date.now() + 30_000;
+  for (;;) {
+    // The page goes away and comes back meanwhile.
+    const loaded = await app.page
+      .evaluate(
+        (origin) =>
+          typeof window.loupewise === 'object' &&
+          document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content.includes(origin),
+        baseUrl,
+      )
+      .catch(() => false);
+    if (loaded) return;
+    assert.ok(Date.now() < deadline, 'the page never came back with the new policy');
+    await sleep(200);
+  }
 }

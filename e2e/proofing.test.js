@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { clickText, service, sleep, start, stop, tempFolder } from './harness.js';
-import { NO_BUS, startKeyringSession, startProofingService } from './proofing-service.js';
+import { clickText, service, start, stop, tempFolder } from './harness.js';
+import { NO_BUS, startKeyringSession, startProofingService, waitForServicePolicy } from './proofing-service.js';
 import { screenForTheseTests } from './screen.js';
 
 const PREFERENCES = '[data-testid="preferences-dialog"]';
@@ -40,21 +40,7 @@ async function setBaseUrl(app, baseUrl) {
   await openProofingSection(app.page);
   await typeInto(app.page, '#proofing-base-url', baseUrl);
   await clickText(app.page, `${PREFERENCES} button`, 'Save');
-  const deadline = Date.now() + 30_000;
-  for (;;) {
-    // The page goes away and comes back meanwhile.
-    const loaded = await app.page
-      .evaluate(
-        (origin) =>
-          typeof window.loupewise === 'object' &&
-          document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content.includes(origin),
-        baseUrl,
-      )
-      .catch(() => false);
-    if (loaded) return;
-    assert.ok(Date.now() < deadline, 'the page never came back with the new policy');
-    await sleep(200);
-  }
+  await waitForServicePolicy(app, baseUrl);
 }
 
 async function signInFromForm(page, password) {
@@ -96,7 +82,7 @@ describe('signing in to the proofing service', () => {
       await setBaseUrl(app, proofing.baseUrl);
       const csp = await app.page.$eval('meta[http-equiv="Content-Security-Policy"]', (meta) => meta.content);
       const directives = new Map(csp.split(';').map((part) => part.trim().split(/\s+/)).map(([name, ...v]) => [name, v]));
-      assert.deepEqual(directives.get('connect-src'), ["'self'", 'ipc:', proofing.baseUrl]);
+      assert.deepEqual(directives.get('connect-src'), ["'self'", 'ipc:', 'asset:', proofing.baseUrl]);
       assert.ok(directives.get('img-src').includes(proofing.baseUrl), csp);
       const reached = await app.page.evaluate(
         (base) => fetch(`${base}/api/desktop/projects`).then((response) => response.status, () => 'refused'),

@@ -55,7 +55,7 @@ describe('a running app', () => {
     assert.deepEqual(directives.get('script-src'), ["'self'"]);
     // The web is reached only at the proofing service (by default the one on this machine).
     assert.deepEqual(directives.get('img-src'), ["'self'", 'data:', 'blob:', 'asset:', 'http://127.0.0.1:8787']);
-    assert.deepEqual(directives.get('connect-src'), ["'self'", 'ipc:', 'http://127.0.0.1:8787']);
+    assert.deepEqual(directives.get('connect-src'), ["'self'", 'ipc:', 'asset:', 'http://127.0.0.1:8787']);
   });
 
   it('runs no inline script and loads no image from the web', async () => {

@@ -5,7 +5,7 @@
 // registered under the same id in registry.ts.
 import type { StringKey } from '../i18n/setup';
 import { DEFAULT_BINDINGS, type ShortcutBinding } from '../queries/shortcuts';
-import { ACTION, CULLING_ACTION } from './ids';
+import { ACTION, CULLING_ACTION, PROOFING_ACTION } from './ids';
 
 export type ActionGroup = 'culling' | 'navigation' | 'view' | 'settings';
 
@@ -80,6 +80,12 @@ const DESCRIBED: readonly Described[] = [
     group: 'settings',
     palette: { entry: 'check-for-updates' },
     menu: {},
+  },
+  {
+    id: PROOFING_ACTION.syncClientSelections,
+    label: 'folder.syncClientSelection',
+    group: 'settings',
+    palette: { entry: 'sync-client-selections' },
   },
   { id: ACTION.about, label: 'menu.about', group: 'settings', palette: false, menu: {} },
   {

@@ -33,3 +33,8 @@ export const CULLING_ACTION = {
   lockZoom: 'view.lockZoom',
   exitDetail: 'view.exitDetail',
 } as const;
+
+/** The proofing workflow's actions. */
+export const PROOFING_ACTION = {
+  syncClientSelections: 'proofing.syncClientSelections',
+} as const;

@@ -1,5 +1,6 @@
 // The bar above the viewer: folder and position, the rating filter pills
-// with their counts, and "Export keeps" under the KEEP filter.
+// with their counts (and the CLIENT pill), "Export keeps" under the KEEP
+// filter and the proofing buttons.
 import { Download } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -7,6 +8,7 @@ import { invoke, listen, services } from '../../bridge';
 import { toast } from '../../components/toast';
 import { useCullingStore, type CullingFilter } from '../../stores/culling';
 import { useTaskStore } from '../../stores/tasks';
+import { ClientPill, ProofingBarButtons } from '../proofing/WorkspaceProofing';
 import { exportKeeps } from './logic/exportKeeps';
 import { useRatingCounts } from './useCounts';
 
@@ -71,6 +73,7 @@ export function WorkspaceBar() {
             {`${t(label)}(${counts[pill]})`}
           </button>
         ))}
+        <ClientPill />
       </div>
       <div className="ml-auto flex gap-2">
         {filter === 'keep' && folderId !== null && (
@@ -85,6 +88,7 @@ export function WorkspaceBar() {
             {t('export.keepPhotos')}
           </button>
         )}
+        <ProofingBarButtons />
       </div>
     </div>
   );

@@ -2,7 +2,9 @@
 // controller, the culling coordinator, the event listeners and the workspace
 // restore and autosave are started here, and stopped when the layout goes away.
 import { useCullingWork } from '../culling/useCullingWork';
+import { useProofingWork } from '../proofing/useProofingWork';
 
 export function useBackgroundWork(): void {
   useCullingWork();
+  useProofingWork();
 }

@@ -1,10 +1,11 @@
-// The expanded dock: header, "Import Folder", the folder list, the scan
+// The expanded dock: header, "Sync client selections", "Import Folder", the folder list, the scan
 // progress, the files the last scan skipped and the overall progress.
 import { useQueryClient } from '@tanstack/react-query';
 import { FolderPlus, PanelLeftClose } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useCullingStore } from '../../stores/culling';
+import { SyncButton } from '../proofing/SyncButton';
 import { FolderMenu, type MenuState } from './FolderMenu';
 import { FolderRow } from './FolderRow';
 import { ScanProgressBlock } from './ScanProgressBlock';
@@ -41,6 +42,9 @@ export function ExpandedDock({ rows, progress, onCollapse }: ExpandedDockProps) 
           <PanelLeftClose className="h-3.5 w-3.5" aria-hidden />
           {t('layout.collapse')}
         </button>
+      </div>
+      <div className="px-2 pb-2">
+        <SyncButton />
       </div>
       <div className="px-2 pb-2">
         <ImportButton

@@ -37,6 +37,7 @@ describe('the command palette', () => {
     expect(shown()).toEqual([
       'Open Preferences',
       'Check for Updates...',
+      'Sync client selections',
       'Toggle Left Dock',
       'Toggle Right Panel',
       'Next Photo',

@@ -1,5 +1,13 @@
 // The dialogs of the online proofing workflow (upload, client-pick export),
-// drawn above the layout. Empty until the proofing views provide them.
+// drawn above the layout.
+import { ExportClientPicksDialog } from './export/ExportClientPicksDialog';
+import { UploadDialog } from './upload/UploadDialog';
+
 export function ProofingDialogs() {
-  return null;
+  return (
+    <>
+      <UploadDialog />
+      <ExportClientPicksDialog />
+    </>
+  );
 }

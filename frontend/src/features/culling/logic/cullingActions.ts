@@ -43,10 +43,13 @@ export interface CullingActionDeps {
 /**
  * Rates the photo on screen with `tag`, then steps on when auto-advance is
  * on (also while the preferences are not loaded yet) and it is not the last.
- * Clearing the rating ("none") stays on the photo.
+ * Clearing the rating ("none") stays on the photo. Nothing under the
+ * CLIENT filter.
  */
 export function ratePhoto({ store, client }: CullingActionDeps, tag: RatingTag): void {
   const state = store.getState();
+  // The client's picks are not the photographer's ratings.
+  if (state.activeFilter === 'client-selected') return;
   if (state.currentAsset) state.applyRating(state.currentAsset.id, tag);
   if (tag === 'none') return;
   const preferences = client.getQueryData<AppPreferences>(PREFERENCES_KEY);

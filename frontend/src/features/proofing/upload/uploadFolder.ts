@@ -24,8 +24,8 @@ export interface UploadDependencies extends LookupDependencies {
   collect(folderId: string): Promise<UploadablePreview[]>;
   /** The bytes of a catalogued file. */
   readFile(path: string): Promise<Uint8Array>;
-  /** The JPEG to upload for a preview's bytes. */
-  compress(bytes: Uint8Array): Promise<Blob>;
+  /** The JPEG to upload for the bytes read for `preview`. */
+  compress(bytes: Uint8Array, preview: UploadablePreview): Promise<Blob>;
   now?: () => number;
 }
 
@@ -72,7 +72,7 @@ export async function uploadFolder(deps: UploadDependencies, request: UploadRequ
     for (const preview of previews) {
       let data: Blob;
       try {
-        data = await deps.compress(await deps.readFile(preview.sourcePath));
+        data = await deps.compress(await deps.readFile(preview.sourcePath), preview);
       } catch {
         continue;
       }

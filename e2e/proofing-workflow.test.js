@@ -1,0 +1,240 @@
+// Online proofing in the real app against the real proofing service on
+// loopback: a folder's keeps uploaded, the code and link handed out, the
+// client's picks made through the service's client API, synced back as the
+// CLIENT filter with remote previews, their RAW originals exported, the code
+// regenerated from the folder menu, and the links and picks kept across a
+// restart. The app signs in through the shell (no keyring: the sign-in
+// lasts until it quits); the test makes its own checks with a session of
+// its own through the service's desktop API.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { appendFileSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { clickText, invoke, service, sleep, start, stop, tempFolder } from './harness.js';
+import { NO_BUS, startProofingService, waitForServicePolicy } from './proofing-service.js';
+import { screenForTheseTests } from './screen.js';
+
+const corpusTool = resolve(dirname(fileURLToPath(import.meta.url)), '../../shared/tools/make_corpus.py');
+
+const EMAIL = 'ana@example.com';
+const PASSWORD = 'correct horse battery';
+const PREVIEW_LIMIT = 204_800;
+
+/** Sends a JSON request to the service; resolves with { status, body, headers }. */
+async function request(base, method, path, { json, token, cookie } = {}) {
+  const headers = { Origin: base };
+  if (json !== undefined) headers['Content-Type'] = 'application/json';
+  if (token) headers.Authorization = `Bearer ${token}`;
+  if (cookie) headers.Cookie = cookie;
+  const response = await fetch(base + path, { method, headers, body: json === undefined ? undefined : JSON.stringify(json) });
+  const text = await response.text();
+  return { status: response.status, body: text ? JSON.parse(text) : {}, headers: response.headers };
+}
+
+/** Points the app at the service and signs in through the shell; the page loads again with the service's policy. */
+async function signInThroughShell(app, baseUrl) {
+  const saved = await service(app, 'proofing.setBaseUrl', baseUrl);
+  assert.equal(saved.ok, true, JSON.stringify(saved));
+  await waitForServicePolicy(app, baseUrl);
+  const signedIn = await service(app, 'proofing.signIn', EMAIL, PASSWORD);
+  assert.equal(signedIn.ok, true, JSON.stringify(signedIn));
+}
+
+/** Waits until `selector` shows `expected` (a text or a test of the text). */
+async function waitForText(page, selector, expected, timeout = 30_000) {
+  await page.waitForFunction(
+    (sel, want, isPattern) => {
+      const text = document.querySelector(sel)?.textContent ?? null;
+      return isPattern ? text !== null && new RegExp(want).test(text) : text === want;
+    },
+    { timeout },
+    selector,
+    expected instanceof RegExp ? expected.source : expected,
+    expected instanceof RegExp,
+  );
+}
+
+const inputValue = (page, testId) => page.$eval(`[data-testid="${testId}"]`, (input) => input.value);
+
+const xvfb = screenForTheseTests();
+
+describe('online proofing', () => {
+  const home = tempFolder('loupewise-proofing-e2e-');
+  const photos = join(home.path, 'wedding');
+  const exportTo = join(home.path, 'delivery');
+  const picks = join(home.path, 'picks.txt');
+  let proofing;
+  let session;
+  let app;
+  let folderId;
+  let project;
+  let code;
+
+  const launchApp = async () => {
+    const env = { LOUPEWISE_TEST_FOLDER_PICKS: picks, DBUS_SESSION_BUS_ADDRESS: NO_BUS };
+    const started = await start({ display: xvfb.display, dataHome: join(home.path, 'data'), env });
+    await started.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
+    return started;
+  };
+
+  before(async () => {
+    const made = spawnSync('python3', [corpusTool, photos, '--count', '3', '--kinds', 'nef', '--raw-mb', '2', '--preview', '3000x2000']);
+    assert.equal(made.status, 0, `make_corpus.py failed: ${made.stderr}`);
+    mkdirSync(exportTo);
+    writeFileSync(picks, `${photos}\n`);
+    proofing = await startProofingService({ email: EMAIL, password: PASSWORD });
+    proofing.base = proofing.baseUrl;
+    const signedIn = await request(proofing.base, 'POST', '/api/desktop/session', { json: { email: EMAIL, password: PASSWORD } });
+    assert.equal(signedIn.status, 200, JSON.stringify(signedIn.body));
+    session = signedIn.body;
+    app = await launchApp();
+    await signInThroughShell(app, proofing.base);
+  });
+
+  after(async () => {
+    if (app) await stop(app);
+    if (proofing) await proofing.stop();
+    home.remove();
+  });
+
+  it('uploads the keeps of a folder, each at most 204800 bytes on the service', async () => {
+    const picked = await invoke(app, 'select_library_folder', {});
+    assert.equal(picked.ok, true, JSON.stringify(picked));
+    folderId = picked.value.id;
+    assert.equal((await invoke(app, 'start_folder_scan', { folderId })).ok, true);
+    await waitForText(app.page, '[data-testid="workspace-position"]', '1 / 3');
+    // Every photo kept, once its preview is in the cache.
+    for (let ready = false; !ready; await sleep(200)) {
+      const listed = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 100 });
+      ready = listed.ok && listed.value.length === 3 && listed.value.every((asset) => asset.previewCachePath);
+      if (ready) for (const asset of listed.value) await invoke(app, 'set_asset_rating', { assetId: asset.id, ratingTag: 'keep' });
+    }
+    const { page } = app;
+    await page.click('[data-testid="filter-keep"]');
+    await page.click('[data-testid="upload-to-website"]');
+    await page.waitForSelector('[data-testid="upload-dialog"]');
+    await waitForText(page, '[data-testid="pending-count"]', '3 pending');
+    // A limit above the pending count is held at it.
+    await page.click('[data-testid="selection-limit"]', { count: 3 });
+    await page.keyboard.type('9');
+    assert.equal(await inputValue(page, 'selection-limit'), '3');
+    await page.click('[data-testid="selection-limit"]', { count: 3 });
+    await page.keyboard.type('2');
+    await clickText(page, '[data-testid="upload-dialog"] button', 'Start upload');
+    await page.waitForFunction(() => document.querySelector('[data-testid="access-code"]')?.value.length > 0, { timeout: 60_000 });
+
+    const listed = await request(proofing.base, 'GET', '/api/desktop/projects', { token: session.accessToken });
+    assert.equal(listed.body.projects.length, 1);
+    project = listed.body.projects[0];
+    code = await inputValue(page, 'access-code');
+    assert.equal(project.activeAccessCode.code, code);
+    assert.equal(project.sourceFolderId, folderId);
+    assert.equal(project.name, 'wedding');
+    assert.equal(project.selectionLimit, 2);
+
+    const unlocked = await request(proofing.base, 'POST', `/api/client/projects/${project.slug}/unlock`, { json: { code } });
+    assert.equal(unlocked.status, 200, JSON.stringify(unlocked.body));
+    const cookie = unlocked.headers.get('set-cookie').split(';')[0];
+    const gallery = await request(proofing.base, 'GET', `/api/client/projects/${project.slug}`, { cookie });
+    assert.deepEqual(gallery.body.photos.map((photo) => photo.fileName).sort(), ['DSC_0001.jpg', 'DSC_0002.jpg', 'DSC_0003.jpg']);
+    for (const photo of gallery.body.photos) {
+      const bytes = await fetch(proofing.base + photo.previewUrl).then((response) => response.arrayBuffer());
+      assert.ok(bytes.byteLength > 0 && bytes.byteLength <= PREVIEW_LIMIT, `${photo.fileName}: ${bytes.byteLength} bytes`);
+    }
+  });
+
+  it('gives the client link and a fresh code', async () => {
+    const { page } = app;
+    assert.equal(await inputValue(page, 'client-link'), `${proofing.base}/en/select/${project.slug}`);
+    await page.click('[data-testid="copy-link"]');
+    await page.waitForSelector('[data-testid="copy-link"] .lucide-check');
+    const copied = await service(app, 'clipboard.readText');
+    assert.deepEqual(copied, { ok: true, value: `${proofing.base}/en/select/${project.slug}` });
+    await clickText(page, '[data-testid="upload-dialog"] button', 'Generate code');
+    await page.waitForFunction((old) => document.querySelector('[data-testid="access-code"]').value !== old, {}, code);
+    code = await inputValue(page, 'access-code');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('[data-testid="upload-dialog"]', { hidden: true });
+  });
+
+  it('brings the client\'s submitted picks back as the CLIENT filter with the remote previews', async () => {
+    const unlocked = await request(proofing.base, 'POST', `/api/client/projects/${project.slug}/unlock`, { json: { code } });
+    assert.equal(unlocked.status, 200, JSON.stringify(unlocked.body));
+    const cookie = unlocked.headers.get('set-cookie').split(';')[0];
+    const gallery = await request(proofing.base, 'GET', `/api/client/projects/${project.slug}`, { cookie });
+    const chosen = gallery.body.photos.filter((photo) => photo.fileName !== 'DSC_0002.jpg');
+    for (const photo of chosen) {
+      const picked = await request(proofing.base, 'PUT', `/api/client/projects/${project.slug}/picks/${photo.id}`, { cookie });
+      assert.equal(picked.status, 200, JSON.stringify(picked.body));
+    }
+    assert.equal((await request(proofing.base, 'POST', `/api/client/projects/${project.slug}/submit`, { cookie })).status, 200);
+
+    const { page } = app;
+    await page.click('[aria-label="Expand Folders"]').catch(() => {});
+    await page.click('[data-testid="sync-client-selections"]');
+    await waitForText(page, '[data-testid="filter-client-selected"]', 'CLIENT(2)');
+    await page.waitForFunction(() => document.body.textContent.includes('Synced 1 projects · 2 photos'));
+    await page.click('[data-testid="filter-client-selected"]');
+    await waitForText(page, '[data-testid="workspace-position"]', '1 / 2');
+    await page.waitForFunction(
+      (base) => {
+        const image = document.querySelector('[data-testid="viewer-image"]');
+        return image?.src.startsWith(`${base}/media/`) && image.complete && image.naturalWidth > 0;
+      },
+      { timeout: 30_000 },
+      proofing.base,
+    );
+    // The filmstrip lets its pictures in a few at a time; both cells show the remote previews.
+    await page.waitForFunction(
+      (base) => {
+        const images = [...document.querySelectorAll('[data-testid="filmstrip-cell"] img')];
+        return images.length === 2 && images.every((image) => image.src.startsWith(`${base}/media/`) && image.naturalWidth > 0);
+      },
+      { timeout: 30_000 },
+      proofing.base,
+    );
+    assert.equal(await page.$$eval('[data-testid="filmstrip-cell"]', (cells) => cells.length), 2);
+  });
+
+  it('exports the RAW originals of the picks', async () => {
+    const { page } = app;
+    await page.click('[data-testid="export-client-picks"]');
+    await waitForText(page, '[data-testid="export-client-picks-dialog"]', /Found 2\/2/);
+    appendFileSync(picks, `${exportTo}\n`);
+    await clickText(page, '[data-testid="export-client-picks-dialog"] button', 'Change');
+    await waitForText(page, '[data-testid="export-destination"]', exportTo);
+    await page.click('[data-testid="start-export"]');
+    await page.waitForSelector('[data-testid="export-client-picks-dialog"]', { hidden: true, timeout: 30_000 });
+    assert.deepEqual(readdirSync(exportTo).sort(), ['DSC_0001.NEF', 'DSC_0003.NEF']);
+  });
+
+  it('regenerates the access code from the folder menu', async () => {
+    const { page } = app;
+    await page.click(`[data-folder-id="${folderId}"]`, { button: 'right' });
+    await clickText(page, '[role="menuitem"]', 'Regenerate access code');
+    await page.waitForFunction(() => document.body.textContent.includes('Access code regenerated'));
+    const listed = await request(proofing.base, 'GET', '/api/desktop/projects', { token: session.accessToken });
+    const fresh = listed.body.projects[0].activeAccessCode.code;
+    assert.notEqual(fresh, code);
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('loupewise-project-links')).state.linkedByFolderId);
+    assert.deepEqual(stored[folderId], { projectId: project.id, slug: project.slug, code: fresh });
+    const old = await request(proofing.base, 'POST', `/api/client/projects/${project.slug}/unlock`, { json: { code } });
+    assert.equal(old.status, 401);
+  });
+
+  it('keeps the links and the client picks across a restart', async () => {
+    const before = await app.page.evaluate(() => localStorage.getItem('loupewise-project-links'));
+    await stop(app);
+    app = await launchApp();
+    const { page } = app;
+    assert.equal(await page.evaluate(() => localStorage.getItem('loupewise-project-links')), before);
+    await waitForText(page, '[data-testid="filter-client-selected"]', 'CLIENT(2)');
+    const selection = await page.evaluate(() => JSON.parse(localStorage.getItem('loupewise-client-selection')).state.byFolderId);
+    assert.deepEqual(
+      selection[folderId].photos.map((photo) => photo.fileName).sort(),
+      ['DSC_0001.jpg', 'DSC_0003.jpg'],
+    );
+  });
+});

@@ -1,0 +1,14 @@
+// The proofing work the main layout runs while it is shown: the CLIENT
+// filter's list and the proofing actions.
+import { useEffect } from 'react';
+import { useClientSelectionStore } from '../../stores/clientSelection';
+import { useCullingStore } from '../../stores/culling';
+import { registerProofingActions } from './actions';
+import { startClientFilter } from './filter/clientFilter';
+
+export function useProofingWork(): void {
+  useEffect(() => {
+    const stops = [startClientFilter({ culling: useCullingStore, selections: useClientSelectionStore }), registerProofingActions()];
+    return () => stops.forEach((stop) => stop());
+  }, []);
+}
