@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setServices, type ProofingAccountInfo } from '../../bridge';
 import { unavailableServices } from '../../bridge/services-unavailable';
 import { fakeServices, type FakeServices } from '../../testing/fakeServices';
-import { renderInShell } from '../../testing/render';
+import { renderWithProviders } from '../../testing/render';
 import { useProofingAccount } from '../proofing/api/shellAccount';
 import { ProofingSection } from './ProofingSection';
 
@@ -27,7 +27,7 @@ function shellAccount(start: Partial<ProofingAccountInfo> = {}) {
 }
 
 async function showSection() {
-  renderInShell(<ProofingSection />);
+  renderWithProviders(<ProofingSection />);
   await screen.findByLabelText('Service address');
 }
 

@@ -8,7 +8,7 @@ import { cullingStart, useCullingStore } from '../../stores/culling';
 import { useProjectLinkStore } from '../../stores/projectLinks';
 import { useTaskStore } from '../../stores/tasks';
 import { folder, photo } from '../../testing/records';
-import { renderInShell } from '../../testing/render';
+import { renderWithProviders } from '../../testing/render';
 import { answerCommands, type Answers } from '../../testing/scriptedCommands';
 import { FolderMenu } from '../library/FolderMenu';
 import { WorkspaceBar } from '../culling/WorkspaceBar';
@@ -67,7 +67,7 @@ afterEach(() => {
 describe('the workspace bar', () => {
   it('looks up a folder under KEEP once and offers "Upload to website" only while it has no project', async () => {
     useCullingStore.setState({ activeFilter: 'keep' });
-    renderInShell(<WorkspaceBar />);
+    renderWithProviders(<WorkspaceBar />);
     await screen.findByTestId('upload-to-website');
     expect(useProjectLinkStore.getState().linkedByFolderId).toEqual({ f1: null });
     fireEvent.click(screen.getByTestId('upload-to-website'));
@@ -80,7 +80,7 @@ describe('the workspace bar', () => {
   it('records no project when the lookup under KEEP fails', async () => {
     service.fail('GET /api/desktop/projects', { status: 503, text: 'down' });
     useCullingStore.setState({ activeFilter: 'keep' });
-    renderInShell(<WorkspaceBar />);
+    renderWithProviders(<WorkspaceBar />);
     await waitFor(() => expect(useProjectLinkStore.getState().linkedByFolderId).toEqual({ f1: null }));
     expect(screen.getByTestId('upload-to-website')).toBeTruthy();
   });
@@ -92,13 +92,13 @@ describe('the workspace bar', () => {
     ['no project shows no pill', null, null],
   ])('%s', (_case, selection, pill) => {
     useClientSelectionStore.getState().setSelection('f1', selection);
-    renderInShell(<WorkspaceBar />);
+    renderWithProviders(<WorkspaceBar />);
     expect(screen.queryByTestId('filter-client-selected')?.textContent ?? null).toBe(pill);
   });
 
   it('switches to the CLIENT filter, drawn as a tab, with "Export client picks" for the folder', () => {
     useClientSelectionStore.getState().setSelection('f1', picks(2));
-    renderInShell(<WorkspaceBar />);
+    renderWithProviders(<WorkspaceBar />);
     fireEvent.click(screen.getByTestId('filter-client-selected'));
     expect(useCullingStore.getState().activeFilter).toBe('client-selected');
     expect(screen.getByTestId('filter-client-selected').className).toContain('border-b-2');
@@ -112,7 +112,7 @@ describe('the workspace bar', () => {
 
 describe('the folder menu', () => {
   const openMenu = () =>
-    renderInShell(
+    renderWithProviders(
       <FolderMenu menu={{ id: 'f1', rootPath: '/photos/wedding', displayName: 'Wedding', x: 0, y: 0 }} removing={false} onClose={() => {}} onOpenFolder={() => {}} onRemove={() => {}} />,
     );
   const items = () => screen.getAllByRole('menuitem').map((item) => item.textContent);
@@ -148,7 +148,7 @@ describe('the folder menu', () => {
 
 describe('the upload dialog', () => {
   const open = () => {
-    renderInShell(<ProofingDialogs />);
+    renderWithProviders(<ProofingDialogs />);
     act(() => useProjectLinkStore.getState().openUpload({ id: 'f1', rootPath: '/photos/wedding', displayName: 'Wedding' }));
   };
   const dialog = () => within(screen.getByTestId('upload-dialog'));
@@ -248,7 +248,7 @@ describe('the client-pick export dialog', () => {
   ];
   const open = () => {
     useClientSelectionStore.getState().setSelection('f1', picks(3));
-    renderInShell(<ProofingDialogs />);
+    renderWithProviders(<ProofingDialogs />);
     act(() => useExportDialogStore.getState().openExport({ folderId: 'f1', folderPath: '/photos/wedding', folderName: 'Wedding' }));
   };
   const start = () => screen.getByTestId('start-export') as HTMLButtonElement;
@@ -319,7 +319,7 @@ describe('the client-pick export dialog', () => {
 describe('the sync button', () => {
   it('syncs the linked folders\' picks and says how many came back', async () => {
     publishedProject(service, 'f1', { name: 'Smith', submitted: true, picks: [{ id: 'ph1', fileName: 'DSC_1.jpg', previewUrl: '/media/1.jpg' }] });
-    renderInShell(<SyncButton />);
+    renderWithProviders(<SyncButton />);
     fireEvent.click(screen.getByTestId('sync-client-selections'));
     await waitFor(() => {
       const button = screen.getByTestId('sync-client-selections') as HTMLButtonElement;
@@ -341,7 +341,7 @@ describe('the sync button', () => {
   ])('tells when %s and keeps what was stored', async (_case, arrange, message) => {
     useClientSelectionStore.getState().setSelection('f1', picks(2));
     arrange();
-    renderInShell(<SyncButton />);
+    renderWithProviders(<SyncButton />);
     fireEvent.click(screen.getByTestId('sync-client-selections'));
     await waitFor(() => expect(toast.error).toHaveBeenCalledWith(expect.stringMatching(message), { id: 'loading-id' }));
     expect(useClientSelectionStore.getState()).toMatchObject({ syncing: false, byFolderId: { f1: picks(2) } });
