@@ -24,5 +24,6 @@ export const unavailableServices: ShellServices = {
   fs: { stat: unavailable },
   dragDrop: { listen: noListener },
   menu: { set: unavailable, onAction: noListener },
-  updater: { check: unavailable, downloadAndInstall: unavailable },
+  updater: { check: unavailable, downloadAndInstall: unavailable, packageManaged: unavailable },
+  launch: { takeFolders: unavailable, onFolders: noListener },
 };

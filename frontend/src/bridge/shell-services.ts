@@ -18,6 +18,7 @@ export const NOTIFICATIONS = {
   dragDrop: 'dragDrop',
   menuAction: 'menu.action',
   updateProgress: 'updater.progress',
+  launchFolders: 'launch.folders',
 } as const;
 
 export interface ShellServicesOptions {
@@ -130,6 +131,11 @@ export function createShellServices(
         done.then(stop, stop);
         return done;
       },
+      packageManaged: () => call<boolean>('updater.packageManaged'),
+    },
+    launch: {
+      takeFolders: () => call<string[]>('launch.takeFolders'),
+      onFolders: (handler) => subscribe<unknown>(NOTIFICATIONS.launchFolders, () => handler()),
     },
   };
 

@@ -7,10 +7,13 @@ import type { ShellServices } from '../bridge';
 export interface FakeServices extends ShellServices {
   /** Activates the native menu item with `id`, as the shell would. */
   activateMenuItem(id: string): void;
+  /** Tells the launch-folder listeners that more folders wait, as the shell would. */
+  announceLaunchFolders(): void;
 }
 
 export function fakeServices(): FakeServices {
   const menuHandlers = new Set<(id: string) => void>();
+  const launchHandlers = new Set<() => void>();
   return {
     dialog: {
       pickFolder: vi.fn(async () => null),
@@ -37,7 +40,19 @@ export function fakeServices(): FakeServices {
         return () => void menuHandlers.delete(handler);
       }),
     },
-    updater: { check: vi.fn(async () => null), downloadAndInstall: vi.fn(async () => {}) },
+    updater: {
+      check: vi.fn(async () => null),
+      downloadAndInstall: vi.fn(async () => {}),
+      packageManaged: vi.fn(async () => false),
+    },
+    launch: {
+      takeFolders: vi.fn(async () => []),
+      onFolders: vi.fn((handler: () => void) => {
+        launchHandlers.add(handler);
+        return () => void launchHandlers.delete(handler);
+      }),
+    },
     activateMenuItem: (id) => menuHandlers.forEach((handler) => handler(id)),
+    announceLaunchFolders: () => launchHandlers.forEach((handler) => handler()),
   };
 }
