@@ -4,10 +4,12 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "loupewise_version.h"
+
 namespace loupewise::shell {
 
 inline constexpr char kProductName[] = "Loupewise";
-inline constexpr char kVersion[] = "0.1.0";
+inline constexpr char kVersion[] = LOUPEWISE_VERSION;
 inline constexpr char kIdentifier[] = "com.loupewise.app";
 inline constexpr char kDescription[] = "High-performance local photography culling tool";
 

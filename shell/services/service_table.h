@@ -14,12 +14,17 @@
 //   menu.set {menu: {submenus: [...]}}
 //   updater.check → {version, notes} or null
 //   updater.downloadAndInstall
+//   updater.packageManaged → true when the package manager updates the app
+//   launch.takeFolders → the folders to open, from the command line or a
+//                        later launch (each is given once)
 // Notifications: "dragDrop" (see DragDropRelay), "menu.action" {id},
-// "updater.progress" {downloaded, total (null when unknown)}.
+// "updater.progress" {downloaded, total (null when unknown)},
+// "launch.folders" {} (folders are waiting for launch.takeFolders).
 #include <QMainWindow>
 #include <QString>
 #include <QThreadPool>
 
+#include "launch_folders.h"
 #include "services/dialogs.h"
 #include "services/folder_picker.h"
 #include "services/process_control.h"
@@ -49,6 +54,12 @@ void add_menu_and_drag_services(ShellServices& services, QMainWindow& window, QW
 
 // updater.*.
 void add_updater_services(ShellServices& services, Updater& updater);
+
+// launch.takeFolders over `folders`.
+void add_launch_services(ShellServices& services, LaunchFolders& folders);
+
+// Tells the page that `launch.takeFolders` has folders for it.
+void notify_launch_folders(ShellServices& services);
 
 // Test entry points, for end-to-end tests of debug builds only:
 //   test.drag {type, x, y, paths}: a drag step at logical (x, y) of the view

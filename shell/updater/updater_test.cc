@@ -359,6 +359,58 @@ TEST_F(UpdaterTest, SaysSoWhenTheBuildHasNoUsableUpdateSettings) {
   EXPECT_TRUE(server_.requested.empty()) << "nothing was fetched";
 }
 
+// An app the Debian package installed is left to the package manager: the
+// check says so without asking the server, and nothing replaces the file.
+TEST_F(UpdaterTest, LeavesAnAppInstalledByThePackageToThePackageManager) {
+  publish("0.2.0", new_executable_, new_executable_);
+  const QString list = QString::fromStdString((dir_.path() / "loupewise.list").string());
+  std::ofstream(list.toStdString()) << "/.\n/usr\n/usr/bin\n" << target_.string() << "\n";
+  UpdateSettings packaged = update_settings(QString::fromStdString(target_.string()),
+                                            [](const char*) { return QString(); }, list);
+  packaged.manifest_url = server_.url("/latest.json");
+  packaged.public_key = key_.public_base64();
+  ASSERT_TRUE(packaged.package_managed);
+  Updater updater(packaged, "0.1.0");
+  EXPECT_TRUE(updater.package_managed());
+  auto found = check(updater);
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error(), kPackageManagedMessage);
+  auto installed = install(updater);
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error(), kPackageManagedMessage);
+  EXPECT_TRUE(server_.requested.empty()) << "nothing was fetched";
+  EXPECT_EQ(read_all(target_), original_);
+}
+
+TEST(PackageInstall, FindsTheExecutableInDpkgsFileList) {
+  loupewise::testing::TempDir dir;
+  const fs::path real = dir.path() / "usr" / "bin";
+  fs::create_directories(real);
+  std::ofstream(real / "loupewise") << "app";
+  // A folder reached through a symlink, as /bin is on merged-/usr systems.
+  fs::create_directory_symlink(dir.path() / "usr" / "bin", dir.path() / "bin");
+  const auto text = [](const fs::path& path) { return QString::fromStdString(path.string()); };
+  const fs::path list = dir.path() / "loupewise.list";
+  struct Case {
+    std::string listed;
+    fs::path executable;
+    bool packaged;
+  };
+  const Case cases[] = {
+      {(real / "loupewise").string(), real / "loupewise", true},
+      {(dir.path() / "bin" / "loupewise").string(), real / "loupewise", true},
+      {(real / "loupewise").string(), dir.path() / "bin" / "loupewise", true},
+      {(real / "loupewise-headless").string(), real / "loupewise", false},
+      {(real).string(), real / "loupewise", false},
+      {"", real / "loupewise", false},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(list) << "/.\n" << c.listed << "\n";
+    EXPECT_EQ(installed_by_package(text(c.executable), text(list)), c.packaged) << c.listed;
+  }
+  EXPECT_FALSE(installed_by_package(text(real / "loupewise"), text(dir.path() / "missing.list")));
+}
+
 TEST(UpdateUrl, AllowsHttpsAndPlainHttpToThisMachineOnly) {
   const std::pair<const char*, bool> cases[] = {
       {"https://updates.example/latest.json", true},

@@ -8,10 +8,12 @@
 #include "app/paths.h"
 #include "app/startup.h"
 #include "headless_host.h"
+#include "loupewise_version.h"
 
 namespace {
 constexpr const char* kUsage =
     "usage: loupewise-headless [--data-dir DIR]\n"
+    "       loupewise-headless --version | --help\n"
     "Runs the Loupewise back end without a window. DIR is the app data\n"
     "directory (default: $XDG_DATA_HOME/com.loupewise.app).\n"
     "Standard input: one request per line, {\"id\":1,\"cmd\":\"list_folders\",\"args\":{}},\n"
@@ -25,9 +27,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
       data_dir = std::filesystem::absolute(argv[++i]);
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("loupewise-headless %s\n", LOUPEWISE_VERSION);
+      return 0;
     } else {
-      std::fputs(kUsage, stderr);
-      return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+      const bool asked = std::strcmp(argv[i], "--help") == 0;
+      std::fputs(kUsage, asked ? stdout : stderr);
+      return asked ? 0 : 2;
     }
   }
 
