@@ -31,14 +31,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${LOUPEWISE_HOMEPAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[cull camera files fast with the keyboard
- Loupewise is a desktop application for culling photographs: add a folder of
- camera files (RAW and JPEG), step through them with the keyboard, rate each
- one keep, maybe or reject, and copy the chosen files out. Previews come from
- the JPEGs that cameras embed in their RAW files, so nothing is decoded or
- re-encoded.
- .
- The package holds the app (loupewise), its back end without a window for
- scripts (loupewise-headless) and the self-hostable proofing service
- (loupewise-proofing).]=])
+# The summary above heads it; CPack indents the lines and marks the blank one.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Loupewise is a desktop application for culling photographs: add a folder of
+camera files (RAW and JPEG), step through them with the keyboard, rate each
+one keep, maybe or reject, and copy the chosen files out. Previews come from
+the JPEGs that cameras embed in their RAW files, so nothing is decoded or
+re-encoded.
+
+The package holds the app (loupewise), its back end without a window for
+scripts (loupewise-headless) and the self-hostable proofing service
+(loupewise-proofing).]=])
 include(CPack)

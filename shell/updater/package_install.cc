@@ -1,25 +1,37 @@
 #include "updater/package_install.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace loupewise::shell {
+namespace {
 
-bool installed_by_package(const QString& executable, const QString& file_list) {
-  if (executable.isEmpty()) return false;
-  QFile list(file_list);
-  if (!list.open(QIODevice::ReadOnly)) return false;
-  const QString as_given = QDir::cleanPath(executable);
-  const QString resolved = QFileInfo(executable).canonicalFilePath();
-  while (!list.atEnd()) {
-    const QString listed = QString::fromUtf8(list.readLine()).trimmed();
-    if (listed.isEmpty()) continue;
-    if (listed == as_given || listed == resolved) return true;
-    // A listed path under a symlinked folder (/bin on merged-/usr systems).
-    if (!resolved.isEmpty() && QFileInfo(listed).canonicalFilePath() == resolved) return true;
+constexpr char kPackageName[] = "loupewise";
+constexpr int kQueryTimeoutMs = 5000;
+
+}  // namespace
+
+QString owning_package(const QString& path) {
+  const QString dpkg_query = QStandardPaths::findExecutable("dpkg-query");
+  if (dpkg_query.isEmpty()) return {};
+  QProcess query;
+  query.start(dpkg_query, {"--search", "--", path});
+  if (!query.waitForFinished(kQueryTimeoutMs) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
+    query.kill();
+    return {};
   }
-  return false;
+  // One line a package: "name[:arch][, other]: /the/path".
+  const QString answer = QString::fromUtf8(query.readAllStandardOutput()).section('\n', 0, 0);
+  const QString suffix = ": " + path;
+  if (!answer.endsWith(suffix)) return {};
+  return answer.chopped(suffix.size()).section(',', 0, 0).section(':', 0, 0).trimmed();
+}
+
+bool installed_by_package(const QString& executable, const PackageOwner& owner) {
+  const QString path = QDir::cleanPath(executable);
+  if (!path.startsWith("/usr/")) return false;
+  return owner(path) == kPackageName;
 }
 
 }  // namespace loupewise::shell

@@ -4,14 +4,20 @@
 // it alone.
 #include <QString>
 
+#include <functional>
+
 namespace loupewise::shell {
 
-// dpkg's list of the files the loupewise package installed.
-inline constexpr char kPackageFileList[] = "/var/lib/dpkg/info/loupewise.list";
+// The name of the Debian package that installed `path`, as dpkg-query
+// answers; empty when no package owns it or dpkg is not there.
+QString owning_package(const QString& path);
 
-// True when `executable` (or the file it resolves to) is one of the paths in
-// `file_list`, one absolute path a line. A missing or unreadable list is no
-// package.
-bool installed_by_package(const QString& executable, const QString& file_list = kPackageFileList);
+// Answers which package owns a path (owning_package, or a stand-in).
+using PackageOwner = std::function<QString(const QString& path)>;
+
+// True when `executable` lies under /usr (where the package installs it;
+// no other place is asked about) and `owner` says the loupewise package
+// installed it.
+bool installed_by_package(const QString& executable, const PackageOwner& owner = owning_package);
 
 }  // namespace loupewise::shell

@@ -9,7 +9,7 @@
 namespace loupewise::shell {
 
 UpdateSettings update_settings(const QString& executable, const std::function<QString(const char*)>& variable,
-                               const QString& package_list) {
+                               const PackageOwner& owner) {
   UpdateSettings settings{kBuiltUpdateManifestUrl, kBuiltUpdatePublicKey, executable};
   const auto override_with = [&](QString& setting, const char* name) {
     if (QString value = variable(name); !value.isEmpty()) setting = value;
@@ -17,7 +17,7 @@ UpdateSettings update_settings(const QString& executable, const std::function<QS
   override_with(settings.manifest_url, "LOUPEWISE_TEST_UPDATE_MANIFEST_URL");
   override_with(settings.public_key, "LOUPEWISE_TEST_UPDATE_PUBLIC_KEY");
   override_with(settings.target, "LOUPEWISE_TEST_UPDATE_TARGET");
-  settings.package_managed = installed_by_package(settings.target, package_list);
+  settings.package_managed = installed_by_package(settings.target, owner);
   return settings;
 }
 

@@ -33,10 +33,10 @@ inline constexpr char kPackageManagedMessage[] =
     "Loupewise was installed from its package: the package manager updates it";
 
 // The settings of this build for the app at `executable`, with the test
-// overrides `variable` answers (empty: no override). `package_list` is
-// dpkg's list of the package's files (see installed_by_package).
+// overrides `variable` answers (empty: no override). `owner` tells which
+// package installed a file (see installed_by_package).
 UpdateSettings update_settings(const QString& executable, const std::function<QString(const char*)>& variable,
-                               const QString& package_list = kPackageFileList);
+                               const PackageOwner& owner = owning_package);
 
 // An error when the package manager updates the app (kPackageManagedMessage),
 // or when `settings` still hold a placeholder or are unusable; the text says

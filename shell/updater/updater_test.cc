@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -363,13 +364,13 @@ TEST_F(UpdaterTest, SaysSoWhenTheBuildHasNoUsableUpdateSettings) {
 // check says so without asking the server, and nothing replaces the file.
 TEST_F(UpdaterTest, LeavesAnAppInstalledByThePackageToThePackageManager) {
   publish("0.2.0", new_executable_, new_executable_);
-  const QString list = QString::fromStdString((dir_.path() / "loupewise.list").string());
-  std::ofstream(list.toStdString()) << "/.\n/usr\n/usr/bin\n" << target_.string() << "\n";
-  UpdateSettings packaged = update_settings(QString::fromStdString(target_.string()),
-                                            [](const char*) { return QString(); }, list);
+  UpdateSettings packaged = update_settings(
+      "/usr/bin/loupewise", [](const char*) { return QString(); },
+      [](const QString& path) { return path == "/usr/bin/loupewise" ? QString("loupewise") : QString(); });
+  ASSERT_TRUE(packaged.package_managed);
   packaged.manifest_url = server_.url("/latest.json");
   packaged.public_key = key_.public_base64();
-  ASSERT_TRUE(packaged.package_managed);
+  packaged.target = QString::fromStdString(target_.string());
   Updater updater(packaged, "0.1.0");
   EXPECT_TRUE(updater.package_managed());
   auto found = check(updater);
@@ -382,33 +383,40 @@ TEST_F(UpdaterTest, LeavesAnAppInstalledByThePackageToThePackageManager) {
   EXPECT_EQ(read_all(target_), original_);
 }
 
-TEST(PackageInstall, FindsTheExecutableInDpkgsFileList) {
-  loupewise::testing::TempDir dir;
-  const fs::path real = dir.path() / "usr" / "bin";
-  fs::create_directories(real);
-  std::ofstream(real / "loupewise") << "app";
-  // A folder reached through a symlink, as /bin is on merged-/usr systems.
-  fs::create_directory_symlink(dir.path() / "usr" / "bin", dir.path() / "bin");
-  const auto text = [](const fs::path& path) { return QString::fromStdString(path.string()); };
-  const fs::path list = dir.path() / "loupewise.list";
+TEST(PackageInstall, CountsOnlyTheLoupewisePackagesExecutableUnderUsr) {
   struct Case {
-    std::string listed;
-    fs::path executable;
+    QString executable;
+    QString owner;
     bool packaged;
   };
   const Case cases[] = {
-      {(real / "loupewise").string(), real / "loupewise", true},
-      {(dir.path() / "bin" / "loupewise").string(), real / "loupewise", true},
-      {(real / "loupewise").string(), dir.path() / "bin" / "loupewise", true},
-      {(real / "loupewise-headless").string(), real / "loupewise", false},
-      {(real).string(), real / "loupewise", false},
-      {"", real / "loupewise", false},
+      {"/usr/bin/loupewise", "loupewise", true},
+      {"/usr/bin/../bin/loupewise", "loupewise", true},
+      {"/usr/bin/loupewise", "", false},
+      {"/usr/bin/loupewise", "loupewise-nightly", false},
+      // A build elsewhere is never asked about.
+      {"/home/me/loupewise/build/shell/loupewise", "loupewise", false},
+      {"/usrlocal/loupewise", "loupewise", false},
   };
   for (const Case& c : cases) {
-    std::ofstream(list) << "/.\n" << c.listed << "\n";
-    EXPECT_EQ(installed_by_package(text(c.executable), text(list)), c.packaged) << c.listed;
+    QStringList asked;
+    const bool packaged = installed_by_package(c.executable, [&](const QString& path) {
+      asked << path;
+      return c.owner;
+    });
+    EXPECT_EQ(packaged, c.packaged) << c.executable.toStdString();
+    if (!c.executable.startsWith("/usr/")) EXPECT_TRUE(asked.isEmpty()) << c.executable.toStdString();
   }
-  EXPECT_FALSE(installed_by_package(text(real / "loupewise"), text(dir.path() / "missing.list")));
+}
+
+// dpkg itself answers on a Debian machine: its own tool belongs to it, a
+// fresh file to nobody.
+TEST(PackageInstall, AsksDpkgWhoOwnsAFile) {
+  if (QStandardPaths::findExecutable("dpkg-query").isEmpty()) GTEST_SKIP() << "no dpkg on this machine";
+  EXPECT_EQ(owning_package("/usr/bin/dpkg-query"), "dpkg");
+  loupewise::testing::TempDir dir;
+  std::ofstream(dir.path() / "loupewise") << "app";
+  EXPECT_EQ(owning_package(QString::fromStdString((dir.path() / "loupewise").string())), "");
 }
 
 TEST(UpdateUrl, AllowsHttpsAndPlainHttpToThisMachineOnly) {
