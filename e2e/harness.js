@@ -114,14 +114,14 @@ export function startXvfb() {
 
 /**
  * Launches the app. Options: display (required), dataHome (XDG_DATA_HOME),
- * env (extra variables). Resolves at once with the running process; use
- * connect() to wait for its page.
+ * env (extra variables), args (its command line). Resolves at once with the
+ * running process; use connect() to wait for its page.
  */
-export async function launch({ display, dataHome, env = {} }) {
+export async function launch({ display, dataHome, env = {}, args = [] }) {
   if (!existsSync(appBinary)) throw new Error(`The app is not built: ${appBinary} is missing (run scripts/build).`);
   const port = await freePort();
   const child = track(
-    spawn(appBinary, [], {
+    spawn(appBinary, args, {
       env: {
         ...process.env,
         DISPLAY: display,

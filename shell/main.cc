@@ -12,15 +12,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "app/logging.h"
 #include "app/paths.h"
 #include "app_config.h"
 #include "web/bridge.h"
 #include "centring.h"
+#include "command_line.h"
 #include "services/dialogs.h"
 #include "services/folder_picker.h"
 #include "gui_thread.h"
+#include "launch_folders.h"
 #include "main_window.h"
 #include "services/process_control.h"
 #include "qt_host.h"
@@ -64,6 +67,12 @@ void add_services(ShellServices& services, MainWindow& window, FolderPicker& pic
   if (test_variable(kTestEntryPointsVariable) == "1") add_test_services(services, window, window.view());
 }
 
+// The folders a launch with `arguments` (the program name first) in
+// `working_dir` asks to open.
+QStringList requested_folders(const QStringList& arguments, const QString& working_dir) {
+  return parse_command_line(arguments.mid(1), working_dir).paths;
+}
+
 // Runs the app until its window closes.
 Ending run(int& argc, char** argv) {
   QApplication app(argc, argv);
@@ -71,6 +80,17 @@ Ending run(int& argc, char** argv) {
   const QString executable = QCoreApplication::applicationFilePath();
   const std::filesystem::path data_dir = default_app_data_dir();
   const QString data_dir_text = local_path(data_dir);
+
+  // Boxes before the window exists (a refused path, a failed start) have no parent.
+  auto* dialogs = new Dialogs(test_variable(kScriptedDialogsVariable));
+  const QStringList folders = requested_folders(app.arguments(), QDir::currentPath());
+  if (const QStringList refused = paths_that_are_not_folders(folders); !refused.isEmpty()) {
+    DialogText refusal;
+    refusal.message = not_a_folder_message(refused);
+    std::fprintf(stderr, "%s\n", qPrintable(refusal.message));
+    message_and_wait(*dialogs, refusal, MessageLevel::Warning);
+    return {2, false};
+  }
 
   // Lives until the process ends: its lock keeps later launches out.
   auto* instance = new SingleInstance(data_dir_text);
@@ -98,8 +118,6 @@ Ending run(int& argc, char** argv) {
     bridge->post_event(kLogLineEvent, json_text(Json{{"line", std::string(line)}}));
   });
 
-  // Boxes before the window exists (a failed start) have no parent.
-  auto* dialogs = new Dialogs(test_variable(kScriptedDialogsVariable));
   auto core = start_core_or_explain(*host, data_dir, *dialogs);
   if (!core) {
     log::set_forwarder(nullptr);
@@ -140,7 +158,15 @@ Ending run(int& argc, char** argv) {
                      *loaded = service_origin();
                      window->let_page_write([window] { window->view().reload(); });
                    });
-  QObject::connect(instance, &SingleInstance::secondLaunch, window, &MainWindow::bring_to_front);
+  // The page takes these once it runs, and again whenever told more came.
+  auto* launch_folders = new LaunchFolders([services] { notify_launch_folders(*services); });
+  add_launch_services(*services, *launch_folders);
+  launch_folders->add(folders);
+  QObject::connect(instance, &SingleInstance::secondLaunch, window,
+                   [window, launch_folders](const QStringList& arguments, const QString& working_dir) {
+                     window->bring_to_front();
+                     launch_folders->add(requested_folders(arguments, working_dir));
+                   });
   // Closing waits for the page to write its queued ratings: the window
   // closes a moment later and the app then quits with its last window.
   on_termination_signal(window, [gui] {
@@ -164,9 +190,28 @@ Ending run(int& argc, char** argv) {
   return {process->exit_code(code), true, process};
 }
 
+// Answers --version and --help without starting anything (no display
+// needed); none when the app is to run.
+std::optional<int> answer_without_window(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  switch (parse_command_line(arguments, {}).action) {
+    case LaunchRequest::Action::PrintVersion:
+      std::printf("loupewise %s\n", kVersion);
+      return 0;
+    case LaunchRequest::Action::PrintHelp:
+      std::fputs(qPrintable(usage_text()), stdout);
+      return 0;
+    case LaunchRequest::Action::Run:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto code = answer_without_window(argc, argv)) return *code;
   register_url_schemes();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QCoreApplication::setApplicationName(kProductName);

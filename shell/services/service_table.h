@@ -19,13 +19,18 @@
 //   proofing.signOut, proofing.accessToken → {accessToken, expiresAt} or null,
 //   proofing.refreshAccessToken → {accessToken, expiresAt}; their failures
 //   carry the service's HTTP `status` (0: not reachable)
+//   updater.packageManaged → true when the package manager updates the app
+//   launch.takeFolders → the folders to open, from the command line or a
+//                        later launch (each is given once)
 // Notifications: "dragDrop" (see DragDropRelay), "menu.action" {id},
 // "updater.progress" {downloaded, total (null when unknown)}, "window.closing"
-// (see PageClosing), "proofing.accountChanged" (as proofing.account answers).
+// (see PageClosing), "proofing.accountChanged" (as proofing.account answers),
+// "launch.folders" {} (folders are waiting for launch.takeFolders).
 #include <QMainWindow>
 #include <QString>
 #include <QThreadPool>
 
+#include "launch_folders.h"
 #include "services/dialogs.h"
 #include "services/folder_picker.h"
 #include "services/process_control.h"
@@ -63,6 +68,12 @@ void add_updater_services(ShellServices& services, Updater& updater);
 // proofing.*, over the sign-in `account`; its changes sent as
 // "proofing.accountChanged".
 void add_proofing_services(ShellServices& services, ProofingAccount& account);
+
+// launch.takeFolders over `folders`.
+void add_launch_services(ShellServices& services, LaunchFolders& folders);
+
+// Tells the page that `launch.takeFolders` has folders for it.
+void notify_launch_folders(ShellServices& services);
 
 // Test entry points, for end-to-end tests of debug builds only:
 //   test.drag {type, x, y, paths}: a drag step at logical (x, y) of the view

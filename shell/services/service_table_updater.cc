@@ -12,6 +12,8 @@ void add_updater_services(ShellServices& services, Updater& updater) {
       reply.ok(Json{{"version", update.version_text}, {"notes", update.notes ? Json(*update.notes) : Json(nullptr)}});
     });
   });
+  services.add("updater.packageManaged",
+               [&updater](const Json&, ServiceReply reply) { reply.ok(updater.package_managed()); });
   services.add("updater.downloadAndInstall", [&services, &updater](const Json&, ServiceReply reply) {
     updater.download_and_install(
         [&services](qint64 downloaded, std::optional<qint64> total) {

@@ -8,7 +8,8 @@
 
 namespace loupewise::shell {
 
-UpdateSettings update_settings(const QString& executable, const std::function<QString(const char*)>& variable) {
+UpdateSettings update_settings(const QString& executable, const std::function<QString(const char*)>& variable,
+                               const PackageOwner& owner) {
   UpdateSettings settings{kBuiltUpdateManifestUrl, kBuiltUpdatePublicKey, executable};
   const auto override_with = [&](QString& setting, const char* name) {
     if (QString value = variable(name); !value.isEmpty()) setting = value;
@@ -16,10 +17,12 @@ UpdateSettings update_settings(const QString& executable, const std::function<QS
   override_with(settings.manifest_url, "LOUPEWISE_TEST_UPDATE_MANIFEST_URL");
   override_with(settings.public_key, "LOUPEWISE_TEST_UPDATE_PUBLIC_KEY");
   override_with(settings.target, "LOUPEWISE_TEST_UPDATE_TARGET");
+  settings.package_managed = installed_by_package(settings.target, owner);
   return settings;
 }
 
 std::expected<void, std::string> check_update_settings(const UpdateSettings& settings) {
+  if (settings.package_managed) return std::unexpected(kPackageManagedMessage);
   const bool url_missing = settings.manifest_url.isEmpty() || settings.manifest_url == kUpdateSettingPlaceholder;
   const bool key_missing = settings.public_key.isEmpty() || settings.public_key == kUpdateSettingPlaceholder;
   if (url_missing || key_missing)

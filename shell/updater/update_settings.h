@@ -16,20 +16,31 @@
 #include <functional>
 #include <string>
 
+#include "updater/package_install.h"
+
 namespace loupewise::shell {
 
 struct UpdateSettings {
   QString manifest_url;
   QString public_key;  // base64 of the 32-byte Ed25519 key
   QString target;      // the executable an install replaces
+  bool package_managed = false;  // the target belongs to the Debian package
 };
 
-// The settings of this build for the app at `executable`, with the test
-// overrides `variable` answers (empty: no override).
-UpdateSettings update_settings(const QString& executable, const std::function<QString(const char*)>& variable);
+// What the updater says, instead of replacing it, about an app the package
+// manager installed.
+inline constexpr char kPackageManagedMessage[] =
+    "Loupewise was installed from its package: the package manager updates it";
 
-// An error when `settings` still hold a placeholder or are unusable; the
-// text says what to set.
+// The settings of this build for the app at `executable`, with the test
+// overrides `variable` answers (empty: no override). `owner` tells which
+// package installed a file (see installed_by_package).
+UpdateSettings update_settings(const QString& executable, const std::function<QString(const char*)>& variable,
+                               const PackageOwner& owner = owning_package);
+
+// An error when the package manager updates the app (kPackageManagedMessage),
+// or when `settings` still hold a placeholder or are unusable; the text says
+// what to set.
 std::expected<void, std::string> check_update_settings(const UpdateSettings& settings);
 
 }  // namespace loupewise::shell

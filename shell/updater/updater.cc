@@ -117,6 +117,10 @@ void Updater::check(CheckDone done) {
 }
 
 void Updater::download_and_install(Progress progress, InstallDone done) {
+  if (settings_.package_managed) {
+    done(std::unexpected(kPackageManagedMessage));
+    return;
+  }
   if (installing_) {
     done(std::unexpected("An update is already being installed"));
     return;

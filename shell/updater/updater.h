@@ -31,6 +31,10 @@ class Updater : public QObject {
   // `current_version` is this build's version ("0.1.0"). GUI thread.
   Updater(UpdateSettings settings, const std::string& current_version, QObject* parent = nullptr);
 
+  // True when the package manager updates this app: check() and
+  // download_and_install() then refuse with kPackageManagedMessage.
+  bool package_managed() const { return settings_.package_managed; }
+
   // Fetches the manifest (at most kUpdateManifestLimit bytes). `done` gets
   // the update when it is signed and newer than this version; none when it
   // is signed and not newer (an older one is logged as refused); or an error

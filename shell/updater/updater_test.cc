@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -357,6 +358,65 @@ TEST_F(UpdaterTest, SaysSoWhenTheBuildHasNoUsableUpdateSettings) {
     EXPECT_THAT(found.error(), HasSubstr(why));
   }
   EXPECT_TRUE(server_.requested.empty()) << "nothing was fetched";
+}
+
+// An app the Debian package installed is left to the package manager: the
+// check says so without asking the server, and nothing replaces the file.
+TEST_F(UpdaterTest, LeavesAnAppInstalledByThePackageToThePackageManager) {
+  publish("0.2.0", new_executable_, new_executable_);
+  UpdateSettings packaged = update_settings(
+      "/usr/bin/loupewise", [](const char*) { return QString(); },
+      [](const QString& path) { return path == "/usr/bin/loupewise" ? QString("loupewise") : QString(); });
+  ASSERT_TRUE(packaged.package_managed);
+  packaged.manifest_url = server_.url("/latest.json");
+  packaged.public_key = key_.public_base64();
+  packaged.target = QString::fromStdString(target_.string());
+  Updater updater(packaged, "0.1.0");
+  EXPECT_TRUE(updater.package_managed());
+  auto found = check(updater);
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error(), kPackageManagedMessage);
+  auto installed = install(updater);
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error(), kPackageManagedMessage);
+  EXPECT_TRUE(server_.requested.empty()) << "nothing was fetched";
+  EXPECT_EQ(read_all(target_), original_);
+}
+
+TEST(PackageInstall, CountsOnlyTheLoupewisePackagesExecutableUnderUsr) {
+  struct Case {
+    QString executable;
+    QString owner;
+    bool packaged;
+  };
+  const Case cases[] = {
+      {"/usr/bin/loupewise", "loupewise", true},
+      {"/usr/bin/../bin/loupewise", "loupewise", true},
+      {"/usr/bin/loupewise", "", false},
+      {"/usr/bin/loupewise", "loupewise-nightly", false},
+      // A build elsewhere is never asked about.
+      {"/home/me/loupewise/build/shell/loupewise", "loupewise", false},
+      {"/usrlocal/loupewise", "loupewise", false},
+  };
+  for (const Case& c : cases) {
+    QStringList asked;
+    const bool packaged = installed_by_package(c.executable, [&](const QString& path) {
+      asked << path;
+      return c.owner;
+    });
+    EXPECT_EQ(packaged, c.packaged) << c.executable.toStdString();
+    if (!c.executable.startsWith("/usr/")) EXPECT_TRUE(asked.isEmpty()) << c.executable.toStdString();
+  }
+}
+
+// dpkg itself answers on a Debian machine: its own tool belongs to it, a
+// fresh file to nobody.
+TEST(PackageInstall, AsksDpkgWhoOwnsAFile) {
+  if (QStandardPaths::findExecutable("dpkg-query").isEmpty()) GTEST_SKIP() << "no dpkg on this machine";
+  EXPECT_EQ(owning_package("/usr/bin/dpkg-query"), "dpkg");
+  loupewise::testing::TempDir dir;
+  std::ofstream(dir.path() / "loupewise") << "app";
+  EXPECT_EQ(owning_package(QString::fromStdString((dir.path() / "loupewise").string())), "");
 }
 
 TEST(UpdateUrl, AllowsHttpsAndPlainHttpToThisMachineOnly) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/version.h"
 #include "catalog/db_state.h"
 #include "testing/temp_dir_test_support.h"
 
@@ -131,6 +132,36 @@ TEST(HeadlessBinary, RoundTripAgainstARealCatalogue) {
   std::string log((std::istreambuf_iterator<char>(log_in)), std::istreambuf_iterator<char>());
   EXPECT_NE(log.find("[loupewise_lib][INFO] Loupewise application starting up"), std::string::npos) << log;
   EXPECT_NE(log.find("[loupewise_lib][INFO] Cleanup complete"), std::string::npos) << log;
+}
+
+// --version and --help answer on standard output without touching a data
+// directory; an unknown argument is refused with the usage on standard error.
+TEST(HeadlessBinary, AnswersVersionAndHelpWithoutStarting) {
+  testing::TempDir tmp;
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string output_starts;
+  };
+  const Case cases[] = {
+      {"--version", 0, std::string("loupewise-headless ") + loupewise::kVersion + "\n"},
+      {"--help", 0, "usage: loupewise-headless"},
+      {"--bogus", 2, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string command = "cd '" + tmp.path().string() + "' && XDG_DATA_HOME='" + tmp.path().string() +
+                                "/data' " + LOUPEWISE_HEADLESS_BIN + " " + c.arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, pipe)) text.append(buf, n);
+    const int status = pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.arguments;
+    EXPECT_TRUE(text.starts_with(c.output_starts)) << c.arguments << ": " << text;
+    if (c.output_starts.empty()) EXPECT_EQ(text, "") << c.arguments;
+  }
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() / "data")) << "nothing was started";
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 
 namespace {
 constexpr const char* kUsage =
-    "usage: loupewise-headless [--data-dir DIR] | --version\n"
+    "usage: loupewise-headless [--data-dir DIR]\n"
+    "       loupewise-headless --version | --help\n"
     "Runs the Loupewise back end without a window. DIR is the app data\n"
     "directory (default: $XDG_DATA_HOME/com.loupewise.app).\n"
     "Standard input: one request per line, {\"id\":1,\"cmd\":\"list_folders\",\"args\":{}},\n"
@@ -30,8 +31,9 @@ int main(int argc, char** argv) {
       std::printf("loupewise-headless %s\n", loupewise::kVersion);
       return 0;
     } else {
-      std::fputs(kUsage, stderr);
-      return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+      const bool asked = std::strcmp(argv[i], "--help") == 0;
+      std::fputs(kUsage, asked ? stdout : stderr);
+      return asked ? 0 : 2;
     }
   }
 

@@ -25,7 +25,8 @@ export const unavailableServices: ShellServices = {
   fs: { stat: unavailable },
   dragDrop: { listen: noListener },
   menu: { set: unavailable, onAction: noListener },
-  updater: { check: unavailable, downloadAndInstall: unavailable },
+  updater: { check: unavailable, downloadAndInstall: unavailable, packageManaged: unavailable },
+  launch: { takeFolders: unavailable, onFolders: noListener },
   proofing: {
     account: unavailable,
     setBaseUrl: unavailable,

@@ -120,6 +120,14 @@ export interface ShellServices {
     check(): Promise<UpdateInfo | null>;
     /** Downloads, verifies and installs the update found by the last check. */
     downloadAndInstall(onProgress: (progress: UpdateProgress) => void): Promise<void>;
+    /** True when the app was installed from its package: the package manager updates it. */
+    packageManaged(): Promise<boolean>;
+  };
+  launch: {
+    /** The folders the app was asked to open (command line, later launches) not yet taken; each is given once. */
+    takeFolders(): Promise<string[]>;
+    /** Called whenever more folders wait for `takeFolders`. */
+    onFolders(handler: () => void): Unlisten;
   };
   /**
    * The sign-in to the proofing service; the shell keeps its tokens. A

@@ -22,6 +22,7 @@ export const NOTIFICATIONS = {
   updateProgress: 'updater.progress',
   windowClosing: 'window.closing',
   proofingAccountChanged: 'proofing.accountChanged',
+  launchFolders: 'launch.folders',
 } as const;
 
 export interface ShellServicesOptions {
@@ -158,6 +159,11 @@ export function createShellServices(
         done.then(stop, stop);
         return done;
       },
+      packageManaged: () => call<boolean>('updater.packageManaged'),
+    },
+    launch: {
+      takeFolders: () => call<string[]>('launch.takeFolders'),
+      onFolders: (handler) => subscribe<unknown>(NOTIFICATIONS.launchFolders, () => handler()),
     },
     proofing: {
       account: () => call<ProofingAccountInfo>('proofing.account'),

@@ -6,6 +6,7 @@ export const en = {
   // menu
   "menu.about": "About {{appName}}",
   "menu.checkForUpdates": "Check for Updates...",
+  "update.packageManaged": "Loupewise was installed from a package: your package manager keeps it up to date.",
   "menu.preferences": "Preferences...",
   "menu.hide": "Hide {{appName}}",
   "menu.hideOthers": "Hide Others",

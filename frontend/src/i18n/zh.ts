@@ -7,6 +7,7 @@ export const zh: Record<keyof typeof en, string> = {
   // menu
   "menu.about": "关于 {{appName}}",
   "menu.checkForUpdates": "检查更新…",
+  "update.packageManaged": "Loupewise 是通过软件包安装的：由系统的软件包管理器负责更新。",
   "menu.preferences": "偏好设置…",
   "menu.hide": "隐藏 {{appName}}",
   "menu.hideOthers": "隐藏其他",

@@ -9,11 +9,14 @@ export interface FakeServices extends ShellServices {
   activateMenuItem(id: string): void;
   /** Sends `proofing.accountChanged`, as the shell would. */
   changeProofingAccount(account: ProofingAccountInfo): void;
+  /** Tells the launch-folder listeners that more folders wait, as the shell would. */
+  announceLaunchFolders(): void;
 }
 
 export function fakeServices(): FakeServices {
   const menuHandlers = new Set<(id: string) => void>();
   const accountHandlers = new Set<(account: ProofingAccountInfo) => void>();
+  const launchHandlers = new Set<() => void>();
   return {
     dialog: {
       pickFolder: vi.fn(async () => null),
@@ -41,7 +44,18 @@ export function fakeServices(): FakeServices {
         return () => void menuHandlers.delete(handler);
       }),
     },
-    updater: { check: vi.fn(async () => null), downloadAndInstall: vi.fn(async () => {}) },
+    updater: {
+      check: vi.fn(async () => null),
+      downloadAndInstall: vi.fn(async () => {}),
+      packageManaged: vi.fn(async () => false),
+    },
+    launch: {
+      takeFolders: vi.fn(async () => []),
+      onFolders: vi.fn((handler: () => void) => {
+        launchHandlers.add(handler);
+        return () => void launchHandlers.delete(handler);
+      }),
+    },
     proofing: {
       account: vi.fn(async () => ({ baseUrl: 'http://127.0.0.1:8787', email: null, keyring: true })),
       setBaseUrl: vi.fn(async () => {}),
@@ -56,5 +70,6 @@ export function fakeServices(): FakeServices {
     },
     activateMenuItem: (id) => menuHandlers.forEach((handler) => handler(id)),
     changeProofingAccount: (account) => accountHandlers.forEach((handler) => handler(account)),
+    announceLaunchFolders: () => launchHandlers.forEach((handler) => handler()),
   };
 }

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { toast } from '../../components/toast';
+import { createStrings } from '../../i18n/setup';
 import { fakeServices } from '../../testing/fakeServices';
 import { checkForUpdatesAtStartup, checkForUpdatesFromMenu, downloadText } from './updates';
 
@@ -102,5 +103,38 @@ describe('downloadText', () => {
     [{ downloaded: 3072, total: 0 }, 'Downloading update: 3 KB'],
   ])('%o → %s', (progress, text) => {
     expect(downloadText(progress)).toBe(text);
+  });
+});
+
+describe('an app installed from its package', () => {
+  function packaged() {
+    const services = fakeServices();
+    vi.mocked(services.updater.packageManaged).mockResolvedValue(true);
+    vi.mocked(services.updater.check).mockResolvedValue(UPDATE);
+    return services;
+  }
+
+  it.each([
+    ['en', 'Loupewise was installed from a package: your package manager keeps it up to date.'],
+    ['zh', 'Loupewise 是通过软件包安装的：由系统的软件包管理器负责更新。'],
+  ] as const)('says from the menu that the package manager updates it (%s)', async (language, text) => {
+    const services = packaged();
+    await checkForUpdatesFromMenu(services, createStrings(language));
+    expect(toast.info).toHaveBeenCalledWith(text);
+    expect(services.updater.check).not.toHaveBeenCalled();
+  });
+
+  it('checks nothing at start-up', async () => {
+    const services = packaged();
+    await checkForUpdatesAtStartup(services);
+    expect(services.updater.check).not.toHaveBeenCalled();
+    expect(services.dialog.confirm).not.toHaveBeenCalled();
+  });
+
+  it('checks as before when the shell cannot tell how it was installed', async () => {
+    const services = fakeServices();
+    vi.mocked(services.updater.packageManaged).mockRejectedValue(new Error('old shell'));
+    await checkForUpdatesFromMenu(services);
+    expect(toast.success).toHaveBeenCalledWith('Up to Date: You are running the latest version');
   });
 });

@@ -1,12 +1,30 @@
 // Update checks against the shell's updater: from the menu (three fixed
 // toasts) and once at start-up (ask, download and install with progress,
-// offer a restart). The texts are fixed English.
+// offer a restart). The texts are fixed English, but for the one that says
+// the package manager updates an app installed from its package.
 import type { ShellServices, UpdateProgress } from '../../bridge';
 import { toast } from '../../components/toast';
 import { errorText } from '../../lib/errors';
+import { strings, type Strings } from '../../i18n/setup';
 
-/** Checks for an update and tells the outcome in a toast; never rejects. */
-export async function checkForUpdatesFromMenu(services: ShellServices): Promise<void> {
+/** Whether the package manager updates this app (then the updater stays out); false when unknown. */
+function packageManaged(services: ShellServices): Promise<boolean> {
+  return services.updater.packageManaged().catch((error: unknown) => {
+    console.error('Cannot tell how the app was installed:', error);
+    return false;
+  });
+}
+
+/**
+ * Checks for an update and tells the outcome in a toast; an app installed
+ * from its package is left to the package manager, which the toast says in
+ * the language of `table`. Never rejects.
+ */
+export async function checkForUpdatesFromMenu(services: ShellServices, table: Strings = strings): Promise<void> {
+  if (await packageManaged(services)) {
+    toast.info(table.t('update.packageManaged'));
+    return;
+  }
   try {
     const update = await services.updater.check();
     if (update) toast.info(`Update Available: Version ${update.version} is available`);
@@ -29,12 +47,13 @@ export function downloadText(progress: UpdateProgress): string {
 const DOWNLOAD_TOAST = 'update-download';
 
 /**
- * The start-up check: when an update is available, asks whether to install
+ * The start-up check (none for an app installed from its package): when an update is available, asks whether to install
  * it; on yes downloads and installs it with a progress toast, then offers a
  * restart. A failed check is only logged; a failed download or install
  * shows an alert with the error. Never rejects.
  */
 export async function checkForUpdatesAtStartup(services: ShellServices): Promise<void> {
+  if (await packageManaged(services)) return;
   let update;
   try {
     update = await services.updater.check();
