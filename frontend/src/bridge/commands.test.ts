@@ -5,6 +5,7 @@ import type { CommandName } from './commands';
 // Every command of the page's map, checked against the map by the compiler:
 // a name missing here or not in the map does not compile.
 const MAP_NAMES: Record<CommandName, true> = {
+  get_preview_cache_size: true,
   load_preferences: true,
   save_preferences: true,
   get_shortcut_bindings: true,

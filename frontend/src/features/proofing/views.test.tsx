@@ -113,7 +113,7 @@ describe('the workspace bar', () => {
 describe('the folder menu', () => {
   const openMenu = () =>
     renderWithProviders(
-      <FolderMenu menu={{ id: 'f1', rootPath: '/photos/wedding', displayName: 'Wedding', x: 0, y: 0 }} removing={false} onClose={() => {}} onOpenFolder={() => {}} onRemove={() => {}} />,
+      <FolderMenu menu={{ id: 'f1', rootPath: '/photos/wedding', displayName: 'Wedding', x: 0, y: 0 }} removing={false} onClose={() => {}} onOpenFolder={() => {}} onRescan={() => {}} onRemove={() => {}} />,
     );
   const items = () => screen.getAllByRole('menuitem').map((item) => item.textContent);
 

@@ -20,7 +20,7 @@ function setUp(copied: number, alreadyThere: number | undefined, reveal: () => P
     return copied;
   });
   const deps: ExportDeps = {
-    invoke: invoke as ExportDeps['invoke'],
+    invoke: invoke as unknown as ExportDeps['invoke'],
     listen: (event, handler) => {
       const set = handlers.get(event) ?? new Set();
       set.add(handler as Handler);
