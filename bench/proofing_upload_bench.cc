@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/temp_dir.h"
-#include "tests/child_service.h"
+#include "testing/temp_dir_test_support.h"
+#include "tests/child_service_test_support.h"
 #include "web/proof_rendition.h"
 
 namespace {

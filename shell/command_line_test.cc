@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise::shell {
 namespace {

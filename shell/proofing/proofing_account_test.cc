@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "qt_test_support.h"
-#include "testing/temp_dir.h"
-#include "tests/child_service.h"
+#include "testing/temp_dir_test_support.h"
+#include "tests/child_service_test_support.h"
 
 namespace loupewise::shell {
 namespace {

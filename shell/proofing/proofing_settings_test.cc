@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "testing/temp_dir.h"
+#include "testing/temp_dir_test_support.h"
 
 namespace loupewise::shell {
 namespace {

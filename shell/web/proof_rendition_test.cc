@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
-#include "library/library_fixture.h"
+#include "library/library_test_support.h"
 #include "web/proof_source.h"
 #include "web/url_schemes.h"
 

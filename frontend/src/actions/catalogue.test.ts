@@ -2,6 +2,7 @@ import { QueryClient } from '@tanstack/react-query';
 import { describe, expect, it } from 'vitest';
 import { cullingActions } from '../features/culling/logic/cullingActions';
 import { FRAME_ACTIONS } from '../features/frame/actions';
+import { PROOFING_ACTIONS } from '../features/proofing/actions';
 import { en } from '../i18n/en';
 import { DEFAULT_BINDINGS } from '../queries/shortcuts';
 import { createCullingStore } from '../stores/culling';
@@ -10,7 +11,7 @@ import { ACTIONS, PALETTE_ENTRIES, SHORTCUT_GROUPS } from './catalogue';
 describe('the action catalogue', () => {
   it('describes exactly the actions the app registers, each once', () => {
     const culling = cullingActions({ store: createCullingStore(), client: new QueryClient(), flushRatings: () => {}, rescanFolder: () => {} });
-    const registered = [...FRAME_ACTIONS, ...culling].map((action) => action.id).sort();
+    const registered = [...FRAME_ACTIONS, ...culling, ...PROOFING_ACTIONS].map((action) => action.id).sort();
     expect(ACTIONS.map((action) => action.id).sort()).toEqual(registered);
   });
 

@@ -120,7 +120,7 @@ describe('the folder menu', () => {
   it('offers "Regenerate access code" once the lookup finds a project, and regenerates it', async () => {
     publishedProject(service, 'f1');
     openMenu();
-    expect(items()).toEqual(['Open Folder', 'Upload to website', 'Remove from Library']);
+    expect(items()).toEqual(['Open Folder', 'Rescan folder', 'Upload to website', 'Remove from Library']);
     fireEvent.click(await screen.findByRole('menuitem', { name: 'Regenerate access code' }));
     await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Access code regenerated', { id: 'loading-id', description: 'CODE01' }));
     expect(toast.loading).toHaveBeenCalledWith('Regenerating access code…');
@@ -135,7 +135,7 @@ describe('the folder menu', () => {
     openMenu();
     await waitFor(() => expect(service.seen).toHaveLength(1));
     await act(async () => {});
-    expect(items()).toEqual(['Open Folder', 'Upload to website', 'Remove from Library']);
+    expect(items()).toEqual(['Open Folder', 'Rescan folder', 'Upload to website', 'Remove from Library']);
   });
 
   it('offers "Export client picks" for submitted picks', () => {
