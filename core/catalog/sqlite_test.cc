@@ -93,12 +93,14 @@ TEST_F(SqliteTest, TransactionThatSqliteEndedIsNotEndedAgain) {
 }
 
 TEST_F(SqliteTest, FailedCommitRollsBack) {
-  ASSERT_TRUE(exec(db_.get(), "CREATE TABLE child (v INTEGER REFERENCES t(v) DEFERRABLE INITIALLY DEFERRED)"));
-  ASSERT_TRUE(exec(db_.get(), "PRAGMA foreign_keys = ON"));
+  ASSERT_TRUE(exec(db_.get(),
+                   "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+                   "CREATE TABLE child (parent_id INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED);"
+                   "PRAGMA foreign_keys = ON"));
   {
     Transaction transaction(db_.get());
     insert(6);
-    ASSERT_TRUE(exec(db_.get(), "INSERT INTO child (v) VALUES (7)"));  // checked at COMMIT
+    ASSERT_TRUE(exec(db_.get(), "INSERT INTO child (parent_id) VALUES (7)"));  // checked at COMMIT
     auto committed = transaction.commit();
     ASSERT_FALSE(committed);
     EXPECT_NE(committed.error().find("FOREIGN KEY"), std::string::npos) << committed.error();
