@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "catalog/sqlite.h"
 #include "preview/cache.h"
 
 namespace loupewise {
@@ -69,13 +70,11 @@ std::expected<void, std::string> apply_rescan_plan(sqlite3* db, const RescanPlan
     }
     return {};
   };
-  if (auto ok = sql::exec(db, "BEGIN"); !ok) return std::unexpected("Failed to remove missing assets: " + ok.error());
-  auto outcome = run_all();
-  if (outcome) {
-    if (auto ok = sql::exec(db, "COMMIT"); !ok) outcome = std::unexpected("Failed to remove missing assets: " + ok.error());
-  }
-  if (!outcome && sqlite3_get_autocommit(db) == 0) (void)sql::exec(db, "ROLLBACK");
-  return outcome;
+  sql::Transaction transaction(db);
+  if (!transaction.begun()) return std::unexpected("Failed to remove missing assets: " + transaction.begun().error());
+  if (auto outcome = run_all(); !outcome) return outcome;  // the guard rolls back
+  if (auto ok = transaction.commit(); !ok) return std::unexpected("Failed to remove missing assets: " + ok.error());
+  return {};
 }
 
 std::int64_t delete_cache_files(const std::filesystem::path& cache_root, const std::vector<std::string>& ids) {
