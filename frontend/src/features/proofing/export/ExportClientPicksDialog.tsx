@@ -1,7 +1,8 @@
 // "Export client selection originals": the local originals matched to the
 // client's picks, ticked when found, copied to a chosen folder.
 import * as Dialog from '@radix-ui/react-dialog';
-import { Download, Loader2, X } from 'lucide-react';
+import { Download, Loader2 } from 'lucide-react';
+import { DialogCloseButton } from '../DialogCloseButton';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { invoke, services } from '../../../bridge';
@@ -162,12 +163,7 @@ export function ExportClientPicksDialog() {
               {t('export.start')}
             </button>
           </div>
-          <Dialog.Close
-            aria-label={t('export.cancel')}
-            className="absolute right-3 top-3 flex h-8 w-8 items-center justify-center rounded-md text-ink-secondary hover:bg-brand-muted"
-          >
-            <X className="h-4 w-4" aria-hidden />
-          </Dialog.Close>
+          <DialogCloseButton />
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

@@ -2,7 +2,8 @@
 // previews to upload, "Start upload", and the access code and client link
 // with their buttons.
 import * as Dialog from '@radix-ui/react-dialog';
-import { Check, Copy, Info, Loader2, Lock, RefreshCw, UploadCloud, X } from 'lucide-react';
+import { Check, Copy, Info, Loader2, Lock, RefreshCw, UploadCloud } from 'lucide-react';
+import { DialogCloseButton } from '../DialogCloseButton';
 import { useTranslation } from 'react-i18next';
 import { useProjectLinkStore } from '../../../stores/projectLinks';
 import { useUploadDialog } from './useUploadDialog';
@@ -133,12 +134,7 @@ export function UploadDialog() {
               {t('project.accessLockHint')}
             </p>
           </div>
-          <Dialog.Close
-            aria-label={t('export.cancel')}
-            className="absolute right-3 top-3 flex h-8 w-8 items-center justify-center rounded-md text-ink-secondary hover:bg-brand-muted"
-          >
-            <X className="h-4 w-4" aria-hidden />
-          </Dialog.Close>
+          <DialogCloseButton />
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>
