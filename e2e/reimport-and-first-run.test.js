@@ -102,6 +102,8 @@ describe('a first run and a folder imported again', () => {
     await page.click('[data-testid="theme-button"]');
     const theme = await page.$eval('[data-testid="theme-button"]', (button) => button.dataset.theme);
     await page.mouse.move(400, 400);
+    // The top bar covers the dock's top button until it has hidden again.
+    await page.waitForSelector('[data-testid="top-menu-bar"][data-visible="false"]');
     await page.click(`${DOCK} button[aria-label="Expand Folders"]`);
     await page.waitForSelector(`${DOCK}[data-expanded="true"]`);
     // The dock shows where the folder is.
