@@ -9,14 +9,25 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { appendFileSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
 import { clickText, invoke, service, sleep, start, stop, tempFolder } from './harness.js';
 import { NO_BUS, startProofingService, waitForServicePolicy } from './proofing-service.js';
 import { screenForTheseTests } from './screen.js';
 
-const corpusTool = resolve(dirname(fileURLToPath(import.meta.url)), '../../shared/tools/make_corpus.py');
+/**
+ * Writes `count` camera files DSC_0001.NEF… into `folder`: each is a
+ * 3000×2000 JPEG of varied content, which the preview search finds as the
+ * file's embedded preview (too large to upload as it is).
+ */
+function writeRawFiles(folder, count) {
+  mkdirSync(folder, { recursive: true });
+  for (let n = 1; n <= count; n += 1) {
+    const file = join(folder, `DSC_${String(n).padStart(4, '0')}.NEF`);
+    const made = spawnSync('convert', ['-seed', String(n), '-size', '3000x2000', 'plasma:fractal', '-quality', '92', `jpg:${file}`]);
+    assert.equal(made.status, 0, `convert failed: ${made.stderr}`);
+  }
+}
 
 const EMAIL = 'ana@example.com';
 const PASSWORD = 'correct horse battery';
@@ -80,8 +91,7 @@ describe('online proofing', () => {
   };
 
   before(async () => {
-    const made = spawnSync('python3', [corpusTool, photos, '--count', '3', '--kinds', 'nef', '--raw-mb', '2', '--preview', '3000x2000']);
-    assert.equal(made.status, 0, `make_corpus.py failed: ${made.stderr}`);
+    writeRawFiles(photos, 3);
     mkdirSync(exportTo);
     writeFileSync(picks, `${photos}\n`);
     proofing = await startProofingService({ email: EMAIL, password: PASSWORD });
