@@ -1,8 +1,7 @@
 // "Export client selection originals": the local originals matched to the
 // client's picks, ticked when found, copied to a chosen folder.
-import * as Dialog from '@radix-ui/react-dialog';
 import { Download, Loader2 } from 'lucide-react';
-import { DialogCloseButton } from '../DialogCloseButton';
+import { ProofingDialog } from '../ProofingDialog';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { invoke, services } from '../../../bridge';
@@ -70,102 +69,93 @@ export function ExportClientPicksDialog() {
   };
 
   return (
-    <Dialog.Root open={open} onOpenChange={(next) => !next && close()}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-50 bg-black/50" />
-        <Dialog.Content
-          data-testid="export-client-picks-dialog"
-          aria-describedby={undefined}
-          className="fixed left-1/2 top-1/2 z-50 w-[90vw] max-w-xl -translate-x-1/2 -translate-y-1/2 space-y-4 rounded-xl border border-line bg-panel p-6 font-sans text-sm text-ink shadow-2xl"
-        >
-          <Dialog.Title className="text-base font-semibold">{t('export.dialogTitle')}</Dialog.Title>
-          <dl className="space-y-2">
-            <div>
-              <dt className="text-xs text-ink-muted">{t('export.sourceFolder')}</dt>
-              <dd className="truncate">{target?.folderPath || target?.folderName}</dd>
-            </div>
-            <div>
-              <dt className="text-xs text-ink-muted">{t('export.destination')}</dt>
-              <dd className="flex items-center gap-2">
-                <span data-testid="export-destination" className={`min-w-0 flex-1 truncate ${destination ? '' : 'text-ink-muted'}`}>
-                  {destination ?? t('export.destinationPlaceholder')}
-                </span>
-                <button
-                  type="button"
-                  className="shrink-0 rounded-md border border-line px-3 py-1 hover:border-line-hover"
-                  onClick={() => void pickDestination()}
-                >
-                  {t('export.change')}
-                </button>
-              </dd>
-            </div>
-            <div>
-              <dt className="text-xs text-ink-muted">{t('export.matchRule')}</dt>
-              <dd>{t('export.matchRuleValue')}</dd>
-            </div>
-          </dl>
+    <ProofingDialog open={open} onClose={close} testId="export-client-picks-dialog" title={t('export.dialogTitle')}>
+      <div className="space-y-4 text-sm">
+        <dl className="space-y-2">
           <div>
-            <div className="mb-1 flex justify-between text-xs text-ink-secondary">
-              <span>{t('export.fileList', { count: rows.length })}</span>
-              <span>{t('export.foundCount', { found, total: rows.length })}</span>
-            </div>
-            <div data-testid="export-rows" className="max-h-56 overflow-y-auto rounded-md border border-line">
-              {matching ? (
-                <p className="flex items-center justify-center gap-2 p-4 text-ink-muted">
-                  <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
-                  {t('export.matching')}
-                </p>
-              ) : rows.length === 0 ? (
-                <p className="p-4 text-center text-ink-muted">{t('export.noSelection')}</p>
-              ) : (
-                <ul>
-                  {rows.map((row, index) => {
-                    const shown = row.matchedFileName || row.requestedFileName;
-                    return (
-                      <li key={index} className="flex items-center gap-2 border-b border-line px-3 py-1.5 last:border-b-0">
-                        <input
-                          type="checkbox"
-                          aria-label={shown}
-                          checked={ticked.has(index)}
-                          disabled={!row.found}
-                          onChange={() => toggle(index)}
-                        />
-                        <span className="min-w-0 flex-1">
-                          <span className="block truncate">{shown}</span>
-                          {shown !== row.requestedFileName && (
-                            <span className="block truncate text-xs text-ink-muted">{`← ${row.requestedFileName}`}</span>
-                          )}
-                        </span>
-                        <span className="shrink-0 font-mono text-xs text-ink-muted">{sizeText(row.sizeBytes)}</span>
-                        <span className={`shrink-0 text-xs font-medium ${row.found ? 'text-keep' : 'text-reject'}`}>
-                          {row.found ? t('export.found') : t('export.notFound')}
-                        </span>
-                      </li>
-                    );
-                  })}
-                </ul>
-              )}
-            </div>
-            <p className="mt-1 text-xs text-ink-muted">{t('export.missingHint')}</p>
+            <dt className="text-xs text-ink-muted">{t('export.sourceFolder')}</dt>
+            <dd className="truncate">{target?.folderPath || target?.folderName}</dd>
           </div>
-          <div className="flex justify-end gap-2">
-            <button type="button" className="rounded-md border border-line px-4 py-1.5 hover:border-line-hover" onClick={close}>
-              {t('export.cancel')}
-            </button>
-            <button
-              type="button"
-              data-testid="start-export"
-              className="flex items-center gap-2 rounded-md bg-brand px-4 py-1.5 text-brand-foreground hover:bg-brand-hover disabled:opacity-50"
-              disabled={exporting || !destination || ticked.size === 0}
-              onClick={() => void start()}
-            >
-              {exporting ? <Loader2 className="h-4 w-4 animate-spin" aria-hidden /> : <Download className="h-4 w-4" aria-hidden />}
-              {t('export.start')}
-            </button>
+          <div>
+            <dt className="text-xs text-ink-muted">{t('export.destination')}</dt>
+            <dd className="flex items-center gap-2">
+              <span data-testid="export-destination" className={`min-w-0 flex-1 truncate ${destination ? '' : 'text-ink-muted'}`}>
+                {destination ?? t('export.destinationPlaceholder')}
+              </span>
+              <button
+                type="button"
+                className="shrink-0 rounded-md border border-line px-3 py-1 hover:border-line-hover"
+                onClick={() => void pickDestination()}
+              >
+                {t('export.change')}
+              </button>
+            </dd>
           </div>
-          <DialogCloseButton />
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+          <div>
+            <dt className="text-xs text-ink-muted">{t('export.matchRule')}</dt>
+            <dd>{t('export.matchRuleValue')}</dd>
+          </div>
+        </dl>
+        <div>
+          <div className="mb-1 flex justify-between text-xs text-ink-secondary">
+            <span>{t('export.fileList', { count: rows.length })}</span>
+            <span>{t('export.foundCount', { found, total: rows.length })}</span>
+          </div>
+          <div data-testid="export-rows" className="max-h-56 overflow-y-auto rounded-md border border-line">
+            {matching ? (
+              <p className="flex items-center justify-center gap-2 p-4 text-ink-muted">
+                <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
+                {t('export.matching')}
+              </p>
+            ) : rows.length === 0 ? (
+              <p className="p-4 text-center text-ink-muted">{t('export.noSelection')}</p>
+            ) : (
+              <ul>
+                {rows.map((row, index) => {
+                  const shown = row.matchedFileName || row.requestedFileName;
+                  return (
+                    <li key={index} className="flex items-center gap-2 border-b border-line px-3 py-1.5 last:border-b-0">
+                      <input
+                        type="checkbox"
+                        aria-label={shown}
+                        checked={ticked.has(index)}
+                        disabled={!row.found}
+                        onChange={() => toggle(index)}
+                      />
+                      <span className="min-w-0 flex-1">
+                        <span className="block truncate">{shown}</span>
+                        {shown !== row.requestedFileName && (
+                          <span className="block truncate text-xs text-ink-muted">{`← ${row.requestedFileName}`}</span>
+                        )}
+                      </span>
+                      <span className="shrink-0 font-mono text-xs text-ink-muted">{sizeText(row.sizeBytes)}</span>
+                      <span className={`shrink-0 text-xs font-medium ${row.found ? 'text-keep' : 'text-reject'}`}>
+                        {row.found ? t('export.found') : t('export.notFound')}
+                      </span>
+                    </li>
+                  );
+                })}
+              </ul>
+            )}
+          </div>
+          <p className="mt-1 text-xs text-ink-muted">{t('export.missingHint')}</p>
+        </div>
+        <div className="flex justify-end gap-2">
+          <button type="button" className="rounded-md border border-line px-4 py-1.5 hover:border-line-hover" onClick={close}>
+            {t('export.cancel')}
+          </button>
+          <button
+            type="button"
+            data-testid="start-export"
+            className="flex items-center gap-2 rounded-md bg-brand px-4 py-1.5 text-brand-foreground hover:bg-brand-hover disabled:opacity-50"
+            disabled={exporting || !destination || ticked.size === 0}
+            onClick={() => void start()}
+          >
+            {exporting ? <Loader2 className="h-4 w-4 animate-spin" aria-hidden /> : <Download className="h-4 w-4" aria-hidden />}
+            {t('export.start')}
+          </button>
+        </div>
+      </div>
+    </ProofingDialog>
   );
 }

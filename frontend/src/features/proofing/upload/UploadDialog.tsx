@@ -1,9 +1,8 @@
 // "Upload to project": the project's name and selection limit, the count of
 // previews to upload, "Start upload", and the access code and client link
 // with their buttons.
-import * as Dialog from '@radix-ui/react-dialog';
 import { Check, Copy, Info, Loader2, Lock, RefreshCw, UploadCloud } from 'lucide-react';
-import { DialogCloseButton } from '../DialogCloseButton';
+import { ProofingDialog } from '../ProofingDialog';
 import { useTranslation } from 'react-i18next';
 import { useProjectLinkStore } from '../../../stores/projectLinks';
 import { useUploadDialog } from './useUploadDialog';
@@ -20,123 +19,112 @@ export function UploadDialog() {
   const dialog = useUploadDialog(open, folder);
   const noPreviews = dialog.pending === 0;
   return (
-    <Dialog.Root open={open} onOpenChange={(next) => !next && useProjectLinkStore.getState().closeUpload()}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-50 bg-black/50" />
-        <Dialog.Content
-          data-testid="upload-dialog"
-          aria-describedby={undefined}
-          className="fixed left-1/2 top-1/2 z-50 w-[90vw] max-w-xl -translate-x-1/2 -translate-y-1/2 space-y-4 rounded-xl border border-line bg-panel p-6 font-sans text-ink shadow-2xl"
-        >
-          <Dialog.Title className="text-base font-semibold">{t('project.uploadTitle')}</Dialog.Title>
-          <div className="flex gap-4">
-            <div className="min-w-0 flex-1 space-y-3">
-              <label className="block">
-                <span className={label}>{t('project.projectName')}</span>
-                <input
-                  className={field}
-                  value={dialog.name}
-                  disabled={dialog.uploading}
-                  onChange={(event) => dialog.setName(event.target.value)}
-                />
-              </label>
-              <label className="block">
-                <span className={label}>{t('project.selectionLimit')}</span>
-                <span className="flex items-center gap-2">
-                  <input
-                    type="number"
-                    data-testid="selection-limit"
-                    className={field}
-                    min={1}
-                    max={Math.max(1, dialog.pending)}
-                    value={dialog.limit}
-                    disabled={dialog.uploading || dialog.collecting || noPreviews}
-                    onChange={(event) => dialog.setLimit(event.target.valueAsNumber)}
-                  />
-                  <span className="shrink-0 text-sm text-ink-secondary">{t('project.photosUnit')}</span>
-                </span>
-                <span className="mt-1 block text-xs text-ink-muted">
-                  {noPreviews ? t('project.selectionLimitHint') : t('project.selectionLimitHintWithMax', { max: dialog.pending })}
-                </span>
-              </label>
-            </div>
-            <div className="flex w-36 shrink-0 flex-col items-center justify-center gap-1 rounded-lg border border-line bg-app p-3 text-center">
-              <UploadCloud className="h-6 w-6 text-brand" aria-hidden />
-              <span data-testid="pending-count" className="flex items-center gap-1 text-sm font-semibold">
-                {dialog.collecting && <Loader2 className="h-3 w-3 animate-spin" aria-hidden />}
-                {t('project.pendingCount', { count: dialog.pending })}
-              </span>
-              <span className="text-xs text-ink-muted">{t('project.keepPreviewJpeg')}</span>
-            </div>
-          </div>
-          <p className="flex gap-2 rounded-md border border-amber-500/40 bg-amber-500/10 p-2 text-xs text-amber-600 dark:text-amber-400">
-            <Info className="mt-0.5 h-4 w-4 shrink-0" aria-hidden />
-            {t('project.compressNotice')}
-          </p>
-          <button
-            type="button"
-            className={`${wideButton} bg-brand text-brand-foreground hover:bg-brand-hover`}
-            disabled={dialog.uploading || dialog.collecting || noPreviews}
-            onClick={dialog.startUpload}
-          >
-            {dialog.uploading && <Loader2 className="h-4 w-4 animate-spin" aria-hidden />}
-            {t('project.startUpload')}
-          </button>
-          <div className="space-y-3 rounded-lg border border-line p-4">
-            <p className="text-xs text-ink-secondary">{t('project.afterUploadHint')}</p>
-            <label className="block">
-              <span className={label}>{t('project.accessCode')}</span>
-              <span className="flex gap-2">
-                <input
-                  readOnly
-                  data-testid="access-code"
-                  className={`${field} font-mono tracking-[0.3em]`}
-                  placeholder="——————"
-                  value={dialog.code}
-                />
-                <button
-                  type="button"
-                  className="shrink-0 rounded-md border border-line px-3 text-sm hover:border-line-hover disabled:opacity-50"
-                  disabled={dialog.generating || (!dialog.hasProject && !dialog.uploading)}
-                  onClick={dialog.generateCode}
-                >
-                  {t('project.generateCode')}
-                </button>
-              </span>
-            </label>
-            <label className="block">
-              <span className={label}>{t('project.clientLink')}</span>
-              <span className="flex gap-2">
-                <input readOnly data-testid="client-link" className={field} value={dialog.link} />
-                <button
-                  type="button"
-                  data-testid="copy-link"
-                  title={t('project.copyLink')}
-                  aria-label={t('project.copyLink')}
-                  className="flex w-9 shrink-0 items-center justify-center rounded-md border border-line hover:border-line-hover"
-                  onClick={dialog.copyLink}
-                >
-                  {dialog.copied ? <Check className="h-4 w-4 text-keep" aria-hidden /> : <Copy className="h-4 w-4" aria-hidden />}
-                </button>
-              </span>
-            </label>
+    <ProofingDialog open={open} onClose={() => useProjectLinkStore.getState().closeUpload()} testId="upload-dialog" title={t('project.uploadTitle')}>
+      <div className="flex gap-4">
+        <div className="min-w-0 flex-1 space-y-3">
+          <label className="block">
+            <span className={label}>{t('project.projectName')}</span>
+            <input
+              className={field}
+              value={dialog.name}
+              disabled={dialog.uploading}
+              onChange={(event) => dialog.setName(event.target.value)}
+            />
+          </label>
+          <label className="block">
+            <span className={label}>{t('project.selectionLimit')}</span>
+            <span className="flex items-center gap-2">
+              <input
+                type="number"
+                data-testid="selection-limit"
+                className={field}
+                min={1}
+                max={Math.max(1, dialog.pending)}
+                value={dialog.limit}
+                disabled={dialog.uploading || dialog.collecting || noPreviews}
+                onChange={(event) => dialog.setLimit(event.target.valueAsNumber)}
+              />
+              <span className="shrink-0 text-sm text-ink-secondary">{t('project.photosUnit')}</span>
+            </span>
+            <span className="mt-1 block text-xs text-ink-muted">
+              {noPreviews ? t('project.selectionLimitHint') : t('project.selectionLimitHintWithMax', { max: dialog.pending })}
+            </span>
+          </label>
+        </div>
+        <div className="flex w-36 shrink-0 flex-col items-center justify-center gap-1 rounded-lg border border-line bg-app p-3 text-center">
+          <UploadCloud className="h-6 w-6 text-brand" aria-hidden />
+          <span data-testid="pending-count" className="flex items-center gap-1 text-sm font-semibold">
+            {dialog.collecting && <Loader2 className="h-3 w-3 animate-spin" aria-hidden />}
+            {t('project.pendingCount', { count: dialog.pending })}
+          </span>
+          <span className="text-xs text-ink-muted">{t('project.keepPreviewJpeg')}</span>
+        </div>
+      </div>
+      <p className="flex gap-2 rounded-md border border-amber-500/40 bg-amber-500/10 p-2 text-xs text-amber-600 dark:text-amber-400">
+        <Info className="mt-0.5 h-4 w-4 shrink-0" aria-hidden />
+        {t('project.compressNotice')}
+      </p>
+      <button
+        type="button"
+        className={`${wideButton} bg-brand text-brand-foreground hover:bg-brand-hover`}
+        disabled={dialog.uploading || dialog.collecting || noPreviews}
+        onClick={dialog.startUpload}
+      >
+        {dialog.uploading && <Loader2 className="h-4 w-4 animate-spin" aria-hidden />}
+        {t('project.startUpload')}
+      </button>
+      <div className="space-y-3 rounded-lg border border-line p-4">
+        <p className="text-xs text-ink-secondary">{t('project.afterUploadHint')}</p>
+        <label className="block">
+          <span className={label}>{t('project.accessCode')}</span>
+          <span className="flex gap-2">
+            <input
+              readOnly
+              data-testid="access-code"
+              className={`${field} font-mono tracking-[0.3em]`}
+              placeholder="——————"
+              value={dialog.code}
+            />
             <button
               type="button"
-              className={`${wideButton} border border-line hover:border-line-hover`}
-              disabled={dialog.generating || !dialog.hasProject}
-              onClick={dialog.regenerateCode}
+              className="shrink-0 rounded-md border border-line px-3 text-sm hover:border-line-hover disabled:opacity-50"
+              disabled={dialog.generating || (!dialog.hasProject && !dialog.uploading)}
+              onClick={dialog.generateCode}
             >
-              <RefreshCw className="h-4 w-4" aria-hidden />
-              {t('project.regenerateCode')}
+              {t('project.generateCode')}
             </button>
-            <p className="flex items-center gap-1 text-xs text-ink-muted">
-              <Lock className="h-3 w-3" aria-hidden />
-              {t('project.accessLockHint')}
-            </p>
-          </div>
-          <DialogCloseButton />
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+          </span>
+        </label>
+        <label className="block">
+          <span className={label}>{t('project.clientLink')}</span>
+          <span className="flex gap-2">
+            <input readOnly data-testid="client-link" className={field} value={dialog.link} />
+            <button
+              type="button"
+              data-testid="copy-link"
+              title={t('project.copyLink')}
+              aria-label={t('project.copyLink')}
+              className="flex w-9 shrink-0 items-center justify-center rounded-md border border-line hover:border-line-hover"
+              onClick={dialog.copyLink}
+            >
+              {dialog.copied ? <Check className="h-4 w-4 text-keep" aria-hidden /> : <Copy className="h-4 w-4" aria-hidden />}
+            </button>
+          </span>
+        </label>
+        <button
+          type="button"
+          className={`${wideButton} border border-line hover:border-line-hover`}
+          disabled={dialog.generating || !dialog.hasProject}
+          onClick={dialog.regenerateCode}
+        >
+          <RefreshCw className="h-4 w-4" aria-hidden />
+          {t('project.regenerateCode')}
+        </button>
+        <p className="flex items-center gap-1 text-xs text-ink-muted">
+          <Lock className="h-3 w-3" aria-hidden />
+          {t('project.accessLockHint')}
+        </p>
+      </div>
+    </ProofingDialog>
   );
 }

@@ -1,0 +1,41 @@
+// The frame of the proofing dialogs: the dimmed window behind, a centred
+// panel with its title and the close button in its top corner.
+import * as Dialog from '@radix-ui/react-dialog';
+import { X } from 'lucide-react';
+import type { ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+
+export interface ProofingDialogProps {
+  open: boolean;
+  /** Called when the user closes the dialog (Escape, the corner button, a click outside). */
+  onClose(): void;
+  testId: string;
+  title: string;
+  children: ReactNode;
+}
+
+/** A modal dialog showing `children` under `title`; the close button is named "Cancel" for screen readers. */
+export function ProofingDialog({ open, onClose, testId, title, children }: ProofingDialogProps) {
+  const { t } = useTranslation();
+  return (
+    <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
+      <Dialog.Portal>
+        <Dialog.Overlay className="fixed inset-0 z-50 bg-black/50" />
+        <Dialog.Content
+          data-testid={testId}
+          aria-describedby={undefined}
+          className="fixed left-1/2 top-1/2 z-50 w-[90vw] max-w-xl -translate-x-1/2 -translate-y-1/2 space-y-4 rounded-xl border border-line bg-panel p-6 font-sans text-ink shadow-2xl"
+        >
+          <Dialog.Title className="text-base font-semibold">{title}</Dialog.Title>
+          {children}
+          <Dialog.Close
+            aria-label={t('export.cancel')}
+            className="absolute right-3 top-3 flex h-8 w-8 items-center justify-center rounded-md text-ink-secondary hover:bg-brand-muted"
+          >
+            <X className="h-4 w-4" aria-hidden />
+          </Dialog.Close>
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}
