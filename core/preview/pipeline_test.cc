@@ -216,7 +216,9 @@ TEST(PreviewPipeline, ClearingEmptiesTheCacheAndRestartsEveryFolder) {
   auto cleared = f.invoke("clear_preview_cache");
   ASSERT_TRUE(cleared.ok) << cleared.value;
   EXPECT_EQ(cleared.value, 4);
-  EXPECT_EQ(f.invoke("get_preview_cache_size").value, 0);
+  // The restarted folders may already have made new previews; the old files are gone.
+  for (const char* name : {"thumbnails/x.bin", "previews/x.bin", "exif/x.bin", "previews/y.jpg"})
+    EXPECT_FALSE(std::filesystem::exists(f.cache() / name)) << name;
   EXPECT_TRUE(f.logged("[loupewise_lib::preview::cache][INFO] Cleared 4 cache files"));
   EXPECT_TRUE(std::filesystem::exists(f.cache() / "previews" / "keep-me"));
   EXPECT_EQ(f.events("preview://cache-cleared").at(0).dump(), R"({"cleared":4})");

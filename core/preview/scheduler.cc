@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +17,9 @@ namespace {
 
 constexpr std::string_view kTarget = "loupewise_lib::preview::scheduler";
 constexpr auto kIdlePoll = std::chrono::milliseconds(100);
+// The nice value of the preview workers: they yield the processors to any
+// ordinary thread that wants them, and take them whole when nothing does.
+constexpr int kWorkerNice = 10;
 
 const char* level_name(std::uint8_t level) {
   static constexpr const char* kNames[] = {"P0", "P1", "P2", "P3", "P4"};
@@ -83,19 +88,20 @@ PreviewScheduler::~PreviewScheduler() { stop(); }
 void PreviewScheduler::work(unsigned index) {
   std::string name = "loupe-preview-" + std::to_string(index);
   pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+  // Previews are background work: the window, the commands answering it and
+  // other programs come first when the processors are busy. On Linux a
+  // thread's nice value is its own.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
   while (running_) {
     std::optional<PreviewTask> task;
     {
-      std::lock_guard lock(queue_mutex_);
-      if (!queue_.empty()) {
-        task = std::move(queue_.front());
-        queue_.pop_front();
-      }
-    }
-    if (!task) {
-      std::unique_lock lock(idle_mutex_);
-      idle_.wait_for(lock, kIdlePoll, [&] { return !running_; });
-      continue;
+      // Woken by an enqueue or the stop; the timeout is only a safety net.
+      std::unique_lock lock(queue_mutex_);
+      queue_ready_.wait_for(lock, kIdlePoll, [&] { return !running_ || !queue_.empty(); });
+      if (!running_) break;
+      if (queue_.empty()) continue;
+      task = std::move(queue_.front());
+      queue_.pop_front();
     }
     ++active_;
     try {
@@ -121,9 +127,12 @@ void PreviewScheduler::enqueue(std::vector<PreviewTask> tasks, bool reset) {
   last_pending_ = std::numeric_limits<std::uint64_t>::max();
   if (tasks.empty()) return;
   total_ += tasks.size();
-  std::lock_guard lock(queue_mutex_);
-  for (auto& task : tasks) insert_by_priority(queue_, std::move(task));
-  log::debug(kTarget, "Enqueued tasks (queue size: " + std::to_string(queue_.size()) + ")");
+  {
+    std::lock_guard lock(queue_mutex_);
+    for (auto& task : tasks) insert_by_priority(queue_, std::move(task));
+    log::debug(kTarget, "Enqueued tasks (queue size: " + std::to_string(queue_.size()) + ")");
+  }
+  queue_ready_.notify_all();
 }
 
 void PreviewScheduler::prioritize(const std::string& asset_id, std::int32_t priority) {
@@ -174,10 +183,10 @@ std::vector<PreviewTask> PreviewScheduler::queued() const {
 void PreviewScheduler::stop() {
   std::lock_guard stopping(stop_mutex_);
   {
-    std::lock_guard lock(idle_mutex_);
+    std::lock_guard lock(queue_mutex_);
     running_ = false;
   }
-  idle_.notify_all();
+  queue_ready_.notify_all();
   for (auto& worker : workers_)
     if (worker.joinable() && worker.get_id() != std::this_thread::get_id()) worker.join();
 }

@@ -103,8 +103,7 @@ class PreviewScheduler {
   std::atomic<std::uint64_t> total_{0};
   std::atomic<std::uint64_t> last_pending_{0};
   Processor process_;
-  std::mutex idle_mutex_;
-  std::condition_variable idle_;
+  std::condition_variable queue_ready_;  // with queue_mutex_: a task queued, or the stop
   std::mutex stop_mutex_;
   std::vector<std::thread> workers_;
 };
