@@ -1,8 +1,12 @@
 #include "preview/healing.h"
 
+#include <dirent.h>
+
 #include <filesystem>
 #include <system_error>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/logging.h"
@@ -17,11 +21,44 @@ constexpr std::string_view kReadyAssets =
     "SELECT id, thumbnail_cache_path, preview_cache_path FROM photo_assets\n"
     "         WHERE folder_id = ?1 AND preview_status = 'ready'";
 
-bool names_regular_file(const std::optional<std::string>& path) {
-  if (!path || path->empty()) return false;
-  std::error_code ec;
-  return std::filesystem::is_regular_file(*path, ec);
-}
+// Answers "is this a regular file?" for many paths at once. The cache files
+// of a folder lie in a few cache directories: each directory is listed once
+// (one readdir instead of a stat per file, which matters for ten thousand
+// photos); an entry whose type the listing leaves open is looked at itself.
+class RegularFiles {
+ public:
+  bool contains(const std::optional<std::string>& path) {
+    if (!path || path->empty()) return false;
+    const std::filesystem::path file(*path);
+    const Listing& listing = listing_of(file.parent_path());
+    const std::string name = file.filename().string();
+    if (listing.regular.contains(name)) return true;
+    if (!listing.unsure.contains(name)) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec);
+  }
+
+ private:
+  struct Listing {
+    std::unordered_set<std::string> regular;
+    std::unordered_set<std::string> unsure;  // links and entries of unknown type
+  };
+
+  const Listing& listing_of(const std::filesystem::path& directory) {
+    auto [at, added] = listings_.try_emplace(directory.string());
+    if (!added) return at->second;
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return at->second;
+    while (const dirent* entry = ::readdir(dir)) {
+      if (entry->d_type == DT_REG) at->second.regular.emplace(entry->d_name);
+      else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) at->second.unsure.emplace(entry->d_name);
+    }
+    ::closedir(dir);
+    return at->second;
+  }
+
+  std::unordered_map<std::string, Listing> listings_;
+};
 
 }  // namespace
 
@@ -44,9 +81,8 @@ std::expected<int, std::string> heal_missing_previews(DbState& db, const std::st
     });
     if (!read_all) return std::unexpected("Query error: " + read_all.error());
   }
-  std::erase_if(rows, [](const Row& row) {
-    return names_regular_file(std::get<1>(row)) || names_regular_file(std::get<2>(row));
-  });
+  RegularFiles files;
+  std::erase_if(rows, [&](const Row& row) { return files.contains(std::get<1>(row)) || files.contains(std::get<2>(row)); });
   if (rows.empty()) return 0;
 
   int healed = 0;
