@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
   std::size_t window_bytes = 0, shell_bytes = 0;
   for (int r = 0; r < runs; ++r) {
     window_ms.push_back(
-        timed([&] { window_bytes = invoke(dispatcher, "get_assets_window", window_args).dump().size(); }));
+        timed([&] { window_bytes = dispatcher.invoke_text("get_assets_window", window_args).text.size(); }));
     shell_ms.push_back(timed([&] { shell_bytes = run_and_read({sqlite3, "-json", db, select}); }));
   }
   report("window", median(window_ms), "sqlite3 .mode json", median(shell_ms), 2);

@@ -1,5 +1,7 @@
 #include "app/records.h"
 
+#include "app/json_writer.h"
+
 #include <array>
 #include <utility>
 
@@ -114,26 +116,35 @@ Json to_json(const LibraryFolder& f) {
               {"updatedAt", f.updated_at}};
 }
 
+void append_json(std::string& out, const PhotoAsset& a) {
+  JsonObjectText(out)
+      .field("id", a.id)
+      .field("folderId", a.folder_id)
+      .field("absolutePath", a.absolute_path)
+      .field("normalizedPath", a.normalized_path)
+      .field("fileName", a.file_name)
+      .field("extension", a.extension)
+      .field("mediaType", to_text(a.media_type))
+      .field("fileSize", a.file_size)
+      .field("modifiedAt", a.modified_at)
+      .field("captureTime", a.capture_time)
+      .field("width", a.width)
+      .field("height", a.height)
+      .field("orientation", a.orientation)
+      .field("ratingTag", to_text(a.rating_tag))
+      .field("previewStatus", to_text(a.preview_status))
+      .field("thumbnailCachePath", a.thumbnail_cache_path)
+      .field("previewCachePath", a.preview_cache_path)
+      .field("detailCachePath", a.detail_cache_path)
+      .field("errorCode", a.error_code)
+      .close();
+}
+
+// One field list for both forms: the value is read back from the text.
 Json to_json(const PhotoAsset& a) {
-  return Json{{"id", a.id},
-              {"folderId", a.folder_id},
-              {"absolutePath", a.absolute_path},
-              {"normalizedPath", a.normalized_path},
-              {"fileName", a.file_name},
-              {"extension", a.extension},
-              {"mediaType", to_text(a.media_type)},
-              {"fileSize", a.file_size},
-              {"modifiedAt", a.modified_at},
-              {"captureTime", nullable(a.capture_time)},
-              {"width", nullable(a.width)},
-              {"height", nullable(a.height)},
-              {"orientation", nullable(a.orientation)},
-              {"ratingTag", to_text(a.rating_tag)},
-              {"previewStatus", to_text(a.preview_status)},
-              {"thumbnailCachePath", nullable(a.thumbnail_cache_path)},
-              {"previewCachePath", nullable(a.preview_cache_path)},
-              {"detailCachePath", nullable(a.detail_cache_path)},
-              {"errorCode", nullable(a.error_code)}};
+  std::string text;
+  append_json(text, a);
+  return Json::parse(text);
 }
 
 Json to_json(const ExifMetadata& e) {

@@ -114,6 +114,8 @@ struct RecoveryError {
 // JSON forms: every field present, absent values as null, fields in order.
 Json to_json(const LibraryFolder& folder);
 Json to_json(const PhotoAsset& asset);
+// The same form of `asset` as JSON text, appended to `out` (for long lists).
+void append_json(std::string& out, const PhotoAsset& asset);
 Json to_json(const ExifMetadata& exif);
 Json to_json(const AppPreferences& prefs);
 Json to_json(const ShortcutBinding& binding);

@@ -29,6 +29,66 @@ TEST(RecordsJson, PhotoAssetWritesEveryFieldInOrderWithFractionalSize) {
   EXPECT_NE(to_json(a).dump().find("\"fileSize\":0.0"), std::string::npos);
 }
 
+// The asset's text form is written without the JSON library's tree, so it is
+// checked against a tree built here, field by field, for awkward values.
+TEST(RecordsJson, AssetTextHoldsTheSameValuesAsAJsonTree) {
+  struct Case {
+    std::string name;
+    PhotoAsset asset;
+  };
+  PhotoAsset plain;
+  plain.id = "a1";
+  plain.folder_id = "f1";
+  plain.absolute_path = "/photos/IMG_0001.CR2";
+  plain.file_name = "IMG_0001.CR2";
+  plain.file_size = 25165824;
+  plain.width = 6000;
+  plain.height = 4000;
+  plain.orientation = 6;
+  plain.capture_time = "2026-01-02T03:04:05Z";
+  plain.rating_tag = RatingTag::Keep;
+  plain.preview_status = PreviewStatus::Ready;
+  plain.preview_cache_path = "/cache/a1.jpg";
+  PhotoAsset awkward = plain;
+  awkward.file_name = "say \"cheese\" \\ tab\there\n\x01.jpg";
+  awkward.absolute_path = "/photos/caf\xc3\xa9/\xe5\x86\x99\xe7\x9c\x9f.jpg";
+  awkward.normalized_path = std::string("bad\x80" "byte\xe2\x82");
+  awkward.file_size = 1.5;
+  awkward.width = -1;
+  awkward.error_code = "E";
+  PhotoAsset huge = plain;
+  huge.file_size = 1e18;
+  const std::vector<Case> cases = {{"plain", plain}, {"escapes, UTF-8 and bad bytes", awkward}, {"huge size", huge},
+                                   {"empty", PhotoAsset{}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PhotoAsset& a = c.asset;
+    const auto nullable = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
+    const Json tree{{"id", a.id},
+                    {"folderId", a.folder_id},
+                    {"absolutePath", a.absolute_path},
+                    {"normalizedPath", a.normalized_path},
+                    {"fileName", a.file_name},
+                    {"extension", a.extension},
+                    {"mediaType", to_text(a.media_type)},
+                    {"fileSize", a.file_size},
+                    {"modifiedAt", a.modified_at},
+                    {"captureTime", nullable(a.capture_time)},
+                    {"width", nullable(a.width)},
+                    {"height", nullable(a.height)},
+                    {"orientation", nullable(a.orientation)},
+                    {"ratingTag", to_text(a.rating_tag)},
+                    {"previewStatus", to_text(a.preview_status)},
+                    {"thumbnailCachePath", nullable(a.thumbnail_cache_path)},
+                    {"previewCachePath", nullable(a.preview_cache_path)},
+                    {"detailCachePath", nullable(a.detail_cache_path)},
+                    {"errorCode", nullable(a.error_code)}};
+    std::string text;
+    append_json(text, a);
+    EXPECT_EQ(text, json_text(tree));
+  }
+}
+
 TEST(RecordsJson, FolderAndExifUseCamelCaseWithNulls) {
   LibraryFolder f{"id", "/p", "p", "idle", 1, 2, 3, 4, std::nullopt, "c", "u"};
   EXPECT_EQ(to_json(f).dump(),

@@ -17,6 +17,21 @@ void Dispatcher::bind(std::string_view name, Handler handler) {
 }
 
 Outcome Dispatcher::invoke(std::string_view name, const Json& args) {
+  Outcome out = run(name, args);
+  if (out.text) {
+    out.value = Json::parse(*out.text);
+    out.text.reset();
+  }
+  return out;
+}
+
+TextOutcome Dispatcher::invoke_text(std::string_view name, const Json& args) {
+  Outcome out = run(name, args);
+  if (out.text) return {out.ok, std::move(*out.text)};
+  return {out.ok, json_text(out.value)};
+}
+
+Outcome Dispatcher::run(std::string_view name, const Json& args) {
   const CommandSpec* spec = find_command(name);
   if (!spec) return Outcome::failure("Unknown command: " + std::string(name));
   auto decoded = decode_arguments(*spec, args);

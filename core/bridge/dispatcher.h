@@ -4,6 +4,7 @@
 // invoke() from their worker threads.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,9 +25,20 @@ class Engine;
 struct Outcome {
   bool ok = true;
   Json value;
+  // A success value already written as JSON text (a long list is written
+  // straight from its rows rather than built as a tree); `value` is then
+  // null. Set only by success_text.
+  std::optional<std::string> text;
 
-  static Outcome success(Json v = nullptr) { return {true, std::move(v)}; }
-  static Outcome failure(Json e) { return {false, std::move(e)}; }
+  static Outcome success(Json v = nullptr) { return {true, std::move(v), std::nullopt}; }
+  static Outcome failure(Json e) { return {false, std::move(e), std::nullopt}; }
+  static Outcome success_text(std::string json) { return {true, nullptr, std::move(json)}; }
+};
+
+// A command's result as JSON text, as it goes to the page or a request line.
+struct TextOutcome {
+  bool ok = true;
+  std::string text;
 };
 
 // What a handler gets besides its arguments: the running core's host,
@@ -55,9 +67,17 @@ class Dispatcher {
   // Runs one request. Unknown names and undecodable arguments fail without
   // running anything; a command without a handler answers
   // "Command not available yet: <name>". Thread-safe once binding is done.
+  // The result comes as a value (an answer the handler wrote as text is
+  // parsed back), for callers in the process.
   Outcome invoke(std::string_view name, const Json& args);
 
+  // The same run, its result as JSON text (json_text of a value; an answer
+  // the handler wrote as text as it is), for callers that send it on.
+  TextOutcome invoke_text(std::string_view name, const Json& args);
+
  private:
+  Outcome run(std::string_view name, const Json& args);
+
   Host& host_;
   std::shared_ptr<DbState> db_;
   preview::Engine* engine_;

@@ -151,5 +151,26 @@ TEST(Dispatcher, ErrorValuesKeepTheirShape) {
   EXPECT_TRUE(thrown.value.is_string());
 }
 
+TEST(Dispatcher, AnswersWrittenAsTextOrAsValuesReachBothKindsOfCaller) {
+  testing::FakeHost host("/nonexistent");
+  Dispatcher dispatcher(host, std::make_shared<DbState>(sql::Connection()));
+  dispatcher.bind("list_folders", [](const Json&, CommandContext&) {
+    return Outcome::success_text(R"([{"id":"f","name":"caf\u00e9"}])");
+  });
+  dispatcher.bind("load_preferences", [](const Json&, CommandContext&) {
+    return Outcome::success(Json{{"theme", std::string("dark\xff")}});
+  });
+  const Outcome value = dispatcher.invoke("list_folders", Json::object());
+  ASSERT_TRUE(value.ok);
+  EXPECT_FALSE(value.text);
+  EXPECT_EQ(value.value, Json::parse(R"([{"id":"f","name":"caf\u00e9"}])"));
+  EXPECT_EQ(dispatcher.invoke_text("list_folders", Json::object()).text, R"([{"id":"f","name":"caf\u00e9"}])");
+  // A value goes out as json_text writes it, bad bytes replaced.
+  EXPECT_EQ(dispatcher.invoke_text("load_preferences", Json::object()).text, "{\"theme\":\"dark\xef\xbf\xbd\"}");
+  const TextOutcome refused = dispatcher.invoke_text("delete_everything", Json::object());
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.text, R"("Unknown command: delete_everything")");
+}
+
 }  // namespace
 }  // namespace loupewise

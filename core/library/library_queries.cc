@@ -29,6 +29,22 @@ Outcome rows_as_json(sql::Statement& query, ReadRow read) {
   return Outcome::success(std::move(out));
 }
 
+// The asset rows of `query` (already bound) as a JSON array, written as
+// text row by row. Any failure: "Query error: {e}".
+Outcome asset_rows_as_json_text(sql::Statement& query) {
+  std::string out = "[";
+  auto read_all = sql::for_each_row(query, [&](const sql::Statement& row) -> std::expected<void, std::string> {
+    auto asset = read_asset_row(row);
+    if (!asset) return std::unexpected(asset.error());
+    if (out.size() > 1) out += ',';
+    append_json(out, *asset);
+    return {};
+  });
+  if (!read_all) return Outcome::failure("Query error: " + read_all.error());
+  out += ']';
+  return Outcome::success_text(std::move(out));
+}
+
 Outcome list_folders(const Json&, CommandContext& ctx) {
   auto guard = ctx.db.lock();
   sql::Statement refresh(guard.get(),
@@ -60,7 +76,7 @@ Outcome get_assets_window(const Json& args, CommandContext& ctx) {
   sql += "\nORDER BY file_name LIMIT ?2 OFFSET ?3";
   sql::Statement query(reader->get(), sql);
   query.bind(1, as_text(folder_id)).bind(2, args["limit"].get<int>()).bind(3, args["offset"].get<int>());
-  return rows_as_json(query, read_asset_row);
+  return asset_rows_as_json_text(query);
 }
 
 Outcome get_rating_counts(const Json& args, CommandContext& ctx) {

@@ -5,11 +5,12 @@
 namespace loupewise::shell {
 namespace {
 
-Outcome run_request(Dispatcher* dispatcher, const std::string& command, const std::string& args_json) {
-  if (!dispatcher) return Outcome::failure("The back end is not ready yet: " + command);
+TextOutcome run_request(Dispatcher* dispatcher, const std::string& command, const std::string& args_json) {
+  const auto failure = [](const std::string& message) { return TextOutcome{false, json_text(Json(message))}; };
+  if (!dispatcher) return failure("The back end is not ready yet: " + command);
   auto args = parse_json_depth_limited(args_json);
-  if (!args) return Outcome::failure("invalid args for command `" + command + "`: " + args.error());
-  return dispatcher->invoke(command, *args);
+  if (!args) return failure("invalid args for command `" + command + "`: " + args.error());
+  return dispatcher->invoke_text(command, *args);
 }
 
 }  // namespace
@@ -48,8 +49,8 @@ bool Bridge::developmentBuild() const { return LOUPEWISE_TEST_HOOKS; }
 void Bridge::invoke(int requestId, const QString& command, const QString& argsJson) {
   pool_.start([this, requestId, dispatcher = dispatcher_.load(), command = command.toStdString(),
                args = argsJson.toStdString()] {
-    const Outcome outcome = run_request(dispatcher, command, args);
-    const std::string json = json_text(outcome.value);
+    TextOutcome outcome = run_request(dispatcher, command, args);
+    const std::string& json = outcome.text;
     if (json.size() <= inline_answer_limit_) {
       // Events the command posted reach the page before its answer.
       deliver([this, requestId, ok = outcome.ok, value = QString::fromStdString(json)] {

@@ -19,8 +19,9 @@ FolderPick pick_from_json(const Json& value) {
 }
 }  // namespace
 
-void LineWriter::write(const Json& line) {
-  std::string text = json_text(line);
+void LineWriter::write(const Json& line) { write_text(json_text(line)); }
+
+void LineWriter::write_text(const std::string& text) {
   std::lock_guard lock(mutex_);
   out_ << text << '\n';
   out_.flush();
@@ -81,8 +82,10 @@ void run_headless(std::istream& in, LineWriter& out, HeadlessHost& host, Dispatc
     }
     Json args = request.value("args", Json::object());
     pool.submit([&out, &dispatcher, id, name = cmd->get<std::string>(), args = std::move(args)] {
-      Outcome outcome = dispatcher.invoke(name, args);
-      out.write(outcome.ok ? Json{{"id", id}, {"ok", outcome.value}} : Json{{"id", id}, {"error", outcome.value}});
+      // The answer goes out as the dispatcher wrote it, never copied into a
+      // tree again: a window of ten thousand assets is megabytes of text.
+      TextOutcome outcome = dispatcher.invoke_text(name, args);
+      out.write_text("{\"id\":" + json_text(id) + (outcome.ok ? ",\"ok\":" : ",\"error\":") + outcome.text + "}");
     });
   }
 }

@@ -19,7 +19,10 @@ namespace loupewise {
 class LineWriter {
  public:
   explicit LineWriter(std::ostream& out) : out_(out) {}
+  // Writes `line` as one line of JSON text.
   void write(const Json& line);
+  // Writes `text`, one JSON value on one line, as it is.
+  void write_text(const std::string& text);
 
  private:
   std::mutex mutex_;
