@@ -96,4 +96,34 @@ describe('uploading a folder', () => {
     expect(api.uploadPhoto).toHaveBeenCalledTimes(1);
     expect(task()).toMatchObject({ status: 'failed', error: 'Photo too large' });
   });
+
+  it('makes the next preview small while one uploads, never two ahead, uploading one at a time', async () => {
+    const { deps, api } = setup([preview('a'), preview('b'), preview('c')]);
+    const events: string[] = [];
+    let uploading = 0;
+    deps.compress = vi.fn(async (bytes: Uint8Array) => {
+      events.push(`compress ${new TextDecoder().decode(bytes)}`);
+      return new Blob([bytes as BlobPart], { type: 'image/jpeg' });
+    });
+    api.uploadPhoto.mockImplementation(async (_projectId: string, _data: Blob, name: string) => {
+      uploading += 1;
+      expect(uploading).toBe(1);
+      events.push(`upload ${name}`);
+      await new Promise((resolve) => setTimeout(resolve, 5));
+      events.push(`uploaded ${name}`);
+      uploading -= 1;
+    });
+    await uploadFolder(deps, { folder: FOLDER, projectName: 'W', selectionLimit: 1 });
+    expect(events).toEqual([
+      'compress /cache/a.jpg',
+      'upload a.jpg',
+      'compress /cache/b.jpg',
+      'uploaded a.jpg',
+      'upload b.jpg',
+      'compress /cache/c.jpg',
+      'uploaded b.jpg',
+      'upload c.jpg',
+      'uploaded c.jpg',
+    ]);
+  });
 });

@@ -43,7 +43,8 @@ export interface UploadResult extends AccessCodeAnswer {
 
 /**
  * Uploads the folder's previews to its project (made when it has none) and
- * gives it a new access code. A preview whose file cannot be read or made
+ * gives it a new access code. Each preview is made small while the one
+ * before it uploads. A preview whose file cannot be read or made
  * small is left out; any failure of the service ends the upload. Rejects
  * with "NO_PREVIEWS" when nothing was uploaded, else with the failure's text;
  * the task fails with the same text.
@@ -68,14 +69,20 @@ export async function uploadFolder(deps: UploadDependencies, request: UploadRequ
     };
     const project = existing ? await deps.api.updateProject(existing.id, fields) : await deps.api.createProject(fields);
 
+    // The next preview is read and made small while the one before it
+    // uploads; the uploads themselves go one at a time, in order.
+    const prepare = (preview: UploadablePreview): Promise<Blob | null> =>
+      deps
+        .readFile(preview.sourcePath)
+        .then((bytes) => deps.compress(bytes, preview))
+        .catch(() => null);
     let uploaded = 0;
-    for (const preview of previews) {
-      let data: Blob;
-      try {
-        data = await deps.compress(await deps.readFile(preview.sourcePath), preview);
-      } catch {
-        continue;
-      }
+    let next = prepare(previews[0]!);
+    for (let index = 0; index < previews.length; index += 1) {
+      const preview = previews[index]!;
+      const data = await next;
+      if (index + 1 < previews.length) next = prepare(previews[index + 1]!);
+      if (!data) continue;
       await deps.api.uploadPhoto(project.id, data, uploadFileName(preview.asset.fileName));
       uploaded += 1;
       tasks.updateTask(taskId, { processed: uploaded, currentFile: preview.asset.fileName });
