@@ -86,7 +86,7 @@ async function encodeWithin<B extends Bitmap>(codec: JpegCodec<B>, bitmap: B, li
     // A prediction that did not halve the levels left is followed by a
     // halving, so a size curve the model misjudges costs about what halving does.
     const remaining = over.level - lowest;
-    const predict = !(predicted && remaining * 2 > previousSpan);
+    const predict: boolean = !(predicted && remaining * 2 > previousSpan);
     previousSpan = remaining;
     predicted = predict;
     const guess = predict ? Math.floor(predictedLevel(fit, over, limit)) : Math.floor((lowest + over.level - 1) / 2);
