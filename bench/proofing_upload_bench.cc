@@ -19,8 +19,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
 #include <cstdlib>
-#include <deque>
+#include <mutex>
+#include <thread>
 #include <ctime>
 #include <filesystem>
 #include <future>
@@ -287,18 +289,38 @@ int main(int argc, char** argv) {
   const auto start = Steady::now();
   const std::clock_t cpu_start = std::clock();
   // As the page does, the next two photos are made small, side by side,
-  // while one uploads.
+  // while one uploads: two workers that live through the run, as the
+  // shell's do, each taking the next photo while fewer than two wait.
   constexpr std::size_t kAhead = 2;
-  std::deque<std::future<std::pair<Compressed, std::size_t>>> ahead;
-  for (std::size_t i = 0; !serial && i < std::min(kAhead, files.size()); ++i)
-    ahead.push_back(std::async(std::launch::async, prepare, i));
+  using Prepared = std::pair<Compressed, std::size_t>;
+  std::vector<std::promise<Prepared>> prepared(files.size());
+  std::mutex queue_mutex;
+  std::condition_variable queue_changed;
+  std::size_t taken = 0, consumed = 0;
+  auto work = [&] {
+    for (;;) {
+      std::size_t i = 0;
+      {
+        std::unique_lock lock(queue_mutex);
+        queue_changed.wait(lock, [&] { return taken >= files.size() || taken < consumed + kAhead; });
+        if (taken >= files.size()) return;
+        i = taken++;
+      }
+      prepared[i].set_value(prepare(i));
+    }
+  };
+  std::vector<std::jthread> workers;
+  for (std::size_t k = 0; !serial && k < kAhead; ++k) workers.emplace_back(work);
   for (std::size_t i = 0; i < files.size(); ++i) {
     const auto wait_start = Steady::now();
-    auto [made, source_size] = serial ? prepare(i) : ahead.front().get();
+    auto [made, source_size] = serial ? prepare(i) : prepared[i].get_future().get();
     if (!serial) {
       waited_ms += ms_since(wait_start);
-      ahead.pop_front();
-      if (i + kAhead < files.size()) ahead.push_back(std::async(std::launch::async, prepare, i + kAhead));
+      {
+        std::lock_guard lock(queue_mutex);
+        consumed = i + 1;
+      }
+      queue_changed.notify_all();
     }
     source_bytes += source_size;
     encodes += made.encodes;
