@@ -122,11 +122,15 @@ describe('a running app', () => {
     await app.page.evaluate(() => window.__stopLines());
   });
 
-  it('loads images through asset:// by path, and answers 404 for a missing file', async () => {
-    const folder = join(home.path, 'photos day #1 \u00e9t\u00e9');
-    mkdirSync(folder);
-    const image = join(folder, 'IMG 0001 #a%b.png');
+  it('loads cached images through asset:// by path, and answers 404 for a missing file or one it does not know', async () => {
+    const data = await invoke(app, 'get_app_data_path');
+    const folder = join(data.value, 'cache', 'previews');
+    mkdirSync(folder, { recursive: true });
+    const image = join(folder, 'IMG 0001 #a%b \u00e9t\u00e9.png');
     writePng(image, 7, 5);
+    const elsewhere = join(home.path, 'photos day #1');
+    mkdirSync(elsewhere);
+    writePng(join(elsewhere, 'stray.png'), 7, 5);
     const statuses = new Map();
     const onResponse = (response) => statuses.set(response.url(), response);
     app.page.on('response', onResponse);
@@ -144,11 +148,12 @@ describe('a running app', () => {
     assert.deepEqual(loaded, { width: 7, height: 5 });
     assert.equal(statuses.get(assetUrl(image))?.headers()['content-type'], 'image/png');
 
-    // A missing file, a folder and a FIFO (which nobody ever writes to) are
-    // not found, and the window goes on answering meanwhile.
+    // A missing file, a folder, a FIFO (which nobody ever writes to) and a
+    // file neither cached nor in the library are not found, and the window
+    // goes on answering meanwhile.
     const fifo = join(folder, 'pipe.png');
     execFileSync('mkfifo', [fifo]);
-    for (const path of [join(folder, 'gone.png'), folder, fifo]) {
+    for (const path of [join(folder, 'gone.png'), folder, fifo, join(elsewhere, 'stray.png')]) {
       for (const url of [assetUrl(path), `${assetUrl(path)}?thumbnail`]) {
         const [shown, answered] = await Promise.all([
           app.page.evaluate(

@@ -34,6 +34,8 @@
 #include "termination.h"
 #include "updater/update_settings.h"
 #include "updater/updater.h"
+#include "preview/cache.h"
+#include "web/asset_access.h"
 #include "web/proof_rendition.h"
 #include "web/proof_source.h"
 #include "web/url_schemes.h"
@@ -136,7 +138,8 @@ Ending run(int& argc, char** argv) {
   proofing->start();
   auto service_origin = [proofing] { return QString::fromStdString(base_url_origin(proofing->state().base_url)); };
   auto* proofs = new ProofRenderer(catalogue_proof_sources(running->db));
-  install_url_scheme_handlers(*profile, bridge->answers(), *proofs, service_origin);
+  auto* assets = new AssetAccess(preview::cache_root_for(data_dir), running->db);
+  install_url_scheme_handlers(*profile, bridge->answers(), *proofs, *assets, service_origin);
 
   auto* services = new ShellServices;
   auto* window = new MainWindow(*profile, *bridge, *services, data_dir_text + "/.window-state.json",

@@ -49,7 +49,8 @@ std::expected<std::optional<std::string>, std::string> make_thumbnail(std::strin
   int scaled_width = TJSCALED(width, scale);
   int scaled_height = TJSCALED(height, scale);
   std::vector<unsigned char> pixels(static_cast<std::size_t>(scaled_width) * scaled_height * 3);
-  if (tjDecompress2(decoder.get(), data, size, pixels.data(), scaled_width, 0, scaled_height, TJPF_RGB, 0) != 0)
+  if (tjDecompress2(decoder.get(), data, size, pixels.data(), scaled_width, 0, scaled_height, TJPF_RGB,
+                    TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE) != 0)
     return std::unexpected("The JPEG is truncated or corrupt");
 
   std::unique_ptr<void, HandleCloser> encoder(tjInitCompress());
@@ -57,7 +58,7 @@ std::expected<std::optional<std::string>, std::string> make_thumbnail(std::strin
   unsigned char* out = nullptr;
   unsigned long out_size = 0;
   int failed = tjCompress2(encoder.get(), pixels.data(), scaled_width, 0, scaled_height, TJPF_RGB, &out, &out_size,
-                           TJSAMP_420, kQuality, 0);
+                           TJSAMP_420, kQuality, TJFLAG_FASTDCT);
   std::unique_ptr<unsigned char, BufferFree> owned(out);
   if (failed != 0) return std::unexpected(std::string("Cannot encode the grid picture: ") + tjGetErrorStr2(encoder.get()));
   return std::string(reinterpret_cast<const char*>(out), out_size);

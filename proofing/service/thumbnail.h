@@ -11,7 +11,7 @@ namespace loupewise::proofing {
 // The long side a grid picture aims at; the result is at least this long.
 inline constexpr int kThumbnailLongSide = 480;
 
-// A smaller JPEG of `jpeg` made with libjpeg-turbo's scaled decoding: the
+// A smaller JPEG of `jpeg` made with libjpeg-turbo's scaled decoding and fast DCT: the
 // smallest scale whose long side is still at least `long_side`. Nothing when
 // that scale would not halve the photo (it is small enough to show as it is).
 // An error when the bytes cannot be decoded or encoded.

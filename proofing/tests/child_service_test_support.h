@@ -28,6 +28,7 @@ class ChildService {
   ChildService& operator=(const ChildService&) = delete;
 
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   // Sends a signal to the service.
   void signal(int number) const;
   // Waits for the process to end; its exit code, or nothing after `timeout`.

@@ -18,18 +18,26 @@ struct BufferFree {
   void operator()(unsigned char* buffer) const { tjFree(buffer); }
 };
 
-// The coarsest of 1/8, 1/4, 1/2 and 1 whose long side stays at least `long_side`.
-int scale_denominator(int longest, int long_side) {
-  for (int denominator : {8, 4, 2})
-    if ((longest + denominator - 1) / denominator >= long_side) return denominator;
-  return 1;
+constexpr std::size_t kKeptDecodeBytes = 48u * 1024 * 1024;
+
+// The coarsest of libjpeg-turbo's scaling factors (n/8) whose long side
+// stays at least `long_side`: the fewer pixels decoded, the cheaper.
+tjscalingfactor coarsest_scale(int longest, int long_side) {
+  int count = 0;
+  const tjscalingfactor* factors = tjGetScalingFactors(&count);
+  tjscalingfactor best{1, 1};
+  for (int i = 0; factors && i < count; ++i) {
+    const tjscalingfactor& factor = factors[i];
+    if (TJSCALED(longest, factor) >= long_side && factor.num * best.denom < best.num * factor.denom) best = factor;
+  }
+  return best;
 }
 
 // One axis of a resample: for each target position, the two source
-// positions and the weight of the second.
+// positions and the weight of the second, in 256ths.
 struct Taps {
   std::vector<int> first, second;
-  std::vector<float> weight;
+  std::vector<std::uint32_t> weight;
 };
 
 Taps taps_for(int from, int to) {
@@ -43,42 +51,48 @@ Taps taps_for(int from, int to) {
     const int low = static_cast<int>(centre);
     taps.first[i] = low;
     taps.second[i] = std::min(low + 1, from - 1);
-    taps.weight[i] = static_cast<float>(centre - low);
+    taps.weight[i] = static_cast<std::uint32_t>(std::lround((centre - low) * 256));
   }
   return taps;
 }
 
 // `source` resampled to `width` × `height`. Used after the scaled decode,
-// so it shrinks by less than half: two taps per axis are enough.
+// so it shrinks by less than half: two taps per axis are enough. Integer
+// weights, and only two source rows at a time resampled across, keep it a
+// small part of a proof's cost.
 Picture resample(const Picture& source, int width, int height) {
-  if (source.width == width && source.height == height) return source;
   const Taps across = taps_for(source.width, width);
   const Taps down = taps_for(source.height, height);
-  // Rows first, into a float buffer of the target width.
-  std::vector<float> rows(static_cast<std::size_t>(source.height) * width * 3);
-  for (int y = 0; y < source.height; ++y) {
+  const std::size_t row_values = static_cast<std::size_t>(width) * 3;
+  // Source row `y` resampled across into `out`, in 256ths.
+  auto across_row = [&](int y, std::vector<std::uint16_t>& out) {
     const std::uint8_t* in = &source.rgb[static_cast<std::size_t>(y) * source.width * 3];
-    float* out = &rows[static_cast<std::size_t>(y) * width * 3];
     for (int x = 0; x < width; ++x) {
       const std::uint8_t* a = in + across.first[x] * 3;
       const std::uint8_t* b = in + across.second[x] * 3;
-      const float w = across.weight[x];
-      for (int c = 0; c < 3; ++c) out[x * 3 + c] = a[c] + (b[c] - a[c]) * w;
+      const std::uint32_t w = across.weight[x];
+      for (int c = 0; c < 3; ++c) out[x * 3 + c] = static_cast<std::uint16_t>(a[c] * (256 - w) + b[c] * w);
     }
-  }
-  Picture target{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
+  };
+  std::vector<std::uint16_t> upper(row_values), lower(row_values);
+  int upper_row = -1, lower_row = -1;
+  Picture target{width, height, std::vector<std::uint8_t>(row_values * height)};
   for (int y = 0; y < height; ++y) {
-    const float* a = &rows[static_cast<std::size_t>(down.first[y]) * width * 3];
-    const float* b = &rows[static_cast<std::size_t>(down.second[y]) * width * 3];
-    const float w = down.weight[y];
-    std::uint8_t* out = &target.rgb[static_cast<std::size_t>(y) * width * 3];
-    for (int i = 0; i < width * 3; ++i) out[i] = static_cast<std::uint8_t>(std::lround(a[i] + (b[i] - a[i]) * w));
+    if (upper_row != down.first[y]) {
+      if (lower_row == down.first[y]) std::swap(upper, lower), std::swap(upper_row, lower_row);
+      else across_row(upper_row = down.first[y], upper);
+    }
+    if (lower_row != down.second[y]) across_row(lower_row = down.second[y], lower);
+    const std::uint32_t w = down.weight[y];
+    std::uint8_t* out = &target.rgb[y * row_values];
+    for (std::size_t i = 0; i < row_values; ++i)
+      out[i] = static_cast<std::uint8_t>((upper[i] * (256 - w) + lower[i] * w + 32768) >> 16);
   }
   return target;
 }
 
 // `source` turned upright for the EXIF orientation 2 to 8.
-Picture turned(const Picture& source, int orientation) {
+Picture turned(Picture source, int orientation) {
   if (orientation < 2 || orientation > 8) return source;
   const bool swaps = orientation >= 5;
   Picture target{swaps ? source.height : source.width, swaps ? source.width : source.height, {}};
@@ -125,14 +139,23 @@ std::expected<Picture, std::string> decode_scaled(std::string_view jpeg, int lon
   const int target_width = std::max(1, static_cast<int>(std::lround(width * ratio)));
   const int target_height = std::max(1, static_cast<int>(std::lround(height * ratio)));
 
-  const tjscalingfactor scale{1, scale_denominator(longest, wanted)};
-  Picture decoded{TJSCALED(width, scale), TJSCALED(height, scale), {}};
+  const tjscalingfactor scale = coarsest_scale(longest, wanted);
+  // Decoding writes some tens of megabytes; each worker thread keeps its
+  // buffer, since fresh pages cost more than the decode itself.
+  thread_local Picture decoded;
+  decoded.width = TJSCALED(width, scale);
+  decoded.height = TJSCALED(height, scale);
   decoded.rgb.resize(static_cast<std::size_t>(decoded.width) * decoded.height * 3);
   if (tjDecompress2(decoder.get(), data, size, decoded.rgb.data(), decoded.width, 0, decoded.height, TJPF_RGB,
-                    TJFLAG_FASTDCT) != 0 &&
+                    TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE) != 0 &&
       tjGetErrorCode(decoder.get()) == TJERR_FATAL)
     return std::unexpected(std::string("The JPEG is truncated or corrupt: ") + tjGetErrorStr2(decoder.get()));
-  return turned(resample(decoded, target_width, target_height), orientation);
+  Picture made = decoded.width == target_width && decoded.height == target_height
+                     ? Picture{decoded.width, decoded.height, decoded.rgb}
+                     : resample(decoded, target_width, target_height);
+  // A buffer the size of a whole large photo is not kept.
+  if (decoded.rgb.capacity() > kKeptDecodeBytes) decoded.rgb = {};
+  return turned(std::move(made), orientation);
 }
 
 std::expected<std::string, std::string> encode_jpeg(const Picture& picture, int quality) {

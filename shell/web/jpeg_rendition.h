@@ -1,6 +1,6 @@
 #pragma once
 // Smaller JPEG copies of a JPEG: decoded at the coarsest of libjpeg-turbo's
-// 1/2, 1/4 and 1/8 scales that still covers the wanted size, resampled to
+// n/8 scales that still covers the wanted size, resampled to
 // that exact size, turned upright, and encoded at a chosen quality.
 #include <cstdint>
 #include <expected>

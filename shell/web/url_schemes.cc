@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "web/answer_store.h"
+#include "web/asset_access.h"
 #include "web/proof_rendition.h"
 #include "preview/exif_thumbnail.h"
 
@@ -118,9 +119,9 @@ void register_url_schemes() {
 }
 
 void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers, ProofRenderer& proofs,
-                                 std::function<QString()> service_origin) {
+                                 const AssetAccess& access, std::function<QString()> service_origin) {
   profile.installUrlSchemeHandler(kAppScheme, new AppSchemeHandler(":/frontend", std::move(service_origin), &profile));
-  profile.installUrlSchemeHandler(kAssetScheme, new AssetSchemeHandler(&proofs, &profile));
+  profile.installUrlSchemeHandler(kAssetScheme, new AssetSchemeHandler(&proofs, &profile, &access));
   profile.installUrlSchemeHandler(kAnswerScheme, new AnswerSchemeHandler(answers, &profile));
 }
 
@@ -196,8 +197,8 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   reply_with_file(job, path);
 }
 
-AssetSchemeHandler::AssetSchemeHandler(ProofRenderer* proofs, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), proofs_(proofs) {
+AssetSchemeHandler::AssetSchemeHandler(ProofRenderer* proofs, QObject* parent, const AssetAccess* access)
+    : QWebEngineUrlSchemeHandler(parent), proofs_(proofs), access_(access) {
   workers_.setMaxThreadCount(4);
 }
 
@@ -206,10 +207,17 @@ void AssetSchemeHandler::answer(const QUrl& url, std::function<void(AssetAnswer)
   const bool thumbnail = url.query() == QLatin1String("thumbnail");
   const bool proof = proofs_ && proof_request_of(url).has_value();
   workers_.start([this, url, path, thumbnail, proof, done = std::move(done)] {
-    auto answer = std::make_shared<AssetAnswer>(proof ? answer_proof(*proofs_, url) : answer_asset(path, thumbnail));
+    auto answer = std::make_shared<AssetAnswer>(proof ? answer_proof(*proofs_, url)
+                                                      : answer_asset(served_path(path), thumbnail));
     if (answer->body) answer->body->moveToThread(thread());
     QMetaObject::invokeMethod(this, [answer, done] { done(std::move(*answer)); }, Qt::QueuedConnection);
   });
+}
+
+QString AssetSchemeHandler::served_path(const QString& path) const {
+  if (!access_) return path;
+  const auto served = access_->servable(QFile::encodeName(path).toStdString());
+  return served ? QFile::decodeName(served->c_str()) : QString();
 }
 
 void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {

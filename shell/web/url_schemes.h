@@ -3,7 +3,8 @@
 //   app://localhost/…    the built front end, from the resources compiled
 //                        into the executable ("/" is index.html);
 //   asset://localhost/<percent-encoded absolute path>
-//                        any regular local file, with its MIME type; only
+//                        a regular local file the library knows (see
+//                        asset_access.h), with its MIME type; only
 //                        pages of app:// may load it; with the query
 //                        "thumbnail", the small picture a JPEG holds in its
 //                        EXIF block instead, when it has one. The file is
@@ -31,6 +32,7 @@ class QWebEngineProfile;
 namespace loupewise::shell {
 
 class AnswerStore;
+class AssetAccess;
 class ProofRenderer;
 
 // Declares the schemes to the web engine. Must run before the QApplication
@@ -38,10 +40,11 @@ class ProofRenderer;
 void register_url_schemes();
 
 // Serves the schemes in `profile`, large answers from `answers`, proofs
-// from `proofs`. The index page's content security policy lets the page
-// reach the origin `service_origin()` gives at the moment it is loaded.
+// from `proofs`, files that `access` allows. The index page's content
+// security policy lets the page reach the origin `service_origin()` gives
+// at the moment it is loaded.
 void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers, ProofRenderer& proofs,
-                                 std::function<QString()> service_origin);
+                                 const AssetAccess& access, std::function<QString()> service_origin);
 
 // The file an asset URL names: the percent-decoded path after the host,
 // read as an absolute path. Empty when the URL names no file.
@@ -93,7 +96,9 @@ class AppSchemeHandler : public QWebEngineUrlSchemeHandler {
 
 class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
-  explicit AssetSchemeHandler(ProofRenderer* proofs = nullptr, QObject* parent = nullptr);
+  // Serves the files `access` allows; without it (tests of the answers), any file.
+  explicit AssetSchemeHandler(ProofRenderer* proofs = nullptr, QObject* parent = nullptr,
+                              const AssetAccess* access = nullptr);
 
   // Works out the answer for the asset `url` on a worker thread and hands it
   // to `done` on the handler's thread.
@@ -102,7 +107,11 @@ class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
   void requestStarted(QWebEngineUrlRequestJob* job) override;
 
  private:
+  // The file to open for `path`; empty when it may not be served.
+  QString served_path(const QString& path) const;
+
   ProofRenderer* proofs_;
+  const AssetAccess* access_;
   QThreadPool workers_;  // finishes its tasks before the handler goes away
 };
 

@@ -96,4 +96,40 @@ describe('uploading a folder', () => {
     expect(api.uploadPhoto).toHaveBeenCalledTimes(1);
     expect(task()).toMatchObject({ status: 'failed', error: 'Photo too large' });
   });
+
+  it('makes the next two previews small while one uploads, uploading one at a time in order', async () => {
+    const { deps, api } = setup(['a', 'b', 'c', 'd', 'e'].map((id) => preview(id)));
+    const tick = () => new Promise((resolve) => setTimeout(resolve, 2));
+    let compressing = 0;
+    let mostCompressing = 0;
+    let compressed = 0;
+    let started = 0;
+    let uploading = 0;
+    deps.compress = vi.fn(async (bytes: Uint8Array) => {
+      started += 1;
+      compressing += 1;
+      mostCompressing = Math.max(mostCompressing, compressing);
+      await tick();
+      compressing -= 1;
+      compressed += 1;
+      return new Blob([bytes as BlobPart], { type: 'image/jpeg' });
+    });
+    const seenAtUpload: [number, number][] = [];
+    api.uploadPhoto.mockImplementation(async () => {
+      uploading += 1;
+      expect(uploading).toBe(1);
+      seenAtUpload.push([started, compressed]);
+      await tick();
+      await tick();
+      uploading -= 1;
+    });
+    await uploadFolder(deps, { folder: FOLDER, projectName: 'W', selectionLimit: 1 });
+    expect(api.uploadPhoto.mock.calls.map(([, , name]) => name)).toEqual(['a.jpg', 'b.jpg', 'c.jpg', 'd.jpg', 'e.jpg']);
+    expect(mostCompressing).toBe(2);
+    // When upload k starts, preview k is made and none beyond k + 2 has been started.
+    seenAtUpload.forEach(([startedThen, compressedThen], k) => {
+      expect(compressedThen).toBeGreaterThanOrEqual(k + 1);
+      expect(startedThen).toBeLessThanOrEqual(k + 3);
+    });
+  });
 });

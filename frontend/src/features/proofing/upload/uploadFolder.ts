@@ -11,6 +11,9 @@ import { uploadFileName } from '../rules/uploadFileName';
 /** The failure of a folder with nothing to upload. */
 export const NO_PREVIEWS = 'NO_PREVIEWS';
 
+/** How many previews are being made small at once while the uploads go on. */
+const PREPARED_AHEAD = 2;
+
 /** The folder being published. */
 export interface UploadTarget {
   id: string;
@@ -43,7 +46,8 @@ export interface UploadResult extends AccessCodeAnswer {
 
 /**
  * Uploads the folder's previews to its project (made when it has none) and
- * gives it a new access code. A preview whose file cannot be read or made
+ * gives it a new access code. Previews are made small, two at a time, while
+ * the ones before them upload. A preview whose file cannot be read or made
  * small is left out; any failure of the service ends the upload. Rejects
  * with "NO_PREVIEWS" when nothing was uploaded, else with the failure's text;
  * the task fails with the same text.
@@ -68,14 +72,22 @@ export async function uploadFolder(deps: UploadDependencies, request: UploadRequ
     };
     const project = existing ? await deps.api.updateProject(existing.id, fields) : await deps.api.createProject(fields);
 
+    // The next previews are read and made small while one uploads, two at a
+    // time (the shell makes each on a core of its own); the uploads
+    // themselves go one at a time, in order.
+    const prepare = (preview: UploadablePreview): Promise<Blob | null> =>
+      deps
+        .readFile(preview.sourcePath)
+        .then((bytes) => deps.compress(bytes, preview))
+        .catch(() => null);
+    const ahead = previews.slice(0, PREPARED_AHEAD).map(prepare);
     let uploaded = 0;
-    for (const preview of previews) {
-      let data: Blob;
-      try {
-        data = await deps.compress(await deps.readFile(preview.sourcePath), preview);
-      } catch {
-        continue;
-      }
+    for (let index = 0; index < previews.length; index += 1) {
+      const preview = previews[index]!;
+      const data = await ahead.shift()!;
+      const following = previews[index + PREPARED_AHEAD];
+      if (following) ahead.push(prepare(following));
+      if (!data) continue;
       await deps.api.uploadPhoto(project.id, data, uploadFileName(preview.asset.fileName));
       uploaded += 1;
       tasks.updateTask(taskId, { processed: uploaded, currentFile: preview.asset.fileName });
