@@ -47,6 +47,11 @@ export function useCullingWork(): void {
         t: tr,
       }),
       ratings.stop,
+      // The back end says this once per folder: a card that takes no
+      // sidecars is shown once, not per photo; the ratings are kept.
+      listen('sidecar://failed', ({ folder, message }) =>
+        toast.error(tr('toast.error.sidecarsFailed', { folder }), { description: message }),
+      ),
       registerCullingActions({
         store,
         client,
