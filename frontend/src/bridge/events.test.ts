@@ -6,6 +6,8 @@ const MAP_NAMES: Record<EventName, true> = {
   'scan://started': true,
   'scan://progress': true,
   'scan://completed': true,
+  'sidecar://failed': true,
+  'sidecar://progress': true,
   'pipeline://started': true,
   'pipeline://progress': true,
   'pipeline://completed': true,
