@@ -160,7 +160,8 @@ TEST_F(PreferencesTest, SaveChecksThemeAndStoresTheRecord) {
   Json prefs = {{"theme", "light"},
                 {"language", nullptr},
                 {"auto_advance_after_rating", false},
-                {"restore_workspace_on_startup", true}};
+                {"restore_workspace_on_startup", true},
+                {"xmp_sidecars", kSidecarDefaults}};
   auto saved = invoke("save_preferences", {{"preferences", prefs}});
   ASSERT_TRUE(saved.ok) << saved.value;
   EXPECT_TRUE(saved.value.is_null());
