@@ -158,6 +158,12 @@ Json to_json(const AppPreferences& p) {
               {"xmp_sidecars", to_json(p.xmp_sidecars)}};
 }
 
+RatingTag rating_tag_for_stars(long stars, const XmpSidecarPrefs& prefs) {
+  if (stars == -1) return RatingTag::Reject;
+  if (stars >= prefs.keep_stars) return RatingTag::Keep;
+  return RatingTag::None;
+}
+
 Json to_json(const XmpSidecarPrefs& p) {
   return Json{{"enabled", p.enabled},
               {"include_jpeg", p.include_jpeg},

@@ -92,6 +92,11 @@ struct XmpSidecarPrefs {
   bool operator==(const XmpSidecarPrefs&) const = default;
 };
 
+// The rating a star number found in a file gives under `prefs` (a
+// sidecar's or the camera's xmp:Rating, or the camera's EXIF Rating): -1
+// reject, at least the keep stars keep, anything else none.
+RatingTag rating_tag_for_stars(long stars, const XmpSidecarPrefs& prefs);
+
 struct AppPreferences {
   std::string theme = "system";
   std::optional<std::string> language;

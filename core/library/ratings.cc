@@ -6,6 +6,7 @@
 #include "app/logging.h"
 #include "app/records.h"
 #include "catalog/db_state.h"
+#include "catalog/sidecar_prefs.h"
 #include "library/rows.h"
 #include "sidecars/rating_sidecars.h"
 
@@ -18,7 +19,7 @@ constexpr std::string_view kSetRating = "UPDATE photo_assets SET rating_tag = ?1
 // Hands the committed ratings of `asset_ids` to the sidecar writer when
 // sidecars are on. The caller holds the lock.
 void queue_sidecars(sqlite3* db, sidecars::Writer& writer, const std::vector<std::string>& asset_ids) {
-  const XmpSidecarPrefs prefs = sidecars::stored_prefs(db);
+  const XmpSidecarPrefs prefs = stored_sidecar_prefs(db);
   if (!prefs.enabled) return;
   writer.queue(sidecars::rating_writes(db, asset_ids, prefs), prefs);
 }

@@ -7,6 +7,7 @@
 #include "app/file_io.h"
 #include "app/logging.h"
 #include "catalog/db_state.h"
+#include "catalog/sidecar_prefs.h"
 #include "sidecars/sidecar_files.h"
 
 namespace loupewise::sidecars {
@@ -39,7 +40,7 @@ Outcome write_folder_sidecars(const Json& args, CommandContext& ctx, Writer& wri
   std::vector<RatingWrite> writes;
   {
     auto guard = ctx.db.lock();
-    prefs = stored_prefs(guard.get());
+    prefs = stored_sidecar_prefs(guard.get());
     // The command is asked for: it writes even while sidecars are off.
     sql::Statement q(guard.get(),
                      "SELECT absolute_path, media_type, rating_tag FROM photo_assets\n"
@@ -78,17 +79,6 @@ Outcome write_folder_sidecars(const Json& args, CommandContext& ctx, Writer& wri
 
 }  // namespace
 
-XmpSidecarPrefs stored_prefs(sqlite3* db) {
-  sql::Statement q(db, "SELECT xmp_sidecars FROM app_preferences WHERE id = 1");
-  auto row = q.step();
-  if (!row || !*row) return {};
-  auto text = q.optional_text(0);
-  if (!text) return {};
-  auto value = parse_json_text(*text);
-  if (!value) return {};
-  return xmp_sidecar_prefs_from_json(*value).value_or(XmpSidecarPrefs{});
-}
-
 std::vector<RatingWrite> rating_writes(sqlite3* db, const std::vector<std::string>& asset_ids,
                                        const XmpSidecarPrefs& prefs) {
   if (!prefs.enabled || asset_ids.empty()) return {};
@@ -114,7 +104,7 @@ std::int64_t take_sidecar_ratings(DbState& db, const std::string& folder_id, con
   XmpSidecarPrefs prefs;
   {
     auto guard = db.lock();
-    prefs = stored_prefs(guard.get());
+    prefs = stored_sidecar_prefs(guard.get());
     sql::Statement q(guard.get(),
                      "SELECT id, absolute_path, media_type FROM photo_assets\n"
                      "WHERE folder_id = ?1 AND rating_tag = 'none' AND rated_here = 0 AND media_type != 'other'");

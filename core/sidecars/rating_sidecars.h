@@ -12,10 +12,6 @@
 
 namespace loupewise::sidecars {
 
-// The sidecar settings stored with the preferences; the defaults when the
-// row is missing or its settings do not read. The caller holds the lock.
-XmpSidecarPrefs stored_prefs(sqlite3* db);
-
 // The writes for the current ratings of `asset_ids` under `prefs`: none when
 // sidecars are off; RAW assets always, JPEG assets only when
 // prefs.include_jpeg, other files never. The caller holds the lock.

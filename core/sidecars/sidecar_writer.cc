@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/logging.h"
+#include "preview/exiv2_setup.h"
 #include "sidecars/sidecar_files.h"
 #include "sidecars/xmp_packet.h"
 
@@ -15,7 +16,7 @@ constexpr std::string_view kTarget = "loupewise_lib::sidecars";
 }  // namespace
 
 Writer::Writer(Host& host, std::chrono::milliseconds settle) : host_(host), settle_(settle) {
-  prepare_xmp();
+  preview::prepare_exiv2();
   thread_ = std::thread([this] { run(); });
 }
 

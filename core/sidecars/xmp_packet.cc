@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
+
+#include "preview/exiv2_setup.h"
 
 namespace loupewise::sidecars {
 namespace {
@@ -19,13 +20,6 @@ constexpr std::string_view kEmptyPacket =
     " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>\n"
     "</x:xmpmeta>\n";
 
-std::mutex toolkit_mutex;
-
-void lock_toolkit(void*, bool lock) {
-  if (lock) toolkit_mutex.lock();
-  else toolkit_mutex.unlock();
-}
-
 bool contains_ignoring_case(std::string_view text, std::string_view needle) {
   auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(), [](char a, char b) {
     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
@@ -35,7 +29,7 @@ bool contains_ignoring_case(std::string_view text, std::string_view needle) {
 
 std::expected<Exiv2::XmpData, std::string> decode(std::string_view text) {
   if (auto ok = check_sidecar_text(text); !ok) return std::unexpected(ok.error());
-  prepare_xmp();
+  preview::prepare_exiv2();
   Exiv2::XmpData data;
   if (text.empty()) return data;
   try {
@@ -73,14 +67,6 @@ void erase(Exiv2::XmpData& data, const char* key) {
 }
 
 }  // namespace
-
-void prepare_xmp() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    Exiv2::XmpParser::initialize(lock_toolkit, nullptr);
-  });
-}
 
 std::expected<void, std::string> check_sidecar_text(std::string_view text) {
   if (text.size() > kMaxSidecarBytes)
@@ -130,12 +116,6 @@ std::expected<RatingTag, std::string> rating_in_sidecar(std::string_view text, c
   }
   auto label = label_in(*data);
   if (label && prefs.maybe_label && *label == *prefs.maybe_label) return RatingTag::Maybe;
-  return RatingTag::None;
-}
-
-RatingTag rating_tag_for_stars(long stars, const XmpSidecarPrefs& prefs) {
-  if (stars == kRejectStars) return RatingTag::Reject;
-  if (stars >= prefs.keep_stars) return RatingTag::Keep;
   return RatingTag::None;
 }
 

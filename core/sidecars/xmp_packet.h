@@ -13,11 +13,6 @@ namespace loupewise::sidecars {
 // Sidecar texts above this size are refused unread.
 inline constexpr std::size_t kMaxSidecarBytes = 4 * 1024 * 1024;
 
-// Sets up exiv2's XMP toolkit once, with a lock around every use of it so
-// that the sidecar writer, the scan and the preview workers may use it from
-// their own threads. Safe to call from any thread, any number of times.
-void prepare_xmp();
-
 // Fails when `text` is not one the app hands to the XMP parser: larger than
 // kMaxSidecarBytes, or holding a document type declaration or an entity
 // declaration (no entity is ever expanded).
@@ -39,10 +34,5 @@ std::expected<std::string, std::string> merge_rating(std::string_view existing, 
 // maybe label is maybe, anything else none. Fails like merge_rating on text
 // it does not read.
 std::expected<RatingTag, std::string> rating_in_sidecar(std::string_view text, const XmpSidecarPrefs& prefs);
-
-// The rating tag for a rating number found in a file (a camera's EXIF
-// Rating or embedded xmp:Rating): -1 reject, at least the keep stars keep,
-// anything else none.
-RatingTag rating_tag_for_stars(long stars, const XmpSidecarPrefs& prefs);
 
 }  // namespace loupewise::sidecars
