@@ -25,6 +25,8 @@ export interface Events {
     /** Ratings taken from XMP sidecars for files not rated here. */
     ratings_from_sidecars?: number;
   };
+  /** After a preview flush that gave unrated photos the ratings their cameras stored. */
+  'ratings://from-camera': { count: number };
   /** Once per folder and session: the folder takes no sidecars (the ratings are kept). */
   'sidecar://failed': { folder: string; message: string };
   /** While write_folder_sidecars runs, every ten files. */

@@ -48,7 +48,7 @@ export interface CullingFields {
   skippedUnreadableNames: number;
   /** Files the last scan left out because their type is not supported; 0 when none or once the notice is closed. */
   skippedUnsupported: number;
-  /** Ratings the last scan took from XMP sidecars; 0 when none or once the notice is closed. */
+  /** Ratings the last scan took from XMP sidecars, and the previews after it from the cameras; 0 when none or once the notice is closed. */
   ratingsFromSidecars: number;
   /** Ratings not yet sent, in the order they were first made. */
   ratingQueue: Map<string, RatingTag>;

@@ -12,6 +12,7 @@ import { useCullingStore } from '../../stores/culling';
 import { useTaskStore } from '../../stores/tasks';
 import { useUiStore } from '../../stores/ui';
 import { scanFolder } from '../library/useImportFolder';
+import { writeFolderSidecars } from '../library/writeFolderSidecars';
 import { startCullingCoordinator } from './logic/coordinator';
 import { registerCullingActions } from './logic/cullingActions';
 import { listenToCullingEvents } from './logic/events';
@@ -55,8 +56,9 @@ export function useCullingWork(): void {
       registerCullingActions({
         store,
         client,
-        flushRatings: () => void ratings.flush(),
+        flushRatings: () => ratings.flush(),
         rescanFolder: (folderId) => scanFolder(folderId, client, tr('toast.error.scanFailed')),
+        writeFolderSidecars: (folderId) => writeFolderSidecars(folderId, tr),
       }),
       startKeyboardController({
         bindings: () => client.getQueryData<ShortcutBinding[]>(SHORTCUTS_KEY) ?? DEFAULT_BINDINGS,

@@ -1,7 +1,7 @@
 // After a scan that left files out: how many had names that are not valid
 // UTF-8 and how many were of a type that is not supported, until the notice
 // is closed or the next scan starts; and how many ratings the scan took from
-// XMP sidecars.
+// XMP sidecars and the previews after it from the cameras.
 import { X } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { useCullingStore } from '../../stores/culling';

@@ -94,6 +94,13 @@ export function listenToCullingEvents({
       tasks().updateTask(folder_id, { status: 'completed', processed: total_count, total: total_count });
       toastSuccess(t('toast.success.scanComplete'), t('toast.success.scanCompleteDesc', { count: total_count }));
     }),
+    // Ratings the cameras stored arrive with the previews, after the scan:
+    // they join the count of ratings taken from sidecars in the dock's notice.
+    listen('ratings://from-camera', ({ count }) => {
+      culling().setRatingsFromSidecars(culling().ratingsFromSidecars + count);
+      void client.invalidateQueries({ queryKey: ['folders'] });
+      void client.invalidateQueries({ queryKey: ['assets'] });
+    }),
     listen('pipeline://started', ({ folder_id, total }) => {
       tasks().addTask({
         id: `preview-${folder_id}`,
