@@ -130,13 +130,6 @@ Buffer xmp_app1(const std::string& rating) {
   return Buffer(packet.begin(), packet.end());
 }
 
-Buffer exif_app1_rated(std::uint16_t stars) {
-  Buffer out{'E', 'x', 'i', 'f', 0, 0};
-  Buffer body = tiff({camera_ifd0({short_value(0x4746, stars)}), {{rational(0x829A, 1, 60)}}});
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
-
 TEST(ExifFile, TheCameraRatingComesFromExifOrTheEmbeddedXmp) {
   ScratchFolder files;
   struct Case {

@@ -464,6 +464,30 @@ TEST(PreviewEngine, ScanHandsItsFolderToTheEngineWhichQueuesEveryAsset) {
   ASSERT_TRUE(f.wait_for("preview://failed", 1));
 }
 
+TEST(PreviewEngine, CameraRatingsFollowTheScanButNeverReplaceASidecarRating) {
+  CoreFixture f;
+  write_file(f.photos() / "rated.JPG", jpeg({.app1 = exif_app1_rated(1)}));
+  write_file(f.photos() / "both.JPG", jpeg({.app1 = exif_app1_rated(1)}));
+  write_file(f.photos() / "plain.JPG", jpeg({}));
+  const std::string sidecar = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF )"
+                              R"(xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description )"
+                              R"(rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Rating="-1"/></rdf:RDF></x:xmpmeta>)";
+  write_file(f.photos() / "both.xmp", Buffer(sidecar.begin(), sidecar.end()));
+  f.host_.queue_pick({FolderPick::Kind::Path, f.photos().string()});
+  const std::string id = f.invoke("select_library_folder").value["id"];
+  ASSERT_TRUE(f.invoke("start_folder_scan", {{"folderId", id}}).ok);
+  EXPECT_EQ(f.events("scan://completed").at(0)["ratings_from_sidecars"], 1);
+  ASSERT_TRUE(f.wait_for("pipeline://completed"));
+  ASSERT_TRUE(f.invoke("flush_preview_results").ok);
+
+  Json ratings = Json::object();
+  for (const Json& asset : f.invoke("get_assets_window", {{"folderId", id}, {"filter", "all"}, {"offset", 0}, {"limit", 100}}).value)
+    ratings[asset["fileName"].get<std::string>()] = asset["ratingTag"];
+  EXPECT_EQ(ratings, (Json{{"both.JPG", "reject"}, {"plain.JPG", "none"}, {"rated.JPG", "keep"}}));
+  ASSERT_EQ(f.events("ratings://from-camera").size(), 1u);
+  EXPECT_EQ(f.events("ratings://from-camera")[0]["count"], 1);
+}
+
 TEST(PreviewEngine, ScanFollowedAtOnceByShutdownLeavesNoThreadBehind) {
   const auto threads_before = testing::thread_names().size();
   testing::TempDir tmp;
