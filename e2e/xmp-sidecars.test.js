@@ -1,14 +1,16 @@
 // Ratings written to XMP sidecars in the real app: the switch turned on in
 // the preferences' culling section, three photos rated with the keys, and a
-// sidecar beside each RAW file.
+// sidecar beside each RAW file; then, with the switch off, the palette's
+// command writes the folder's sidecars again.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { clickText, invoke, sleep, start, stop, tempFolder } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const PREFERENCES = '[data-testid="preferences-dialog"]';
+const PALETTE = '[data-testid="command-palette"]';
 const NAMES = ['DSC_0001', 'DSC_0002', 'DSC_0003'];
 
 const xvfb = screenForTheseTests();
@@ -26,6 +28,8 @@ describe('XMP sidecars', () => {
   const home = tempFolder();
   const photos = join(home.path, 'card');
   const picks = join(home.path, 'picks.txt');
+  const sidecars = NAMES.map((name) => join(photos, `${name}.xmp`));
+  const storedRatings = () => sidecars.map((path) => /Rating="?(-?\d)/.exec(readFileSync(path, 'utf8'))?.[1]);
   let app;
 
   before(async () => {
@@ -67,9 +71,25 @@ describe('XMP sidecars', () => {
     await page.keyboard.press('Digit1');
     await page.keyboard.press('KeyX');
     await page.keyboard.press('Digit1');
-    const sidecars = NAMES.map((name) => join(photos, `${name}.xmp`));
     assert.ok(await waitFor(() => sidecars.every((path) => existsSync(path))), 'three sidecars');
-    const ratings = sidecars.map((path) => /Rating="?(-?\d)/.exec(readFileSync(path, 'utf8'))?.[1]);
-    assert.deepEqual(ratings, ['1', '-1', '1']);
+    assert.deepEqual(storedRatings(), ['1', '-1', '1']);
+  });
+
+  it('writes the folder\'s sidecars from the palette while the switch is off', async () => {
+    const { page } = app;
+    const preferences = (await invoke(app, 'load_preferences', {})).value;
+    preferences.xmp_sidecars.enabled = false;
+    assert.equal((await invoke(app, 'save_preferences', { preferences })).ok, true);
+    for (const path of sidecars) rmSync(path);
+
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyK');
+    await page.keyboard.up('Control');
+    await page.waitForSelector(`${PALETTE} input`, { visible: true });
+    await page.keyboard.type('XMP sidecars');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector(PALETTE, { hidden: true });
+    assert.ok(await waitFor(() => sidecars.every((path) => existsSync(path))), 'three sidecars again');
+    assert.deepEqual(storedRatings(), ['1', '-1', '1']);
   });
 });
