@@ -165,7 +165,43 @@ Json to_json(const AppPreferences& p) {
   return Json{{"theme", p.theme},
               {"language", nullable(p.language)},
               {"auto_advance_after_rating", p.auto_advance_after_rating},
-              {"restore_workspace_on_startup", p.restore_workspace_on_startup}};
+              {"restore_workspace_on_startup", p.restore_workspace_on_startup},
+              {"xmp_sidecars", to_json(p.xmp_sidecars)}};
+}
+
+RatingTag rating_tag_for_stars(long stars, const XmpSidecarPrefs& prefs) {
+  if (stars == -1) return RatingTag::Reject;
+  if (stars >= prefs.keep_stars) return RatingTag::Keep;
+  return RatingTag::None;
+}
+
+Json to_json(const XmpSidecarPrefs& p) {
+  return Json{{"enabled", p.enabled},
+              {"include_jpeg", p.include_jpeg},
+              {"keep_stars", p.keep_stars},
+              {"maybe_label", nullable(p.maybe_label)}};
+}
+
+std::expected<XmpSidecarPrefs, std::string> xmp_sidecar_prefs_from_json(const Json& value) {
+  if (!value.is_object()) return std::unexpected("invalid type for `xmp_sidecars`: expected an object");
+  XmpSidecarPrefs p;
+  for (auto [key, field] : {std::pair{"enabled", &p.enabled}, std::pair{"include_jpeg", &p.include_jpeg}}) {
+    auto flag = boolean(value, key, *field);
+    if (!flag) return std::unexpected(flag.error());
+    *field = *flag;
+  }
+  if (auto it = value.find("keep_stars"); it != value.end()) {
+    if (!it->is_number_integer() || *it < 1 || *it > 5)
+      return std::unexpected("invalid value for `keep_stars`: expected 1 to 5");
+    p.keep_stars = it->get<int>();
+  }
+  if (value.contains("maybe_label")) {
+    auto label = optional_string(value, "maybe_label");
+    if (!label) return std::unexpected(label.error());
+    if (*label && (*label)->empty()) return std::unexpected("invalid value for `maybe_label`: empty");
+    p.maybe_label = *label;
+  }
+  return p;
 }
 
 Json to_json(const ShortcutBinding& b) {
@@ -215,6 +251,11 @@ std::expected<AppPreferences, std::string> preferences_from_json(const Json& val
   auto restore = boolean(value, "restore_workspace_on_startup", true);
   if (!restore) return std::unexpected(restore.error());
   p.restore_workspace_on_startup = *restore;
+  if (auto it = value.find("xmp_sidecars"); it != value.end() && !it->is_null()) {
+    auto sidecars = xmp_sidecar_prefs_from_json(*it);
+    if (!sidecars) return std::unexpected(sidecars.error());
+    p.xmp_sidecars = *sidecars;
+  }
   return p;
 }
 

@@ -81,11 +81,28 @@ struct ExifMetadata {
   std::optional<std::string> original_file_name;
 };
 
+// How ratings are written to and read from XMP sidecars. A keep is
+// xmp:Rating keep_stars (1–5), a maybe the label maybe_label (none: nothing
+// is written for a maybe), a reject xmp:Rating -1.
+struct XmpSidecarPrefs {
+  bool enabled = false;       // write every committed rating to the file's sidecar
+  bool include_jpeg = false;  // JPEG-only assets get a sidecar too
+  int keep_stars = 1;
+  std::optional<std::string> maybe_label = "Yellow";
+  bool operator==(const XmpSidecarPrefs&) const = default;
+};
+
+// The rating a star number found in a file gives under `prefs` (a
+// sidecar's or the camera's xmp:Rating, or the camera's EXIF Rating): -1
+// reject, at least the keep stars keep, anything else none.
+RatingTag rating_tag_for_stars(long stars, const XmpSidecarPrefs& prefs);
+
 struct AppPreferences {
   std::string theme = "system";
   std::optional<std::string> language;
   bool auto_advance_after_rating = true;
   bool restore_workspace_on_startup = true;
+  XmpSidecarPrefs xmp_sidecars;
 };
 
 struct ShortcutBinding {
@@ -118,12 +135,18 @@ Json to_json(const PhotoAsset& asset);
 void append_json(std::string& out, const PhotoAsset& asset);
 Json to_json(const ExifMetadata& exif);
 Json to_json(const AppPreferences& prefs);
+Json to_json(const XmpSidecarPrefs& prefs);
 Json to_json(const ShortcutBinding& binding);
 Json to_json(const RecoveryError& error);
 
 // Reads preferences from a JSON object: theme required, language null and the
-// two booleans true when absent, unknown keys ignored.
+// two booleans true when absent, xmp_sidecars the defaults when absent or
+// null, unknown keys ignored.
 std::expected<AppPreferences, std::string> preferences_from_json(const Json& value);
+
+// Reads the sidecar settings from a JSON object; every absent key takes its
+// default. keep_stars must be 1–5 and maybe_label a non-empty text or null.
+std::expected<XmpSidecarPrefs, std::string> xmp_sidecar_prefs_from_json(const Json& value);
 
 // Reads a binding from a JSON object: code and platform may be absent or
 // null, every other field is required.

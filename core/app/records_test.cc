@@ -134,12 +134,25 @@ TEST(Preferences, DefaultsAndRequiredTheme) {
   auto p = preferences_from_json(Json::parse(R"({"theme":"dark","extra":1})"));
   ASSERT_TRUE(p);
   EXPECT_EQ(to_json(*p).dump(),
-            R"({"theme":"dark","language":null,"auto_advance_after_rating":true,"restore_workspace_on_startup":true})");
+            R"({"theme":"dark","language":null,"auto_advance_after_rating":true,"restore_workspace_on_startup":true,)"
+            R"("xmp_sidecars":{"enabled":false,"include_jpeg":false,"keep_stars":1,"maybe_label":"Yellow"}})");
   EXPECT_FALSE(preferences_from_json(Json::parse(R"({"language":"en"})")));
   EXPECT_FALSE(preferences_from_json(Json::parse(R"({"theme":"dark","auto_advance_after_rating":"yes"})")));
   EXPECT_EQ(debug_text(AppPreferences{}),
             "AppPreferences { theme: \"system\", language: None, auto_advance_after_rating: true, "
             "restore_workspace_on_startup: true }");
+}
+
+TEST(Preferences, SidecarSettingsTakeDefaultsAndRefuseValuesOutsideTheMapping) {
+  auto partial = preferences_from_json(Json::parse(R"({"theme":"dark","xmp_sidecars":{"enabled":true}})"));
+  ASSERT_TRUE(partial);
+  EXPECT_EQ(partial->xmp_sidecars, (XmpSidecarPrefs{.enabled = true}));
+  EXPECT_EQ(preferences_from_json(Json::parse(R"({"theme":"dark","xmp_sidecars":null})"))->xmp_sidecars,
+            XmpSidecarPrefs{});
+  for (const char* bad : {R"({"keep_stars":0})", R"({"keep_stars":6})", R"({"keep_stars":"1"})",
+                          R"({"maybe_label":""})", R"({"enabled":"yes"})", R"([])"}) {
+    EXPECT_FALSE(preferences_from_json(Json{{"theme", "dark"}, {"xmp_sidecars", Json::parse(bad)}})) << bad;
+  }
 }
 
 TEST(Binding, ReadsRequiredAndOptionalFields) {

@@ -9,9 +9,9 @@
 
 namespace loupewise {
 
-void bind_commands(Dispatcher& dispatcher) {
+void bind_commands(Dispatcher& dispatcher, sidecars::Writer& writer) {
   bind_storage_commands(dispatcher);
-  bind_library_commands(dispatcher);
+  bind_library_commands(dispatcher, writer);
   bind_preview_commands(dispatcher);
   bind_keep_export_commands(dispatcher);
   bind_settings_commands(dispatcher);

@@ -63,9 +63,9 @@ std::expected<Core, std::string> start_core(Host& host, CoreOptions options) {
 
   log::info(kTarget, "Database initialized and migrations applied");
 
-  Core core{db, std::move(engine), nullptr};
+  Core core{db, std::move(engine), std::make_unique<sidecars::Writer>(host), nullptr};
   core.dispatcher = std::make_unique<Dispatcher>(host, db, core.engine.get());
-  bind_commands(*core.dispatcher);
+  bind_commands(*core.dispatcher, *core.sidecar_writer);
   return core;
 }
 

@@ -9,6 +9,7 @@
 #include "app/host.h"
 #include "bridge/dispatcher.h"
 #include "preview/engine.h"
+#include "sidecars/sidecar_writer.h"
 
 namespace loupewise {
 
@@ -21,6 +22,9 @@ struct Core {
   std::shared_ptr<DbState> db;
   // Null when started without the preview engine.
   std::unique_ptr<preview::Engine> engine;
+  // Writes ratings to XMP sidecars in the background; what is queued is
+  // written before it goes.
+  std::unique_ptr<sidecars::Writer> sidecar_writer;
   std::unique_ptr<Dispatcher> dispatcher;
 };
 

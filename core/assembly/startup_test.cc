@@ -56,6 +56,7 @@ TEST_F(StartupTest, FirstStartCreatesCatalogueAndBackupSecondStartCopiesNothing)
     EXPECT_TRUE(logged("Current database schema version: 0"));
     EXPECT_TRUE(logged("Applying migration v1: initial_schema"));
     EXPECT_TRUE(logged("Migration v1 (initial_schema) applied successfully"));
+    EXPECT_TRUE(logged("Migration v2 (xmp_sidecars) applied successfully"));
     EXPECT_TRUE(logged("Database initialized and migrations applied"));
     EXPECT_FALSE(logged("App handle initialized"));
 
@@ -64,12 +65,15 @@ TEST_F(StartupTest, FirstStartCreatesCatalogueAndBackupSecondStartCopiesNothing)
     ASSERT_TRUE(q.step().value());
     EXPECT_EQ(q.int64(0), 1);
     EXPECT_EQ(q.text(1), "initial_schema");
+    ASSERT_TRUE(q.step().value());
+    EXPECT_EQ(q.int64(0), 2);
+    EXPECT_EQ(q.text(1), "xmp_sidecars");
     EXPECT_FALSE(q.step().value());
   }
   lines_.clear();
   auto again = start_core(host);
   ASSERT_TRUE(again) << again.error();
-  EXPECT_TRUE(logged("Current database schema version: 1"));
+  EXPECT_TRUE(logged("Current database schema version: 2"));
   EXPECT_TRUE(logged("Database schema is up to date"));
   EXPECT_EQ(backups().size(), 1u);
 }

@@ -27,7 +27,7 @@ constexpr std::array<ArgSpec, 2> kExportSelection{{{"sourcePaths", PathList}, {"
 constexpr std::array<ArgSpec, 3> kPairScan{{{"rawDir", Path}, {"jpegDir", Path}, {"direction", Str}}};
 constexpr std::array<ArgSpec, 2> kCopyMatched{{{"filePaths", PathList}, {"targetDir", Path}}};
 
-constexpr std::array<CommandSpec, 35> kCommands{{
+constexpr std::array<CommandSpec, 36> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -50,6 +50,7 @@ constexpr std::array<CommandSpec, 35> kCommands{{
     {"open_folder", kFolderId},
     {"set_asset_rating", kRating},
     {"set_asset_ratings_batch", kRatings},
+    {"write_folder_sidecars", kFolderId},
     {"start_preview_processing", kFolderId},
     {"flush_preview_results", kNone},
     {"prioritize_preview", kPrioritize},

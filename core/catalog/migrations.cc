@@ -10,6 +10,7 @@
 #include "catalog/backup.h"
 #include "catalog/connection.h"
 #include "catalog/schema_v1.h"
+#include "catalog/schema_v2.h"
 
 namespace loupewise {
 namespace {
@@ -51,7 +52,8 @@ std::expected<std::filesystem::path, std::string> backup_before(sqlite3* db, Hos
 }  // namespace
 
 std::span<const Migration> migration_registry() {
-  static const std::array<Migration, 1> registry{{{1, "initial_schema", kSchemaV1}}};
+  static const std::array<Migration, 2> registry{
+      {{1, "initial_schema", kSchemaV1}, {2, "xmp_sidecars", kSchemaV2}}};
   return registry;
 }
 

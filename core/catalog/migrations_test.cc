@@ -50,7 +50,8 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "modified_at TEXT 1 - 0, capture_time TEXT 0 - 0, width INTEGER 0 - 0, height INTEGER 0 - 0, "
      "orientation INTEGER 0 1 0, rating_tag TEXT 1 'none' 0, preview_status TEXT 1 'pending' 0, "
      "thumbnail_cache_path TEXT 0 - 0, preview_cache_path TEXT 0 - 0, detail_cache_path TEXT 0 - 0, "
-     "error_code TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0"},
+     "error_code TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0, "
+     "rated_here INTEGER 1 0 0"},
     {"exif_metadata",
      "asset_id TEXT 0 - 1, camera_make TEXT 0 - 0, camera_model TEXT 0 - 0, lens_model TEXT 0 - 0, "
      "shutter_speed TEXT 0 - 0, aperture TEXT 0 - 0, iso INTEGER 0 - 0, focal_length TEXT 0 - 0, "
@@ -84,7 +85,7 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "can_undo INTEGER 1 1 0, created_at TEXT 1 datetime('now') 0"},
     {"app_preferences",
      "id INTEGER 0 - 1, theme TEXT 1 'system' 0, language TEXT 0 - 0, auto_advance_after_rating INTEGER 1 1 0, "
-     "restore_workspace_on_startup INTEGER 1 1 0"},
+     "restore_workspace_on_startup INTEGER 1 1 0, xmp_sidecars TEXT 0 - 0"},
     {"shortcut_bindings",
      "id TEXT 0 - 1, command_id TEXT 1 - 0, scope TEXT 1 - 0, key TEXT 1 - 0, code TEXT 0 - 0, "
      "modifiers_ctrl INTEGER 1 0 0, modifiers_alt INTEGER 1 0 0, modifiers_shift INTEGER 1 0 0, "

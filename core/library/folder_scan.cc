@@ -19,6 +19,7 @@
 #include "library/scan_registry.h"
 #include "preview/cache.h"
 #include "preview/processing.h"
+#include "sidecars/rating_sidecars.h"
 
 namespace loupewise {
 namespace {
@@ -378,6 +379,7 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx) {
   if (!stored) return Outcome::failure(stored.error());
   delete_stale_cache_files(ctx.host, stored->stale_cache_ids);
   const StoredCounts& counts = stored->counts;
+  const std::int64_t ratings_from_sidecars = sidecars::take_sidecar_ratings(ctx.db, folder_id, fs::path(root_text));
 
   unregister_scan(folder_id, cancel);
   ctx.host.emit("scan://completed", Json{{"folder_id", folder_id},
@@ -385,7 +387,8 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx) {
                                          {"raw_count", counts.raw},
                                          {"jpeg_count", counts.jpeg},
                                          {"skipped_unreadable_names", collected.skipped_unreadable_names},
-                                         {"skipped_unsupported", collected.skipped_unsupported}});
+                                         {"skipped_unsupported", collected.skipped_unsupported},
+                                         {"ratings_from_sidecars", ratings_from_sidecars}});
   // The preview engine starts on the folder on a thread of its own; the
   // scan does not wait for it.
   preview::queue_preview_processing(ctx.host, ctx.db, ctx.engine, folder_id, /*reset=*/true);

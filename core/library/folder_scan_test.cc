@@ -229,7 +229,8 @@ TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {
                                 {"raw_count", 3},
                                 {"jpeg_count", 5},
                                 {"skipped_unreadable_names", 0},
-                                {"skipped_unsupported", 7}}));
+                                {"skipped_unsupported", 7},
+                                {"ratings_from_sidecars", 0}}));
   EXPECT_TRUE(logged("[loupewise_lib::commands::folder_scan][INFO] Scan complete: 9 files (5 JPEG, 3 RAW)"));
 }
 
@@ -336,7 +337,8 @@ TEST_F(FolderScanTest, FoldersWithoutSupportedFilesCompleteWithZeros) {
                                                        {"raw_count", 0},
                                                        {"jpeg_count", 0},
                                                        {"skipped_unreadable_names", 0},
-                                                       {"skipped_unsupported", dir == empty ? 0 : 1}}));
+                                                       {"skipped_unsupported", dir == empty ? 0 : 1},
+                                                       {"ratings_from_sidecars", 0}}));
   }
   EXPECT_EQ(events("scan://started").size(), 2u);
   EXPECT_TRUE(events("scan://progress").empty());

@@ -3,13 +3,15 @@
 #include "library/folder_scan.h"
 #include "library/library_queries.h"
 #include "library/ratings.h"
+#include "sidecars/rating_sidecars.h"
 
 namespace loupewise {
 
-void bind_library_commands(Dispatcher& dispatcher) {
+void bind_library_commands(Dispatcher& dispatcher, sidecars::Writer& writer) {
   bind_folder_scan_commands(dispatcher);
   bind_library_query_commands(dispatcher);
-  bind_rating_commands(dispatcher);
+  bind_rating_commands(dispatcher, writer);
+  sidecars::bind_sidecar_commands(dispatcher, writer);
 }
 
 }  // namespace loupewise

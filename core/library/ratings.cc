@@ -6,15 +6,25 @@
 #include "app/logging.h"
 #include "app/records.h"
 #include "catalog/db_state.h"
+#include "catalog/sidecar_prefs.h"
 #include "library/rows.h"
+#include "sidecars/rating_sidecars.h"
 
 namespace loupewise {
 namespace {
 
 constexpr std::string_view kTarget = "loupewise_lib::commands::asset_rating";
-constexpr std::string_view kSetRating = "UPDATE photo_assets SET rating_tag = ?1, updated_at = ?2 WHERE id = ?3";
+constexpr std::string_view kSetRating = "UPDATE photo_assets SET rating_tag = ?1, rated_here = 1, updated_at = ?2 WHERE id = ?3";
 
-Outcome set_asset_rating(const Json& args, CommandContext& ctx) {
+// Hands the committed ratings of `asset_ids` to the sidecar writer when
+// sidecars are on. The caller holds the lock.
+void queue_sidecars(sqlite3* db, sidecars::Writer& writer, const std::vector<std::string>& asset_ids) {
+  const XmpSidecarPrefs prefs = stored_sidecar_prefs(db);
+  if (!prefs.enabled) return;
+  writer.queue(sidecars::rating_writes(db, asset_ids, prefs), prefs);
+}
+
+Outcome set_asset_rating(const Json& args, CommandContext& ctx, sidecars::Writer& writer) {
   const std::string asset_id = args["assetId"].get<std::string>();
   const std::string rating = args["ratingTag"].get<std::string>();
   if (auto tag = parse_rating_tag(rating); !tag) return Outcome::failure("Invalid rating: " + tag.error());
@@ -39,6 +49,7 @@ Outcome set_asset_rating(const Json& args, CommandContext& ctx) {
                          "), updated_at = ?2 WHERE id = ?1");
   refresh.bind(1, as_text(folder_id)).bind(2, as_text(catalogue_now()));
   if (auto ok = refresh.run(); !ok) return Outcome::failure("Failed to refresh folder processed count: " + ok.error());
+  queue_sidecars(guard.get(), writer, {asset_id});
   return Outcome::success(nullptr);
 }
 
@@ -55,7 +66,7 @@ constexpr std::string_view kRefreshBatchFolders =
     "SELECT DISTINCT folder_id FROM photo_assets WHERE id IN (SELECT value FROM json_each(?2))\n"
     ")";
 
-Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx) {
+Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx, sidecars::Writer& writer) {
   const Json& pairs = args["ratings"];
   if (pairs.empty()) return Outcome::success(nullptr);
 
@@ -83,21 +94,29 @@ Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx) {
   }
 
   Json ids = Json::array();
-  for (const Json& pair : pairs) ids.push_back(pair[0]);
+  std::vector<std::string> asset_ids;
+  for (const Json& pair : pairs) {
+    ids.push_back(pair[0]);
+    asset_ids.push_back(pair[0].get<std::string>());
+  }
   const std::string id_list = json_text(ids);
   sql::Statement refresh(db, kRefreshBatchFolders);
   refresh.bind(1, as_text(catalogue_now())).bind(2, as_text(id_list));
   if (auto ok = refresh.run(); !ok) return Outcome::failure("Failed to refresh folder processed counts: " + ok.error());
 
+  queue_sidecars(db, writer, asset_ids);
   log::info(kTarget, "Batch rating: " + std::to_string(pairs.size()) + " assets updated");
   return Outcome::success(nullptr);
 }
 
 }  // namespace
 
-void bind_rating_commands(Dispatcher& dispatcher) {
-  dispatcher.bind("set_asset_rating", set_asset_rating);
-  dispatcher.bind("set_asset_ratings_batch", set_asset_ratings_batch);
+void bind_rating_commands(Dispatcher& dispatcher, sidecars::Writer& writer) {
+  dispatcher.bind("set_asset_rating",
+                  [&writer](const Json& args, CommandContext& ctx) { return set_asset_rating(args, ctx, writer); });
+  dispatcher.bind("set_asset_ratings_batch", [&writer](const Json& args, CommandContext& ctx) {
+    return set_asset_ratings_batch(args, ctx, writer);
+  });
 }
 
 }  // namespace loupewise

@@ -104,6 +104,14 @@ TiffEntry srational(std::uint16_t tag, std::int32_t n, std::int32_t d) {
   return {tag, 10, 1, concat({le32(static_cast<std::uint32_t>(n)), le32(static_cast<std::uint32_t>(d))})};
 }
 
+Buffer exif_app1_rated(std::uint16_t stars) {
+  Buffer body = tiff({{{ascii(0x010F, "Canon"), short_value(0x4746, stars), TiffEntry{0x8769, 4, 1, {}, 1}}},
+                      {{rational(0x829A, 1, 60)}}});
+  Buffer out{'E', 'x', 'i', 'f', 0, 0};
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
 Buffer exif_app1(const std::string& make, const std::string& model, const Buffer& thumbnail) {
   TiffIfd ifd0{{ascii(0x010F, make), ascii(0x0110, model), TiffEntry{0x8769, 4, 1, {}, 2}}, 1};
   TiffIfd ifd1{{short_value(0x0103, 6), long_value(0x0201, 0), long_value(0x0202, static_cast<std::uint32_t>(thumbnail.size()))}};

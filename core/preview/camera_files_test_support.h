@@ -60,6 +60,10 @@ TiffEntry srational(std::uint16_t tag, std::int32_t n, std::int32_t d);
 // IFD1 pointing at `thumbnail`, which is stored inside the segment.
 Buffer exif_app1(const std::string& make, const std::string& model, const Buffer& thumbnail);
 
+// An APP1 Exif body whose IFD0 holds the camera's Rating `stars` and the
+// EXIF IFD (ExposureTime 1/60).
+Buffer exif_app1_rated(std::uint16_t stars);
+
 // Bytes that look like sensor data: no FF D8 FF, no FF D9 anywhere.
 Buffer sensor_data(std::size_t size, std::uint8_t seed = 7);
 

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "app/logging.h"
 #include "preview/exif_directories.h"
+#include "preview/exiv2_setup.h"
 #include "preview/exif_render.h"
 #include "preview/raw_structure.h"
 
@@ -23,17 +23,6 @@ namespace {
 constexpr std::string_view kTarget = "loupewise_lib::preview::extractor";
 constexpr std::size_t kHeadBytes = 4096;
 constexpr std::size_t kFallbackBytes = 2'000'000;
-
-// exiv2's process-wide settings, made once before the first read: quiet,
-// HEIF support on, and the XMP toolkit set up before threads use it.
-void prepare_exiv2() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    Exiv2::enableBMFF(true);
-    Exiv2::XmpParser::initialize();
-  });
-}
 
 bool starts_with(Bytes data, std::string_view magic, std::size_t at = 0) {
   return data.size() >= at + magic.size() && std::memcmp(data.data() + at, magic.data(), magic.size()) == 0;
@@ -116,7 +105,24 @@ ExtractedExif take_fields(const Exiv2::ExifData& data) {
   out.original_file_name = text(0x010E, "Image", render_generic);
   out.width = number(0x0100, "Image");
   out.height = number(0x0101, "Image");
+  if (auto stars = find(0x4746, "Image"); stars && !stars->integers.empty())
+    out.camera_rating = static_cast<int>(stars->integers.front());
   return out;
+}
+
+// The camera's xmp:Rating from a file's embedded XMP ("1", "-1", "3.0"),
+// nothing when absent or not a number.
+std::optional<int> xmp_rating(const Exiv2::XmpData& data) {
+  auto it = data.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
+  if (it == data.end()) return std::nullopt;
+  try {
+    std::size_t used = 0;
+    const double stars = std::stod(it->toString(), &used);
+    if (used == 0 || stars < -1 || stars > 5) return std::nullopt;
+    return static_cast<int>(stars);
+  } catch (...) {
+    return std::nullopt;
+  }
 }
 
 Exiv2::Image::AutoPtr image_for(Container container, Exiv2::BasicIo::AutoPtr io) {
@@ -141,8 +147,16 @@ std::optional<ExtractedExif> read_container(Container container, Exiv2::BasicIo:
   } catch (const Exiv2::AnyError&) {
     return std::nullopt;
   }
-  if (image->exifData().empty()) return std::nullopt;
-  return take_fields(image->exifData());
+  // A file rated in the camera holds the EXIF Rating, an embedded
+  // xmp:Rating, or both; the EXIF one is taken first.
+  std::optional<int> stars = xmp_rating(image->xmpData());
+  if (image->exifData().empty()) {
+    if (!stars) return std::nullopt;
+    return ExtractedExif{.camera_rating = stars};
+  }
+  ExtractedExif record = take_fields(image->exifData());
+  if (!record.camera_rating) record.camera_rating = stars;
+  return record;
 }
 
 // An open file and its size; the descriptor is closed with the object.

@@ -120,6 +120,34 @@ TEST(ExifFile, FallbackTakesTheFirstTiffHeaderInTheFirstTwoMegabytes) {
   EXPECT_EQ(read_exif_file(files.path()), ExtractedExif{});
 }
 
+// An APP1 body holding an XMP packet that sets xmp:Rating.
+Buffer xmp_app1(const std::string& rating) {
+  const std::string packet = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
+                             R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF )"
+                             R"(xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description )"
+                             R"(rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Rating=")" +
+                             rating + R"("/></rdf:RDF></x:xmpmeta>)";
+  return Buffer(packet.begin(), packet.end());
+}
+
+TEST(ExifFile, TheCameraRatingComesFromExifOrTheEmbeddedXmp) {
+  ScratchFolder files;
+  struct Case {
+    const char* name;
+    Buffer bytes;
+    std::optional<int> stars;
+  };
+  const std::vector<Case> cases = {
+      {"exif.JPG", jpeg({.app1 = exif_app1_rated(3)}), 3},
+      {"xmp-reject.JPG", jpeg({.app1 = xmp_app1("-1")}), -1},
+      {"xmp-decimal.JPG", jpeg({.app1 = xmp_app1("2.0")}), 2},
+      {"xmp-nonsense.JPG", jpeg({.app1 = xmp_app1("lots")}), std::nullopt},
+      {"unrated.JPG", jpeg({.app1 = exif_app1("Canon", "R5", jpeg({.entropy_bytes = 50}))}), std::nullopt},
+      {"rated.CR2", concat({tiff({camera_ifd0({short_value(0x4746, 5)}), {{rational(0x829A, 1, 60)}}})}), 5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_exif_file(files.write(c.name, c.bytes)).camera_rating, c.stars) << c.name;
+}
+
 // Bytes this process has read with read and pread so far.
 std::size_t bytes_read_so_far() {
   std::ifstream io("/proc/self/io");

@@ -38,6 +38,9 @@ struct ExtractedExif {
   std::optional<std::string> original_file_name;
   std::optional<std::uint32_t> width;
   std::optional<std::uint32_t> height;
+  // The stars the camera stored (EXIF Rating or embedded xmp:Rating), -1
+  // for rejected; kept out of the stored EXIF text.
+  std::optional<int> camera_rating;
 
   bool operator==(const ExtractedExif&) const = default;
 };

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "app/clock.h"
 #include "catalog/db_state.h"
+#include "catalog/sidecar_prefs.h"
 
 namespace loupewise::preview {
 namespace {
@@ -18,6 +20,40 @@ constexpr std::string_view kInsertExif =
     "                     (asset_id, camera_make, camera_model, lens_model, shutter_speed, aperture, iso, "
     "focal_length, exposure_compensation, capture_time, original_file_name)\n"
     "                     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
+
+// A camera's rating is taken only by an asset that is unrated and was never
+// rated here, like a sidecar's at the scan.
+constexpr std::string_view kTakeCameraRating =
+    "UPDATE photo_assets SET rating_tag = ?1, updated_at = ?2 WHERE id = ?3 AND rating_tag = 'none' AND rated_here = 0";
+constexpr std::string_view kRecountFolder =
+    "UPDATE library_folders SET processed_count = (SELECT COUNT(*) FROM photo_assets\n"
+    "WHERE folder_id = library_folders.id AND rating_tag != 'none') WHERE id = (SELECT folder_id FROM photo_assets WHERE id = ?1)";
+
+// Gives the ready entries' assets the ratings their cameras stored, mapped
+// as sidecar ratings are; answers how many were taken.
+std::int64_t take_camera_ratings(sqlite3* db, const std::vector<ReadyResult>& ready) {
+  std::optional<XmpSidecarPrefs> prefs;
+  std::optional<sql::Statement> take, recount;
+  const std::string now = catalogue_now();
+  std::int64_t taken = 0;
+  for (const auto& entry : ready) {
+    if (!entry.camera_rating) continue;
+    if (!prefs) {
+      prefs = stored_sidecar_prefs(db);
+      take.emplace(db, kTakeCameraRating);
+      recount.emplace(db, kRecountFolder);
+    }
+    const RatingTag tag = rating_tag_for_stars(*entry.camera_rating, *prefs);
+    if (tag == RatingTag::None || !take->ok()) continue;
+    (void)take->bind(1, to_text(tag)).bind(2, std::string_view(now)).bind(3, std::string_view(entry.asset_id)).run();
+    take->reset();
+    if (sqlite3_changes(db) == 0) continue;
+    ++taken;
+    if (recount->ok()) (void)recount->bind(1, std::string_view(entry.asset_id)).run();
+    recount->reset();
+  }
+  return taken;
+}
 
 // Inserts the EXIF row of one ready entry with the prepared `insert`;
 // unparsable text and statement errors are skipped.
@@ -49,9 +85,10 @@ void insert_exif(sql::Statement& insert, const std::string& asset_id, const std:
 }
 
 // The catalogue writes of one flush: failures, then each ready entry's
-// paths and EXIF row. A statement that fails is skipped; the results' events
-// are sent all the same.
-void write_results(sqlite3* db, const std::vector<FailedResult>& failures, const std::vector<ReadyResult>& ready) {
+// paths, EXIF row and camera rating; answers how many camera ratings were
+// taken. A statement that fails is skipped; the results' events are sent
+// all the same.
+std::int64_t write_results(sqlite3* db, const std::vector<FailedResult>& failures, const std::vector<ReadyResult>& ready) {
   sql::Statement mark_failed(db, kMarkFailed);
   sql::Statement mark_ready(db, kMarkReady);
   sql::Statement insert(db, kInsertExif);
@@ -70,19 +107,20 @@ void write_results(sqlite3* db, const std::vector<FailedResult>& failures, const
     }
     if (entry.exif_json && insert.ok()) insert_exif(insert, entry.asset_id, *entry.exif_json);
   }
+  return take_camera_ratings(db, ready);
 }
 
 // Writes the flush in one transaction: a commit per result kept the
 // catalogue locked for as long as a few thousand commits take, and every
 // command the user waited on queued behind it. When the transaction cannot
 // be committed, the writes are made again one by one.
-void write_results_together(sqlite3* db, const std::vector<FailedResult>& failures,
-                            const std::vector<ReadyResult>& ready) {
+std::int64_t write_results_together(sqlite3* db, const std::vector<FailedResult>& failures,
+                                    const std::vector<ReadyResult>& ready) {
   if (sql::Transaction transaction(db); transaction.begun()) {
-    write_results(db, failures, ready);
-    if (transaction.open() && transaction.commit()) return;
+    const std::int64_t taken = write_results(db, failures, ready);
+    if (transaction.open() && transaction.commit()) return taken;
   }
-  write_results(db, failures, ready);
+  return write_results(db, failures, ready);
 }
 
 }  // namespace
@@ -95,9 +133,10 @@ std::expected<std::size_t, std::string> flush_results(Host& host, DbState& db, R
     report_progress(host, results, scheduler);
     return 0;
   }
+  std::int64_t camera_ratings = 0;
   {
     auto guard = db.lock();
-    write_results_together(guard.get(), failures, ready);
+    camera_ratings = write_results_together(guard.get(), failures, ready);
   }
   // The events follow the writes, so a page that reloads on an event reads them.
   for (const auto& failure : failures)
@@ -109,6 +148,7 @@ std::expected<std::size_t, std::string> flush_results(Host& host, DbState& db, R
                                        {"preview_path", entry.preview_path}});
     if (entry.exif_json) host.emit("exif://ready", Json{{"asset_id", entry.asset_id}});
   }
+  if (camera_ratings > 0) host.emit("ratings://from-camera", Json{{"count", camera_ratings}});
   report_progress(host, results, scheduler);
   return failures.size() + ready.size();
 }

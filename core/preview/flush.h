@@ -18,7 +18,9 @@ namespace loupewise::preview {
 // Takes every buffered result and, under one hold of the catalogue lock,
 // writes the failures ("preview://failed" each), then the ready entries
 // ("preview://ready" for a preview, the EXIF insert and "exif://ready" for
-// EXIF text), then reports progress. Statement errors are ignored. Returns
+// EXIF text), gives unrated assets never rated here the ratings their
+// cameras stored ("ratings://from-camera" {count} once when any was taken),
+// then reports progress. Statement errors are ignored. Returns
 // the number of results taken; with none it only reports progress.
 std::expected<std::size_t, std::string> flush_results(Host& host, DbState& db, ResultBuffers& results,
                                                       PreviewScheduler* scheduler);

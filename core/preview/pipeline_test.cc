@@ -332,6 +332,54 @@ TEST(PreviewFlush, WritesABurstOfResultsInOneCommit) {
   EXPECT_EQ(f.events("preview://failed").size(), 30u);
 }
 
+TEST(PreviewFlush, CameraRatingsReachOnlyAssetsNeverRatedHere) {
+  CoreFixture f;
+  f.add_folder("folder");
+  for (const char* id : {"keep", "reject", "below", "cleared", "mine"}) f.add_asset("folder", id, f.photos() / id, "jpeg");
+  ASSERT_TRUE(f.invoke("load_preferences").ok);  // the preferences row exists
+  {
+    auto guard = f.core_->db->lock();
+    sqlite3_exec(guard.get(),
+                 "UPDATE app_preferences SET xmp_sidecars = '{\"keep_stars\":3}';"
+                 "UPDATE photo_assets SET rated_here = 1 WHERE id = 'cleared';"
+                 "UPDATE photo_assets SET rated_here = 1, rating_tag = 'maybe' WHERE id = 'mine';",
+                 nullptr, nullptr, nullptr);
+  }
+  ResultBuffers buffers;
+  // The camera's stars against the keep stars (3) and what was done here.
+  const std::vector<std::pair<std::string, int>> stars = {
+      {"keep", 4}, {"reject", -1}, {"below", 2}, {"cleared", 5}, {"mine", -1}};
+  for (const auto& [id, n] : stars) {
+    buffers.append_ready(id, "/c/" + id + ".jpg", "/c/" + id + ".jpg");
+    buffers.attach_exif(id, R"({"asset_id":")" + id + R"("})", n);
+  }
+  ASSERT_TRUE(flush_results(f.host_, *f.core_->db, buffers, nullptr));
+
+  auto rating = [&](const std::string& id) {
+    auto guard = f.core_->db->lock();
+    sql::Statement q(guard.get(), "SELECT rating_tag FROM photo_assets WHERE id = ?1");
+    q.bind(1, std::string_view(id));
+    (void)q.step();
+    return q.text(0);
+  };
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"keep", "keep"}, {"reject", "reject"}, {"below", "none"}, {"cleared", "none"}, {"mine", "maybe"}};
+  for (const auto& [id, tag] : expected) EXPECT_EQ(rating(id), tag) << id;
+  ASSERT_EQ(f.events("ratings://from-camera").size(), 1u);
+  EXPECT_EQ(f.events("ratings://from-camera")[0]["count"], 2);
+  {
+    auto guard = f.core_->db->lock();
+    sql::Statement q(guard.get(), "SELECT processed_count FROM library_folders WHERE id = 'folder'");
+    (void)q.step();
+    EXPECT_EQ(q.int64(0), 3);
+  }
+
+  // The same stars again take nothing: the assets are rated now.
+  buffers.attach_exif("keep", R"({"asset_id":"keep"})", 1);
+  ASSERT_TRUE(flush_results(f.host_, *f.core_->db, buffers, nullptr));
+  EXPECT_EQ(f.events("ratings://from-camera").size(), 1u);
+}
+
 TEST(PreviewFlush, OneCompletionPerDrain) {
   CoreFixture f;
   ResultBuffers buffers;
@@ -416,6 +464,30 @@ TEST(PreviewEngine, ScanHandsItsFolderToTheEngineWhichQueuesEveryAsset) {
   // Every asset reached its final state through the queued tasks.
   ASSERT_TRUE(f.wait_for("preview://ready", 2));
   ASSERT_TRUE(f.wait_for("preview://failed", 1));
+}
+
+TEST(PreviewEngine, CameraRatingsFollowTheScanButNeverReplaceASidecarRating) {
+  CoreFixture f;
+  write_file(f.photos() / "rated.JPG", jpeg({.app1 = exif_app1_rated(1)}));
+  write_file(f.photos() / "both.JPG", jpeg({.app1 = exif_app1_rated(1)}));
+  write_file(f.photos() / "plain.JPG", jpeg({}));
+  const std::string sidecar = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF )"
+                              R"(xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description )"
+                              R"(rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Rating="-1"/></rdf:RDF></x:xmpmeta>)";
+  write_file(f.photos() / "both.xmp", Buffer(sidecar.begin(), sidecar.end()));
+  f.host_.queue_pick({FolderPick::Kind::Path, f.photos().string()});
+  const std::string id = f.invoke("select_library_folder").value["id"];
+  ASSERT_TRUE(f.invoke("start_folder_scan", {{"folderId", id}}).ok);
+  EXPECT_EQ(f.events("scan://completed").at(0)["ratings_from_sidecars"], 1);
+  ASSERT_TRUE(f.wait_for("pipeline://completed"));
+  ASSERT_TRUE(f.invoke("flush_preview_results").ok);
+
+  Json ratings = Json::object();
+  for (const Json& asset : f.invoke("get_assets_window", {{"folderId", id}, {"filter", "all"}, {"offset", 0}, {"limit", 100}}).value)
+    ratings[asset["fileName"].get<std::string>()] = asset["ratingTag"];
+  EXPECT_EQ(ratings, (Json{{"both.JPG", "reject"}, {"plain.JPG", "none"}, {"rated.JPG", "keep"}}));
+  ASSERT_EQ(f.events("ratings://from-camera").size(), 1u);
+  EXPECT_EQ(f.events("ratings://from-camera")[0]["count"], 1);
 }
 
 TEST(PreviewEngine, ScanFollowedAtOnceByShutdownLeavesNoThreadBehind) {

@@ -21,15 +21,17 @@ void ResultBuffers::append_ready(const std::string& asset_id, const std::string&
   ready_.push_back({asset_id, thumbnail_path, preview_path, std::nullopt});
 }
 
-void ResultBuffers::attach_exif(const std::string& asset_id, const std::string& exif_json) {
+void ResultBuffers::attach_exif(const std::string& asset_id, const std::string& exif_json,
+                                std::optional<int> camera_rating) {
   std::lock_guard lock(ready_mutex_);
   for (auto& entry : ready_) {
     if (entry.asset_id == asset_id) {
       entry.exif_json = exif_json;
+      entry.camera_rating = camera_rating;
       return;
     }
   }
-  ready_.push_back({asset_id, "", "", exif_json});
+  ready_.push_back({asset_id, "", "", exif_json, camera_rating});
 }
 
 std::vector<FailedResult> ResultBuffers::take_failures() {

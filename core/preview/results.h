@@ -16,6 +16,8 @@ struct ReadyResult {
   std::string thumbnail_path;
   std::string preview_path;
   std::optional<std::string> exif_json;
+  // The stars the camera stored in the file, carried with the EXIF text.
+  std::optional<int> camera_rating;
 };
 
 struct FailedResult {
@@ -31,9 +33,10 @@ class ResultBuffers {
   // Appends a ready entry without EXIF text.
   void append_ready(const std::string& asset_id, const std::string& thumbnail_path, const std::string& preview_path);
 
-  // Sets the EXIF text of the first waiting entry of the asset, or appends
-  // an EXIF-only entry when none waits.
-  void attach_exif(const std::string& asset_id, const std::string& exif_json);
+  // Sets the EXIF text (and the camera's stars) of the first waiting entry
+  // of the asset, or appends an EXIF-only entry when none waits.
+  void attach_exif(const std::string& asset_id, const std::string& exif_json,
+                   std::optional<int> camera_rating = std::nullopt);
 
   // Takes every entry, leaving the buffer empty.
   std::vector<FailedResult> take_failures();

@@ -17,27 +17,30 @@ namespace fs = std::filesystem;
 constexpr std::string_view kTarget = "loupewise_lib::commands::preferences";
 
 constexpr std::string_view kSelect =
-    "SELECT theme, language, auto_advance_after_rating, restore_workspace_on_startup\n"
+    "SELECT theme, language, auto_advance_after_rating, restore_workspace_on_startup, xmp_sidecars\n"
     "FROM app_preferences WHERE id = ?1";
 
 constexpr std::string_view kUpsert =
     "INSERT INTO app_preferences (\n"
-    "    id, theme, language, auto_advance_after_rating, restore_workspace_on_startup\n"
-    ") VALUES (?1, ?2, ?3, ?4, ?5)\n"
+    "    id, theme, language, auto_advance_after_rating, restore_workspace_on_startup, xmp_sidecars\n"
+    ") VALUES (?1, ?2, ?3, ?4, ?5, ?6)\n"
     "ON CONFLICT(id) DO UPDATE SET\n"
     "    theme = excluded.theme,\n"
     "    language = excluded.language,\n"
     "    auto_advance_after_rating = excluded.auto_advance_after_rating,\n"
-    "    restore_workspace_on_startup = excluded.restore_workspace_on_startup";
+    "    restore_workspace_on_startup = excluded.restore_workspace_on_startup,\n"
+    "    xmp_sidecars = excluded.xmp_sidecars";
 
 // Writes the single row (id 1) on the locked connection.
 std::expected<void, std::string> save_row(sqlite3* db, const AppPreferences& prefs) {
+  const std::string sidecars = json_text(to_json(prefs.xmp_sidecars));
   sql::Statement upsert(db, kUpsert);
   upsert.bind(1, 1)
       .bind(2, std::string_view(prefs.theme))
       .bind(3, prefs.language)
       .bind(4, prefs.auto_advance_after_rating)
-      .bind(5, prefs.restore_workspace_on_startup);
+      .bind(5, prefs.restore_workspace_on_startup)
+      .bind(6, std::string_view(sidecars));
   if (auto ok = upsert.run(); !ok) return std::unexpected("Failed to save preferences: " + ok.error());
   return {};
 }
@@ -54,6 +57,16 @@ std::expected<std::optional<AppPreferences>, std::string> read_row(sqlite3* db) 
   prefs.language = query.optional_text(1);
   prefs.auto_advance_after_rating = query.int64(2) != 0;
   prefs.restore_workspace_on_startup = query.int64(3) != 0;
+  // A row written before the sidecar settings existed holds NULL: the
+  // defaults. A stored text that no longer reads is logged and defaulted
+  // rather than failing every load.
+  if (auto text = query.optional_text(4)) {
+    auto value = parse_json_text(*text);
+    auto sidecars = value ? xmp_sidecar_prefs_from_json(*value)
+                          : std::expected<XmpSidecarPrefs, std::string>(std::unexpected(value.error()));
+    if (sidecars) prefs.xmp_sidecars = *sidecars;
+    else log::warn(kTarget, "Stored XMP sidecar settings unreadable, defaults used: " + sidecars.error());
+  }
   return std::optional<AppPreferences>(std::move(prefs));
 }
 

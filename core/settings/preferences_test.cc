@@ -7,10 +7,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const Json kSidecarDefaults = {
+    {"enabled", false}, {"include_jpeg", false}, {"keep_stars", 1}, {"maybe_label", "Yellow"}};
 const Json kDefaults = {{"theme", "system"},
                         {"language", nullptr},
                         {"auto_advance_after_rating", true},
-                        {"restore_workspace_on_startup", true}};
+                        {"restore_workspace_on_startup", true},
+                        {"xmp_sidecars", kSidecarDefaults}};
 
 class PreferencesTest : public testing::SettingsTest {
  protected:
@@ -44,7 +47,8 @@ TEST_F(PreferencesTest, LegacyFileIsImportedOnceThenArchived) {
   EXPECT_EQ(loaded.value, (Json{{"theme", "dark"},
                                 {"language", "zh"},
                                 {"auto_advance_after_rating", true},
-                                {"restore_workspace_on_startup", true}}));
+                                {"restore_workspace_on_startup", true},
+                                {"xmp_sidecars", kSidecarDefaults}}));
   EXPECT_FALSE(fs::exists(legacy()));
   EXPECT_TRUE(fs::exists(archived()));
   EXPECT_EQ(query_text("SELECT theme || '/' || language FROM app_preferences WHERE id = 1"), "dark/zh");
@@ -58,6 +62,19 @@ TEST_F(PreferencesTest, LegacyFileIsImportedOnceThenArchived) {
   ASSERT_TRUE(again.ok);
   EXPECT_EQ(again.value["theme"], "dark");
   EXPECT_TRUE(fs::exists(legacy()));
+}
+
+TEST_F(PreferencesTest, SidecarSettingsRoundTripAndAnOlderRowReadsTheDefaults) {
+  ASSERT_TRUE(invoke("load_preferences").ok);
+  // A row from before the sidecar settings: the column is NULL.
+  ASSERT_EQ(query_text("SELECT xmp_sidecars IS NOT NULL FROM app_preferences"), "1");
+  exec_sql("UPDATE app_preferences SET xmp_sidecars = NULL");
+  EXPECT_EQ(invoke("load_preferences").value, kDefaults);
+
+  Json prefs = kDefaults;
+  prefs["xmp_sidecars"] = {{"enabled", true}, {"include_jpeg", true}, {"keep_stars", 3}, {"maybe_label", nullptr}};
+  ASSERT_TRUE(invoke("save_preferences", Json{{"preferences", prefs}}).ok);
+  EXPECT_EQ(invoke("load_preferences").value, prefs);
 }
 
 TEST_F(PreferencesTest, ImportedThemeIsStoredUnchecked) {
@@ -143,7 +160,8 @@ TEST_F(PreferencesTest, SaveChecksThemeAndStoresTheRecord) {
   Json prefs = {{"theme", "light"},
                 {"language", nullptr},
                 {"auto_advance_after_rating", false},
-                {"restore_workspace_on_startup", true}};
+                {"restore_workspace_on_startup", true},
+                {"xmp_sidecars", kSidecarDefaults}};
   auto saved = invoke("save_preferences", {{"preferences", prefs}});
   ASSERT_TRUE(saved.ok) << saved.value;
   EXPECT_TRUE(saved.value.is_null());

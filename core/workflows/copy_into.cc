@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/logging.h"
 #include "app/paths.h"
 
 namespace loupewise {
@@ -157,6 +158,30 @@ int place(const fs::path& temp, const fs::path& destination) {
   return 0;
 }
 
+bool is_regular_file_here(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The sidecars of `source` that exist, each with the name its copy takes
+// beside `destination`.
+std::vector<std::pair<fs::path, std::string>> sidecars_to_copy(const fs::path& source, const fs::path& destination) {
+  const std::string source_name = source.filename().string();
+  const std::string copy_name = destination.filename().string();
+  const std::string source_stem(split_file_name(source_name).stem);
+  const std::string copy_stem(split_file_name(copy_name).stem);
+  std::vector<std::pair<fs::path, std::string>> out;
+  for (const char* ext : {".xmp", ".XMP"}) {
+    if (is_regular_file_here(source.parent_path() / (source_stem + ext))) {
+      out.emplace_back(source.parent_path() / (source_stem + ext), copy_stem + ".xmp");
+      break;
+    }
+  }
+  if (is_regular_file_here(source.parent_path() / (source_name + ".xmp")))
+    out.emplace_back(source.parent_path() / (source_name + ".xmp"), copy_name + ".xmp");
+  return out;
+}
+
 }  // namespace
 
 std::string copy_name(std::string_view name, int attempt) {
@@ -202,6 +227,20 @@ std::expected<CopyInto, std::string> copy_into(const fs::path& source, const fs:
     --attempt;  // taken meanwhile: look at what is there now
   }
   return std::unexpected("No free name for " + std::string(name) + " in " + path_to_text(target_dir));
+}
+
+std::expected<CopyInto, std::string> copy_with_sidecars(const fs::path& source, const fs::path& target_dir,
+                                                        std::string_view name) {
+  auto copy = copy_into(source, target_dir, name);
+  if (!copy) return copy;
+  for (const auto& [sidecar, sidecar_name] : sidecars_to_copy(source, copy->destination)) {
+    struct stat st {};
+    if (::lstat((target_dir / sidecar_name).c_str(), &st) == 0) continue;
+    auto copied = copy_into(sidecar, target_dir, sidecar_name);
+    if (!copied)
+      log::warn("loupewise_lib::workflows::copy", "Sidecar " + path_to_text(sidecar) + " not copied: " + copied.error());
+  }
+  return copy;
 }
 
 }  // namespace loupewise

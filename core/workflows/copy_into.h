@@ -34,4 +34,15 @@ std::string copy_name(std::string_view name, int attempt);
 std::expected<CopyInto, std::string> copy_into(const std::filesystem::path& source,
                                                const std::filesystem::path& target_dir, std::string_view name);
 
+// copy_into, then the source's XMP sidecars beside the copy, named after it:
+// "<stem>.xmp" (or ".XMP") as "<copy stem>.xmp", "<file>.<ext>.xmp" as
+// "<copy name>.xmp". A sidecar name already taken in the target folder is
+// left as it is (a copy found there already keeps its own); a sidecar that
+// is a link or not a regular file is not copied. The copy's outcome is the
+// answer: a sidecar that cannot be copied is logged, never a failure of the
+// file.
+std::expected<CopyInto, std::string> copy_with_sidecars(const std::filesystem::path& source,
+                                                        const std::filesystem::path& target_dir,
+                                                        std::string_view name);
+
 }  // namespace loupewise

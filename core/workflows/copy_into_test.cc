@@ -187,3 +187,38 @@ TEST_F(CopyIntoTest, CopyFailingHalfwayLeavesNothing) {
 
 }  // namespace
 }  // namespace loupewise
+
+namespace loupewise {
+namespace {
+
+TEST(CopyWithSidecars, SidecarsFollowTheCopyUnderItsName) {
+  testing::TempDir tmp;
+  const fs::path src = tmp.path() / "card";
+  const fs::path dst = tmp.path() / "out";
+  write_file(src / "IMG_1.CR2", "raw");
+  write_file(src / "IMG_1.xmp", "<stem sidecar/>");
+  write_file(src / "IMG_1.CR2.xmp", "<file sidecar/>");
+  write_file(src / "IMG_2.CR2", "raw 2");
+  fs::create_symlink(src / "IMG_1.xmp", src / "IMG_2.xmp");  // a link is not a sidecar to copy
+  fs::create_directories(dst);
+
+  auto renamed = copy_with_sidecars(src / "IMG_1.CR2", dst, "2024_IMG_1.CR2");
+  ASSERT_TRUE(renamed) << renamed.error();
+  EXPECT_EQ(read_file(dst / "2024_IMG_1.xmp"), "<stem sidecar/>");
+  EXPECT_EQ(read_file(dst / "2024_IMG_1.CR2.xmp"), "<file sidecar/>");
+
+  ASSERT_TRUE(copy_with_sidecars(src / "IMG_2.CR2", dst, "IMG_2.CR2"));
+  EXPECT_EQ(names_in(dst), (std::set<std::string>{"2024_IMG_1.CR2", "2024_IMG_1.xmp", "2024_IMG_1.CR2.xmp",
+                                                  "IMG_2.CR2"}));
+
+  // Copied again, the file is found there; a sidecar edited there since is
+  // kept as it is.
+  write_file(dst / "2024_IMG_1.xmp", "<edited in the target/>");
+  auto again = copy_with_sidecars(src / "IMG_1.CR2", dst, "2024_IMG_1.CR2");
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->already_there);
+  EXPECT_EQ(read_file(dst / "2024_IMG_1.xmp"), "<edited in the target/>");
+}
+
+}  // namespace
+}  // namespace loupewise

@@ -101,7 +101,7 @@ Outcome export_keep_photos(const Json& args, CommandContext& ctx) {
       ++counts.skipped;
       continue;
     }
-    auto copy = copy_into(asset.absolute_path, target, asset.file_name);
+    auto copy = copy_with_sidecars(asset.absolute_path, target, asset.file_name);
     if (copy && copy->already_there) {
       ++counts.skipped;
       ++counts.already_there;

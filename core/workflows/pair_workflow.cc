@@ -148,7 +148,7 @@ std::expected<CopyMatchedResult, std::string> copy_matched_files(const std::vect
       ++result.failed;
       continue;
     }
-    auto copy = copy_into(source, target, *name);
+    auto copy = copy_with_sidecars(source, target, *name);
     if (!copy) {
       log::warn(kTarget, "Failed to copy " + source + ": " + copy.error());
       ++result.failed;

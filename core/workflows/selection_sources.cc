@@ -164,7 +164,7 @@ std::expected<ExportSelectionResult, std::string> export_selection_sources(
       ++result.missing;
       continue;
     }
-    auto copy = copy_into(source, target, destination_name(source, i));
+    auto copy = copy_with_sidecars(source, target, destination_name(source, i));
     if (copy && copy->already_there) {
       ++result.skipped;
       ++result.already_there;

@@ -10,7 +10,7 @@ import { ACTIONS, PALETTE_ENTRIES, SHORTCUT_GROUPS } from './catalogue';
 
 describe('the action catalogue', () => {
   it('describes exactly the actions the app registers, each once', () => {
-    const culling = cullingActions({ store: createCullingStore(), client: new QueryClient(), flushRatings: () => {}, rescanFolder: () => {} });
+    const culling = cullingActions({ store: createCullingStore(), client: new QueryClient(), flushRatings: () => {}, rescanFolder: () => {}, writeFolderSidecars: () => {} });
     const registered = [...FRAME_ACTIONS, ...culling, ...PROOFING_ACTIONS].map((action) => action.id).sort();
     expect(ACTIONS.map((action) => action.id).sort()).toEqual(registered);
   });

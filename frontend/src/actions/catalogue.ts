@@ -52,6 +52,12 @@ const DESCRIBED: readonly Described[] = [
   { id: CULLING_ACTION.folderPrev, label: 'preferences.shortcut.prevFolder', group: 'navigation' },
   { id: CULLING_ACTION.rescan, label: 'folder.rescan', group: 'navigation' },
   {
+    id: CULLING_ACTION.writeSidecars,
+    label: 'folder.writeSidecars',
+    group: 'culling',
+    palette: { entry: 'write-xmp-sidecars' },
+  },
+  {
     id: ACTION.toggleRightPanelPin,
     label: 'layout.pinPanel',
     group: 'view',

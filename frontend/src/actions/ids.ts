@@ -30,6 +30,7 @@ export const CULLING_ACTION = {
   clear: 'rating.clear',
   undo: 'rating.undo',
   rescan: 'library.rescan',
+  writeSidecars: 'library.writeSidecars',
   lockZoom: 'view.lockZoom',
   exitDetail: 'view.exitDetail',
 } as const;

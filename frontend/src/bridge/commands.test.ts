@@ -18,6 +18,7 @@ const MAP_NAMES: Record<CommandName, true> = {
   select_library_folder: true,
   import_library_folder: true,
   start_folder_scan: true,
+  write_folder_sidecars: true,
   cancel_folder_scan: true,
   list_folders: true,
   get_assets_window: true,

@@ -42,6 +42,7 @@ export interface Commands {
   select_library_folder: Command<NoArgs, LibraryFolder | null>;
   import_library_folder: Command<PathArgs, LibraryFolder>;
   start_folder_scan: Command<FolderArgs, null>;
+  write_folder_sidecars: Command<FolderArgs, { written: number; failed: number; first_error?: string }>;
   cancel_folder_scan: Command<FolderArgs, null>;
   list_folders: Command<NoArgs, LibraryFolder[]>;
   get_assets_window: Command<{ folderId: string; filter: string; offset: number; limit: number }, PhotoAsset[]>;

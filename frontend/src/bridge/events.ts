@@ -22,7 +22,15 @@ export interface Events {
     jpeg_count: number;
     skipped_unreadable_names: number;
     skipped_unsupported: number;
+    /** Ratings taken from XMP sidecars for files not rated here. */
+    ratings_from_sidecars?: number;
   };
+  /** After a preview flush that gave unrated photos the ratings their cameras stored. */
+  'ratings://from-camera': { count: number };
+  /** Once per folder and session: the folder takes no sidecars (the ratings are kept). */
+  'sidecar://failed': { folder: string; message: string };
+  /** While write_folder_sidecars runs, every ten files. */
+  'sidecar://progress': { folder_id: string; done: number; total: number };
   'pipeline://started': { folder_id: string; total: number };
   'pipeline://progress': { completed: number; pending: number; total: number };
   'pipeline://completed': { completed: number; total: number };

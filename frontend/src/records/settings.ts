@@ -7,7 +7,26 @@ export interface AppPreferences {
   language: string | null;
   auto_advance_after_rating: boolean;
   restore_workspace_on_startup: boolean;
+  /** Absent from records saved before sidecars existed: the defaults. */
+  xmp_sidecars?: XmpSidecarPrefs;
 }
+
+/** How ratings are written to XMP sidecars beside the camera files. */
+export interface XmpSidecarPrefs {
+  enabled: boolean;
+  include_jpeg: boolean;
+  /** The xmp:Rating a keep writes, 1 to 5; -1 is always a reject. */
+  keep_stars: number;
+  /** The xmp:Label a maybe writes; null writes nothing for a maybe. */
+  maybe_label: string | null;
+}
+
+export const DEFAULT_XMP_SIDECARS: XmpSidecarPrefs = {
+  enabled: false,
+  include_jpeg: false,
+  keep_stars: 1,
+  maybe_label: 'Yellow',
+};
 
 export interface ShortcutBinding {
   id: string;

@@ -48,6 +48,8 @@ export interface CullingFields {
   skippedUnreadableNames: number;
   /** Files the last scan left out because their type is not supported; 0 when none or once the notice is closed. */
   skippedUnsupported: number;
+  /** Ratings the last scan took from XMP sidecars, and the previews after it from the cameras; 0 when none or once the notice is closed. */
+  ratingsFromSidecars: number;
   /** Ratings not yet sent, in the order they were first made. */
   ratingQueue: Map<string, RatingTag>;
   /** The rating changes made, oldest first, that undo takes back one at a time. */
@@ -72,6 +74,7 @@ export interface CullingOperations {
   setScanProgress(progress: ScanProgress | null): void;
   setSkippedUnreadableNames(count: number): void;
   setSkippedUnsupported(count: number): void;
+  setRatingsFromSidecars(count: number): void;
   /** One photo on; nothing at the last one. */
   goToNext(): void;
   /** One photo back; nothing at the first one. */
@@ -123,6 +126,7 @@ export function cullingStart(): CullingFields {
     scanProgress: null,
     skippedUnreadableNames: 0,
     skippedUnsupported: 0,
+    ratingsFromSidecars: 0,
     ratingQueue: new Map(),
     ratingHistory: [],
   };
@@ -216,6 +220,7 @@ export function createCullingStore(): CullingStore {
     setScanProgress: (scanProgress) => set({ scanProgress }),
     setSkippedUnreadableNames: (skippedUnreadableNames) => set({ skippedUnreadableNames }),
     setSkippedUnsupported: (skippedUnsupported) => set({ skippedUnsupported }),
+    setRatingsFromSidecars: (ratingsFromSidecars) => set({ ratingsFromSidecars }),
     goToNext: () => {
       const { currentAssetIndex, assetIds } = get();
       if (currentAssetIndex < assetIds.length - 1) set({ currentAssetIndex: currentAssetIndex + 1 });

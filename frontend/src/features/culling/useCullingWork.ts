@@ -12,6 +12,7 @@ import { useCullingStore } from '../../stores/culling';
 import { useTaskStore } from '../../stores/tasks';
 import { useUiStore } from '../../stores/ui';
 import { scanFolder } from '../library/useImportFolder';
+import { writeFolderSidecars } from '../library/writeFolderSidecars';
 import { startCullingCoordinator } from './logic/coordinator';
 import { registerCullingActions } from './logic/cullingActions';
 import { listenToCullingEvents } from './logic/events';
@@ -47,11 +48,17 @@ export function useCullingWork(): void {
         t: tr,
       }),
       ratings.stop,
+      // The back end says this once per folder: a card that takes no
+      // sidecars is shown once, not per photo; the ratings are kept.
+      listen('sidecar://failed', ({ folder, message }) =>
+        toast.error(tr('toast.error.sidecarsFailed', { folder }), { description: message }),
+      ),
       registerCullingActions({
         store,
         client,
-        flushRatings: () => void ratings.flush(),
+        flushRatings: () => ratings.flush(),
         rescanFolder: (folderId) => scanFolder(folderId, client, tr('toast.error.scanFailed')),
+        writeFolderSidecars: (folderId) => writeFolderSidecars(folderId, tr),
       }),
       startKeyboardController({
         bindings: () => client.getQueryData<ShortcutBinding[]>(SHORTCUTS_KEY) ?? DEFAULT_BINDINGS,

@@ -13,6 +13,7 @@ import { SkippedNamesNotice } from './SkippedNamesNotice';
 import type { DockFolder } from './useDockFolders';
 import { ImportButton } from './ImportButton';
 import { scanFolder } from './useImportFolder';
+import { writeFolderSidecars } from './writeFolderSidecars';
 import { revealFolder, useRemoveFolder } from './useRemoveFolder';
 
 export interface ExpandedDockProps {
@@ -89,6 +90,7 @@ export function ExpandedDock({ rows, progress, onCollapse }: ExpandedDockProps) 
           onClose={() => setMenu(null)}
           onOpenFolder={(folder) => void revealFolder(folder, t)}
           onRescan={(folder) => scanFolder(folder.id, client, t('toast.error.scanFailed'))}
+          onWriteSidecars={(folder) => void writeFolderSidecars(folder.id, t)}
           onRemove={(folder) => void removeFolder(folder)}
         />
       )}

@@ -1,7 +1,7 @@
 // The context menu of a folder row, at the pointer above the dock. A
 // transparent layer over the window closes it when pressed; every item
 // closes it first.
-import { FolderOpen, RefreshCw, Trash2, type LucideIcon } from 'lucide-react';
+import { FileText, FolderOpen, RefreshCw, Trash2, type LucideIcon } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { FolderMenuProofing } from '../proofing/FolderMenuProofing';
 import type { FolderRef } from './useRemoveFolder';
@@ -17,6 +17,8 @@ export interface FolderMenuProps {
   onClose(): void;
   onOpenFolder(folder: FolderRef): void;
   onRescan(folder: FolderRef): void;
+  /** Absent: no sidecar item. */
+  onWriteSidecars?(folder: FolderRef): void;
   onRemove(folder: FolderRef): void;
 }
 
@@ -31,11 +33,12 @@ interface MenuItem {
 const ITEM_CLASS =
   'flex w-full items-center gap-2 rounded px-3 py-1.5 text-left text-sm hover:bg-brand-muted disabled:opacity-50';
 
-export function FolderMenu({ menu, removing, onClose, onOpenFolder, onRescan, onRemove }: FolderMenuProps) {
+export function FolderMenu({ menu, removing, onClose, onOpenFolder, onRescan, onWriteSidecars, onRemove }: FolderMenuProps) {
   const { t } = useTranslation();
   const items: MenuItem[] = [
     { icon: FolderOpen, label: t('folder.openFolder'), run: onOpenFolder },
     { icon: RefreshCw, label: t('folder.rescan'), run: onRescan },
+    ...(onWriteSidecars ? [{ icon: FileText, label: t('folder.writeSidecars'), run: onWriteSidecars }] : []),
     { icon: Trash2, label: t('folder.removeFromLibrary'), run: onRemove, danger: true, disabled: removing },
   ];
   const renderItem = ({ icon: Icon, label, run, danger, disabled }: MenuItem) => (

@@ -54,6 +54,7 @@ describe('the command palette', () => {
       'Reject',
       'Clear Rating',
       'Undo Rating',
+      'Write XMP sidecars for this folder',
       'Exit Detail View',
       'Lock Zoom',
       'Pin Top Menu',

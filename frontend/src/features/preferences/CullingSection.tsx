@@ -1,10 +1,11 @@
-// The two culling switches.
+// The two culling switches and the XMP sidecar settings.
 import { useTranslation } from 'react-i18next';
 import type { StringKey } from '../../i18n/setup';
 import { usePreferences, type AppPreferences } from '../../queries/preferences';
 import { Block, Field } from './Field';
 import { Switch } from './Switch';
 import { useSavePreferences } from './useSavePreferences';
+import { XmpSidecarFields } from './XmpSidecarFields';
 
 type Flag = 'auto_advance_after_rating' | 'restore_workspace_on_startup';
 
@@ -33,6 +34,7 @@ export function CullingSection() {
           />
         </Field>
       ))}
+      <XmpSidecarFields preferences={preferences} saving={saving} save={save} />
     </Block>
   );
 }

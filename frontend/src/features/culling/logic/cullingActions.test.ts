@@ -12,7 +12,7 @@ describe('rating from an action', () => {
     const store = createCullingStore();
     const shown = photo('client:a', { ratingTag: 'keep' });
     store.setState({ activeFilter: filter, assetIds: [shown.id, 'b'], assetMap: new Map([[shown.id, shown]]), currentAssetIndex: 0, currentAsset: shown });
-    ratePhoto({ store, client: new QueryClient(), flushRatings: () => {}, rescanFolder: () => {} }, 'keep');
+    ratePhoto({ store, client: new QueryClient(), flushRatings: () => {}, rescanFolder: () => {}, writeFolderSidecars: () => {} }, 'keep');
     expect(store.getState().ratingQueue.get(shown.id)).toBe(queued);
     expect(store.getState().currentAssetIndex).toBe(queued ? 1 : 0);
   });

@@ -1,6 +1,7 @@
 // The culling workflow's actions in the shared action registry: stepping
 // (one photo, ten at a time, to the first or last), folder stepping, rating,
-// clearing and undoing a rating, rescanning the open folder, locking the
+// clearing and undoing a rating, rescanning the open folder, writing its
+// ratings to XMP sidecars, locking the
 // detail view's zoom and leaving the detail view. Keys, the command palette
 // and menus run them by id.
 import type { QueryClient } from '@tanstack/react-query';
@@ -34,10 +35,12 @@ export function steppedIndex(index: number, count: number, by: number): number {
 export interface CullingActionDeps {
   store: CullingStore;
   client: QueryClient;
-  /** Writes the rating queue now (before stepping to another folder). */
-  flushRatings: () => void;
+  /** Writes the rating queue now (before stepping to another folder); resolves once it is written. */
+  flushRatings: () => void | Promise<void>;
   /** Scans the folder again (new files added, gone ones removed, ratings kept). */
   rescanFolder: (folderId: string) => void;
+  /** Writes every rated photo of the folder to its XMP sidecar, as a task. */
+  writeFolderSidecars: (folderId: string) => void | Promise<void>;
 }
 
 /**
@@ -93,6 +96,17 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
         if (activeFolderId === null) return;
         deps.flushRatings();
         deps.rescanFolder(activeFolderId);
+      },
+    },
+    {
+      id: CULLING_ACTION.writeSidecars,
+      // The ratings still queued here are committed first, so the sidecars
+      // carry them too.
+      run: async () => {
+        const { activeFolderId } = culling();
+        if (activeFolderId === null) return;
+        await deps.flushRatings();
+        await deps.writeFolderSidecars(activeFolderId);
       },
     },
     { id: CULLING_ACTION.lockZoom, run: () => useUiStore.getState().toggleDetailZoomLock() },

@@ -84,6 +84,17 @@ describe('scan events', () => {
     expect(skipped()).toEqual([0, 0]);
   });
 
+  it('count the ratings taken from sidecars at the scan and from the cameras after it, and reload the photos', () => {
+    const invalidate = vi.spyOn(client, 'invalidateQueries');
+    backend.emit('scan://started', { folder_id: 'f1' });
+    backend.emit('scan://completed', { folder_id: 'f1', total_count: 9, ratings_from_sidecars: 2 });
+    backend.emit('ratings://from-camera', { count: 3 });
+    expect(store.getState().ratingsFromSidecars).toBe(5);
+    expect(invalidate).toHaveBeenLastCalledWith({ queryKey: ['assets'] });
+    backend.emit('scan://started', { folder_id: 'f1' });
+    expect(store.getState().ratingsFromSidecars).toBe(0);
+  });
+
   it('a completed scan does not take over an open folder; the first of two completions clears the flag', () => {
     store.getState().setActiveFolderId('f0');
     backend.emit('scan://started', { folder_id: 'f1' });

@@ -74,23 +74,32 @@ export function listenToCullingEvents({
       culling().setScanProgress({ processed: 0, total: 0 });
       culling().setSkippedUnreadableNames(0);
       culling().setSkippedUnsupported(0);
+      culling().setRatingsFromSidecars(0);
       tasks().addTask({ id: folder_id, kind: 'scan', title: t('task.scan'), status: 'running', processed: 0, total: 0 });
     }),
     listen('scan://progress', ({ folder_id, processed, current_file }) => {
       if (progress.size === 0) defer(applyProgress);
       progress.set(folder_id, { processed, currentFile: current_file });
     }),
-    listen('scan://completed', ({ folder_id, total_count, skipped_unreadable_names, skipped_unsupported }) => {
+    listen('scan://completed', ({ folder_id, total_count, skipped_unreadable_names, skipped_unsupported, ratings_from_sidecars }) => {
       applyProgress();
       culling().setIsScanning(false);
       culling().setScanProgress(null);
       culling().setSkippedUnreadableNames(skipped_unreadable_names ?? 0);
       culling().setSkippedUnsupported(skipped_unsupported ?? 0);
+      culling().setRatingsFromSidecars(ratings_from_sidecars ?? 0);
       if (culling().activeFolderId === null) culling().setActiveFolderId(folder_id);
       void client.invalidateQueries({ queryKey: ['folders'] });
       void client.invalidateQueries({ queryKey: ['assets'] });
       tasks().updateTask(folder_id, { status: 'completed', processed: total_count, total: total_count });
       toastSuccess(t('toast.success.scanComplete'), t('toast.success.scanCompleteDesc', { count: total_count }));
+    }),
+    // Ratings the cameras stored arrive with the previews, after the scan:
+    // they join the count of ratings taken from sidecars in the dock's notice.
+    listen('ratings://from-camera', ({ count }) => {
+      culling().setRatingsFromSidecars(culling().ratingsFromSidecars + count);
+      void client.invalidateQueries({ queryKey: ['folders'] });
+      void client.invalidateQueries({ queryKey: ['assets'] });
     }),
     listen('pipeline://started', ({ folder_id, total }) => {
       tasks().addTask({

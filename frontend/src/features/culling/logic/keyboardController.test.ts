@@ -15,6 +15,7 @@ let client: QueryClient;
 let stops: (() => void)[];
 const flushRatings = vi.fn();
 const rescanFolder = vi.fn();
+const writeFolderSidecars = vi.fn();
 const state = () => store.getState();
 
 
@@ -32,9 +33,10 @@ beforeEach(() => {
   client = new QueryClient();
   flushRatings.mockReset();
   rescanFolder.mockReset();
+  writeFolderSidecars.mockReset();
   stops = [
     registerFrameActions(),
-    registerCullingActions({ store, client, flushRatings, rescanFolder }),
+    registerCullingActions({ store, client, flushRatings, rescanFolder, writeFolderSidecars }),
     startKeyboardController({
       bindings: () => DEFAULT_BINDINGS,
       filter: () => state().activeFilter,
@@ -180,6 +182,22 @@ describe('the rescan and zoom-lock actions', () => {
     await runAction('library.rescan');
     expect(flushRatings).toHaveBeenCalledTimes(1);
     expect(rescanFolder).toHaveBeenCalledWith('f1');
+  });
+
+  it('writes the open folder\'s sidecars once the rating queue is written, and nothing without a folder', async () => {
+    await runAction('library.writeSidecars');
+    expect(writeFolderSidecars).not.toHaveBeenCalled();
+    const order: string[] = [];
+    let written = () => {};
+    flushRatings.mockImplementation(() => new Promise<void>((resolve) => (written = () => (order.push('flushed'), resolve()))));
+    writeFolderSidecars.mockImplementation((folderId: string) => void order.push(`sidecars ${folderId}`));
+    store.getState().setActiveFolderId('f1');
+    const running = runAction('library.writeSidecars');
+    await Promise.resolve();
+    expect(order).toEqual([]);
+    written();
+    await running;
+    expect(order).toEqual(['flushed', 'sidecars f1']);
   });
 
   it('flips the detail view zoom lock', async () => {

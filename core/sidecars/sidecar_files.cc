@@ -1,0 +1,183 @@
+#include "sidecars/sidecar_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+#include "app/paths.h"
+#include "library/file_classify.h"
+#include "sidecars/xmp_packet.h"
+
+namespace loupewise::sidecars {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string errno_text(int err) { return std::error_code(err, std::system_category()).message(); }
+
+bool is_xmp_name(std::string_view name) {
+  auto ext = split_file_name(name).extension;
+  if (!ext || ext->size() != 3) return false;
+  std::string lower(*ext);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "xmp";
+}
+
+std::string stem_of(const fs::path& file) { return std::string(split_file_name(file.filename().native()).stem); }
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+std::string random_suffix() {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
+  return text;
+}
+
+}  // namespace
+
+std::expected<FolderIndex, std::string> index_folder(const fs::path& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return std::unexpected(errno_text(errno));
+  FolderIndex index;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    // A sidecar name held by a folder or a link is listed too: reading it
+    // then fails with its reason instead of passing it by.
+    if (is_xmp_name(name)) index.xmp_names.emplace(name);
+    else if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+    else if (file_kind_for_name(name) == FileKind::Raw) ++index.raw_stems[std::string(split_file_name(name).stem)];
+  }
+  ::closedir(dir);
+  return index;
+}
+
+bool stem_is_shared(const fs::path& file, MediaType media_type, const FolderIndex& index) {
+  auto it = index.raw_stems.find(stem_of(file));
+  const int raws = it == index.raw_stems.end() ? 0 : it->second;
+  return media_type == MediaType::Raw ? raws >= 2 : raws >= 1;
+}
+
+std::vector<fs::path> sidecars_of(const fs::path& file, MediaType media_type, const FolderIndex& index) {
+  const fs::path folder = file.parent_path();
+  const std::string own = file.filename().string() + ".xmp";
+  std::vector<fs::path> out;
+  if (stem_is_shared(file, media_type, index)) {
+    out.push_back(folder / own);
+    return out;
+  }
+  const std::string stem = stem_of(file);
+  const bool upper = !index.xmp_names.contains(stem + ".xmp") && index.xmp_names.contains(stem + ".XMP");
+  out.push_back(folder / (stem + (upper ? ".XMP" : ".xmp")));
+  if (index.xmp_names.contains(own)) out.push_back(folder / own);
+  return out;
+}
+
+std::expected<std::optional<std::string>, std::string> read_sidecar(const fs::path& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    if (errno == ELOOP) return std::unexpected("is a link");
+    return std::unexpected(errno_text(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(errno_text(errno));
+  if (S_ISDIR(st.st_mode)) return std::unexpected("is a folder");
+  if (!S_ISREG(st.st_mode)) return std::unexpected("is not a regular file");
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxSidecarBytes)
+    return std::unexpected("larger than " + std::to_string(kMaxSidecarBytes) + " bytes");
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::pread(fd.get(), text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(errno_text(errno));
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  text.resize(done);
+  return std::optional<std::string>(std::move(text));
+}
+
+std::expected<void, std::string> replace_sidecar(const fs::path& path, std::string_view text) {
+  struct stat st {};
+  mode_t mode = 0644;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) return std::unexpected("is a link");
+    if (S_ISDIR(st.st_mode)) return std::unexpected("is a folder");
+    if (!S_ISREG(st.st_mode)) return std::unexpected("is not a regular file");
+    mode = st.st_mode & 0777;
+  } else if (errno != ENOENT) {
+    return std::unexpected(errno_text(errno));
+  }
+
+  const fs::path temp = path.parent_path() / ("." + path.filename().string() + "." + random_suffix() + ".tmp");
+  Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (out.get() < 0) return std::unexpected(errno_text(errno));
+  auto fail = [&](int err) -> std::expected<void, std::string> {
+    ::unlink(temp.c_str());
+    return std::unexpected(errno_text(err));
+  };
+  for (std::size_t done = 0; done < text.size();) {
+    ssize_t n = ::write(out.get(), text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(errno);
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(out.get()) != 0) return fail(errno);
+  if (::close(out.release()) != 0) return fail(errno);
+  // rename never follows a link at the destination: it replaces the name.
+  // The check above refuses one; one that appeared meanwhile is replaced,
+  // never written through.
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
+  return {};
+}
+
+std::expected<void, std::string> write_rating(const fs::path& file, MediaType media_type, RatingTag tag,
+                                              const XmpSidecarPrefs& prefs, const FolderIndex& index) {
+  for (const fs::path& sidecar : sidecars_of(file, media_type, index)) {
+    auto existing = read_sidecar(sidecar);
+    if (!existing) return std::unexpected(path_to_text(sidecar) + ": " + existing.error());
+    if (!*existing && tag == RatingTag::None) continue;
+    auto merged = merge_rating(existing->value_or(""), tag, prefs);
+    if (!merged) return std::unexpected(path_to_text(sidecar) + ": " + merged.error());
+    if (*existing && **existing == *merged) continue;
+    if (auto ok = replace_sidecar(sidecar, *merged); !ok)
+      return std::unexpected(path_to_text(sidecar) + ": " + ok.error());
+  }
+  return {};
+}
+
+std::expected<RatingTag, std::string> read_rating(const fs::path& file, MediaType media_type,
+                                                  const XmpSidecarPrefs& prefs, const FolderIndex& index) {
+  for (const fs::path& sidecar : sidecars_of(file, media_type, index)) {
+    if (!index.xmp_names.contains(sidecar.filename().string())) continue;
+    auto text = read_sidecar(sidecar);
+    if (!text) return std::unexpected(path_to_text(sidecar) + ": " + text.error());
+    if (!*text) continue;
+    auto tag = rating_in_sidecar(**text, prefs);
+    if (!tag) return std::unexpected(path_to_text(sidecar) + ": " + tag.error());
+    if (*tag != RatingTag::None) return *tag;
+  }
+  return RatingTag::None;
+}
+
+}  // namespace loupewise::sidecars

@@ -1,0 +1,270 @@
+// Sidecars on disk: created, merged with what other programs wrote, named
+// for files that share a stem, read back, and refused when they are not
+// safe to read or write. exiv2 reads every result back from the file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <exiv2/exiv2.hpp>
+#include <fstream>
+#include <sstream>
+
+#include "sidecars/sidecar_files.h"
+#include "sidecars/xmp_packet.h"
+#include "testing/temp_dir_test_support.h"
+
+namespace loupewise::sidecars {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A sidecar as a RAW editor leaves it: a develop setting, keywords, a GPS
+// position and a colour label of its own.
+constexpr std::string_view kForeignSidecar = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/">
+ <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+  <rdf:Description rdf:about=""
+    xmlns:crs="http://ns.adobe.com/camera-raw-settings/1.0/"
+    xmlns:dc="http://purl.org/dc/elements/1.1/"
+    xmlns:exif="http://ns.adobe.com/exif/1.0/"
+    xmlns:xmp="http://ns.adobe.com/xap/1.0/"
+    crs:Exposure2012="+0.50"
+    exif:GPSLatitude="48,51.4N"
+    xmp:Label="Red">
+   <dc:subject>
+    <rdf:Bag>
+     <rdf:li>harbour</rdf:li>
+     <rdf:li>dusk</rdf:li>
+    </rdf:Bag>
+   </dc:subject>
+  </rdf:Description>
+ </rdf:RDF>
+</x:xmpmeta>
+)";
+
+void write_text(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Every XMP property of the sidecar file as exiv2 reads it: key → text.
+std::map<std::string, std::string> xmp_of(const fs::path& sidecar) {
+  auto image = Exiv2::ImageFactory::open(sidecar.string());
+  image->readMetadata();
+  std::map<std::string, std::string> out;
+  for (const auto& datum : image->xmpData()) out[datum.key()] = datum.toString();
+  return out;
+}
+
+class SidecarTest : public ::testing::Test {
+ protected:
+  fs::path camera_file(const std::string& name) {
+    fs::path path = tmp_.path() / name;
+    write_text(path, "raw bytes");
+    return path;
+  }
+  std::expected<void, std::string> write(const fs::path& file, RatingTag tag, MediaType type = MediaType::Raw) {
+    auto index = index_folder(file.parent_path());
+    EXPECT_TRUE(index) << index.error();
+    return write_rating(file, type, tag, prefs_, *index);
+  }
+  std::expected<RatingTag, std::string> read(const fs::path& file, MediaType type = MediaType::Raw) {
+    auto index = index_folder(file.parent_path());
+    EXPECT_TRUE(index) << index.error();
+    return read_rating(file, type, prefs_, *index);
+  }
+
+  testing::TempDir tmp_;
+  XmpSidecarPrefs prefs_{.enabled = true};
+};
+
+TEST_F(SidecarTest, EachRatingCreatesTheSidecarExiv2ReadsBack) {
+  struct Case {
+    RatingTag tag;
+    std::map<std::string, std::string> expected;
+  };
+  const Case cases[] = {
+      {RatingTag::Keep, {{"Xmp.xmp.Rating", "1"}}},
+      {RatingTag::Reject, {{"Xmp.xmp.Rating", "-1"}}},
+      {RatingTag::Maybe, {{"Xmp.xmp.Label", "Yellow"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(to_text(c.tag)));
+    fs::path raw = camera_file("IMG_" + std::string(to_text(c.tag)) + ".CR2");
+    ASSERT_TRUE(write(raw, c.tag));
+    fs::path sidecar = raw.parent_path() / ("IMG_" + std::string(to_text(c.tag)) + ".xmp");
+    EXPECT_EQ(xmp_of(sidecar), c.expected);
+    EXPECT_EQ(read(raw).value(), c.tag);
+  }
+  // A none for a file without a sidecar creates none.
+  fs::path unrated = camera_file("IMG_none.CR2");
+  ASSERT_TRUE(write(unrated, RatingTag::None));
+  EXPECT_FALSE(fs::exists(tmp_.path() / "IMG_none.xmp"));
+  // No temporary file stays behind.
+  for (const auto& entry : fs::directory_iterator(tmp_.path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
+TEST_F(SidecarTest, ForeignPropertiesSurviveEveryRatingAndNoneRemovesOnlyOurs) {
+  fs::path raw = camera_file("DSC_1.NEF");
+  fs::path sidecar = tmp_.path() / "DSC_1.xmp";
+  write_text(sidecar, kForeignSidecar);
+  const auto foreign = xmp_of(sidecar);
+  ASSERT_EQ(foreign.size(), 4u);
+
+  for (RatingTag tag : {RatingTag::Keep, RatingTag::Reject, RatingTag::Keep}) {
+    ASSERT_TRUE(write(raw, tag));
+    auto now = xmp_of(sidecar);
+    for (const auto& [key, value] : foreign) EXPECT_EQ(now[key], value) << key << " after " << to_text(tag);
+  }
+  EXPECT_EQ(xmp_of(sidecar)["Xmp.xmp.Rating"], "1");
+
+  ASSERT_TRUE(write(raw, RatingTag::None));
+  auto after = xmp_of(sidecar);
+  EXPECT_EQ(after.count("Xmp.xmp.Rating"), 0u);
+  EXPECT_EQ(after["Xmp.dc.subject"], "harbour, dusk");
+  EXPECT_EQ(after["Xmp.crs.Exposure2012"], "+0.50");
+  EXPECT_EQ(after["Xmp.exif.GPSLatitude"], "48,51.4N");
+  EXPECT_EQ(after["Xmp.xmp.Label"], "Red");
+
+  // A maybe puts its label in place of the editor's; the rest stays.
+  ASSERT_TRUE(write(raw, RatingTag::Maybe));
+  auto maybe = xmp_of(sidecar);
+  EXPECT_EQ(maybe["Xmp.xmp.Label"], "Yellow");
+  EXPECT_EQ(maybe["Xmp.dc.subject"], "harbour, dusk");
+  EXPECT_EQ(maybe.count("Xmp.xmp.Rating"), 0u);
+}
+
+TEST_F(SidecarTest, NoneKeepsAStarRatingWeDidNotWrite) {
+  fs::path raw = camera_file("a.ARW");
+  write_text(tmp_.path() / "a.xmp", R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF
+    xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about=""
+    xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Rating="4"/></rdf:RDF></x:xmpmeta>)");
+  ASSERT_TRUE(write(raw, RatingTag::None));
+  EXPECT_EQ(xmp_of(tmp_.path() / "a.xmp")["Xmp.xmp.Rating"], "4");
+  // Four stars read as a keep.
+  EXPECT_EQ(read(raw).value(), RatingTag::Keep);
+}
+
+TEST_F(SidecarTest, TwoRawsOfOneStemEachGetTheirOwnSidecarAndTheSharedOneIsLeftAlone) {
+  fs::path cr2 = camera_file("IMG_7.CR2");
+  fs::path dng = camera_file("IMG_7.DNG");
+  write_text(tmp_.path() / "IMG_7.xmp", kForeignSidecar);
+  ASSERT_TRUE(write(cr2, RatingTag::Keep));
+  ASSERT_TRUE(write(dng, RatingTag::Reject));
+  EXPECT_EQ(read_text(tmp_.path() / "IMG_7.xmp"), kForeignSidecar);
+  EXPECT_EQ(xmp_of(tmp_.path() / "IMG_7.CR2.xmp")["Xmp.xmp.Rating"], "1");
+  EXPECT_EQ(xmp_of(tmp_.path() / "IMG_7.DNG.xmp")["Xmp.xmp.Rating"], "-1");
+  EXPECT_EQ(read(cr2).value(), RatingTag::Keep);
+  EXPECT_EQ(read(dng).value(), RatingTag::Reject);
+}
+
+TEST_F(SidecarTest, AnExistingFileNamedSidecarIsUpdatedBesideTheStemOne) {
+  fs::path raw = camera_file("P100.ORF");
+  write_text(tmp_.path() / "P100.ORF.xmp", kForeignSidecar);
+  ASSERT_TRUE(write(raw, RatingTag::Reject));
+  EXPECT_EQ(xmp_of(tmp_.path() / "P100.xmp")["Xmp.xmp.Rating"], "-1");
+  auto own = xmp_of(tmp_.path() / "P100.ORF.xmp");
+  EXPECT_EQ(own["Xmp.xmp.Rating"], "-1");
+  EXPECT_EQ(own["Xmp.dc.subject"], "harbour, dusk");
+}
+
+TEST_F(SidecarTest, AJpegBesideARawOfItsStemGetsItsOwnSidecar) {
+  camera_file("IMG_3.CR3");
+  fs::path jpeg = camera_file("IMG_3.JPG");
+  ASSERT_TRUE(write(jpeg, RatingTag::Keep, MediaType::Jpeg));
+  EXPECT_FALSE(fs::exists(tmp_.path() / "IMG_3.xmp"));
+  EXPECT_EQ(xmp_of(tmp_.path() / "IMG_3.JPG.xmp")["Xmp.xmp.Rating"], "1");
+}
+
+TEST_F(SidecarTest, RatingsReadFromSidecarsFollowTheMapping) {
+  struct Case {
+    const char* name;
+    const char* properties;
+    int keep_stars;
+    RatingTag expected;
+  };
+  const Case cases[] = {
+      {"rejected", R"(xmp:Rating="-1")", 1, RatingTag::Reject},
+      {"one star", R"(xmp:Rating="1")", 1, RatingTag::Keep},
+      {"below the keep stars", R"(xmp:Rating="2")", 3, RatingTag::None},
+      {"at the keep stars", R"(xmp:Rating="3")", 3, RatingTag::Keep},
+      {"unrated", R"(xmp:Rating="0")", 1, RatingTag::None},
+      {"maybe label", R"(xmp:Label="Yellow")", 1, RatingTag::Maybe},
+      {"other label", R"(xmp:Label="Green")", 1, RatingTag::None},
+  };
+  fs::path raw = camera_file("R.RW2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_text(tmp_.path() / "R.xmp",
+               std::string(R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+                           R"(<rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" )") +
+                   c.properties + "/></rdf:RDF></x:xmpmeta>");
+    prefs_.keep_stars = c.keep_stars;
+    EXPECT_EQ(read(raw).value(), c.expected);
+  }
+}
+
+// Sidecars the app must neither parse nor write: the rating write fails with
+// a reason and the name is left exactly as it was.
+TEST_F(SidecarTest, UnsafeSidecarsAreRefusedAndLeftAlone) {
+  const std::string entity_bomb =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>\n"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+      "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:format=\"&b;\"/>"
+      "</rdf:RDF></x:xmpmeta>";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  };
+  const fs::path elsewhere = tmp_.path() / "elsewhere.txt";
+  const Case cases[] = {
+      {"not XML", [](const fs::path& p) { write_text(p, "\x89PNG not xml at all {"); }, "not XMP"},
+      {"huge", [](const fs::path& p) { write_text(p, std::string(kMaxSidecarBytes + 1, ' ')); }, "larger than"},
+      {"entity declarations", [&](const fs::path& p) { write_text(p, entity_bomb); }, "document type"},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "is a folder"},
+      {"a link to elsewhere", [&](const fs::path& p) { fs::create_symlink(elsewhere, p); }, "is a link"},
+  };
+  write_text(elsewhere, "not to be touched");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stem = "BAD" + std::to_string(n++);
+    fs::path raw = camera_file(stem + ".CR2");
+    fs::path sidecar = tmp_.path() / (stem + ".xmp");
+    c.make(sidecar);
+    const auto before = fs::symlink_status(sidecar).type();
+    const std::string text = fs::is_regular_file(fs::symlink_status(sidecar)) ? read_text(sidecar) : "";
+
+    auto written = write(raw, RatingTag::Keep);
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find(c.reason), std::string::npos) << written.error();
+    auto read_back = read(raw);
+    ASSERT_FALSE(read_back);
+    EXPECT_NE(read_back.error().find(c.reason), std::string::npos) << read_back.error();
+
+    EXPECT_EQ(fs::symlink_status(sidecar).type(), before);
+    if (before == fs::file_type::regular) EXPECT_EQ(read_text(sidecar), text);
+  }
+  EXPECT_EQ(read_text(elsewhere), "not to be touched");
+}
+
+TEST_F(SidecarTest, AReadOnlyFolderFailsTheWriteWithTheSystemsReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  fs::path folder = tmp_.path() / "card";
+  fs::create_directory(folder);
+  write_text(folder / "A.CR2", "raw");
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  auto index = index_folder(folder);
+  ASSERT_TRUE(index);
+  auto written = write_rating(folder / "A.CR2", MediaType::Raw, RatingTag::Keep, prefs_, *index);
+  fs::permissions(folder, fs::perms::owner_all);
+  ASSERT_FALSE(written);
+  EXPECT_NE(written.error().find("Permission denied"), std::string::npos) << written.error();
+}
+
+}  // namespace
+}  // namespace loupewise::sidecars

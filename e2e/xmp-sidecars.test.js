@@ -1,0 +1,95 @@
+// Ratings written to XMP sidecars in the real app: the switch turned on in
+// the preferences' culling section, three photos rated with the keys, and a
+// sidecar beside each RAW file; then, with the switch off, the palette's
+// command writes the folder's sidecars again.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { clickText, invoke, sleep, start, stop, tempFolder } from './harness.js';
+import { screenForTheseTests } from './screen.js';
+
+const PREFERENCES = '[data-testid="preferences-dialog"]';
+const PALETTE = '[data-testid="command-palette"]';
+const NAMES = ['DSC_0001', 'DSC_0002', 'DSC_0003'];
+
+const xvfb = screenForTheseTests();
+
+async function waitFor(check, timeout = 15_000) {
+  const end = Date.now() + timeout;
+  while (!check()) {
+    if (Date.now() > end) return false;
+    await sleep(100);
+  }
+  return true;
+}
+
+describe('XMP sidecars', () => {
+  const home = tempFolder();
+  const photos = join(home.path, 'card');
+  const picks = join(home.path, 'picks.txt');
+  const sidecars = NAMES.map((name) => join(photos, `${name}.xmp`));
+  const storedRatings = () => sidecars.map((path) => /Rating="?(-?\d)/.exec(readFileSync(path, 'utf8'))?.[1]);
+  let app;
+
+  before(async () => {
+    mkdirSync(photos);
+    // The scan never opens RAW files: any bytes do.
+    for (const name of NAMES) writeFileSync(join(photos, `${name}.NEF`), 'raw bytes');
+    writeFileSync(picks, `${photos}\n`);
+    app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
+    await app.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
+  });
+  after(async () => {
+    if (app) await stop(app);
+    home.remove();
+  });
+
+  it('writes a sidecar for each of three ratings once the preference is on', async () => {
+    const { page } = app;
+    const picked = await invoke(app, 'select_library_folder', {});
+    assert.equal(picked.ok, true, JSON.stringify(picked));
+    assert.equal((await invoke(app, 'start_folder_scan', { folderId: picked.value.id })).ok, true);
+    await page.waitForFunction(
+      () => document.querySelector('[data-testid="workspace-position"]')?.textContent === '1 / 3',
+      { timeout: 30_000 },
+    );
+
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Comma');
+    await page.keyboard.up('Control');
+    await page.waitForSelector(PREFERENCES, { visible: true });
+    await clickText(page, `${PREFERENCES} nav button`, 'Culling Behavior');
+    await page.click('#preferences-xmp-sidecars');
+    await page.waitForSelector('#preferences-xmp-keep-stars', { visible: true });
+    await page.keyboard.press('Escape');
+    await page.waitForSelector(PREFERENCES, { hidden: true });
+    const stored = await invoke(app, 'load_preferences', {});
+    assert.equal(stored.value.xmp_sidecars.enabled, true);
+
+    // Keep, reject, keep: auto-advance steps through the three.
+    await page.keyboard.press('Digit1');
+    await page.keyboard.press('KeyX');
+    await page.keyboard.press('Digit1');
+    assert.ok(await waitFor(() => sidecars.every((path) => existsSync(path))), 'three sidecars');
+    assert.deepEqual(storedRatings(), ['1', '-1', '1']);
+  });
+
+  it('writes the folder\'s sidecars from the palette while the switch is off', async () => {
+    const { page } = app;
+    const preferences = (await invoke(app, 'load_preferences', {})).value;
+    preferences.xmp_sidecars.enabled = false;
+    assert.equal((await invoke(app, 'save_preferences', { preferences })).ok, true);
+    for (const path of sidecars) rmSync(path);
+
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyK');
+    await page.keyboard.up('Control');
+    await page.waitForSelector(`${PALETTE} input`, { visible: true });
+    await page.keyboard.type('XMP sidecars');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector(PALETTE, { hidden: true });
+    assert.ok(await waitFor(() => sidecars.every((path) => existsSync(path))), 'three sidecars again');
+    assert.deepEqual(storedRatings(), ['1', '-1', '1']);
+  });
+});
