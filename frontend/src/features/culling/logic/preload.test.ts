@@ -12,7 +12,7 @@ function aheadNames(count: number, index: number, fields: (id: string) => Partia
   store
     .getState()
     .setAssetMap(ids.map((id) => ({ ...store.getState().assetMap.get(id)!, previewCachePath: `/cache/${id}.jpg`, ...fields(id) })));
-  return aheadSources(store.getState()).map((url) => decodeURIComponent(url).replace(/^.*\/cache\//, ''));
+  return aheadSources(store.getState(), null).map((url) => decodeURIComponent(url).replace(/^.*\/cache\//, ''));
 }
 
 describe('the pictures painted ahead', () => {
@@ -29,5 +29,14 @@ describe('the pictures painted ahead', () => {
     const raw = (id: string): Partial<PhotoAsset> =>
       id === 'p11' ? { mediaType: 'raw', previewCachePath: null } : id === 'p9' ? { previewCachePath: '/cache/p10.jpg' } : {};
     expect(aheadNames(20, 10, raw)).toEqual(['p12.jpg']);
+  });
+});
+
+describe('the pictures painted ahead, fitted', () => {
+  it('asks for them at the viewer\'s size, the same addresses the viewer uses on a step', () => {
+    const store = createCullingStore();
+    loadList(store, ['p0', 'p1'], 0);
+    store.getState().setAssetMap(['p0', 'p1'].map((id) => ({ ...store.getState().assetMap.get(id)!, previewCachePath: `/cache/${id}.jpg` })));
+    expect(aheadSources(store.getState(), { width: 1600, height: 1024 })).toEqual(['asset://localhost/%2Fcache%2Fp1.jpg?fit=1600x1024']);
   });
 });
