@@ -61,3 +61,22 @@ function source(asset: PhotoAsset | null | undefined, first: 'preview' | 'thumbn
   }
   return asset.mediaType === 'raw' ? null : localUrl(asset.absolutePath);
 }
+
+/** A picture's size in pixels. */
+export interface PixelSize {
+  width: number;
+  height: number;
+}
+
+/**
+ * The sensor's size when the preview shown for `asset` (`preview`, its pixel
+ * size as loaded) is smaller than it, by its long side; null when it is not
+ * or either size is unknown. The sensor's size is the one the photo's EXIF
+ * record declares.
+ */
+export function sensorLargerThan(asset: PhotoAsset | null | undefined, preview: PixelSize | null): PixelSize | null {
+  const width = asset?.width ?? 0;
+  const height = asset?.height ?? 0;
+  if (!preview || width <= 0 || height <= 0 || preview.width <= 0 || preview.height <= 0) return null;
+  return Math.max(preview.width, preview.height) < Math.max(width, height) ? { width, height } : null;
+}
