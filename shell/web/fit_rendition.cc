@@ -20,7 +20,7 @@ namespace {
 // Renditions are shown, not kept: a quality the eye cannot tell from the
 // preview at the viewer's size.
 constexpr int kRenditionQuality = 90;
-// Larger files are not previews: they are served as they are, never read whole.
+// Larger files are not previews.
 constexpr qint64 kLargestSource = 256ll * 1024 * 1024;
 
 std::optional<int> side_of(const QString& text) {
@@ -60,7 +60,6 @@ RenditionResult make_rendition(const QString& path, Fit fit) {
   auto as_is = [&](QByteArray bytes) {
     return std::make_shared<const Rendition>(Rendition{whole.content_type, std::move(bytes)});
   };
-  if (whole.body->size() > kLargestSource) return std::unexpected(QWebEngineUrlRequestJob::RequestFailed);
   QByteArray bytes = whole.body->readAll();
   const preview::Bytes head(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                             std::min<std::size_t>(bytes.size(), preview::kExifThumbnailHead));
@@ -151,8 +150,10 @@ AssetAnswer answer_fitted_asset(RenditionCache& cache, const QString& path, cons
   if (!fit) return {QWebEngineUrlRequestJob::UrlInvalid, {}, nullptr};
   struct stat info = {};
   // Anything but a regular file gets answer_asset's own answer (a missing
-  // path, a folder, a FIFO: not found).
-  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+  // path, a folder, a FIFO: not found); a file too large to be a preview is
+  // served as it is, never read whole.
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size > kLargestSource)
     return answer_asset(path, false);
   // The key is taken before the file is read: a file that changes meanwhile
   // is made again on the next request, under its new identity.
