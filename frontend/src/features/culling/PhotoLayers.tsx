@@ -13,10 +13,26 @@ import { useEffect, useState } from 'react';
 import type { PhotoAsset } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
-import { aheadSources } from './logic/preload';
+import { aheadSources, warmSources } from './logic/preload';
 import { fitFor, useViewerFit } from './logic/viewerFit';
 
 const currentAhead = () => aheadSources(useCullingStore.getState(), useViewerFit.getState().fit);
+
+// The renditions asked for lately, so a step asks only for the new one.
+const warmed: string[] = [];
+
+/**
+ * Asks the shell for the renditions of the photos after the ones painted
+ * ahead. An image that is never attached loads its bytes but is not decoded.
+ */
+function warmRenditions() {
+  for (const url of warmSources(useCullingStore.getState(), useViewerFit.getState().fit)) {
+    if (warmed.includes(url)) continue;
+    warmed.push(url);
+    if (warmed.length > 8) warmed.shift();
+    new Image().src = url;
+  }
+}
 
 const sameList = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((url, i) => url === b[i]);
 
@@ -32,6 +48,7 @@ export function useAheadSources(): string[] {
     const update = () => {
       const next = currentAhead();
       setSources((shown) => (sameList(shown, next) ? shown : next));
+      warmRenditions();
     };
     const schedule = () => {
       cancelAnimationFrame(frame);

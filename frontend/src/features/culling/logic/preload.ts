@@ -31,3 +31,20 @@ export function aheadSources(
   }
   return sources;
 }
+
+/**
+ * The renditions asked for before their photos are painted: the third and
+ * fourth photos after the one on screen, so the shell has made them (it
+ * keeps the recent ones) by the time a step paints them ahead. Local files
+ * only, and only with a viewer size.
+ */
+export function warmSources(
+  state: Pick<CullingFields, 'assetIds' | 'assetMap' | 'currentAssetIndex'>,
+  fit: Fit | null,
+): string[] {
+  if (!fit) return [];
+  const { assetIds, assetMap, currentAssetIndex } = state;
+  return [currentAssetIndex + 3, currentAssetIndex + 4]
+    .map((index) => viewerSource(assetMap.get(assetIds[index] ?? ''), fit))
+    .filter((url): url is string => !!url?.startsWith('asset://'));
+}
