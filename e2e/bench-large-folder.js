@@ -11,11 +11,11 @@
 //
 // Needs the debug build (or $LOUPEWISE_BIN) and ImageMagick's convert.
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { invoke, sleep, start, startXvfb, stop, tempFolder } from './harness.js';
-import { percentile, timeSteps } from './stepping.js';
+import { percentile, timeSteps, treeResidentMb } from './stepping.js';
 
 const { values } = parseArgs({
   options: { count: { type: 'string', default: '10000' }, steps: { type: 'string', default: '1000' } },
@@ -39,32 +39,6 @@ function writePhotos(dir, count) {
     return file;
   });
   for (let i = 0; i < count; i++) copyFileSync(samples[i % samples.length], join(dir, `IMG_${String(i).padStart(5, '0')}.jpg`));
-}
-
-/** Resident memory in MB of `pid` and every process below it (the web engine's helpers). */
-function treeResidentMb(pid) {
-  const parents = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
-  const tree = [pid];
-  for (let i = 0; i < tree.length; i++)
-    for (const [child, parent] of parents) if (parent === tree[i]) tree.push(child);
-  let kb = 0;
-  for (const member of tree) {
-    try {
-      kb += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${member}/status`, 'utf8'))?.[1] ?? 0);
-    } catch {
-      // Gone.
-    }
-  }
-  return kb / 1024;
 }
 
 /** JS heap (after a garbage collection) and DOM nodes of the page. */

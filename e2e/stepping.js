@@ -1,17 +1,18 @@
 // Times stepping in the app's page: key press to painted photo, for the
 // stepping benchmarks.
+import { readFileSync, readdirSync } from 'node:fs';
 import { sleep } from './harness.js';
 
 /**
- * Presses the right arrow `steps` times in `page`, `dwellMs` after each
+ * Presses the right arrow `steps` times (or the `key` given) in `page`, `dwellMs` after each
  * photo is painted, and resolves with each step's milliseconds from the key
  * press to the frame after the new photo's picture is complete. The steps
  * run in the page and are polled, so slow ones do not hit the DevTools call
  * timeout.
  */
-export async function timeSteps(page, steps, dwellMs = 0) {
+export async function timeSteps(page, steps, dwellMs = 0, key = 'ArrowRight') {
   await page.evaluate(
-    (steps, dwellMs) => {
+    (steps, dwellMs, key) => {
       const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
       const shown = () => document.querySelector('[data-testid="viewer-image"]');
       window.steppingTimes = undefined;
@@ -20,7 +21,7 @@ export async function timeSteps(page, steps, dwellMs = 0) {
         for (let i = 0; i < steps; i++) {
           const before = shown()?.dataset.assetId;
           const t0 = performance.now();
-          document.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', code: 'ArrowRight', bubbles: true }));
+          document.dispatchEvent(new KeyboardEvent('keydown', { key, code: key, bubbles: true }));
           for (;;) {
             const image = shown();
             if (image && image.dataset.assetId !== before && image.complete && image.naturalWidth > 0) break;
@@ -35,6 +36,7 @@ export async function timeSteps(page, steps, dwellMs = 0) {
     },
     steps,
     dwellMs,
+    key,
   );
   let times;
   while (!(times = await page.evaluate(() => window.steppingTimes))) await sleep(1000);
@@ -45,4 +47,35 @@ export async function timeSteps(page, steps, dwellMs = 0) {
 export function percentile(values, p) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+}
+
+/** The largest of `values`. */
+export function worst(values) {
+  return Math.max(...values);
+}
+
+/** Resident memory in MB of `pid` and every process below it (the web engine's helpers). */
+export function treeResidentMb(pid) {
+  const parents = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  const tree = [pid];
+  for (let i = 0; i < tree.length; i++)
+    for (const [child, parent] of parents) if (parent === tree[i]) tree.push(child);
+  let kb = 0;
+  for (const member of tree) {
+    try {
+      kb += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${member}/status`, 'utf8'))?.[1] ?? 0);
+    } catch {
+      // Gone.
+    }
+  }
+  return kb / 1024;
 }

@@ -20,6 +20,9 @@ constexpr std::string_view kInsertExif =
     "                     (asset_id, camera_make, camera_model, lens_model, shutter_speed, aperture, iso, "
     "focal_length, exposure_compensation, capture_time, original_file_name)\n"
     "                     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
+// The picture size the EXIF record declares (the sensor's, for a camera
+// file), kept with the photo so the page can tell when a preview is smaller.
+constexpr std::string_view kSetSize = "UPDATE photo_assets SET width = ?1, height = ?2 WHERE id = ?3";
 
 // A camera's rating is taken only by an asset that is unrated and was never
 // rated here, like a sidecar's at the scan.
@@ -55,11 +58,26 @@ std::int64_t take_camera_ratings(sqlite3* db, const std::vector<ReadyResult>& re
   return taken;
 }
 
-// Inserts the EXIF row of one ready entry with the prepared `insert`;
+// The positive whole number `record` holds at `key`, if any.
+std::optional<std::int64_t> positive(const nlohmann::json& record, const char* key) {
+  if (!record.is_object() || !record.contains(key) || !record[key].is_number_unsigned()) return std::nullopt;
+  const auto number = record[key].get<std::uint64_t>();
+  return number > 0 && number <= INT32_MAX ? std::optional(static_cast<std::int64_t>(number)) : std::nullopt;
+}
+
+// Inserts the EXIF row of one ready entry with the prepared `insert`, and
+// the photo's picture size when the record has both sides with `set_size`;
 // unparsable text and statement errors are skipped.
-void insert_exif(sql::Statement& insert, const std::string& asset_id, const std::string& exif_json) {
+void insert_exif(sql::Statement& insert, sql::Statement& set_size, const std::string& asset_id,
+                 const std::string& exif_json) {
   nlohmann::json record = nlohmann::json::parse(exif_json, nullptr, false);
   if (record.is_discarded()) return;
+  const auto width = positive(record, "width");
+  const auto height = positive(record, "height");
+  if (width && height && set_size.ok()) {
+    (void)set_size.bind(1, *width).bind(2, *height).bind(3, std::string_view(asset_id)).run();
+    set_size.reset();
+  }
   auto text = [&](const char* key) -> std::optional<std::string> {
     if (!record.is_object() || !record.contains(key) || !record[key].is_string()) return std::nullopt;
     return record[key].get<std::string>();
@@ -92,6 +110,7 @@ std::int64_t write_results(sqlite3* db, const std::vector<FailedResult>& failure
   sql::Statement mark_failed(db, kMarkFailed);
   sql::Statement mark_ready(db, kMarkReady);
   sql::Statement insert(db, kInsertExif);
+  sql::Statement set_size(db, kSetSize);
   for (const auto& failure : failures) {
     if (!mark_failed.ok()) break;
     (void)mark_failed.bind(1, std::string_view(failure.error)).bind(2, std::string_view(failure.asset_id)).run();
@@ -105,7 +124,7 @@ std::int64_t write_results(sqlite3* db, const std::vector<FailedResult>& failure
           .run();
       mark_ready.reset();
     }
-    if (entry.exif_json && insert.ok()) insert_exif(insert, entry.asset_id, *entry.exif_json);
+    if (entry.exif_json && insert.ok()) insert_exif(insert, set_size, entry.asset_id, *entry.exif_json);
   }
   return take_camera_ratings(db, ready);
 }

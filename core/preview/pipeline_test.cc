@@ -260,7 +260,7 @@ TEST(PreviewFlush, FailuresFirstThenReadyEntriesThenProgress) {
   buffers.append_ready("r1", "/c/r1.jpg", "/c/r1.jpg");
   buffers.append_failure("f1", "No embedded JPEG found");
   buffers.append_failure("f2", "Cannot read file: x");
-  buffers.attach_exif("r1", R"({"asset_id":"r1","camera_make":"\"Canon\"","iso":100})");
+  buffers.attach_exif("r1", R"({"asset_id":"r1","camera_make":"\"Canon\"","iso":100,"width":6000,"height":4000})");
   buffers.append_ready("r2", "/c/r2.jpg", "/c/r2.jpg");
   buffers.append_failure("f3", "No embedded JPEG in RAF");
   buffers.attach_exif("x", R"({"asset_id":"x","iso":"not a number"})");  // EXIF-only entry
@@ -293,6 +293,15 @@ TEST(PreviewFlush, FailuresFirstThenReadyEntriesThenProgress) {
   EXPECT_TRUE(f.exif_row("x"));
   EXPECT_FALSE(column(*f.exif_row("x"), "iso"));
   EXPECT_FALSE(f.exif_row("f1"));  // unparsable text: no row, event all the same
+  // The record's picture size is kept with the photo, only when both sides are known.
+  const auto size = [&](const char* id) {
+    auto guard = f.core_->db->lock();
+    sql::Statement s(guard.get(), "SELECT coalesce(width, 0) || 'x' || coalesce(height, 0) FROM photo_assets WHERE id = ?1");
+    s.bind(1, std::string_view(id));
+    return s.step().value_or(false) ? s.text(0) : std::string("<missing>");
+  };
+  EXPECT_EQ(size("r1"), "6000x4000");
+  EXPECT_EQ(size("x"), "0x0");
 
   // Empty buffers: 0 and a progress report.
   EXPECT_EQ(*flush_results(f.host_, *f.core_->db, buffers, scheduler.get()), 0u);

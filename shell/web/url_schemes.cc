@@ -206,8 +206,10 @@ void AssetSchemeHandler::answer(const QUrl& url, std::function<void(AssetAnswer)
   const QString path = asset_file_path(url);
   const bool thumbnail = url.query() == QLatin1String("thumbnail");
   const bool proof = proofs_ && proof_request_of(url).has_value();
-  workers_.start([this, url, path, thumbnail, proof, done = std::move(done)] {
+  const auto fit = fit_request_of(url);
+  workers_.start([this, url, path, thumbnail, proof, fit, done = std::move(done)] {
     auto answer = std::make_shared<AssetAnswer>(proof ? answer_proof(*proofs_, url)
+                                                : fit ? answer_fitted_asset(renditions_, served_path(path), *fit)
                                                       : answer_asset(served_path(path), thumbnail));
     if (answer->body) answer->body->moveToThread(thread());
     QMetaObject::invokeMethod(this, [answer, done] { done(std::move(*answer)); }, Qt::QueuedConnection);

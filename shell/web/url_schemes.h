@@ -11,6 +11,9 @@
 //                        opened and read on a worker thread, so a slow disk
 //                        or a file that never answers (a FIFO, a device)
 //                        never holds up the window;
+//   asset://localhost/<path>?fit=<width>x<height>
+//                        the file's picture scaled to fit (see
+//                        fit_rendition.h);
 //   asset://localhost/proof/<asset id>?max=<px>&quality=<1..100>
 //                        a compressed JPEG of a catalogued photo (see
 //                        proof_rendition.h); a failure answers as plain
@@ -26,6 +29,8 @@
 
 #include <functional>
 #include <memory>
+
+#include "web/fit_rendition.h"
 
 class QWebEngineProfile;
 
@@ -112,6 +117,7 @@ class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
 
   ProofRenderer* proofs_;
   const AssetAccess* access_;
+  RenditionCache renditions_;
   QThreadPool workers_;  // finishes its tasks before the handler goes away
 };
 

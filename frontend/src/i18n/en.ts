@@ -257,6 +257,7 @@ export const en = {
   "detail.close": "Close (Esc)",
   "detail.lockZoom": "Lock Zoom",
   "detail.unlockZoom": "Unlock Zoom",
+  "detail.smallPreview": "Embedded preview {{width}}×{{height}}: smaller than the sensor's {{sensorWidth}}×{{sensorHeight}}",
 
   // toast
   "toast.cacheCleared": "Cleared {{count}} cache files",

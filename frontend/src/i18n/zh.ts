@@ -260,6 +260,7 @@ export const zh: Record<keyof typeof en, string> = {
   "detail.close": "关闭（Esc）",
   "detail.lockZoom": "锁定缩放",
   "detail.unlockZoom": "解除缩放锁定",
+  "detail.smallPreview": "内嵌预览 {{width}}×{{height}}：小于传感器的 {{sensorWidth}}×{{sensorHeight}}",
 
   // toast
   "toast.cacheCleared": "已清除 {{count}} 个缓存文件",

@@ -9,7 +9,7 @@ import { useTranslation } from 'react-i18next';
 import { Tip } from '../../components/Tip';
 import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
-import { previewSource } from './logic/imageSource';
+import { previewSource, sensorLargerThan, type PixelSize } from './logic/imageSource';
 import { FIT, toggleZoom, wheelZoom, zoomPercent } from './logic/zoom';
 import { RatingBadge } from './RatingBadge';
 
@@ -75,6 +75,10 @@ function DetailLayer() {
 
   const source = previewSource(asset);
   const label = zoomPercent(zoom);
+  // The loaded preview's pixel size, to say at 100% and above when the
+  // camera embedded fewer pixels than its sensor has.
+  const [loaded, setLoaded] = useState<(PixelSize & { source: string }) | null>(null);
+  const sensor = zoom !== FIT && zoom >= 1 && loaded?.source === source ? sensorLargerThan(asset, loaded) : null;
 
   const onWheel = (event: WheelEvent) => {
     setZoom((current) => wheelZoom(current, event.deltaY));
@@ -115,6 +119,10 @@ function DetailLayer() {
           src={source}
           alt={asset?.fileName ?? ''}
           draggable={false}
+          onLoad={(event) => {
+            const image = event.currentTarget;
+            setLoaded({ source: source ?? '', width: image.naturalWidth, height: image.naturalHeight });
+          }}
           className={`select-none ${zoom === FIT ? 'max-h-[95vh] max-w-[95vw] object-contain' : 'max-w-none'} ${
             dragging ? 'cursor-grabbing' : zoom === FIT ? 'cursor-zoom-in' : 'cursor-grab'
           }`}
@@ -161,6 +169,16 @@ function DetailLayer() {
         {asset?.fileName}
         {zoom !== FIT && ` · ${t('detail.panHint')}`}
       </div>
+      {sensor && loaded && (
+        <div data-testid="detail-small-preview" role="note" className="absolute bottom-4 right-4 rounded-md bg-black/70 px-2 py-1 text-xs text-white">
+          {t('detail.smallPreview', {
+            width: loaded.width,
+            height: loaded.height,
+            sensorWidth: sensor.width,
+            sensorHeight: sensor.height,
+          })}
+        </div>
+      )}
     </div>
   );
 }

@@ -6,30 +6,54 @@
 // size the viewer shows it, in the background. A step then only makes the new
 // photo's finished layer opaque, which the next frame shows without decoding
 // or painting. (A layer moved out of the window instead is not painted until
-// it comes back in, so the step's frame waited for its painting.)
+// it comes back in, so the step's frame waited for its painting.) Every
+// layer shows a rendition sized to the viewer, so each holds a screen-sized
+// bitmap, not a camera-sized one.
 import { useEffect, useState } from 'react';
 import type { PhotoAsset } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
-import { aheadSources } from './logic/preload';
+import { aheadSources, warmSources } from './logic/preload';
+import { fitFor, useViewerFit } from './logic/viewerFit';
+
+const currentAhead = () => aheadSources(useCullingStore.getState(), useViewerFit.getState().fit);
+
+// The renditions asked for lately, so a step asks only for the new one.
+const warmed: string[] = [];
+
+/**
+ * Asks the shell for the renditions of the photos after the ones painted
+ * ahead. An image that is never attached loads its bytes but is not decoded.
+ */
+function warmRenditions() {
+  for (const url of warmSources(useCullingStore.getState(), useViewerFit.getState().fit)) {
+    if (warmed.includes(url)) continue;
+    warmed.push(url);
+    if (warmed.length > 8) warmed.shift();
+    new Image().src = url;
+  }
+}
 
 const sameList = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((url, i) => url === b[i]);
 
 /**
  * The ahead sources, updated two frames after the photo on screen changes,
- * so the step's own frame carries nothing but the new photo.
+ * so the step's own frame carries nothing but the new photo, and at once
+ * when the viewer's rendition size changes.
  */
 export function useAheadSources(): string[] {
-  const [sources, setSources] = useState<string[]>(() => aheadSources(useCullingStore.getState()));
+  const [sources, setSources] = useState<string[]>(currentAhead);
   useEffect(() => {
     let frame = 0;
+    const update = () => {
+      const next = currentAhead();
+      setSources((shown) => (sameList(shown, next) ? shown : next));
+      warmRenditions();
+    };
     const schedule = () => {
       cancelAnimationFrame(frame);
       frame = requestAnimationFrame(() => {
-        frame = requestAnimationFrame(() => {
-          const next = aheadSources(useCullingStore.getState());
-          setSources((shown) => (sameList(shown, next) ? shown : next));
-        });
+        frame = requestAnimationFrame(update);
       });
     };
     schedule();
@@ -41,12 +65,53 @@ export function useAheadSources(): string[] {
       )
         schedule();
     });
+    const stopFit = useViewerFit.subscribe(update);
     return () => {
       stop();
+      stopFit();
       cancelAnimationFrame(frame);
     };
   }, []);
   return sources;
+}
+
+/**
+ * A ref callback that keeps the viewer's rendition size (useViewerFit) to the
+ * element's size in device pixels, through resizes and changes of the
+ * device-pixel ratio (a window moved to another screen, a zoom).
+ */
+export function useMeasuredFit(): (element: HTMLElement | null) => void {
+  const setFit = useViewerFit((state) => state.setFit);
+  const [element, setElement] = useState<HTMLElement | null>(null);
+  useEffect(() => {
+    if (!element) return;
+    let ratio: MediaQueryList | undefined;
+    const measure = () => {
+      const box = element.getBoundingClientRect();
+      const fit = fitFor(box.width, box.height, window.devicePixelRatio);
+      if (fit) setFit(fit);
+    };
+    // A media query of the current ratio fires once when it changes; then
+    // the next ratio is watched.
+    const watchRatio = () => {
+      ratio?.removeEventListener('change', onRatio);
+      ratio = window.matchMedia?.(`(resolution: ${window.devicePixelRatio}dppx)`);
+      ratio?.addEventListener('change', onRatio);
+    };
+    const onRatio = () => {
+      measure();
+      watchRatio();
+    };
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    measure();
+    watchRatio();
+    return () => {
+      observer.disconnect();
+      ratio?.removeEventListener('change', onRatio);
+    };
+  }, [element, setFit]);
+  return setElement;
 }
 
 export interface PhotoLayersProps {

@@ -5,8 +5,9 @@ import { useTranslation } from 'react-i18next';
 import { useCullingStore } from '../../stores/culling';
 import { FirstRunImport } from '../library/FirstRunImport';
 import type { PhotoAsset } from '../../records/library';
-import { previewSource } from './logic/imageSource';
-import { PhotoLayers, useAheadSources } from './PhotoLayers';
+import { viewerSource } from './logic/imageSource';
+import { useViewerFit } from './logic/viewerFit';
+import { PhotoLayers, useAheadSources, useMeasuredFit } from './PhotoLayers';
 import { RatingBadge } from './RatingBadge';
 
 function Placeholder({ icon, children }: { icon: ReactNode; children: ReactNode }) {
@@ -23,7 +24,9 @@ export function Viewer() {
   const folderId = useCullingStore((state) => state.activeFolderId);
   const scanning = useCullingStore((state) => state.isScanning);
   const asset = useCullingStore((state) => state.currentAsset);
-  const source = previewSource(asset);
+  const fit = useViewerFit((state) => state.fit);
+  const source = viewerSource(asset, fit);
+  const measured = useMeasuredFit();
   const ahead = useAheadSources();
   // Pictures that failed to load. A failure lasts until the photo on screen
   // changes, except for pictures still kept ahead: their layers already
@@ -46,7 +49,7 @@ export function Viewer() {
   if (!asset) return <Placeholder icon={<ImageIcon size={40} />}>{t('workspace.noPhotos')}</Placeholder>;
   const shown = source && !failed.has(source) ? { asset, url: source } : null;
   return (
-    <div className="relative isolate h-full">
+    <div ref={measured} className="relative isolate h-full">
       <PhotoLayers shown={shown} ahead={ahead} onFailed={onFailed} />
       {!shown && <MissingPicture asset={asset} />}
       <RatingBadge tag={asset.ratingTag} className="absolute left-3 top-3 z-10" />

@@ -75,7 +75,11 @@ describe('the viewer', () => {
       culling().setAssetMap([...culling().assetMap.values()].map((asset) => ({ ...asset, previewCachePath: `/cache/${asset.id}.jpg` }))),
     );
     draw(<Viewer />);
-    const name = (image: Element) => decodeURIComponent(image.getAttribute('src')!).replace(/^.*\/cache\//, '');
+    // The file name, without the rendition size the viewer asks for.
+    const name = (image: Element) =>
+      decodeURIComponent(image.getAttribute('src')!)
+        .replace(/^.*\/cache\//, '')
+        .replace(/\?fit=\d+x\d+$/, '');
     const ahead = () => screen.getAllByTestId('viewer-ahead').map((layer) => name(layer.querySelector('img')!));
     const frames = (count: number) =>
       act(async () => {
@@ -300,6 +304,24 @@ describe('the info panel and the detail view', () => {
     expect(label()).toBe('100%');
     fireEvent.keyDown(document, { key: 'Escape', code: 'Escape' });
     expect(useUiStore.getState().detailViewOpen).toBe(false);
+  });
+
+  it.each([
+    ['a preview smaller than the sensor, at 100%', { width: 6000, height: 4000 }, '100%', true],
+    ['the same preview fitted to the screen', { width: 6000, height: 4000 }, 'fit', false],
+    ['a preview as large as the sensor', { width: 1620, height: 1080 }, '100%', false],
+    ['a photo whose sensor size is unknown', { width: null, height: null }, '100%', false],
+  ])('notes %s only when it is smaller, at 100%% and above', (_, sensor, zoom, noted) => {
+    showList(1, 0, { previewCachePath: '/cache/p0.jpg', ...sensor });
+    act(() => useUiStore.getState().openDetailView());
+    draw(<DetailView />);
+    if (zoom === '100%') fireEvent.click(screen.getByRole('button', { name: '100% (1:1)' }));
+    const image = screen.getByTestId('detail-image');
+    Object.defineProperty(image, 'naturalWidth', { value: 1620 });
+    Object.defineProperty(image, 'naturalHeight', { value: 1080 });
+    fireEvent.load(image);
+    const note = screen.queryByTestId('detail-small-preview');
+    expect(note?.textContent ?? null).toBe(noted ? "Embedded preview 1620×1080: smaller than the sensor's 6000×4000" : null);
   });
 
   it.each([

@@ -3,6 +3,7 @@
 // local-file scheme.
 import { assetUrl } from '../../../bridge';
 import type { PhotoAsset } from '../../../records/library';
+import type { Fit } from './viewerFit';
 
 /** The shell URL of a local file; null for an absent or unusable path. */
 export function localUrl(path: string | null | undefined): string | null {
@@ -17,6 +18,18 @@ export function localUrl(path: string | null | undefined): string | null {
 /** The large picture of `asset`: remote URL, preview, thumbnail, then a JPEG or other file itself. */
 export function previewSource(asset: PhotoAsset | null | undefined): string | null {
   return source(asset, 'preview');
+}
+
+/**
+ * The viewer's picture of `asset`: the large picture, for a local file asked
+ * for as a rendition that fits `fit` (the viewer's size in device pixels, see
+ * viewerFit), so the web engine never decodes more pixels than it shows.
+ * Without a fit, the large picture itself.
+ */
+export function viewerSource(asset: PhotoAsset | null | undefined, fit: Fit | null): string | null {
+  const url = previewSource(asset);
+  if (!url || !fit || asset?.remotePreviewUrl) return url;
+  return `${url}?fit=${fit.width}x${fit.height}`;
 }
 
 /** The small picture of `asset`: remote URL, thumbnail, preview, then a JPEG or other file itself. */
@@ -47,4 +60,23 @@ function source(asset: PhotoAsset | null | undefined, first: 'preview' | 'thumbn
     if (url) return url;
   }
   return asset.mediaType === 'raw' ? null : localUrl(asset.absolutePath);
+}
+
+/** A picture's size in pixels. */
+export interface PixelSize {
+  width: number;
+  height: number;
+}
+
+/**
+ * The sensor's size when the preview shown for `asset` (`preview`, its pixel
+ * size as loaded) is smaller than it, by its long side; null when it is not
+ * or either size is unknown. The sensor's size is the one the photo's EXIF
+ * record declares.
+ */
+export function sensorLargerThan(asset: PhotoAsset | null | undefined, preview: PixelSize | null): PixelSize | null {
+  const width = asset?.width ?? 0;
+  const height = asset?.height ?? 0;
+  if (!preview || width <= 0 || height <= 0 || preview.width <= 0 || preview.height <= 0) return null;
+  return Math.max(preview.width, preview.height) < Math.max(width, height) ? { width, height } : null;
 }

@@ -1,0 +1,44 @@
+// The size the viewer shows photos at, in device pixels. The viewer asks the
+// shell for renditions of that size (`?fit=WxH`) instead of the full preview,
+// so the web engine decodes and keeps a screen-sized bitmap per photo, not a
+// camera-sized one. The size is rounded up to a step, so a window resized by
+// a few pixels keeps the renditions it has.
+import { create } from 'zustand';
+
+export interface Fit {
+  width: number;
+  height: number;
+}
+
+/** Renditions are asked for in steps of this many device pixels. */
+export const FIT_STEP = 64;
+/** The largest side the shell makes a rendition for. */
+const LARGEST_FIT = 16384;
+
+/**
+ * The rendition size for a viewer of `width` × `height` CSS pixels at
+ * `pixelRatio`: each side in device pixels rounded up to FIT_STEP. Null for
+ * a viewer with no area (not laid out yet, hidden).
+ */
+export function fitFor(width: number, height: number, pixelRatio: number): Fit | null {
+  const ratio = Number.isFinite(pixelRatio) && pixelRatio > 0 ? pixelRatio : 1;
+  const side = (css: number) => Math.min(LARGEST_FIT, Math.ceil((css * ratio) / FIT_STEP) * FIT_STEP);
+  if (!(width > 0 && height > 0)) return null;
+  return { width: side(width), height: side(height) };
+}
+
+interface ViewerFitState {
+  fit: Fit | null;
+  setFit(fit: Fit | null): void;
+}
+
+const sameFit = (a: Fit | null, b: Fit | null) => a?.width === b?.width && a?.height === b?.height;
+
+/**
+ * The viewer's rendition size. Until the viewer measures itself it is the
+ * window's size, so the first photo is not asked for at full size.
+ */
+export const useViewerFit = create<ViewerFitState>((set) => ({
+  fit: typeof window === 'undefined' ? null : fitFor(window.innerWidth, window.innerHeight, window.devicePixelRatio),
+  setFit: (fit) => set((state) => (sameFit(state.fit, fit) ? state : { fit })),
+}));
