@@ -230,7 +230,8 @@ describe('the tasks of an import', () => {
   const home = tempFolder();
   const photos = join(home.path, 'big shoot');
   const picks = join(home.path, 'picks.txt');
-  const COUNT = 400;
+  // Enough files that the scan lasts several frames, so its running state is drawn.
+  const COUNT = 3000;
   let app;
 
   before(async () => {
