@@ -104,6 +104,8 @@ describe('a first run and a folder imported again', () => {
     await page.mouse.move(400, 400);
     // The top bar covers the dock's top button until it has hidden again.
     await page.waitForSelector('[data-testid="top-menu-bar"][data-visible="false"]');
+    // It slides away over 300 ms; a click before it has left lands on it.
+    await page.waitForFunction(() => document.querySelector('[data-testid="top-menu-bar"]').getBoundingClientRect().bottom < 1);
     await page.click(`${DOCK} button[aria-label="Expand Folders"]`);
     await page.waitForSelector(`${DOCK}[data-expanded="true"]`);
     // The dock shows where the folder is.
