@@ -30,17 +30,35 @@ function writePhotos(dir, count) {
 
 const text = (page, selector) => page.$eval(selector, (element) => element.textContent);
 
-/** Waits until the workspace shows `folder` at its first photo of `count`, drawn. */
+/**
+ * Waits until the workspace shows `folder` at its first photo of `count`,
+ * drawn; when it does not, the error says what the page shows instead.
+ */
 async function showsFolder(page, folder, count) {
-  await page.waitForFunction(
-    (folder, position) =>
-      document.querySelector('[data-testid="workspace-folder"]')?.textContent === folder &&
-      document.querySelector('[data-testid="workspace-position"]')?.textContent === position &&
-      document.querySelector('[data-testid="viewer-image"]')?.naturalWidth > 0,
-    { timeout: 30_000 },
-    folder,
-    `1 / ${count}`,
-  );
+  try {
+    await page.waitForFunction(
+      (folder, position) =>
+        document.querySelector('[data-testid="workspace-folder"]')?.textContent === folder &&
+        document.querySelector('[data-testid="workspace-position"]')?.textContent === position &&
+        document.querySelector('[data-testid="viewer-image"]')?.naturalWidth > 0,
+      { timeout: 30_000 },
+      folder,
+      `1 / ${count}`,
+    );
+  } catch (error) {
+    const shown = await page
+      .evaluate(() => {
+        const image = document.querySelector('[data-testid="viewer-image"]');
+        return {
+          folder: document.querySelector('[data-testid="workspace-folder"]')?.textContent,
+          position: document.querySelector('[data-testid="workspace-position"]')?.textContent,
+          image: image && { src: image.src, complete: image.complete, width: image.naturalWidth },
+          text: document.body.innerText.slice(0, 400),
+        };
+      })
+      .catch((reason) => String(reason));
+    throw new Error(`${error.message}; the page shows ${JSON.stringify(shown)}`);
+  }
 }
 
 describe('loupewise FOLDER', () => {
