@@ -1,4 +1,4 @@
-import { QueryClient } from '@tanstack/react-query';
+import { QueryClient, QueryObserver } from '@tanstack/react-query';
 import type { TFunction } from 'i18next';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createCullingStore, type CullingStore } from '../../../stores/culling';
@@ -39,7 +39,7 @@ beforeEach(() => {
 afterEach(() => stop());
 
 describe('scan events', () => {
-  it('follow a scan from start to end and open the folder when none is open', () => {
+  it('follow a scan from start to end and open the folder when none is open', async () => {
     const invalidate = vi.spyOn(client, 'invalidateQueries');
     backend.emit('scan://started', { folder_id: 'f1' });
     backend.emit('scan://progress', { folder_id: 'f1', processed: 3, current_file: 'c.jpg' });
@@ -50,7 +50,29 @@ describe('scan events', () => {
     expect(store.getState()).toMatchObject({ isScanning: false, scanProgress: null, activeFolderId: 'f1' });
     expect(task('f1')).toMatchObject({ status: 'completed', processed: 5, total: 5 });
     expect(toastSuccess).toHaveBeenCalledWith('toast.success.scanComplete', 'toast.success.scanCompleteDesc:5');
-    expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([['folders'], ['assets']]);
+    await vi.waitFor(() =>
+      expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([['folders'], ['assets']]),
+    );
+  });
+
+  it('load a folder’s list again when its first load was on its way while the scan stored the rows', async () => {
+    // The first load reads the catalogue before the scan has stored anything.
+    const loads: ((rows: string[]) => void)[] = [];
+    const observer = new QueryObserver<string[]>(client, {
+      queryKey: ['assets', 'list', 'f1', 'all'],
+      queryFn: () => new Promise<string[]>((resolve) => loads.push(resolve)),
+    });
+    const shown: (string[] | undefined)[] = [];
+    const unsubscribe = observer.subscribe((result) => shown.push(result.data));
+    await vi.waitFor(() => expect(loads).toHaveLength(1));
+    backend.emit('scan://completed', { folder_id: 'f1', total_count: 2 });
+    loads[0]!([]);
+    await vi.waitFor(() => expect(loads).toHaveLength(2));
+    loads[1]!(['a.jpg', 'b.jpg']);
+    await vi.waitFor(() => expect(observer.getCurrentResult().data).toEqual(['a.jpg', 'b.jpg']));
+    // The stale empty list is never shown.
+    expect(shown).not.toContainEqual([]);
+    unsubscribe();
   });
 
   it('draws only the latest progress of a frame, and a completion after progress still ends the scan', () => {

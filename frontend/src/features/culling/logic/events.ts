@@ -35,6 +35,17 @@ export function previewProgress(task: Task, { completed, pending, total }: Pipel
   };
 }
 
+/**
+ * Reloads every photo query after a scan. A list whose first load is still
+ * on its way was read before the scan's rows were stored; an invalidation
+ * alone would keep that load (a query without data joins its running fetch),
+ * so it is cancelled first and then loaded anew.
+ */
+export async function reloadAssets(client: QueryClient): Promise<void> {
+  await client.cancelQueries({ queryKey: ['assets', 'list'] });
+  await client.invalidateQueries({ queryKey: ['assets'] });
+}
+
 /** Subscribes to every event the culling workflow follows; returns the function that stops them all. */
 export function listenToCullingEvents({
   store,
@@ -90,7 +101,7 @@ export function listenToCullingEvents({
       culling().setRatingsFromSidecars(ratings_from_sidecars ?? 0);
       if (culling().activeFolderId === null) culling().setActiveFolderId(folder_id);
       void client.invalidateQueries({ queryKey: ['folders'] });
-      void client.invalidateQueries({ queryKey: ['assets'] });
+      void reloadAssets(client);
       tasks().updateTask(folder_id, { status: 'completed', processed: total_count, total: total_count });
       toastSuccess(t('toast.success.scanComplete'), t('toast.success.scanCompleteDesc', { count: total_count }));
     }),
