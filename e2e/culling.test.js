@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { appendFileSync, copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, sleep, start, stop, tempFolder } from './harness.js';
+import { invoke, sleep, start, startPicking, stop, tempFolder } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const COLOURS = ['red', 'green', 'blue', 'orange'];
@@ -94,17 +94,6 @@ async function ratings(app, folderId) {
 
 const xvfb = screenForTheseTests();
 
-// Writes the photo folder with `fill`, makes it the answer of the next folder
-// pick and starts the app on the data home; resolves once the layout shows.
-async function startPicking(home, photos, picks, fill) {
-  mkdirSync(photos);
-  fill(photos);
-  writeFileSync(picks, `${photos}\n`);
-  const app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
-  await app.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
-  return app;
-}
-
 describe('culling a folder', () => {
   const home = tempFolder();
   const photos = join(home.path, 'shoot');
@@ -113,7 +102,7 @@ describe('culling a folder', () => {
   let folderId;
 
   before(async () => {
-    app = await startPicking(home, photos, picks, writePhotos);
+    app = await startPicking({ display: xvfb.display, home, photos, picks, fill: writePhotos });
   });
   after(async () => {
     if (app) await stop(app);
@@ -235,7 +224,7 @@ describe('the tasks of an import', () => {
   let app;
 
   before(async () => {
-    app = await startPicking(home, photos, picks, (dir) => writeCopies(dir, COUNT));
+    app = await startPicking({ display: xvfb.display, home, photos, picks, fill: (dir) => writeCopies(dir, COUNT) });
   });
   after(async () => {
     if (app) await stop(app);

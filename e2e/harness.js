@@ -4,7 +4,7 @@
 // Everything started here is killed when the test process ends, whatever
 // happens.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -185,6 +185,20 @@ export async function start(options) {
     await stop(app);
     throw error;
   }
+}
+
+/**
+ * Writes the photo folder `photos` with `fill`, makes it the answer of the
+ * next scripted folder pick (the file `picks`) and starts the app on the
+ * data home `home`; resolves once the layout shows.
+ */
+export async function startPicking({ display, home, photos, picks, fill }) {
+  mkdirSync(photos);
+  fill(photos);
+  writeFileSync(picks, `${photos}\n`);
+  const app = await start({ display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
+  await app.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
+  return app;
 }
 
 /**

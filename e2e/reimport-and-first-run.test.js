@@ -5,10 +5,10 @@
 // and the dock's state.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { appendFileSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { appendFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, sleep, start, stop, tempFolder } from './harness.js';
+import { invoke, sleep, start, startPicking, stop, tempFolder } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const DOCK = '[data-testid="library-dock"]';
@@ -42,13 +42,12 @@ describe('a first run and a folder imported again', () => {
   let folderId;
 
   before(async () => {
-    mkdirSync(photos);
-    writeJpeg(join(photos, 'a.jpg'), 'red');
-    writeJpeg(join(photos, 'b.jpg'), 'green');
-    writeJpeg(join(photos, 'c.jpg'), 'blue');
-    writeFileSync(picks, `${photos}\n`);
-    app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
-    await app.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
+    const fill = (dir) => {
+      writeJpeg(join(dir, 'a.jpg'), 'red');
+      writeJpeg(join(dir, 'b.jpg'), 'green');
+      writeJpeg(join(dir, 'c.jpg'), 'blue');
+    };
+    app = await startPicking({ display: xvfb.display, home, photos, picks, fill });
   });
   after(async () => {
     if (app) await stop(app);

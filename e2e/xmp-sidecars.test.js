@@ -3,10 +3,10 @@
 // sidecar beside each RAW file; then, with the switch off, the palette's
 // command writes the folder's sidecars again.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { clickText, invoke, sleep, start, stop, tempFolder } from './harness.js';
+import { clickText, invoke, sleep, startPicking, stop, tempFolder } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const PREFERENCES = '[data-testid="preferences-dialog"]';
@@ -33,12 +33,9 @@ describe('XMP sidecars', () => {
   let app;
 
   before(async () => {
-    mkdirSync(photos);
     // The scan never opens RAW files: any bytes do.
-    for (const name of NAMES) writeFileSync(join(photos, `${name}.NEF`), 'raw bytes');
-    writeFileSync(picks, `${photos}\n`);
-    app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
-    await app.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
+    const fill = (dir) => NAMES.forEach((name) => writeFileSync(join(dir, `${name}.NEF`), 'raw bytes'));
+    app = await startPicking({ display: xvfb.display, home, photos, picks, fill });
   });
   after(async () => {
     if (app) await stop(app);
