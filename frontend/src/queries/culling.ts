@@ -9,6 +9,17 @@ import type { CullingFilter } from '../stores/culling';
 /** Most photos one list load reads. */
 export const LIST_LIMIT = 10_000;
 
+/**
+ * Photos a list read for the first time takes on their own before the whole
+ * list: a large folder's first photo shows while the rest is on its way.
+ */
+export const FIRST_WINDOW = 200;
+
+const firstWindows = new WeakSet<PhotoAsset[]>();
+
+/** Whether `list` is the first window of a list whose whole is still being read. */
+export const isFirstWindow = (list: PhotoAsset[]): boolean => firstWindows.has(list);
+
 export const FOLDERS_KEY = ['folders', 'list'] as const;
 export const assetsListKey = (folderId: string | null, filter: CullingFilter) =>
   ['assets', 'list', folderId, filter] as const;
@@ -24,12 +35,25 @@ export function foldersQuery(run: Invoke = invoke) {
   } satisfies QueryObserverOptions<LibraryFolder[]>;
 }
 
-/** The first photos of a folder under a rating filter; off without a folder and for client picks. */
+/**
+ * The first photos of a folder under a rating filter; off without a folder
+ * and for client picks. A list not yet in the cache shows its first window
+ * (marked, see isFirstWindow) while the whole list is read; a list read
+ * again replaces the one shown in one step, so the position is kept.
+ */
 export function assetsListQuery(folderId: string | null, filter: CullingFilter, run: Invoke = invoke) {
   return {
     queryKey: assetsListKey(folderId, filter),
-    queryFn: () =>
-      folderId === null ? Promise.resolve([]) : run('get_assets_window', { folderId, filter, offset: 0, limit: LIST_LIMIT }),
+    queryFn: async ({ client, queryKey, signal }) => {
+      if (folderId === null) return [];
+      const read = (limit: number) => run('get_assets_window', { folderId, filter, offset: 0, limit });
+      if (client.getQueryData(queryKey) !== undefined) return read(LIST_LIMIT);
+      const head = await read(FIRST_WINDOW);
+      if (head.length < FIRST_WINDOW || signal.aborted) return head;
+      firstWindows.add(head);
+      client.setQueryData(queryKey, head);
+      return read(LIST_LIMIT);
+    },
     enabled: folderId !== null && filter !== 'client-selected',
     staleTime: 120_000,
   } satisfies QueryObserverOptions<PhotoAsset[]>;

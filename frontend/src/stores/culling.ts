@@ -39,6 +39,8 @@ export interface CullingFields {
   activeFolderId: string | null;
   activeFilter: CullingFilter;
   assetIds: string[];
+  /** Whether `assetIds` holds only the first window of the list while the whole is read. */
+  listPartial: boolean;
   assetMap: Map<string, PhotoAsset>;
   currentAssetIndex: number;
   currentAsset: PhotoAsset | null;
@@ -65,7 +67,8 @@ export interface CullingOperations {
    * keeps the photo on screen (see keptIndex). The active filter again changes nothing.
    */
   setActiveFilter(filter: CullingFilter): void;
-  setAssetIds(ids: string[]): void;
+  /** Replaces the list's ids; `partial` when they are only its first window. */
+  setAssetIds(ids: string[], partial?: boolean): void;
   /** Replaces the loaded assets, merging in (and consuming) preview results that arrived earlier. */
   setAssetMap(assets: PhotoAsset[]): void;
   setCurrentAssetIndex(index: number): void;
@@ -119,6 +122,7 @@ export function cullingStart(): CullingFields {
     activeFolderId: null,
     activeFilter: 'all',
     assetIds: [],
+    listPartial: false,
     assetMap: new Map(),
     currentAssetIndex: -1,
     currentAsset: null,
@@ -199,12 +203,12 @@ export function createCullingStore(): CullingStore {
     setActiveFolderId: (activeFolderId) => {
       // The folder already open stays as it is: its list would not be read again.
       if (activeFolderId === get().activeFolderId) return;
-      set({ activeFolderId, currentAssetIndex: 0, assetIds: [], currentAsset: null });
+      set({ activeFolderId, currentAssetIndex: 0, assetIds: [], listPartial: false, currentAsset: null });
     },
     setActiveFilter: (activeFilter) => {
       if (activeFilter !== get().activeFilter) set({ activeFilter });
     },
-    setAssetIds: (assetIds) => set({ assetIds }),
+    setAssetIds: (assetIds, partial = false) => set({ assetIds, listPartial: partial }),
     setAssetMap: (assets) => {
       const assetMap = new Map<string, PhotoAsset>();
       for (const asset of assets) {

@@ -25,9 +25,12 @@ export function WorkspaceBar() {
   const folderId = useCullingStore((state) => state.activeFolderId);
   const filter = useCullingStore((state) => state.activeFilter);
   const index = useCullingStore((state) => state.currentAssetIndex);
-  const count = useCullingStore((state) => state.assetIds.length);
+  const listed = useCullingStore((state) => state.assetIds.length);
+  const partial = useCullingStore((state) => state.listPartial);
   const setActiveFilter = useCullingStore((state) => state.setActiveFilter);
   const counts = useRatingCounts();
+  // While only the list's first window is in, the filter's count tells how many the whole list holds.
+  const count = partial && filter !== 'client-selected' ? Math.max(listed, counts[filter]) : listed;
   const [exporting, setExporting] = useState(false);
   const name = folders.find((folder) => folder.id === folderId)?.displayName ?? '—';
 

@@ -219,6 +219,16 @@ describe('the workspace bar', () => {
     expect((screen.getByTestId('export-keeps') as HTMLButtonElement).disabled).toBe(true);
   });
 
+  it('while only the first window of the list is in, the position counts the whole list', () => {
+    showList(3);
+    client.setQueryData(countsKey('f1'), { all: 450, keep: 0, maybe: 0, reject: 0, none: 450 });
+    act(() => culling().setAssetIds(culling().assetIds, true));
+    draw(<WorkspaceBar />);
+    expect(screen.getByTestId('workspace-position').textContent).toBe('1 / 450');
+    act(() => culling().setAssetIds(culling().assetIds));
+    expect(screen.getByTestId('workspace-position').textContent).toBe('1 / 3');
+  });
+
   it('clicking the active filter changes nothing', () => {
     showList(3, 2);
     draw(<WorkspaceBar />);

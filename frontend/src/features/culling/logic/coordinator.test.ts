@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createCullingStore, type CullingStore } from '../../../stores/culling';
 import { fakeBackend, type FakeBackend } from '../../../testing/fakeBackend';
 import { folder, photo } from '../../../testing/records';
+import { FIRST_WINDOW } from '../../../queries/culling';
 import { startCullingCoordinator } from './coordinator';
 
 let store: CullingStore;
@@ -22,8 +23,10 @@ beforeEach(() => {
   client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   lists = { 'f1:all': ['a', 'b', 'c'], 'f1:keep': ['a', 'c'], 'f2:all': ['x'] };
   backend.on('list_folders', () => [folder('f1'), folder('f2')]);
-  backend.on('get_assets_window', ({ folderId, filter }) =>
-    (lists[`${String(folderId)}:${String(filter)}`] ?? []).map((id) => photo(id, { folderId: String(folderId) })),
+  backend.on('get_assets_window', ({ folderId, filter, offset, limit }) =>
+    (lists[`${String(folderId)}:${String(filter)}`] ?? [])
+      .slice(Number(offset), Number(offset) + Number(limit))
+      .map((id) => photo(id, { folderId: String(folderId) })),
   );
   backend.on('prioritize_preview', () => null);
   backend.on('flush_preview_results', () => null);
@@ -44,7 +47,7 @@ describe('loading a folder', () => {
     await settle();
     expect(state().assetIds).toEqual(['a', 'b', 'c']);
     expect(state().currentAsset?.id).toBe('a');
-    expect(backend.callsOf('get_assets_window')).toContainEqual({ folderId: 'f1', filter: 'all', offset: 0, limit: 10000 });
+    expect(backend.callsOf('get_assets_window')).toEqual([{ folderId: 'f1', filter: 'all', offset: 0, limit: FIRST_WINDOW }]);
     expect(backend.callsOf('prioritize_preview')).toEqual([{ assetId: 'a', priority: 1 }]);
   });
 
@@ -146,6 +149,69 @@ describe('changing the filter', () => {
     expect(state().currentAsset?.id).toBe('d');
     await settle();
     expect(state().currentAsset?.id).toBe('c');
+  });
+});
+
+describe('a list longer than its first window', () => {
+  const ids = (count: number, step = 1) => Array.from({ length: count }, (_, i) => `p${String(i * step).padStart(4, '0')}`);
+  let release: () => void;
+
+  beforeEach(() => {
+    lists['f1:all'] = ids(450);
+    lists['f1:keep'] = ids(225, 2);
+    // The whole list is held back until the test releases it; the first window answers at once.
+    const answer = (args: Record<string, unknown>) =>
+      (lists[`${String(args.folderId)}:${String(args.filter)}`] ?? [])
+        .slice(0, Number(args.limit))
+        .map((id) => photo(id));
+    backend.on('get_assets_window', (args) => {
+      if (Number(args.limit) <= FIRST_WINDOW) return answer(args);
+      return new Promise((done) => (release = () => done(answer(args))));
+    });
+  });
+
+  it('shows the first window at once, then the whole list at the same position', async () => {
+    state().setActiveFolderId('f1');
+    await settle();
+    expect(state().assetIds).toHaveLength(FIRST_WINDOW);
+    expect(state().listPartial).toBe(true);
+    expect(state().currentAsset?.id).toBe('p0000');
+    state().goToIndex(5);
+    release();
+    await settle();
+    expect(state().assetIds).toHaveLength(450);
+    expect(state().listPartial).toBe(false);
+    expect(state().currentAsset?.id).toBe('p0005');
+  });
+
+  it('a filter change keeps a photo that lies past the new first window', async () => {
+    state().setActiveFolderId('f1');
+    await settle();
+    release();
+    await settle();
+    state().goToIndex(420);
+    state().setActiveFilter('keep');
+    await settle();
+    expect(state().currentAsset?.id).toBe('p0420');
+    release();
+    await settle();
+    expect(state().currentAsset?.id).toBe('p0420');
+    expect(state().currentAssetIndex).toBe(210);
+  });
+
+  it('a list already shown is read again whole, in one step', async () => {
+    state().setActiveFolderId('f1');
+    await settle();
+    release();
+    await settle();
+    state().goToIndex(300);
+    void client.invalidateQueries({ queryKey: ['assets'] });
+    await settle();
+    expect(state().assetIds).toHaveLength(450);
+    release();
+    await settle();
+    expect(backend.callsOf('get_assets_window').map((call) => call.limit)).toEqual([FIRST_WINDOW, 10000, 10000]);
+    expect(state().currentAsset?.id).toBe('p0300');
   });
 });
 

@@ -3,7 +3,7 @@
 // the back end's preview work at it and polls for finished previews.
 import { QueryObserver, type QueryClient } from '@tanstack/react-query';
 import type { LibraryFolder, PhotoAsset } from '../../../records/library';
-import { assetsListQuery, foldersQuery } from '../../../queries/culling';
+import { assetsListQuery, foldersQuery, isFirstWindow } from '../../../queries/culling';
 import type { CullingState, CullingStore } from '../../../stores/culling';
 import { assetAt, clampIndex, keptIndex, shownDifferently } from './currentAsset';
 import type { Invoke } from '../../../bridge';
@@ -44,11 +44,16 @@ export function startCullingCoordinator({ store, client, invoke }: CoordinatorDe
     if (state.activeFilter === 'client-selected') return;
     const kept =
       applied?.folderId === state.activeFolderId && applied.filter !== state.activeFilter ? state.currentAsset : null;
+    // A first window that ends before the photo to keep waits for the whole list.
+    if (kept && isFirstWindow(list) && (list.at(-1)?.fileName ?? '') < kept.fileName) return;
     applied = { folderId: state.activeFolderId, filter: state.activeFilter };
     loading = true;
     try {
       state.setAssetMap(list);
-      state.setAssetIds(list.map((asset) => asset.id));
+      state.setAssetIds(
+        list.map((asset) => asset.id),
+        isFirstWindow(list),
+      );
       const after = culling();
       const index = kept ? keptIndex(list, kept) : clampIndex(after.currentAssetIndex, list.length);
       if (index !== after.currentAssetIndex) after.setCurrentAssetIndex(index);
