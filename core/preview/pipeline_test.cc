@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "app/logging.h"
@@ -247,6 +248,27 @@ TEST(PreviewPipeline, ClearingWithoutFoldersOrAppDir) {
   EXPECT_FALSE(cleared.ok);
   EXPECT_EQ(cleared.value, "App data dir error: no home");
   EXPECT_EQ(f.invoke("get_preview_cache_size").value, "App data dir error: no home");
+}
+
+// A cache of many files is deleted without the catalogue lock: ratings and
+// queries go on meanwhile; only the reset of the preview paths waits.
+TEST(PreviewPipeline, ClearingDeletesTheFilesWhileTheCatalogueIsLocked) {
+  CoreFixture f;
+  for (const char* name : {"thumbnails/x.bin", "previews/x.bin"}) write_file(f.cache() / name, {1, 2});
+  std::future<Outcome> cleared;
+  {
+    auto guard = f.core_->db->lock();
+    cleared = std::async(std::launch::async, [&] { return f.invoke("clear_preview_cache"); });
+    // Only a guard against waiting forever.
+    for (int i = 0; i < 2000 && std::filesystem::exists(f.cache() / "previews" / "x.bin"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(std::filesystem::exists(f.cache() / "thumbnails" / "x.bin"));
+    EXPECT_FALSE(std::filesystem::exists(f.cache() / "previews" / "x.bin"));
+    EXPECT_EQ(cleared.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  }
+  auto answer = cleared.get();
+  ASSERT_TRUE(answer.ok) << answer.value;
+  EXPECT_EQ(answer.value, 2);
 }
 
 // The flush on its own: buffers and a scheduler without workers.

@@ -31,7 +31,7 @@ using SideIndex = std::unordered_map<std::string, PairFile>;
 
 // Lists `dir`'s own entries and keeps the regular files whose lowercased
 // extension is in `extensions`; a later entry replaces an earlier one with
-// the same key.
+// the same key. Names that are not valid UTF-8 are logged and left out.
 template <std::size_t N>
 std::expected<SideIndex, std::string> collect_side(const std::string& dir,
                                                    const std::array<std::string_view, N>& extensions) {
@@ -48,11 +48,18 @@ std::expected<SideIndex, std::string> collect_side(const std::string& dir,
     fs::file_status status = entry.symlink_status(ec);
     if (ec) return walk_error(entry.path(), ec);
     if (status.type() != fs::file_type::regular) continue;
-    std::string name = path_to_text(entry.path().filename());
+    // The answer travels as JSON text and comes back as the paths to copy:
+    // a lossy text of a name could name another file, so such names are
+    // left out.
+    if (!is_valid_utf8(entry.path().filename().native())) {
+      log::warn(kTarget, "Skipped a file whose name is not valid UTF-8: " + escaped_utf8(entry.path().native()));
+      continue;
+    }
+    std::string name = entry.path().filename().native();
     auto extension = split_file_name(name).extension;
     if (!extension || std::ranges::find(extensions, unicode_lower(*extension)) == extensions.end()) continue;
     std::string key = pair_stem_key(name);
-    index.insert_or_assign(std::move(key), PairFile{path_to_text(entry.path()), std::move(name)});
+    index.insert_or_assign(std::move(key), PairFile{entry.path().native(), std::move(name)});
   }
   if (ec) return walk_error(dir, ec);
   return index;

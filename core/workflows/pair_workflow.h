@@ -45,7 +45,8 @@ Json to_json(const PairScanResult& result);
 // Lists the two directories (their own entries only, links not followed) and
 // makes one item per reference key: JPEG keys for "jpeg_to_raw", RAW keys for
 // "raw_to_jpeg". Within a side, a later-listed file replaces an earlier one
-// with the same key. Checks, in this order: "RAW directory not found",
+// with the same key. A file whose name is not valid UTF-8 is
+// logged at warning level and left out: no text in the answer could name it. Checks, in this order: "RAW directory not found",
 // "JPEG directory not found", "Directories must be different", "Invalid
 // direction"; a listing error fails with "Walk error: {e}".
 std::expected<PairScanResult, std::string> scan_pair_matches(const std::string& raw_dir, const std::string& jpeg_dir,

@@ -95,6 +95,27 @@ TEST_F(PairWorkflowTest, KeysSuffixesAndWhatIsCollected) {
   EXPECT_EQ(result.value["totalReference"], 6);
 }
 
+TEST_F(PairWorkflowTest, NamesThatAreNotValidUtf8AreLeftOutAndLogged) {
+  // Their lossy texts would both read "caf\uFFFD.jpg" and pair with the RAW
+  // file that really has that name.
+  write_file(jpeg_ / "caf\xE9.jpg", "j1");
+  write_file(jpeg_ / "caf\xE8.jpg", "j2");
+  write_file(jpeg_ / "ok.jpg", "j3");
+  write_file(raw_ / "caf\xEF\xBF\xBD.cr3", "r1");
+  write_file(raw_ / "ok.cr3", "r2");
+
+  auto to_raw = scan("jpeg_to_raw");
+  ASSERT_TRUE(to_raw.ok) << to_raw.value.dump();
+  EXPECT_EQ(statuses(to_raw.value), (Statuses{{"ok", "matched"}}));
+  for (const char* name : {"caf\\xE9.jpg", "caf\\xE8.jpg"})
+    EXPECT_TRUE(logged("[loupewise_lib::commands::pair_workflow][WARN] Skipped a file whose name is not valid UTF-8: " +
+                       (jpeg_ / name).string()))
+        << name;
+
+  auto to_jpeg = scan("raw_to_jpeg");
+  EXPECT_EQ(statuses(to_jpeg.value), (Statuses{{"caf\xEF\xBF\xBD", "missing"}, {"ok", "matched"}}));
+}
+
 TEST_F(PairWorkflowTest, LaterListedFileStandsForItsKey) {
   write_file(jpeg_ / "IMG_1.jpg", "plain");
   write_file(jpeg_ / "IMG_1_edited.jpg", "edited");

@@ -120,6 +120,17 @@ TEST_F(SelectionSourcesTest, RowsFollowTheRequestWithStemKeys) {
   EXPECT_EQ(rows[4]["matchedFileName"], "\xC3\xA9t\xC3\xA9_01.cr3");
 }
 
+// The match reads beside the writer and looks at the files after: a long
+// write (a scan storing its rows) does not hold it up.
+TEST_F(SelectionSourcesTest, MatchIsAnsweredWhileTheCatalogueIsLocked) {
+  add_folder("work");
+  const std::string nef = add_asset("work", "IMG_0042.NEF", 12);
+  auto out = invoke_with_catalogue_locked("match_selection_sources",
+                                          Json{{"folderId", "work"}, {"fileNames", {"IMG_0042.jpg"}}});
+  ASSERT_TRUE(out.ok) << out.value.dump();
+  EXPECT_EQ(out.value.at(0)["matchedPath"], nef);
+}
+
 TEST_F(SelectionSourcesTest, BrokenAssetTableIsAQueryError) {
   {
     auto guard = core_.db->lock();

@@ -28,6 +28,8 @@ Json to_json(const FileStatus& status) {
 
 std::expected<std::optional<FileStatus>, std::string> file_status(const std::string& path) {
   if (!absolute(path)) return std::unexpected("Not an absolute path: " + path);
+  // The system would stop reading the path at the NUL and look at another one.
+  if (path.find('\0') != std::string::npos) return std::unexpected("A path must not contain a NUL character");
   struct stat info = {};
   if (::stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;

@@ -23,7 +23,7 @@ Json to_json(const FileStatus& status);
 
 // The status of `path`; none when nothing is there (also a dangling link or a
 // path through a file). Other failures (no permission, a relative path) give
-// an error naming the path.
+// an error naming the path; a path holding a NUL character is refused.
 std::expected<std::optional<FileStatus>, std::string> file_status(const std::string& path);
 
 }  // namespace loupewise::shell

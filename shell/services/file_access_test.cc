@@ -55,6 +55,10 @@ TEST_F(FileAccess, NothingThereIsNoStatusWhileABadPathIsAnError) {
   auto relative = file_status("photo.jpg");
   ASSERT_FALSE(relative);
   EXPECT_THAT(relative.error(), HasSubstr("Not an absolute path"));
+  // Cut at the NUL, the path would name the folder that holds the photo.
+  auto cut = file_status(dir_.path().string() + std::string("\0/photo.jpg", 11));
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), "A path must not contain a NUL character");
 }
 
 }  // namespace
