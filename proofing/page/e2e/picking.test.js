@@ -202,6 +202,26 @@ describe('on a desktop browser', () => {
     assert.deepEqual(await pickedIds(project), [project.photos[1].id]);
   });
 
+  test('a pick not saved when the tab is closed is sent on the next visit', async () => {
+    const project = await service.makeProject('Closed tab', 2, PHOTOS.slice(0, 2));
+    const page = await openPage(browser);
+    await unlocked(page, project);
+    await page.setOfflineMode(true);
+    await page.click(pickButton(1));
+    await waitForText(page, '.save-state', 'Not saved yet');
+    const context = page.browserContext();
+    await page.close();
+    assert.deepEqual(await pickedIds(project), []);
+
+    const later = await context.newPage();
+    await later.goto(link(project));
+    await later.waitForSelector('.grid');
+    await waitSaved(later);
+    assert.equal(await textOf(later, '.bar-count'), '1 of 2 picked');
+    assert.deepEqual(await pickedIds(project), [project.photos[0].id]);
+    assert.equal(await later.evaluate(() => localStorage.length), 0);
+  });
+
   test('a regenerated code locks the page; the pick made meanwhile is kept after the new code', async () => {
     const project = await service.makeProject('Renewed', 2, PHOTOS.slice(0, 2));
     const page = await openPage(browser);
