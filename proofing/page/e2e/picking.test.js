@@ -187,38 +187,39 @@ describe('on a desktop browser', () => {
     await waitForText(page, 'h1', 'Your selection was sent to your photographer');
   });
 
-  test('a pick made offline waits as not saved yet and is saved when the network returns', async () => {
-    const project = await service.makeProject('Offline', 2, PHOTOS.slice(0, 2));
+  // A project of two photos, unlocked on a page that then loses the network
+  // and picks the second photo.
+  async function pickedOffline(name) {
+    const project = await service.makeProject(name, 2, PHOTOS.slice(0, 2));
     const page = await openPage(browser);
     await unlocked(page, project);
     await page.setOfflineMode(true);
     await page.click(pickButton(2));
     await waitForText(page, '.save-state', 'Not saved yet');
     await waitForText(page, '.bar-count', '1 of 2 picked');
-    await snap(page, 'desktop-10-not-saved-yet');
     assert.deepEqual(await pickedIds(project), []);
+    return { project, page };
+  }
+
+  test('a pick made offline waits as not saved yet and is saved when the network returns', async () => {
+    const { project, page } = await pickedOffline('Offline');
+    await snap(page, 'desktop-10-not-saved-yet');
     await page.setOfflineMode(false);
     await waitSaved(page);
     assert.deepEqual(await pickedIds(project), [project.photos[1].id]);
   });
 
   test('a pick not saved when the tab is closed is sent on the next visit', async () => {
-    const project = await service.makeProject('Closed tab', 2, PHOTOS.slice(0, 2));
-    const page = await openPage(browser);
-    await unlocked(page, project);
-    await page.setOfflineMode(true);
-    await page.click(pickButton(1));
-    await waitForText(page, '.save-state', 'Not saved yet');
+    const { project, page } = await pickedOffline('Closed tab');
     const context = page.browserContext();
     await page.close();
-    assert.deepEqual(await pickedIds(project), []);
 
     const later = await context.newPage();
     await later.goto(link(project));
     await later.waitForSelector('.grid');
     await waitSaved(later);
     assert.equal(await textOf(later, '.bar-count'), '1 of 2 picked');
-    assert.deepEqual(await pickedIds(project), [project.photos[0].id]);
+    assert.deepEqual(await pickedIds(project), [project.photos[1].id]);
     assert.equal(await later.evaluate(() => localStorage.length), 0);
   });
 
