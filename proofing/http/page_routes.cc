@@ -36,9 +36,13 @@ void add_page_routes(httplib::Server& server, const RouteContext& context) {
   }
 
   // The same page for every slug; it asks the client API what to show. An
-  // unknown slug answers 404, and the page then says the gallery does not exist.
-  server.Get(R"(/(en|zh)/select/([^/]+))", [&service, index](const httplib::Request& req, httplib::Response& res) {
-    auto project = linked_project(service, req.matches[2]);
+  // unknown slug, and any other address under a language's select/ (a link cut
+  // short or run into more text), answers 404 and the page says the gallery
+  // does not exist. A link may end in a slash.
+  server.Get(R"(/(en|zh)/select(?:/(.*))?)", [&service, index](const httplib::Request& req, httplib::Response& res) {
+    std::string slug = req.matches[2];
+    if (slug.ends_with('/')) slug.pop_back();
+    auto project = linked_project(service, slug);
     if (!project && project.error().fault != Fault::not_found) return answer_failure(res, project.error());
     res.set_header("Content-Security-Policy", std::string(kPagePolicy));
     res.set_header("Cache-Control", "no-cache");

@@ -62,6 +62,10 @@ TEST_F(HttpTest, ClientPagesAreServedInEnglishAndChinese) {
       {"/zh/select/" + slug, 200, "zh-Hans"},
       {"/en/select/AAAAAAAAAAAAAAAA", 404, "en"},  // the page says the gallery does not exist
       {"/zh/select/%3Cscript%3E", 404, "zh-Hans"},
+      {"/en/select/" + slug + "/", 200, "en"},  // a link may end in a slash
+      {"/zh/select/" + slug + "/more", 404, "zh-Hans"},
+      {"/en/select/", 404, "en"},
+      {"/en/select", 404, "en"},
   };
   std::string script;
   for (const auto& c : cases) {

@@ -187,19 +187,40 @@ describe('on a desktop browser', () => {
     await waitForText(page, 'h1', 'Your selection was sent to your photographer');
   });
 
-  test('a pick made offline waits as not saved yet and is saved when the network returns', async () => {
-    const project = await service.makeProject('Offline', 2, PHOTOS.slice(0, 2));
+  // A project of two photos, unlocked on a page that then loses the network
+  // and picks the second photo.
+  async function pickedOffline(name) {
+    const project = await service.makeProject(name, 2, PHOTOS.slice(0, 2));
     const page = await openPage(browser);
     await unlocked(page, project);
     await page.setOfflineMode(true);
     await page.click(pickButton(2));
     await waitForText(page, '.save-state', 'Not saved yet');
     await waitForText(page, '.bar-count', '1 of 2 picked');
-    await snap(page, 'desktop-10-not-saved-yet');
     assert.deepEqual(await pickedIds(project), []);
+    return { project, page };
+  }
+
+  test('a pick made offline waits as not saved yet and is saved when the network returns', async () => {
+    const { project, page } = await pickedOffline('Offline');
+    await snap(page, 'desktop-10-not-saved-yet');
     await page.setOfflineMode(false);
     await waitSaved(page);
     assert.deepEqual(await pickedIds(project), [project.photos[1].id]);
+  });
+
+  test('a pick not saved when the tab is closed is sent on the next visit', async () => {
+    const { project, page } = await pickedOffline('Closed tab');
+    const context = page.browserContext();
+    await page.close();
+
+    const later = await context.newPage();
+    await later.goto(link(project));
+    await later.waitForSelector('.grid');
+    await waitSaved(later);
+    assert.equal(await textOf(later, '.bar-count'), '1 of 2 picked');
+    assert.deepEqual(await pickedIds(project), [project.photos[1].id]);
+    assert.equal(await later.evaluate(() => localStorage.length), 0);
   });
 
   test('a regenerated code locks the page; the pick made meanwhile is kept after the new code', async () => {
@@ -262,6 +283,106 @@ describe('on a desktop browser', () => {
     await page.goto(link(project));
     await page.waitForSelector('#access-code');
     assert.equal(await textOf(page, 'h1'), 'Cookie');
+  });
+});
+
+describe('with the keyboard alone', () => {
+  // Where focus is and whether it can be seen: a ring drawn around it and no
+  // part of it under the bar that stays at the bottom.
+  const focusState = (page) =>
+    page.evaluate(() => {
+      const element = document.activeElement;
+      const style = getComputedStyle(element);
+      const box = element.getBoundingClientRect();
+      const bar = document.querySelector('.bar')?.getBoundingClientRect();
+      return {
+        photo: element.closest('li')?.dataset.photoId ?? null,
+        role: element.classList.contains('pick') ? 'pick' : element.classList.contains('open') ? 'open' : element.className,
+        ring: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2,
+        seen: box.top >= 0 && box.bottom <= (bar ? bar.top : innerHeight),
+      };
+    });
+  const tabUntil = async (page, wanted, limit = 60) => {
+    for (let i = 0; i < limit; i++) {
+      await page.keyboard.press('Tab');
+      if (await page.evaluate((s) => document.activeElement.matches(s), wanted)) return;
+    }
+    throw new Error(`Tab never reached ${wanted}`);
+  };
+
+  test('a client unlocks, moves through every photo, picks and sends without a pointer', async () => {
+    const many = Array.from({ length: 18 }, (_, i) => ({
+      name: `K_${String(i + 1).padStart(2, '0')}.jpg`,
+      width: 400,
+      height: 300,
+      from: '#1e293b',
+      to: ['#f59e0b', '#10b981', '#6366f1'][i % 3],
+    }));
+    const project = await service.makeProject('Keyboard', 2, many);
+    const page = await openPage(browser);
+    await page.goto(link(project));
+    await page.waitForSelector('#access-code');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'access-code');
+    await page.keyboard.type(project.code);
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('.grid');
+
+    // Every photo and its pick button in turn, each with a visible ring and
+    // scrolled clear of the bar.
+    const order = [];
+    for (let i = 0; i < many.length * 2; i++) {
+      await page.keyboard.press('Tab');
+      const state = await focusState(page);
+      assert.ok(state.ring, `no focus ring at step ${i}: ${JSON.stringify(state)}`);
+      assert.ok(state.seen, `focus hidden at step ${i}: ${JSON.stringify(state)}`);
+      order.push(`${state.role} ${state.photo}`);
+    }
+    assert.deepEqual(
+      order,
+      project.photos.flatMap((p) => [`open ${p.id}`, `pick ${p.id}`]),
+    );
+    await snap(page, 'keyboard-01-focus');
+
+    // Back from the last pick button to the third photo: P on it picks,
+    // Enter opens it large.
+    await page.keyboard.down('Shift');
+    for (let i = 0; i < order.length - 5; i++) await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    assert.deepEqual(await focusState(page).then((s) => [s.role, s.photo]), ['open', project.photos[2].id]);
+    await page.keyboard.press('p');
+    await waitForText(page, '.bar-count', '1 of 2 picked');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('dialog.viewer[open]');
+    assert.equal(await textOf(page, '.viewer-position'), '3 of 18');
+    assert.equal(await textOf(page, '.viewer .pick span'), 'Picked');
+
+    // Space on the focused pick button changes the pick once, not twice.
+    await page.keyboard.press('ArrowRight');
+    await waitForText(page, '.viewer-position', '4 of 18');
+    await tabUntil(page, '.viewer .pick');
+    assert.ok((await focusState(page)).ring);
+    await page.keyboard.press('Space');
+    await waitForText(page, '.bar-count', '2 of 2 picked');
+    await sleep(300);
+    assert.equal(await textOf(page, '.viewer .pick span'), 'Picked');
+    await snap(page, 'keyboard-02-viewer');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('dialog.viewer', { hidden: true });
+    assert.equal((await focusState(page)).photo, project.photos[3].id);
+
+    // To the send button, confirm, and the selection is sent.
+    await tabUntil(page, '.bar .primary');
+    assert.ok((await focusState(page)).ring);
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('dialog.confirm[open]');
+    await waitSaved(page);
+    await tabUntil(page, 'dialog.confirm .primary', 3);
+    await snap(page, 'keyboard-03-confirm');
+    await page.keyboard.press('Enter');
+    await waitForText(page, 'h1', 'Your selection was sent to your photographer');
+    const selection = await service.selection(project.id);
+    assert.equal(selection.submitted, true);
+    assert.deepEqual(selection.photos.map((p) => p.id).sort(), [project.photos[2].id, project.photos[3].id].sort());
   });
 });
 

@@ -11,6 +11,7 @@ import { SendDialog } from './SendDialog';
 import { type TextKey, text } from './texts';
 import { Unlock } from './Unlock';
 import { Viewer } from './Viewer';
+import { browserStore } from './waiting';
 
 type View =
   | { kind: 'loading' }
@@ -46,12 +47,16 @@ export function App({ route }: { route: Route }) {
   const handlers = useRef({ load: async () => {}, locked: () => {}, refused: (_e: ApiError) => {} });
   const saver = useMemo(
     () =>
-      new PickSaver(api, {
-        onState: (count) => setPending(count),
-        onSaved: (picks) => setPicked(saver.queue.applyTo(picks)),
-        onRefused: (_id, error) => handlers.current.refused(error),
-        onLocked: () => handlers.current.locked(),
-      }),
+      new PickSaver(
+        api,
+        {
+          onState: (count) => setPending(count),
+          onSaved: (picks) => setPicked(saver.queue.applyTo(picks)),
+          onRefused: (_id, error) => handlers.current.refused(error),
+          onLocked: () => handlers.current.locked(),
+        },
+        browserStore(slug),
+      ),
     [api],
   );
   useEffect(() => () => saver.dispose(), [saver]);
@@ -63,6 +68,7 @@ export function App({ route }: { route: Route }) {
     try {
       const loaded = await api.gallery();
       galleryShown.current = true;
+      if (loaded.project.submitted) saver.discard();
       setGallery(loaded);
       setPicked(saver.queue.applyTo(loaded.picks));
       document.title = `${loaded.project.name} · ${t('page.title')}`;

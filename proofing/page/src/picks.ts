@@ -27,6 +27,11 @@ export class SaveQueue {
     return this.changes.length;
   }
 
+  // The waiting changes, oldest first.
+  waiting(): PickChange[] {
+    return this.changes.map((c) => ({ ...c }));
+  }
+
   // Records the latest wish for a photo.
   change(photoId: string, picked: boolean): void {
     this.changes = this.changes.filter((c) => c.photoId !== photoId);

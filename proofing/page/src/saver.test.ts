@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 
 import { ApiError, type PickAnswer, type ProjectApi } from './api';
+import type { PickChange } from './picks';
 import { PickSaver, type SaverEvents } from './saver';
 
 // The saver listens for the browser coming back online.
@@ -78,6 +79,29 @@ describe('saving picks', () => {
     expect(log.refused).toEqual(['a']);
     expect([...service.picks]).toEqual(['b']);
     expect(saver.queue.size).toBe(0);
+  });
+
+  test('waiting changes are kept in the store until the service has them, and the next visit sends them', async () => {
+    const kept: PickChange[][] = [];
+    const store = { load: () => kept.at(-1) ?? [], save: (changes: readonly PickChange[]) => kept.push([...changes]) };
+    const offline = fakeService([new ApiError(0, 'offline')]);
+    const first = new PickSaver(offline.api, recorder().events, store);
+    first.change('a', true);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(store.load()).toEqual([{ photoId: 'a', picked: true }]);
+    first.dispose(); // the tab is closed before the network returns
+
+    const next = fakeService();
+    const second = new PickSaver(next.api, recorder().events, store);
+    expect(second.queue.applyTo([])).toEqual(new Set(['a']));
+    await second.resume();
+    expect([...next.picks]).toEqual(['a']);
+    expect(store.load()).toEqual([]);
+
+    second.change('b', true);
+    second.discard(); // the selection was sent from another device meanwhile
+    expect(second.queue.size).toBe(0);
+    expect(store.load()).toEqual([]);
   });
 
   test('an ended session keeps the change until the page is unlocked again', async () => {

@@ -1,9 +1,11 @@
 // Sends the client's pick changes to the service one at a time. A change that
 // cannot be sent (no network, a busy or failing service) stays queued and is
 // tried again after a growing delay, or at once when the browser comes back
-// online; the page shows "not saved yet" meanwhile.
+// online; the page shows "not saved yet" meanwhile. The waiting changes are
+// kept in a store as well, so the next visit sends what this one could not.
 import { ApiError, type ProjectApi } from './api';
 import { SaveQueue, retryDelay } from './picks';
+import type { WaitingStore } from './waiting';
 
 export interface SaverEvents {
   // Whether changes wait, and whether the last try failed.
@@ -24,10 +26,13 @@ export class PickSaver {
   private timer: ReturnType<typeof setTimeout> | undefined;
   private readonly resumeNow = () => void this.resume();
 
+  // Takes over the changes `store` kept; they are sent on the first resume().
   constructor(
     private readonly api: ProjectApi,
     private readonly events: SaverEvents,
+    private readonly store?: WaitingStore,
   ) {
+    for (const change of store?.load() ?? []) this.queue.change(change.photoId, change.picked);
     window.addEventListener('online', this.resumeNow);
   }
 
@@ -49,7 +54,15 @@ export class PickSaver {
     return this.pump();
   }
 
+  // Forgets the waiting changes: the selection was sent and cannot change.
+  discard(): void {
+    for (const change of this.queue.waiting()) this.queue.drop(change.photoId);
+    this.report();
+  }
+
+  // Keeps the queue in the store and tells the page; after every change of it.
   private report(): void {
+    this.store?.save(this.queue.waiting());
     this.events.onState(this.queue.size, this.failures > 0);
   }
 

@@ -11,6 +11,13 @@ describe('texts', () => {
       expect(names(text('zh', key)), key).toEqual(names(text('en', key)));
   });
 
+  test('every Chinese text is written in Chinese, not left in English', () => {
+    for (const key of keysOf('zh') as Parameters<typeof text>[1][]) {
+      expect(text('zh', key), key).not.toBe(text('en', key));
+      expect(text('zh', key), key).toMatch(/\p{Script=Han}/u);
+    }
+  });
+
   test('values are put in, with the singular form for one', () => {
     expect(text('en', 'bar.count', { count: 7, limit: 12 })).toBe('7 of 12 picked');
     expect(text('zh', 'bar.count', { count: 7, limit: 12 })).toBe('已选 7 / 12 张');
