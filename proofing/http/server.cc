@@ -54,6 +54,9 @@ std::expected<int, std::string> ProofingServer::bind() {
   server.set_payload_max_length(service_.settings.max_photo_bytes + 256 * 1024);
 
   server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    // Runs before the body is read; the request is the library's own,
+    // writable object, handed over as const.
+    mark_missing_body_empty(const_cast<httplib::Request&>(req));
     if (answer_preflight(req, res)) return httplib::Server::HandlerResponse::Handled;
     if (!same_origin_or_safe(req, options_)) {
       answer_json(res, 403, {{"error", "Cross-origin request refused"}});
