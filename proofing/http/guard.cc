@@ -37,6 +37,11 @@ void mark_missing_body_empty(httplib::Request& req) {
   req.set_header("Content-Length", "0");
 }
 
+void close_after_answer(httplib::Request& req) {
+  req.headers.erase("Connection");
+  req.set_header("Connection", "close");
+}
+
 std::string public_origin(const ServerOptions& options) {
   const auto& url = options.public_url;
   auto scheme_end = url.find("://");

@@ -28,6 +28,10 @@ bool same_origin_or_safe(const httplib::Request& req, const ServerOptions& optio
 // and then refuse the request.
 void mark_missing_body_empty(httplib::Request& req);
 
+// Makes the answer to `req` end its connection ("Connection: close"), so the
+// thread serving it is free for a connection that waits.
+void close_after_answer(httplib::Request& req);
+
 // The address attempts are counted against.
 std::string client_address(const httplib::Request& req, const ServerOptions& options);
 

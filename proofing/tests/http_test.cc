@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "app/logging.h"
 #include "tests/jpeg_test_support.h"
@@ -38,6 +39,24 @@ std::string read_answer(int fd) {
     auto received = ::recv(fd, buffer, sizeof buffer, 0);
     if (received <= 0) break;
     answer.append(buffer, static_cast<std::size_t>(received));
+  }
+  return answer;
+}
+
+// One answer on a kept connection: its head and, by Content-Length, its body.
+std::string read_one_answer(int fd) {
+  std::string answer;
+  char buffer[4096];
+  pollfd waiting{fd, POLLIN, 0};
+  while (::poll(&waiting, 1, 5000) == 1) {
+    auto received = ::recv(fd, buffer, sizeof buffer, 0);
+    if (received <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(received));
+    auto head_end = answer.find("\r\n\r\n");
+    if (head_end == std::string::npos) continue;
+    auto length_at = answer.find("Content-Length: ");
+    std::size_t length = length_at < head_end ? std::stoul(answer.substr(length_at + 16)) : 0;
+    if (answer.size() >= head_end + 4 + length) break;
   }
   return answer;
 }
@@ -245,6 +264,40 @@ TEST(SlowClientTest, AStalledRequestIsDroppedAndOthersAreServed) {
   ::close(fd);
   ASSERT_GT(received, 0);
   EXPECT_TRUE(std::string_view(buffer).starts_with("HTTP/1.1 4")) << buffer;
+}
+
+TEST(BusyServerTest, AKeptConnectionClosesAfterItsAnswerWhileAnotherWaitsForAThread) {
+  http::ServerOptions options;
+  options.threads = 2;
+  TestServer server(fast_settings(), options);
+  const std::string request = "GET /api/desktop/projects HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n";
+  // Two clients keep a connection each, so both threads are taken.
+  int first = connect_and_send(server.port(), request);
+  int second = connect_and_send(server.port(), request);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  for (int fd : {first, second}) {
+    auto answer = read_one_answer(fd);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 401")) << answer;
+    EXPECT_EQ(answer.find("Connection: close"), std::string::npos) << answer;  // kept while nobody waits
+  }
+  int third = connect_and_send(server.port(), request);
+  ASSERT_GE(third, 0);
+  // The third is accepted and waits; the first client's next answer ends its connection.
+  bool closed = false;
+  for (int attempt = 0; attempt < 20 && !closed; ++attempt) {
+    ::send(first, request.data(), request.size(), 0);
+    auto answer = read_one_answer(first);
+    ASSERT_TRUE(answer.starts_with("HTTP/1.1 401")) << answer;
+    closed = answer.find("Connection: close") != std::string::npos;
+    if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(closed);
+  ::close(first);
+  auto waited = read_one_answer(third);
+  EXPECT_TRUE(waited.starts_with("HTTP/1.1 401")) << waited;
+  ::close(second);
+  ::close(third);
 }
 
 }  // namespace
