@@ -29,22 +29,9 @@ int connect_and_send(int port, const std::string& text) {
   return fd;
 }
 
-// Everything the server sends on `fd` until it closes the connection or
-// stays silent for five seconds.
+// One answer on `fd`: its head and, by Content-Length, its body (waiting at
+// most five seconds for each part).
 std::string read_answer(int fd) {
-  std::string answer;
-  char buffer[4096];
-  pollfd waiting{fd, POLLIN, 0};
-  while (::poll(&waiting, 1, 5000) == 1) {
-    auto received = ::recv(fd, buffer, sizeof buffer, 0);
-    if (received <= 0) break;
-    answer.append(buffer, static_cast<std::size_t>(received));
-  }
-  return answer;
-}
-
-// One answer on a kept connection: its head and, by Content-Length, its body.
-std::string read_one_answer(int fd) {
   std::string answer;
   char buffer[4096];
   pollfd waiting{fd, POLLIN, 0};
@@ -277,7 +264,7 @@ TEST(BusyServerTest, AKeptConnectionClosesAfterItsAnswerWhileAnotherWaitsForAThr
   ASSERT_GE(first, 0);
   ASSERT_GE(second, 0);
   for (int fd : {first, second}) {
-    auto answer = read_one_answer(fd);
+    auto answer = read_answer(fd);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 401")) << answer;
     EXPECT_EQ(answer.find("Connection: close"), std::string::npos) << answer;  // kept while nobody waits
   }
@@ -287,14 +274,14 @@ TEST(BusyServerTest, AKeptConnectionClosesAfterItsAnswerWhileAnotherWaitsForAThr
   bool closed = false;
   for (int attempt = 0; attempt < 20 && !closed; ++attempt) {
     ::send(first, request.data(), request.size(), 0);
-    auto answer = read_one_answer(first);
+    auto answer = read_answer(first);
     ASSERT_TRUE(answer.starts_with("HTTP/1.1 401")) << answer;
     closed = answer.find("Connection: close") != std::string::npos;
     if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(closed);
   ::close(first);
-  auto waited = read_one_answer(third);
+  auto waited = read_answer(third);
   EXPECT_TRUE(waited.starts_with("HTTP/1.1 401")) << waited;
   ::close(second);
   ::close(third);
