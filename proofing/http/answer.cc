@@ -45,19 +45,21 @@ Result<json> json_object_body(const httplib::Request& req) {
   return body;
 }
 
-Result<std::optional<std::string>> optional_text(const json& body, const char* name, std::size_t max_bytes) {
+Result<std::optional<std::string>> optional_text(const json& body, const char* name, std::size_t max_bytes,
+                                                 Controls controls) {
   auto it = body.find(name);
   if (it == body.end() || it->is_null()) return std::optional<std::string>();
   if (!it->is_string()) return fail(Fault::bad_request, std::string(name) + " must be a string");
   auto text = it->get<std::string>();
   if (text.size() > max_bytes)
     return fail(Fault::bad_request, std::string(name) + " is longer than " + std::to_string(max_bytes) + " bytes");
-  if (!clean_utf8(text)) return fail(Fault::bad_request, std::string(name) + " contains control characters");
+  if (controls == Controls::refused && !clean_utf8(text))
+    return fail(Fault::bad_request, std::string(name) + " contains control characters");
   return std::optional(std::move(text));
 }
 
-Result<std::string> required_text(const json& body, const char* name, std::size_t max_bytes) {
-  auto text = optional_text(body, name, max_bytes);
+Result<std::string> required_text(const json& body, const char* name, std::size_t max_bytes, Controls controls) {
+  auto text = optional_text(body, name, max_bytes, controls);
   if (!text) return std::unexpected(text.error());
   if (!*text) return fail(Fault::bad_request, std::string(name) + " is required");
   return std::move(**text);

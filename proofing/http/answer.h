@@ -28,12 +28,20 @@ void answer_failure(httplib::Response& res, const Failure& failure);
 // non-object body.
 Result<json> json_object_body(const httplib::Request& req);
 
-// A text field: absent or null gives nothing; another type, invalid UTF-8,
-// or more than `max_bytes` fails with a message naming the field.
-Result<std::optional<std::string>> optional_text(const json& body, const char* name, std::size_t max_bytes);
+// Whether a text field may hold control characters: refused in what the
+// service shows or matches on, kept in what it stores exactly as sent (a
+// password, a folder path).
+enum class Controls { refused, kept };
+
+// A text field: absent or null gives nothing; another type, more than
+// `max_bytes` or (unless kept) control characters fail with a message naming
+// the field. The JSON parser has already refused invalid UTF-8.
+Result<std::optional<std::string>> optional_text(const json& body, const char* name, std::size_t max_bytes,
+                                                 Controls controls = Controls::refused);
 
 // As optional_text, but absence fails too.
-Result<std::string> required_text(const json& body, const char* name, std::size_t max_bytes);
+Result<std::string> required_text(const json& body, const char* name, std::size_t max_bytes,
+                                  Controls controls = Controls::refused);
 
 // An integer field (a JSON number without fraction); absent gives nothing.
 Result<std::optional<std::int64_t>> optional_integer(const json& body, const char* name);

@@ -31,6 +31,17 @@ bool answer_preflight(const httplib::Request& req, httplib::Response& res) {
   return true;
 }
 
+void mark_missing_body_empty(httplib::Request& req) {
+  if (req.method != "POST" && req.method != "PUT" && req.method != "PATCH") return;
+  if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) return;
+  req.set_header("Content-Length", "0");
+}
+
+void close_after_answer(httplib::Request& req) {
+  req.headers.erase("Connection");
+  req.set_header("Connection", "close");
+}
+
 std::string public_origin(const ServerOptions& options) {
   const auto& url = options.public_url;
   auto scheme_end = url.find("://");

@@ -22,6 +22,16 @@ bool answer_preflight(const httplib::Request& req, httplib::Response& res);
 // requests must carry an Origin equal to the service's own.
 bool same_origin_or_safe(const httplib::Request& req, const ServerOptions& options);
 
+// Gives a POST, PUT or PATCH that carries neither Content-Length nor
+// Transfer-Encoding an explicit empty body, which is what such a request
+// has; the library would otherwise wait for the body until the read timeout
+// and then refuse the request.
+void mark_missing_body_empty(httplib::Request& req);
+
+// Makes the answer to `req` end its connection ("Connection: close"), so the
+// thread serving it is free for a connection that waits.
+void close_after_answer(httplib::Request& req);
+
 // The address attempts are counted against.
 std::string client_address(const httplib::Request& req, const ServerOptions& options);
 

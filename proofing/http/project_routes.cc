@@ -19,7 +19,7 @@ Result<ProjectFields> project_fields(const json& body) {
   auto limit = optional_integer(body, "selectionLimit");
   if (!limit) return std::unexpected(limit.error());
   fields.selection_limit = *limit;
-  auto path = optional_text(body, "sourceFolderPath", kMaxFolderPath);
+  auto path = optional_text(body, "sourceFolderPath", kMaxFolderPath, Controls::kept);
   if (!path) return std::unexpected(path.error());
   if (body.contains("sourceFolderPath")) fields.source_folder_path = *path;
   auto folder = optional_text(body, "sourceFolderId", kMaxFolderId);

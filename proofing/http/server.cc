@@ -3,6 +3,8 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <atomic>
+
 #include "app/logging.h"
 #include "http/answer.h"
 #include "http/guard.h"
@@ -32,6 +34,26 @@ std::string default_error_text(int status) {
   }
 }
 
+// The library's thread pool, counting the connections accepted and not yet
+// ended: those beyond the number of threads wait for one.
+class CountingPool : public httplib::TaskQueue {
+ public:
+  CountingPool(std::size_t threads, std::atomic<int>& open) : pool_(threads), open_(open) {}
+
+  void enqueue(std::function<void()> serve) override {
+    ++open_;
+    pool_.enqueue([this, serve = std::move(serve)] {
+      serve();
+      --open_;
+    });
+  }
+  void shutdown() override { pool_.shutdown(); }
+
+ private:
+  httplib::ThreadPool pool_;
+  std::atomic<int>& open_;
+};
+
 }  // namespace
 
 ProofingServer::ProofingServer(Service& service, ServerOptions options)
@@ -42,7 +64,12 @@ ProofingServer::~ProofingServer() = default;
 std::expected<int, std::string> ProofingServer::bind() {
   auto& server = *server_;
   int threads = std::max(2, options_.threads);
-  server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  // Each thread serves one connection, kept alive between requests; while
+  // connections wait for a thread, a kept connection closes after its next
+  // answer, so a few busy clients cannot hold every thread.
+  server.new_task_queue = [this, threads] {
+    return new CountingPool(static_cast<std::size_t>(threads), open_connections_);
+  };
   server.set_read_timeout(options_.read_timeout_seconds, 0);
   server.set_write_timeout(options_.write_timeout_seconds, 0);
   server.set_keep_alive_timeout(5);
@@ -53,7 +80,11 @@ std::expected<int, std::string> ProofingServer::bind() {
   // A photo plus its form fields; JSON routes check their own, smaller limit.
   server.set_payload_max_length(service_.settings.max_photo_bytes + 256 * 1024);
 
-  server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+  server.set_pre_routing_handler([this, threads](const httplib::Request& req, httplib::Response& res) {
+    // Runs before the body is read; the request is the library's own,
+    // writable object, handed over as const.
+    mark_missing_body_empty(const_cast<httplib::Request&>(req));
+    if (open_connections_ > threads) close_after_answer(const_cast<httplib::Request&>(req));
     if (answer_preflight(req, res)) return httplib::Server::HandlerResponse::Handled;
     if (!same_origin_or_safe(req, options_)) {
       answer_json(res, 403, {{"error", "Cross-origin request refused"}});

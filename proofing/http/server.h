@@ -1,6 +1,7 @@
 #pragma once
 // The HTTP side of the service: routes, limits, timeouts and security
 // headers over cpp-httplib.
+#include <atomic>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -46,6 +47,7 @@ class ProofingServer {
   Service& service_;
   ServerOptions options_;
   std::unique_ptr<httplib::Server> server_;
+  std::atomic<int> open_connections_ = 0;  // accepted and not yet ended
 };
 
 }  // namespace loupewise::proofing::http

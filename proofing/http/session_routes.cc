@@ -19,7 +19,7 @@ void add_session_routes(httplib::Server& server, const RouteContext& context) {
     if (!body) return answer_failure(res, body.error());
     auto email = required_text(*body, "email", 254);
     if (!email) return answer_failure(res, email.error());
-    auto password = required_text(*body, "password", 1024);
+    auto password = required_text(*body, "password", 1024, Controls::kept);
     if (!password) return answer_failure(res, password.error());
     auto pair = sign_in(service, *email, *password);
     if (!pair) return answer_failure(res, pair.error());

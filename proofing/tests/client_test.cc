@@ -135,11 +135,18 @@ TEST_F(ClientTest, PicksStopAtTheSelectionLimit) {
   EXPECT_EQ(view["picks"], json::array({photo_ids[1], photo_ids[2]}));
 }
 
-TEST_F(ClientTest, PicksOfAnotherProjectsPhotoAreRefused) {
+TEST_F(ClientTest, PicksOfPhotosOutsideTheProjectAreRefused) {
   auto other = server.create_project(token, "Other", "folder-2");
   auto foreign = body_of(server.upload(token, other["id"], make_jpeg(8, 8), "x.jpg"))["photo"]["id"];
   auto cookie = server.client_cookie(token, project);
-  EXPECT_EQ(pick(cookie, foreign), 404);
+  for (const std::string& id : {foreign.get<std::string>(), std::string(".."), std::string("%2E%2E"),
+                                photo_ids[0] + "%00", std::string(5000, 'a')}) {
+    auto answer = server.client_send("PUT", base() + "/picks/" + id, cookie);
+    EXPECT_EQ(answer->status, 404) << id.substr(0, 60);
+    EXPECT_EQ(body_of(answer)["error"], "Photo not found") << id.substr(0, 60);
+  }
+  EXPECT_EQ(body_of(server.client_send("GET", base(), cookie))["picks"], json::array());
+  EXPECT_EQ(pick(cookie, photo_ids[0]), 200);  // the service keeps serving
 }
 
 TEST_F(ClientTest, SubmissionMakesPicksReadOnlyAndShowsInTheSelection) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "app/logging.h"
 #include "tests/jpeg_test_support.h"
@@ -15,6 +16,37 @@
 
 namespace loupewise::proofing::testing {
 namespace {
+
+// A raw connection to the loopback port that has sent `text`; -1 on failure.
+int connect_and_send(int port, const std::string& text) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
+  ::send(fd, text.data(), text.size(), 0);
+  return fd;
+}
+
+// One answer on `fd`: its head and, by Content-Length, its body (waiting at
+// most five seconds for each part).
+std::string read_answer(int fd) {
+  std::string answer;
+  char buffer[4096];
+  pollfd waiting{fd, POLLIN, 0};
+  while (::poll(&waiting, 1, 5000) == 1) {
+    auto received = ::recv(fd, buffer, sizeof buffer, 0);
+    if (received <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(received));
+    auto head_end = answer.find("\r\n\r\n");
+    if (head_end == std::string::npos) continue;
+    auto length_at = answer.find("Content-Length: ");
+    std::size_t length = length_at < head_end ? std::stoul(answer.substr(length_at + 16)) : 0;
+    if (answer.size() >= head_end + 4 + length) break;
+  }
+  return answer;
+}
 
 class HttpTest : public ::testing::Test {
  protected:
@@ -133,6 +165,29 @@ TEST_F(HttpTest, BadInputGetsAClearErrorAndTheServiceKeepsServing) {
   EXPECT_EQ(list[0]["name"], "Wedding");
 }
 
+TEST_F(HttpTest, ARequestWithoutContentLengthHasAnEmptyBody) {
+  // curl -X POST and other clients send a request without a body this way.
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string status_line;
+    std::string answer_part;
+  };
+  const Case cases[] = {
+      {"route without a body", "/api/desktop/projects/" + id + "/access-code", "HTTP/1.1 200", "\"code\""},
+      {"route that needs JSON", "/api/desktop/projects", "HTTP/1.1 400", "A JSON body is required"},
+  };
+  for (const auto& c : cases) {
+    int fd = connect_and_send(server.port(), "POST " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                                                 token + "\r\nConnection: close\r\n\r\n");
+    ASSERT_GE(fd, 0);
+    auto answer = read_answer(fd);
+    ::close(fd);
+    EXPECT_TRUE(answer.starts_with(c.status_line)) << c.name << ": " << answer;
+    EXPECT_NE(answer.find(c.answer_part), std::string::npos) << c.name << ": " << answer;
+  }
+}
+
 TEST_F(HttpTest, DesktopApiAnswersCorsPreflightButTheClientApiDoesNot) {
   httplib::Request preflight;
   preflight.method = "OPTIONS";
@@ -179,18 +234,6 @@ TEST_F(HttpTest, LogsCarryNoTokensCodesPasswordsOrCookies) {
     EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
 }
 
-// A raw connection that sends part of a request and then nothing.
-int stalled_connection(int port, const std::string& partial) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
-  ::send(fd, partial.data(), partial.size(), 0);
-  return fd;
-}
-
 http::ServerOptions short_timeouts() {
   http::ServerOptions options;
   options.read_timeout_seconds = 1;
@@ -200,7 +243,7 @@ http::ServerOptions short_timeouts() {
 TEST(SlowClientTest, AStalledRequestIsDroppedAndOthersAreServed) {
   TestServer server(fast_settings(), short_timeouts());
   auto start = std::chrono::steady_clock::now();
-  int fd = stalled_connection(server.port(),
+  int fd = connect_and_send(server.port(),
                               "POST /api/desktop/session HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n{\"em");
   ASSERT_GE(fd, 0);
   EXPECT_EQ(server.client().Get("/api/desktop/projects")->status, 401);  // others are still served
@@ -212,6 +255,40 @@ TEST(SlowClientTest, AStalledRequestIsDroppedAndOthersAreServed) {
   ::close(fd);
   ASSERT_GT(received, 0);
   EXPECT_TRUE(std::string_view(buffer).starts_with("HTTP/1.1 4")) << buffer;
+}
+
+TEST(BusyServerTest, AKeptConnectionClosesAfterItsAnswerWhileAnotherWaitsForAThread) {
+  http::ServerOptions options;
+  options.threads = 2;
+  TestServer server(fast_settings(), options);
+  const std::string request = "GET /api/desktop/projects HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n";
+  // Two clients keep a connection each, so both threads are taken.
+  int first = connect_and_send(server.port(), request);
+  int second = connect_and_send(server.port(), request);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  for (int fd : {first, second}) {
+    auto answer = read_answer(fd);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 401")) << answer;
+    EXPECT_EQ(answer.find("Connection: close"), std::string::npos) << answer;  // kept while nobody waits
+  }
+  int third = connect_and_send(server.port(), request);
+  ASSERT_GE(third, 0);
+  // The third is accepted and waits; the first client's next answer ends its connection.
+  bool closed = false;
+  for (int attempt = 0; attempt < 20 && !closed; ++attempt) {
+    ::send(first, request.data(), request.size(), 0);
+    auto answer = read_answer(first);
+    ASSERT_TRUE(answer.starts_with("HTTP/1.1 401")) << answer;
+    closed = answer.find("Connection: close") != std::string::npos;
+    if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(closed);
+  ::close(first);
+  auto waited = read_answer(third);
+  EXPECT_TRUE(waited.starts_with("HTTP/1.1 401")) << waited;
+  ::close(second);
+  ::close(third);
 }
 
 }  // namespace

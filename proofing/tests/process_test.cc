@@ -5,6 +5,8 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <unordered_set>
@@ -65,6 +67,50 @@ TEST_F(ProcessTest, UserCommandsManageAccountsInTheDataFolder) {
   EXPECT_EQ(run_command({"remove-user", "--data-dir", dir.path().string(), "ana@example.com"}).exit_code, 0);
   EXPECT_EQ(run_command({"remove-user", "--data-dir", dir.path().string(), "ana@example.com"}).exit_code, 1);
   EXPECT_EQ(run_command({"no-such-command"}).exit_code, 2);
+}
+
+// Sets an environment variable for this process and the commands it starts,
+// and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(ProcessTest, WithoutADataDirTheCommandsUseTheXdgDataFolder) {
+  struct Case {
+    const char* name;
+    std::string xdg_data_home;
+    std::filesystem::path expected;
+  };
+  const Case cases[] = {
+      {"XDG_DATA_HOME set", (dir.path() / "xdg").string(), dir.path() / "xdg" / "loupewise-proofing"},
+      // A relative XDG_DATA_HOME is not valid and is ignored.
+      {"XDG_DATA_HOME relative", "relative/data", dir.path() / "home" / ".local" / "share" / "loupewise-proofing"},
+  };
+  ScopedEnv home("HOME", (dir.path() / "home").string());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv xdg("XDG_DATA_HOME", c.xdg_data_home);
+    auto added = run_command({"add-user", "ana@example.com"}, "correct horse\n");
+    ASSERT_EQ(added.exit_code, 0) << added.output;
+    EXPECT_TRUE(std::filesystem::exists(c.expected / "proofing.db"));
+    auto copy = dir.path() / (std::string(c.name) + ".db");
+    auto backup = run_command({"backup", copy.string()});
+    EXPECT_EQ(backup.exit_code, 0) << backup.output;
+    auto db = sql::open(copy.string(), SQLITE_OPEN_READONLY);
+    ASSERT_TRUE(db);
+    sql::Statement users(db->get(), "SELECT email FROM users");
+    ASSERT_TRUE(users.step().value_or(false));
+    EXPECT_EQ(users.text(0), "ana@example.com");
+  }
 }
 
 // Photo rows and photo files of the data folder, as a set of blob keys each.

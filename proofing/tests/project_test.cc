@@ -18,13 +18,13 @@ TEST_F(ProjectTest, CreateAnswersTheProjectAsStoredWithAnUnguessableSlug) {
   auto answer = server.send("POST", "/api/desktop/projects", token,
                             json{{"name", "  Wedding  "},
                                  {"selectionLimit", 12},
-                                 {"sourceFolderPath", "C:/Shoots/Wedding"},
+                                 {"sourceFolderPath", "/Shoots/Ana\tand Ben\n2026"},
                                  {"sourceFolderId", "f-1"}});
   ASSERT_EQ(answer->status, 201);
   auto project = body_of(answer)["project"];
   EXPECT_EQ(project["name"], "Wedding");
   EXPECT_EQ(project["selectionLimit"], 12);
-  EXPECT_EQ(project["sourceFolderPath"], "C:/Shoots/Wedding");
+  EXPECT_EQ(project["sourceFolderPath"], "/Shoots/Ana\tand Ben\n2026");  // a folder name may hold any character
   EXPECT_EQ(project["sourceFolderId"], "f-1");
   EXPECT_EQ(project["activeAccessCode"], nullptr);
   EXPECT_EQ(project["status"], "open");

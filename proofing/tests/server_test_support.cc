@@ -18,7 +18,7 @@ TestServer::TestServer(Settings settings, http::ServerOptions options) : now_ms_
   service_ = std::make_unique<Service>(*stores_.records, *stores_.blobs, settings, [this] { return now_ms_.load(); });
   options.host = "127.0.0.1";
   options.port = 0;
-  options.threads = 8;
+  if (options.threads == http::ServerOptions{}.threads) options.threads = 8;
   server_ = std::make_unique<http::ProofingServer>(*service_, options);
   auto port = server_->bind();
   if (!port) throw std::runtime_error(port.error());

@@ -65,6 +65,15 @@ TEST_F(SessionTest, EmailMatchesWithoutRegardToCase) {
   EXPECT_EQ(last_status, 200);
 }
 
+TEST_F(SessionTest, APasswordIsTakenExactlyAsTyped) {
+  const std::string password = "tab\there, \xe5\xaf\x86\xe7\xa0\x81 ";
+  ASSERT_TRUE(add_user(server.service(), "bob@example.com", password));
+  sign_in("bob@example.com", password);
+  EXPECT_EQ(last_status, 200);
+  sign_in("bob@example.com", "tab\there, \xe5\xaf\x86\xe7\xa0\x81");
+  EXPECT_EQ(last_status, 401);
+}
+
 TEST_F(SessionTest, MalformedSignInBodiesAreRefusedWithAnError) {
   struct Case {
     const char* name;
