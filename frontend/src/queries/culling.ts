@@ -37,9 +37,10 @@ export function foldersQuery(run: Invoke = invoke) {
 
 /**
  * The first photos of a folder under a rating filter; off without a folder
- * and for client picks. A list not yet in the cache shows its first window
- * (marked, see isFirstWindow) while the whole list is read; a list read
- * again replaces the one shown in one step, so the position is kept.
+ * and for client picks. A list not yet in the cache, or shorter than the
+ * first window (read while a scan stored its rows), shows its first window
+ * (marked, see isFirstWindow) while the whole list is read; a longer list
+ * read again replaces the one shown in one step, so the position is kept.
  */
 export function assetsListQuery(folderId: string | null, filter: CullingFilter, run: Invoke = invoke) {
   return {
@@ -47,7 +48,8 @@ export function assetsListQuery(folderId: string | null, filter: CullingFilter, 
     queryFn: async ({ client, queryKey, signal }) => {
       if (folderId === null) return [];
       const read = (limit: number) => run('get_assets_window', { folderId, filter, offset: 0, limit });
-      if (client.getQueryData(queryKey) !== undefined) return read(LIST_LIMIT);
+      const shown = client.getQueryData<PhotoAsset[]>(queryKey);
+      if (shown && shown.length > FIRST_WINDOW) return read(LIST_LIMIT);
       const head = await read(FIRST_WINDOW);
       if (head.length < FIRST_WINDOW || signal.aborted) return head;
       firstWindows.add(head);

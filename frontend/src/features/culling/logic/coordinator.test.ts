@@ -199,6 +199,21 @@ describe('a list longer than its first window', () => {
     expect(state().currentAssetIndex).toBe(210);
   });
 
+  it('a list shown while the scan stored its rows is read again first window first', async () => {
+    const stored = ids(450);
+    lists['f1:all'] = stored.slice(0, 3);
+    state().setActiveFolderId('f1');
+    await settle();
+    expect(state().assetIds).toHaveLength(3);
+    lists['f1:all'] = stored;
+    void client.invalidateQueries({ queryKey: ['assets'] });
+    await settle();
+    expect(state().assetIds).toHaveLength(FIRST_WINDOW);
+    release();
+    await settle();
+    expect(state().assetIds).toHaveLength(450);
+  });
+
   it('a list already shown is read again whole, in one step', async () => {
     state().setActiveFolderId('f1');
     await settle();

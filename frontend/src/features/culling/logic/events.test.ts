@@ -5,6 +5,7 @@ import { createCullingStore, type CullingStore } from '../../../stores/culling';
 import { useTaskStore } from '../../../stores/tasks';
 import { fakeBackend, type FakeBackend } from '../../../testing/fakeBackend';
 import { photo } from '../../../testing/records';
+import { exifKey } from '../../../queries/culling';
 import { listenToCullingEvents } from './events';
 
 let store: CullingStore;
@@ -158,6 +159,17 @@ describe('preview pipeline events', () => {
     nextFrame();
     expect(store.getState().assetMap.get('c')).toMatchObject({ previewStatus: 'pending', previewCachePath: null });
     unsubscribe();
+  });
+
+  it('a burst of EXIF records marks stale, once in the frame, only the records the page has read', () => {
+    for (const id of ['a', 'b']) client.setQueryData(exifKey(id), null);
+    const invalidate = vi.spyOn(client, 'invalidateQueries');
+    for (const id of ['a', 'c', 'a', 'd']) backend.emit('exif://ready', { asset_id: id });
+    expect(client.getQueryState(exifKey('a'))?.isInvalidated).toBe(false);
+    nextFrame();
+    expect(invalidate).toHaveBeenCalledTimes(1);
+    expect(client.getQueryState(exifKey('a'))?.isInvalidated).toBe(true);
+    expect(client.getQueryState(exifKey('b'))?.isInvalidated).toBe(false);
   });
 
   it('ready and failed previews reach the loaded photos; an empty path is absent', () => {

@@ -67,6 +67,15 @@ export function listenToCullingEvents({
     ready = [];
     culling().applyPreviewsReady(results);
   };
+  // EXIF records arrive with the previews, one event each: a frame's worth
+  // marks stale only the records the page has read, in one pass over them.
+  const exifReady = new Set<string>();
+  const applyExifReady = () => {
+    if (exifReady.size === 0) return;
+    const stale = (queryKey: readonly unknown[]) => queryKey[3] === 'exif' && exifReady.has(queryKey[2] as string);
+    void client.invalidateQueries({ queryKey: ['assets', 'detail'], predicate: (query) => stale(query.queryKey) });
+    exifReady.clear();
+  };
   // Scan progress comes every ten files, a thousand events for a large
   // folder: only the latest of each folder in a frame is drawn. A scan's
   // start and end apply what is waiting first, so the order holds.
@@ -144,7 +153,8 @@ export function listenToCullingEvents({
       void client.invalidateQueries({ queryKey: ['assets'] });
     }),
     listen('exif://ready', ({ asset_id }) => {
-      void client.invalidateQueries({ queryKey: ['assets', 'detail', asset_id, 'exif'] });
+      if (exifReady.size === 0) defer(applyExifReady);
+      exifReady.add(asset_id);
     }),
     listen('export://progress', ({ folder_id, copied, total }) => {
       tasks().updateTask(`export-${folder_id}`, { processed: copied, total });
@@ -157,5 +167,6 @@ export function listenToCullingEvents({
     stops.forEach((stop) => stop());
     applyProgress();
     applyReady();
+    applyExifReady();
   };
 }
