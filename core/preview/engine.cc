@@ -53,23 +53,32 @@ bool Engine::queue_start(std::string folder_id, bool reset) {
 
 void Engine::flush_loop() {
   pthread_setname_np(pthread_self(), "preview-flush");
+  using Clock = std::chrono::steady_clock;
+  // The flush and progress ticks keep their own rhythm: a start of
+  // processing, run here when it wakes the thread, does not move the next
+  // tick, so the first results wait no longer than they would for a start
+  // made anywhere else.
+  auto next_tick = Clock::now();
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     std::deque<FolderStart> starts = std::exchange(starts_, {});
     lock.unlock();
     for (const FolderStart& start : starts)
       run_start_of_processing(*host_, *db_, scheduler.get(), start.folder_id, start.reset);
-    const bool waiting = results.ready_count() > 0 || results.failure_count() > 0;
-    if (waiting) {
-      auto flushed = flush_results(*host_, *db_, results, scheduler.get());
-      if (!flushed) log::warn(kTarget, "Preview flush error: " + flushed.error());
-      else if (*flushed > 0) log::debug(kTarget, "Flushed " + std::to_string(*flushed) + " preview results");
-    } else {
-      // Repeated every idle tick: the page keeps its progress from these reports.
-      report_progress(*host_, results, scheduler.get());
+    if (Clock::now() >= next_tick) {
+      const bool waiting = results.ready_count() > 0 || results.failure_count() > 0;
+      if (waiting) {
+        auto flushed = flush_results(*host_, *db_, results, scheduler.get());
+        if (!flushed) log::warn(kTarget, "Preview flush error: " + flushed.error());
+        else if (*flushed > 0) log::debug(kTarget, "Flushed " + std::to_string(*flushed) + " preview results");
+      } else {
+        // Repeated every idle tick: the page keeps its progress from these reports.
+        report_progress(*host_, results, scheduler.get());
+      }
+      next_tick = Clock::now() + (waiting ? kBusyTick : kIdleTick);
     }
     lock.lock();
-    wake_.wait_for(lock, waiting ? kBusyTick : kIdleTick, [&] { return stopping_ || !starts_.empty(); });
+    wake_.wait_until(lock, next_tick, [&] { return stopping_ || !starts_.empty(); });
   }
 }
 
