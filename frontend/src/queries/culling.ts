@@ -1,6 +1,6 @@
 // The cached reads of the culling workflow: folders, a folder's photo list
 // and rating counts, and a photo's EXIF record.
-import type { QueryObserverOptions } from '@tanstack/react-query';
+import { replaceEqualDeep, type QueryObserverOptions } from '@tanstack/react-query';
 import { invoke, type Invoke } from '../bridge';
 import type { ExifMetadata, LibraryFolder, PhotoAsset, RatingCounts } from '../records/library';
 import { NO_COUNTS } from '../records/library';
@@ -56,6 +56,10 @@ export function assetsListQuery(folderId: string | null, filter: CullingFilter, 
       client.setQueryData(queryKey, head);
       return read(LIST_LIMIT);
     },
+    // A first window is kept as given, so it stays marked; any other list
+    // keeps the parts equal to the one before.
+    structuralSharing: (before: unknown, list: unknown) =>
+      isFirstWindow(list as PhotoAsset[]) ? list : replaceEqualDeep(before, list),
     enabled: folderId !== null && filter !== 'client-selected',
     staleTime: 120_000,
   } satisfies QueryObserverOptions<PhotoAsset[]>;

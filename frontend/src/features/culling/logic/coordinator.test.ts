@@ -209,6 +209,7 @@ describe('a list longer than its first window', () => {
     void client.invalidateQueries({ queryKey: ['assets'] });
     await settle();
     expect(state().assetIds).toHaveLength(FIRST_WINDOW);
+    expect(state().listPartial).toBe(true);
     release();
     await settle();
     expect(state().assetIds).toHaveLength(450);
