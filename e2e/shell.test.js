@@ -2,8 +2,10 @@
 // schemes, single instance, restarts.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import {
@@ -232,18 +234,21 @@ describe('closing and starting again', () => {
   after(() => home.remove());
 
   it('writes exactly the two exit lines when the window closes, and keeps local storage', async () => {
+    const appData = join(home.path, 'com.loupewise.app');
     const first = await start({ display: xvfb.display, dataHome: home.path });
     try {
+      assert.equal(existsSync(lockFileOf(appData)), true, 'the running app holds its lock');
       await first.page.evaluate(() => localStorage.setItem('ui-theme', 'light'));
       const before = logLines(first.stdout).length;
       // window.close() closes the main window as its close button does.
       await first.page.evaluate(() => setTimeout(() => window.close(), 50));
       assert.equal(await exited(first.child, 30_000), 0);
       assert.deepEqual(logLines(first.stdout).slice(before), EXIT_LINES);
+      assert.equal(existsSync(lockFileOf(appData)), false, 'the lock file goes with the app');
     } finally {
       await stop(first);
     }
-    const state = JSON.parse(readFileSync(join(home.path, 'com.loupewise.app', '.window-state.json'), 'utf8'));
+    const state = JSON.parse(readFileSync(join(appData, '.window-state.json'), 'utf8'));
     assert.deepEqual(state.main, { fullscreen: false, height: 750, maximized: false, visible: true, width: 1180 });
 
     const second = await start({ display: xvfb.display, dataHome: home.path });
@@ -252,9 +257,16 @@ describe('closing and starting again', () => {
     } finally {
       assert.equal(await stop(second), 0);
       assert.deepEqual(logLines(second.stdout).slice(-2), EXIT_LINES, 'a terminated app also says goodbye');
+      assert.equal(existsSync(lockFileOf(appData)), false);
     }
   });
 });
+
+/** The single-instance lock file of the app whose data folder is `dataDir`. */
+function lockFileOf(dataDir) {
+  const key = createHash('sha256').update(dataDir).digest('hex').slice(0, 24);
+  return join(process.env.TMPDIR || tmpdir(), `loupewise-${key}.lock`);
+}
 
 describe('starting', () => {
   it('leaves one app when two launches race with the same data directory', async () => {

@@ -54,6 +54,7 @@ struct Ending {
   int code = 0;
   bool ran = false;                   // the app ran (this was the first instance and it started)
   ProcessControl* process = nullptr;  // set when it ran
+  SingleInstance* instance = nullptr; // set when this process became the primary instance
 };
 
 // Offers the desktop services to the page of `window`.
@@ -123,7 +124,7 @@ Ending run(int& argc, char** argv) {
   auto core = start_core_or_explain(*host, data_dir, *dialogs);
   if (!core) {
     log::set_forwarder(nullptr);
-    return {1, false};
+    return {1, false, nullptr, instance};
   }
   auto* running = new Core(std::move(*core));
   bridge->serve(*running->dispatcher);
@@ -190,7 +191,7 @@ Ending run(int& argc, char** argv) {
   log::set_forwarder(nullptr);
   delete window;
   delete profile;
-  return {process->exit_code(code), true, process};
+  return {process->exit_code(code), true, process, instance};
 }
 
 // Answers --version and --help without starting anything (no display
@@ -222,11 +223,17 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(kIdentifier);
 
   const Ending ending = run(argc, argv);
-  if (!ending.ran) return ending.code;
+  // The lock file goes with the process instead of staying behind in the
+  // temporary folder; a launch waiting for it goes on at once.
+  if (!ending.ran) {
+    if (ending.instance) ending.instance->release();
+    return ending.code;
+  }
   loupewise::log_exit();
   if (auto started = ending.process->start_again_if_asked(); !started)
     std::fprintf(stderr, "%s\n", started.error().c_str());
   // The process simply ends: commands still running are not waited for.
   std::fflush(nullptr);
+  ending.instance->release();
   std::_Exit(ending.code);
 }

@@ -25,7 +25,9 @@ SingleInstance::SingleInstance(const QString& app_data_dir) : key_(key_for(app_d
   connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::accept_launch);
 }
 
-SingleInstance::~SingleInstance() {
+SingleInstance::~SingleInstance() { release(); }
+
+void SingleInstance::release() {
   server_.close();
   lock_->unlock();
 }

@@ -33,9 +33,13 @@ class SingleInstance : public QObject {
   Role claim(const QStringList& arguments, const QString& working_dir,
              std::chrono::milliseconds patience = std::chrono::seconds(20));
 
-  // Stops taking hand-overs; the lock stays held until the process ends, so
-  // a launch during shutdown waits for this process to be gone.
+  // Stops taking hand-overs; the lock stays held until release, so a launch
+  // during shutdown waits for this process to be done.
   void stop_listening() { server_.close(); }
+
+  // Gives up the socket and the lock, whose file is removed: called as the
+  // process ends, when nothing of it touches the catalogue any more.
+  void release();
 
   // The key derived from the data directory.
   static QString key_for(const QString& app_data_dir);
