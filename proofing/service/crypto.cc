@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace loupewise::proofing {
@@ -66,16 +68,26 @@ bool same_text(std::string_view a, std::string_view b) {
   return a.size() == b.size() && (a.empty() || sodium_memcmp(a.data(), b.data(), a.size()) == 0);
 }
 
+WorkGate& password_gate() {
+  // As many hashes at once as there are cores, between 2 and 4: more would
+  // only share the cores while each holds its memory.
+  static WorkGate gate(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u)));
+  return gate;
+}
+
 std::expected<std::string, std::string> hash_password(std::string_view password, const PasswordCost& cost) {
   char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str_alg(hash, password.data(), password.size(), cost.ops, cost.memory_bytes,
-                            crypto_pwhash_ALG_ARGON2ID13) != 0)
-    return std::unexpected("password hashing ran out of memory");
+  const int failed = password_gate().run([&] {
+    return crypto_pwhash_str_alg(hash, password.data(), password.size(), cost.ops, cost.memory_bytes,
+                                 crypto_pwhash_ALG_ARGON2ID13);
+  });
+  if (failed != 0) return std::unexpected("password hashing ran out of memory");
   return std::string(hash);
 }
 
 bool verify_password(const std::string& hash, std::string_view password) {
-  return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+  return password_gate().run(
+      [&] { return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0; });
 }
 
 }  // namespace loupewise::proofing

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "service/work_gate.h"
+
 namespace loupewise::proofing {
 
 // Initialises libsodium; false when it cannot (then nothing here is safe).
@@ -40,6 +42,10 @@ struct PasswordCost {
   std::uint64_t ops = 2;
   std::size_t memory_bytes = 19u * 1024 * 1024;
 };
+
+// The gate every password hash and check passes: a few at once, each
+// holding its hash's memory (PasswordCost::memory_bytes) while inside.
+WorkGate& password_gate();
 
 // An argon2id hash of `password` in libsodium's string form.
 std::expected<std::string, std::string> hash_password(std::string_view password, const PasswordCost& cost);
