@@ -282,3 +282,17 @@ export async function clickText(page, selector, text) {
   );
   await handle.asElement().click();
 }
+
+/** The command palette's selector. */
+export const PALETTE = '[data-testid="command-palette"]';
+
+/** Opens the command palette with Ctrl+K, runs the first command matching `text` and waits for the palette to close. */
+export async function runPaletteCommand(page, text) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyK');
+  await page.keyboard.up('Control');
+  await page.waitForSelector(`${PALETTE} input`, { visible: true });
+  await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+  await page.waitForSelector(PALETTE, { hidden: true });
+}

@@ -6,12 +6,11 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { callService, clickText, invoke, start, stop, tempFolder } from './harness.js';
+import { callService, clickText, invoke, PALETTE, runPaletteCommand, start, stop, tempFolder } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 import { writePng } from './png.js';
 
 const DOCK = '[data-testid="library-dock"]';
-const PALETTE = '[data-testid="command-palette"]';
 const PREFERENCES = '[data-testid="preferences-dialog"]';
 
 const xvfb = screenForTheseTests();
@@ -42,13 +41,7 @@ describe('the library dock, the palette and the shortcut editor', () => {
   it('toggles the dock from the command palette', async () => {
     const { page } = app;
     assert.equal(await dockExpanded(page), 'false');
-    await page.keyboard.down('Control');
-    await page.keyboard.press('KeyK');
-    await page.keyboard.up('Control');
-    await page.waitForSelector(`${PALETTE} input`, { visible: true });
-    await page.keyboard.type('left dock');
-    await page.keyboard.press('Enter');
-    await page.waitForSelector(PALETTE, { hidden: true });
+    await runPaletteCommand(page, 'left dock');
     assert.equal(await dockExpanded(page), 'true');
   });
 

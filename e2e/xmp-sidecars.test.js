@@ -6,11 +6,10 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { clickText, invoke, sleep, startPicking, stop, tempFolder } from './harness.js';
+import { clickText, invoke, runPaletteCommand, sleep, startPicking, stop, tempFolder } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const PREFERENCES = '[data-testid="preferences-dialog"]';
-const PALETTE = '[data-testid="command-palette"]';
 const NAMES = ['DSC_0001', 'DSC_0002', 'DSC_0003'];
 
 const xvfb = screenForTheseTests();
@@ -79,13 +78,7 @@ describe('XMP sidecars', () => {
     assert.equal((await invoke(app, 'save_preferences', { preferences })).ok, true);
     for (const path of sidecars) rmSync(path);
 
-    await page.keyboard.down('Control');
-    await page.keyboard.press('KeyK');
-    await page.keyboard.up('Control');
-    await page.waitForSelector(`${PALETTE} input`, { visible: true });
-    await page.keyboard.type('XMP sidecars');
-    await page.keyboard.press('Enter');
-    await page.waitForSelector(PALETTE, { hidden: true });
+    await runPaletteCommand(page, 'XMP sidecars');
     assert.ok(await waitFor(() => sidecars.every((path) => existsSync(path))), 'three sidecars again');
     assert.deepEqual(storedRatings(), ['1', '-1', '1']);
   });

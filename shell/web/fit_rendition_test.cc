@@ -11,48 +11,21 @@
 #include "qt_test_support.h"
 #include "testing/temp_dir_test_support.h"
 #include "web/jpeg_rendition.h"
+#include "web/picture_test_support.h"
 #include "web/url_schemes.h"
 
 namespace loupewise::shell {
 namespace {
 
 // A width × height JPEG whose top-left quarter is red and the rest blue,
-// so a turned picture shows where its corner went.
-QByteArray corner_jpeg(int width, int height) {
-  Picture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const bool corner = x < width / 2 && y < height / 2;
-      std::uint8_t* pixel = &picture.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-      pixel[0] = corner ? 220 : 20;
-      pixel[2] = corner ? 20 : 220;
-    }
-  auto encoded = encode_jpeg(picture, 90);
-  EXPECT_TRUE(encoded) << encoded.error();
-  return QByteArray::fromStdString(encoded.value_or(""));
+// so a turned picture shows where its corner went; turned by `orientation`.
+QByteArray corner_jpeg(int width, int height, int orientation = 1) {
+  const std::string jpeg = jpeg_of(painted(width, height, [&](int x, int y) { return x < width / 2 && y < height / 2; }));
+  return QByteArray::fromStdString(orientation == 1 ? jpeg : with_orientation(jpeg, orientation));
 }
 
-// `jpeg` with an APP1 "Exif" segment whose IFD0 declares `orientation`.
-QByteArray with_orientation(const QByteArray& jpeg, int orientation) {
-  const QByteArray tiff = QByteArray::fromHex("49492A0008000000010012010300010000000000000000000000");
-  QByteArray body = QByteArray("Exif", 4) + QByteArray(2, '\0') + tiff;
-  body[6 + 18] = char(orientation);
-  QByteArray segment = QByteArray::fromHex("FFE1");
-  segment.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF)).append(body);
-  return jpeg.left(2) + segment + jpeg.mid(2);
-}
-
-// The picture in the JPEG `bytes`, decoded whole (upright as stored).
-Picture decoded(const QByteArray& bytes) {
-  auto picture = decode_scaled(std::string_view(bytes.constData(), bytes.size()), kLargestFit);
-  EXPECT_TRUE(picture) << picture.error();
-  return picture.value_or(Picture{});
-}
-
-bool red_at(const Picture& picture, int x, int y) {
-  const std::uint8_t* pixel = &picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3];
-  return pixel[0] > 150 && pixel[2] < 100;
-}
+// The picture an answer's body holds.
+Picture picture_in(const QByteArray& body) { return decoded(std::string_view(body.constData(), body.size())); }
 
 class FitRenditionTest : public ::testing::Test {
  protected:
@@ -75,7 +48,7 @@ TEST_F(FitRenditionTest, ScalesDownToFitAndServesWhatAlreadyFitsAsItIs) {
   const QByteArray small = corner_jpeg(800, 600);
   const QByteArray large = corner_jpeg(1600, 1200);
   const QByteArray odd = corner_jpeg(3000, 2000);
-  const QByteArray turned = with_orientation(corner_jpeg(1200, 800), 6);
+  const QByteArray turned = corner_jpeg(1200, 800, 6);
   const QByteArray text = "not a picture";
   struct Case {
     const char* name;
@@ -107,15 +80,15 @@ TEST_F(FitRenditionTest, ScalesDownToFitAndServesWhatAlreadyFitsAsItIs) {
       EXPECT_TRUE(body == c.as_is) << c.name;
       continue;
     }
-    const Picture picture = decoded(body);
+    const Picture picture = picture_in(body);
     EXPECT_EQ(Fit(picture.width, picture.height), c.size) << c.name << ": " << picture.width << "x" << picture.height;
   }
 }
 
 TEST_F(FitRenditionTest, TurnsAnOrientation6PreviewUpright) {
   // Turned a quarter clockwise, the stored top-left corner shows top right.
-  AssetAnswer got = answer(write("turned.jpg", with_orientation(corner_jpeg(1200, 800), 6)), {400, 400});
-  const Picture picture = decoded(got.body->readAll());
+  AssetAnswer got = answer(write("turned.jpg", corner_jpeg(1200, 800, 6)), {400, 400});
+  const Picture picture = picture_in(got.body->readAll());
   ASSERT_EQ(picture.width, 267);
   EXPECT_TRUE(red_at(picture, picture.width - 20, 20));
   EXPECT_FALSE(red_at(picture, 20, 20));
@@ -133,10 +106,10 @@ TEST_F(FitRenditionTest, FailsClearlyForMissingFilesAndMalformedFits) {
 TEST_F(FitRenditionTest, AChangedFileIsServedFromItsNewContent) {
   const QString path = write("photo.jpg", corner_jpeg(1600, 1200));
   AssetAnswer before = answer(path, {400, 400});
-  EXPECT_EQ(decoded(before.body->readAll()).height, 300);
+  EXPECT_EQ(picture_in(before.body->readAll()).height, 300);
   write("photo.jpg", corner_jpeg(1200, 1600));
   AssetAnswer after = answer(path, {400, 400});
-  EXPECT_EQ(decoded(after.body->readAll()).height, 400);
+  EXPECT_EQ(picture_in(after.body->readAll()).height, 400);
 }
 
 TEST(FitRequest, ReadsOnlyAStrictWidthByHeight) {

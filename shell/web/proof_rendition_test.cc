@@ -1,9 +1,9 @@
 #include "web/proof_rendition.h"
 
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include "library/library_test_support.h"
+#include "web/picture_test_support.h"
 #include "web/proof_source.h"
 #include "web/url_schemes.h"
 
@@ -12,53 +12,7 @@ namespace {
 
 // A width × height picture whose left half is red and right half blue.
 Picture halves(int width, int height) {
-  Picture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      std::uint8_t* pixel = &picture.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-      pixel[0] = x < width / 2 ? 220 : 20;
-      pixel[2] = x < width / 2 ? 20 : 220;
-    }
-  return picture;
-}
-
-std::string jpeg_of(const Picture& picture) {
-  auto encoded = encode_jpeg(picture, 90);
-  EXPECT_TRUE(encoded) << encoded.error();
-  return encoded.value_or("");
-}
-
-// `jpeg` with an APP1 segment that declares `orientation`.
-std::string with_orientation(const std::string& jpeg, int orientation) {
-  const std::string tiff{"II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18};
-  std::string entry_value{static_cast<char>(orientation), '\0', '\0', '\0', '\0', '\0', '\0', '\0'};
-  const std::string body = std::string("Exif\0\0", 6) + tiff + entry_value;
-  const auto length = static_cast<std::uint16_t>(body.size() + 2);
-  std::string segment{'\xFF', '\xE1', static_cast<char>(length >> 8), static_cast<char>(length & 0xFF)};
-  return jpeg.substr(0, 2) + segment + body + jpeg.substr(2);
-}
-
-struct Decoded {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-};
-
-Decoded decode(const std::string& jpeg) {
-  Decoded out;
-  tjhandle handle = tjInitDecompress();
-  int subsampling = 0, colorspace = 0;
-  auto* data = reinterpret_cast<const unsigned char*>(jpeg.data());
-  EXPECT_EQ(tjDecompressHeader3(handle, data, jpeg.size(), &out.width, &out.height, &subsampling, &colorspace), 0);
-  out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
-  tjDecompress2(handle, data, jpeg.size(), out.rgb.data(), out.width, 0, out.height, TJPF_RGB, 0);
-  tjDestroy(handle);
-  return out;
-}
-
-bool is_red(const Decoded& picture, int x, int y) {
-  const std::uint8_t* pixel = &picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3];
-  return pixel[0] > 150 && pixel[2] < 100;
+  return painted(width, height, [&](int x, int) { return x < width / 2; });
 }
 
 class ProofRendererTest : public ::testing::Test {
@@ -92,12 +46,12 @@ TEST_F(ProofRendererTest, ScalesTheLongSideToTheAskedSize) {
     SCOPED_TRACE(c.max);
     auto proof = renderer.render({"a", c.max, 80});
     ASSERT_TRUE(proof) << proof.error();
-    const Decoded decoded = decode(*proof);
-    EXPECT_EQ(decoded.width, c.width);
-    EXPECT_EQ(decoded.height, c.height);
+    const Picture picture = decoded(*proof);
+    EXPECT_EQ(picture.width, c.width);
+    EXPECT_EQ(picture.height, c.height);
     if (c.width > 4) {
-      EXPECT_TRUE(is_red(decoded, 1, c.height / 2));
-      EXPECT_FALSE(is_red(decoded, c.width - 2, c.height / 2));
+      EXPECT_TRUE(red_at(picture, 1, c.height / 2));
+      EXPECT_FALSE(red_at(picture, c.width - 2, c.height / 2));
     }
   }
 }
@@ -108,7 +62,7 @@ TEST_F(ProofRendererTest, LowerQualityGivesFewerBytesOfTheSameSize) {
   auto low = renderer.render({"a", 300, 20});
   ASSERT_TRUE(high && low);
   EXPECT_LT(low->size(), high->size());
-  EXPECT_EQ(decode(*low).width, 300);
+  EXPECT_EQ(decoded(*low).width, 300);
 }
 
 TEST_F(ProofRendererTest, AnOrientation6PreviewStaysUpright) {
@@ -116,11 +70,11 @@ TEST_F(ProofRendererTest, AnOrientation6PreviewStaysUpright) {
   add("turned", "turned.jpg", with_orientation(jpeg_of(halves(600, 400)), 6));
   auto proof = renderer.render({"turned", 300, 85});
   ASSERT_TRUE(proof) << proof.error();
-  const Decoded decoded = decode(*proof);
-  EXPECT_EQ(decoded.width, 200);
-  EXPECT_EQ(decoded.height, 300);
-  EXPECT_TRUE(is_red(decoded, 100, 5));
-  EXPECT_FALSE(is_red(decoded, 100, 294));
+  const Picture picture = decoded(*proof);
+  EXPECT_EQ(picture.width, 200);
+  EXPECT_EQ(picture.height, 300);
+  EXPECT_TRUE(red_at(picture, 100, 5));
+  EXPECT_FALSE(red_at(picture, 100, 294));
 }
 
 TEST_F(ProofRendererTest, RefusesWhatItCannotMakeAProofOf) {
@@ -230,7 +184,7 @@ TEST(ProofAnswerTest, AnswersTheJpegOrPlainTextSayingWhy) {
     EXPECT_TRUE(answer.content_type.startsWith(c.type)) << answer.content_type.toStdString();
     const QByteArray body = answer.body->readAll();
     if (c.says) EXPECT_TRUE(body.contains(c.says)) << body.toStdString();
-    else EXPECT_EQ(decode(body.toStdString()).width, 60);
+    else EXPECT_EQ(decoded(body.toStdString()).width, 60);
   }
 }
 

@@ -184,11 +184,16 @@ describe('a list longer than its first window', () => {
     expect(state().currentAsset?.id).toBe('p0005');
   });
 
-  it('a filter change keeps a photo that lies past the new first window', async () => {
+  /** Opens folder f1 and lets its whole list in. */
+  async function openWholeList() {
     state().setActiveFolderId('f1');
     await settle();
     release();
     await settle();
+  }
+
+  it('a filter change keeps a photo that lies past the new first window', async () => {
+    await openWholeList();
     state().goToIndex(420);
     state().setActiveFilter('keep');
     await settle();
@@ -216,10 +221,7 @@ describe('a list longer than its first window', () => {
   });
 
   it('a list already shown is read again whole, in one step', async () => {
-    state().setActiveFolderId('f1');
-    await settle();
-    release();
-    await settle();
+    await openWholeList();
     state().goToIndex(300);
     void client.invalidateQueries({ queryKey: ['assets'] });
     await settle();
