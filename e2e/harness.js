@@ -296,3 +296,15 @@ export async function runPaletteCommand(page, text) {
   await page.keyboard.press('Enter');
   await page.waitForSelector(PALETTE, { hidden: true });
 }
+
+/** The preferences dialog's selector. */
+export const PREFERENCES = '[data-testid="preferences-dialog"]';
+
+/** Opens the preferences with Ctrl+, at the section whose navigation button reads `section`. */
+export async function openPreferences(page, section) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Comma');
+  await page.keyboard.up('Control');
+  await page.waitForSelector(PREFERENCES, { visible: true });
+  await clickText(page, `${PREFERENCES} nav button`, section);
+}

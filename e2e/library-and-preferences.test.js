@@ -6,12 +6,22 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { callService, clickText, invoke, PALETTE, runPaletteCommand, start, stop, tempFolder } from './harness.js';
+import {
+  callService,
+  clickText,
+  invoke,
+  openPreferences,
+  PALETTE,
+  PREFERENCES,
+  runPaletteCommand,
+  start,
+  stop,
+  tempFolder,
+} from './harness.js';
 import { screenForTheseTests } from './screen.js';
 import { writePng } from './png.js';
 
 const DOCK = '[data-testid="library-dock"]';
-const PREFERENCES = '[data-testid="preferences-dialog"]';
 
 const xvfb = screenForTheseTests();
 
@@ -95,11 +105,7 @@ describe('the library dock, the palette and the shortcut editor', () => {
 
   it('uses a shortcut captured in the preferences at once', async () => {
     const { page } = app;
-    await page.keyboard.down('Control');
-    await page.keyboard.press('Comma');
-    await page.keyboard.up('Control');
-    await page.waitForSelector(PREFERENCES, { visible: true });
-    await clickText(page, `${PREFERENCES} nav button`, 'Shortcuts');
+    await openPreferences(page, 'Shortcuts');
     await page.click('[data-binding-id="app.commandPalette.k"]');
     await page.keyboard.down('Control');
     await page.keyboard.press('KeyJ');

@@ -5,11 +5,10 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { clickText, service, start, stop, tempFolder } from './harness.js';
+import { clickText, openPreferences, PREFERENCES, service, start, stop, tempFolder } from './harness.js';
 import { NO_BUS, startKeyringSession, startProofingService, waitForServicePolicy } from './proofing-service.js';
 import { screenForTheseTests } from './screen.js';
 
-const PREFERENCES = '[data-testid="preferences-dialog"]';
 const EMAIL = 'ana@example.com';
 const PASSWORD = 'correct horse';
 
@@ -21,11 +20,7 @@ async function waitForText(page, text) {
 
 /** Opens the preferences at the "Proofing service" section. */
 async function openProofingSection(page) {
-  await page.keyboard.down('Control');
-  await page.keyboard.press('Comma');
-  await page.keyboard.up('Control');
-  await page.waitForSelector(PREFERENCES, { visible: true });
-  await clickText(page, `${PREFERENCES} nav button`, 'Proofing service');
+  await openPreferences(page, 'Proofing service');
   await page.waitForSelector('#proofing-base-url', { visible: true });
 }
 

@@ -6,10 +6,18 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { clickText, invoke, runPaletteCommand, sleep, startPicking, stop, tempFolder } from './harness.js';
+import {
+  invoke,
+  openPreferences,
+  PREFERENCES,
+  runPaletteCommand,
+  sleep,
+  startPicking,
+  stop,
+  tempFolder,
+} from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
-const PREFERENCES = '[data-testid="preferences-dialog"]';
 const NAMES = ['DSC_0001', 'DSC_0002', 'DSC_0003'];
 
 const xvfb = screenForTheseTests();
@@ -51,11 +59,7 @@ describe('XMP sidecars', () => {
       { timeout: 30_000 },
     );
 
-    await page.keyboard.down('Control');
-    await page.keyboard.press('Comma');
-    await page.keyboard.up('Control');
-    await page.waitForSelector(PREFERENCES, { visible: true });
-    await clickText(page, `${PREFERENCES} nav button`, 'Culling Behavior');
+    await openPreferences(page, 'Culling Behavior');
     await page.click('#preferences-xmp-sidecars');
     await page.waitForSelector('#preferences-xmp-keep-stars', { visible: true });
     await page.keyboard.press('Escape');
