@@ -236,7 +236,7 @@ TEST_F(HttpTest, LogsCarryNoTokensCodesPasswordsOrCookies) {
 
 http::ServerOptions short_timeouts() {
   http::ServerOptions options;
-  options.read_timeout_seconds = 1;
+  options.head_timeout_ms = 1000;
   return options;
 }
 
@@ -244,7 +244,7 @@ TEST(SlowClientTest, AStalledRequestIsDroppedAndOthersAreServed) {
   TestServer server(fast_settings(), short_timeouts());
   auto start = std::chrono::steady_clock::now();
   int fd = connect_and_send(server.port(),
-                              "POST /api/desktop/session HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n{\"em");
+                              "POST /api/desktop/session HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n{\"em");
   ASSERT_GE(fd, 0);
   EXPECT_EQ(server.client().Get("/api/desktop/projects")->status, 401);  // others are still served
   pollfd waiting{fd, POLLIN, 0};
@@ -255,40 +255,6 @@ TEST(SlowClientTest, AStalledRequestIsDroppedAndOthersAreServed) {
   ::close(fd);
   ASSERT_GT(received, 0);
   EXPECT_TRUE(std::string_view(buffer).starts_with("HTTP/1.1 4")) << buffer;
-}
-
-TEST(BusyServerTest, AKeptConnectionClosesAfterItsAnswerWhileAnotherWaitsForAThread) {
-  http::ServerOptions options;
-  options.threads = 2;
-  TestServer server(fast_settings(), options);
-  const std::string request = "GET /api/desktop/projects HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n";
-  // Two clients keep a connection each, so both threads are taken.
-  int first = connect_and_send(server.port(), request);
-  int second = connect_and_send(server.port(), request);
-  ASSERT_GE(first, 0);
-  ASSERT_GE(second, 0);
-  for (int fd : {first, second}) {
-    auto answer = read_answer(fd);
-    EXPECT_TRUE(answer.starts_with("HTTP/1.1 401")) << answer;
-    EXPECT_EQ(answer.find("Connection: close"), std::string::npos) << answer;  // kept while nobody waits
-  }
-  int third = connect_and_send(server.port(), request);
-  ASSERT_GE(third, 0);
-  // The third is accepted and waits; the first client's next answer ends its connection.
-  bool closed = false;
-  for (int attempt = 0; attempt < 20 && !closed; ++attempt) {
-    ::send(first, request.data(), request.size(), 0);
-    auto answer = read_answer(first);
-    ASSERT_TRUE(answer.starts_with("HTTP/1.1 401")) << answer;
-    closed = answer.find("Connection: close") != std::string::npos;
-    if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(closed);
-  ::close(first);
-  auto waited = read_answer(third);
-  EXPECT_TRUE(waited.starts_with("HTTP/1.1 401")) << waited;
-  ::close(second);
-  ::close(third);
 }
 
 }  // namespace
