@@ -109,7 +109,8 @@ MHD_Result begin(State& state, MHD_Connection* connection, const char* url, cons
     exchange->form = std::make_unique<FormReader>();
     if (!exchange->form->start(connection, req)) refusal = Refusal{400, "Malformed multipart body"};
   }
-  if (refusal && declared_length(req) > exchange->limit + kMaxDroppedBody) {
+  // A body of an unknown transfer coding cannot be told from what follows it.
+  if (refusal && (refusal->status == 501 || declared_length(req) > exchange->limit + kMaxDroppedBody)) {
     exchange->early = true;
     return answer_refused(state, connection, *exchange);
   }
@@ -189,7 +190,7 @@ void log_library(void*, const char* format, va_list arguments) {
   std::vsnprintf(line, sizeof line, format, arguments);
   std::string_view text(line);
   while (text.ends_with('\n')) text.remove_suffix(1);
-  log::warn(kLog, std::string(text));
+  log::debug(kLog, std::string(text));
 }
 
 // Lets the process hold as many sockets as the connection limit needs.
