@@ -14,6 +14,7 @@
 
 #include "app/logging.h"
 #include "app/worker_pool.h"
+#include "http/address_limit.h"
 #include "http/answering.h"
 #include "http/connection_watch.h"
 #include "http/guard.h"
@@ -33,6 +34,7 @@ struct ProofingServer::State {
   Router router;
   ListenSocket listener;
   ConnectionWatch watch;
+  AddressLimit forwarded;  // requests in progress per forwarded address, behind a proxy
   std::unique_ptr<WorkerPool> workers;
   MHD_Daemon* daemon = nullptr;
   std::atomic<int> in_flight = 0;        // requests begun and not yet answered
@@ -42,7 +44,10 @@ struct ProofingServer::State {
   bool stop_requested = false;
 
   State(Service& s, const ServerOptions& o)
-      : service(s), options(o), watch(Deadlines{std::chrono::milliseconds(o.head_timeout_ms), o.min_body_rate}) {}
+      : service(s),
+        options(o),
+        watch(Deadlines{std::chrono::milliseconds(o.head_timeout_ms), o.min_body_rate}),
+        forwarded(o.max_connections_per_address) {}
   ~State() {
     if (listener.fd >= 0) ::close(listener.fd);
   }
@@ -68,6 +73,7 @@ struct Exchange {
   std::unique_ptr<FormReader> form;
   std::optional<Refusal> refusal;  // answered once the body is dropped; the connection ends
   bool early = false;              // the refusal went out before the body
+  std::string forwarded_address;   // the place it holds in State::forwarded
   std::atomic<bool> answered = false;  // a worker made the answer
 };
 
@@ -105,6 +111,11 @@ MHD_Result begin(State& state, MHD_Connection* connection, const char* url, cons
   refusal = check_head(req, size.header_bytes, size.target_bytes, exchange->limit);
   if (!refusal && !host_allowed(req, state.options))
     refusal = Refusal{421, "This service does not answer for that host name"};
+  if (!refusal && state.options.trust_forwarded_for) {
+    auto address = client_address(req, state.options);
+    if (state.forwarded.take(address)) exchange->forwarded_address = std::move(address);
+    else refusal = Refusal{429, "Too many requests at once from your address"};
+  }
   if (!refusal && exchange->keep_body && req.is_multipart_form_data()) {
     exchange->form = std::make_unique<FormReader>();
     if (!exchange->form->start(connection, req)) refusal = Refusal{400, "Malformed multipart body"};
@@ -165,6 +176,7 @@ void on_completed(void* cls, MHD_Connection* connection, void** context, MHD_Req
   auto& state = *static_cast<State*>(cls);
   auto* exchange = static_cast<Exchange*>(*context);
   if (!exchange) return;
+  if (!exchange->forwarded_address.empty()) state.forwarded.give_back(exchange->forwarded_address);
   delete exchange;
   *context = nullptr;
   --state.in_flight;

@@ -20,7 +20,7 @@ struct ServerOptions {
   int keep_alive_seconds = 5;         // an idle kept-alive connection closes after this
   int write_timeout_seconds = 10;     // an answer the client stops reading is dropped
   int max_connections = 4096;
-  int max_connections_per_address = 64;  // not applied with trust_forwarded_for (the proxy's own address)
+  int max_connections_per_address = 64;  // with trust_forwarded_for: requests in progress per forwarded address
   bool trust_forwarded_for = false;  // client address from X-Forwarded-For (behind a proxy)
 };
 

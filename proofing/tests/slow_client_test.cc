@@ -115,5 +115,39 @@ TEST(SlowClientsTest, ConnectionsAreCappedPerAddressAndInTotal) {
   for (int fd : held) ::close(fd);
 }
 
+TEST(SlowClientsTest, BehindAProxyRequestsInProgressAreCappedPerForwardedAddress) {
+  http::ServerOptions options;
+  options.trust_forwarded_for = true;
+  options.max_connections_per_address = 2;
+  TestServer server(fast_settings(), options);
+  auto from = [](const std::string& address) {
+    return "POST /api/desktop/session HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Forwarded-For: " + address +
+           "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n";
+  };
+  // Two requests from one client wait for their bodies.
+  std::vector<int> waiting = {connect_and_send(server.port(), from("203.0.113.7")),
+                              connect_and_send(server.port(), from("10.0.0.1, 203.0.113.7"))};
+  std::this_thread::sleep_for(200ms);
+  struct Case {
+    std::string address;
+    std::string status_line;
+  };
+  const Case cases[] = {{"203.0.113.7", "HTTP/1.1 429"}, {"203.0.113.8", "HTTP/1.1 400"}};
+  for (const auto& c : cases) {
+    int fd = connect_and_send(server.port(), from(c.address) + "{}");
+    auto answer = read_answer(fd);
+    EXPECT_TRUE(answer.starts_with(c.status_line)) << c.address << ": " << answer;
+    ::close(fd);
+  }
+  for (int fd : waiting) {
+    send_all(fd, "{}");
+    EXPECT_TRUE(read_answer(fd).starts_with("HTTP/1.1 400"));
+    ::close(fd);
+  }
+  int again = connect_and_send(server.port(), from("203.0.113.7") + "{}");
+  EXPECT_TRUE(read_answer(again).starts_with("HTTP/1.1 400"));
+  ::close(again);
+}
+
 }  // namespace
 }  // namespace loupewise::proofing::testing
