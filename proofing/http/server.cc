@@ -85,6 +85,7 @@ MHD_Result queue(State& state, MHD_Connection* connection, Exchange& exchange, b
 }
 
 MHD_Result answer_refused(State& state, MHD_Connection* connection, Exchange& exchange) {
+  state.watch.request_complete(connection);  // no 408 into the answer
   answer_refusal(*exchange.refusal, exchange.req, exchange.res);
   return queue(state, connection, exchange, true);
 }
@@ -93,6 +94,25 @@ MHD_Result answer_refused(State& state, MHD_Connection* connection, Exchange& ex
 std::size_t declared_length(const httplib::Request& req) {
   auto text = req.get_header_value("Content-Length");
   return text.empty() ? 0 : std::strtoull(text.c_str(), nullptr, 10);
+}
+
+// What refuses a request by its head alone, or nothing; may start reading
+// its form.
+std::optional<Refusal> check_request_head(State& state, MHD_Connection* connection, Exchange& exchange,
+                                          const HeadSize& size) {
+  auto& req = exchange.req;
+  if (auto refusal = check_head(req, size.header_bytes, size.target_bytes, exchange.limit)) return refusal;
+  if (!host_allowed(req, state.options)) return Refusal{421, "This service does not answer for that host name"};
+  if (state.options.trust_forwarded_for) {
+    auto address = client_address(req, state.options);
+    if (!state.forwarded.take(address)) return Refusal{429, "Too many requests at once from your address"};
+    exchange.forwarded_address = std::move(address);
+  }
+  if (exchange.keep_body && req.is_multipart_form_data()) {
+    exchange.form = std::make_unique<FormReader>();
+    if (!exchange.form->start(connection, req)) return Refusal{400, "Malformed multipart body"};
+  }
+  return std::nullopt;
 }
 
 MHD_Result begin(State& state, MHD_Connection* connection, const char* url, const char* method, void** context) {
@@ -104,24 +124,14 @@ MHD_Result begin(State& state, MHD_Connection* connection, const char* url, cons
                             static_cast<unsigned>(state.options.write_timeout_seconds));
   HeadSize size;
   exchange->req = read_head(connection, method, url, size);
-  auto& req = exchange->req;
+  const auto& req = exchange->req;
   exchange->limit = body_limit(req.method, req.path, state.service.settings.max_photo_bytes);
   exchange->keep_body = keeps_body(req.method);
-  auto& refusal = exchange->refusal;
-  refusal = check_head(req, size.header_bytes, size.target_bytes, exchange->limit);
-  if (!refusal && !host_allowed(req, state.options))
-    refusal = Refusal{421, "This service does not answer for that host name"};
-  if (!refusal && state.options.trust_forwarded_for) {
-    auto address = client_address(req, state.options);
-    if (state.forwarded.take(address)) exchange->forwarded_address = std::move(address);
-    else refusal = Refusal{429, "Too many requests at once from your address"};
-  }
-  if (!refusal && exchange->keep_body && req.is_multipart_form_data()) {
-    exchange->form = std::make_unique<FormReader>();
-    if (!exchange->form->start(connection, req)) refusal = Refusal{400, "Malformed multipart body"};
-  }
-  // A body of an unknown transfer coding cannot be told from what follows it.
-  if (refusal && (refusal->status == 501 || declared_length(req) > exchange->limit + kMaxDroppedBody)) {
+  exchange->refusal = check_request_head(state, connection, *exchange, size);
+  // A body of an unknown transfer coding cannot be told from what follows it;
+  // a client that waits for "100 Continue" has sent none yet.
+  if (exchange->refusal && (exchange->refusal->status == 501 || req.has_header("Expect") ||
+                            declared_length(req) > exchange->limit + kMaxDroppedBody)) {
     exchange->early = true;
     return answer_refused(state, connection, *exchange);
   }
@@ -145,8 +155,8 @@ MHD_Result receive(State& state, MHD_Connection* connection, Exchange& exchange,
 }
 
 MHD_Result hand_to_worker(State& state, MHD_Connection* connection, Exchange& exchange) {
-  if (!state.watch.request_complete(connection)) return MHD_NO;
   if (exchange.form && !exchange.form->finish()) exchange.refusal = Refusal{400, "Malformed multipart body"};
+  if (!state.watch.request_complete(connection)) return MHD_NO;
   if (exchange.refusal) return answer_refused(state, connection, exchange);
   MHD_suspend_connection(connection);
   state.workers->submit([&state, connection, &exchange] {

@@ -37,7 +37,7 @@ class FramingTest : public ::testing::Test {
  protected:
   static Settings small_photos() {
     Settings settings = fast_settings();
-    settings.max_photo_bytes = kMiB;  // a photo route takes 1 MiB and 256 KiB of form
+    settings.max_photo_bytes = 256 * 1024;  // a photo route takes 512 KiB with its form
     return settings;
   }
   TestServer server{small_photos()};
@@ -111,7 +111,7 @@ TEST_F(FramingTest, ChunkedBodiesMeetTheRouteLimitWhileTheyAreRead) {
   const std::string session = "POST /api/desktop/session HTTP/1.1\r\n" + host + "Content-Type: application/json\r\n";
   const Case cases[] = {
       {"JSON route, past 64 KiB", session, 80 * 1024, "HTTP/1.1 413"},
-      {"photo route, seven times its limit", photos, 9 * kMiB, "HTTP/1.1 413", form_start},
+      {"photo route, sixteen times its limit", photos, 8 * kMiB, "HTTP/1.1 413", form_start},
       {"photo route, past what is dropped", photos, 64 * kMiB, "", form_start},
   };
   for (const auto& c : cases) {
@@ -127,6 +127,16 @@ TEST_F(FramingTest, ChunkedBodiesMeetTheRouteLimitWhileTheyAreRead) {
   // A chunked body within the limit is read as any other.
   auto signed_in = send_chunked(session, 0);
   EXPECT_TRUE(signed_in.starts_with("HTTP/1.1 400")) << signed_in;  // an empty JSON body
+}
+
+TEST_F(FramingTest, AClientWaitingToSendABodyTooLargeIsRefusedAtOnce) {
+  int fd = connect_and_send(server.port(), "POST /api/desktop/session HTTP/1.1\r\n" + host +
+                                               "Content-Type: application/json\r\nContent-Length: 5000000\r\n"
+                                               "Expect: 100-continue\r\n\r\n");
+  auto answer = read_until_closed(fd, std::chrono::milliseconds(1000));
+  ::close(fd);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 413")) << answer;
+  EXPECT_EQ(answer.find("100 Continue"), std::string::npos) << answer;
 }
 
 TEST_F(FramingTest, TransferCodingsOtherThanChunkedAreNotImplemented) {
