@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace loupewise::preview::testing_support {
+namespace loupewise::testing {
 
 class ChildProcess {
  public:
@@ -24,6 +24,9 @@ class ChildProcess {
   // Everything the program still writes until its output ends.
   std::string read_rest(std::chrono::milliseconds timeout);
   void close_input();
+  // Ends the program at once with SIGKILL, as a crash or a power cut would,
+  // and reaps it.
+  void kill_hard();
   // Closes the input, drains the output and returns the exit status.
   int wait();
 
@@ -38,4 +41,4 @@ class ChildProcess {
 // when it cannot be started or exits with a failure.
 std::optional<std::string> run_and_capture(const std::vector<std::string>& argv);
 
-}  // namespace loupewise::preview::testing_support
+}  // namespace loupewise::testing
