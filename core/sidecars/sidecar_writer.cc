@@ -14,6 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr std::string_view kTarget = "loupewise_lib::sidecars";
+// How often writes owed to folders that failed are tried again while
+// nothing else is to be written: a card put back gets them within this.
+constexpr auto kRetryEvery = std::chrono::seconds(30);
 
 }  // namespace
 
@@ -90,7 +93,14 @@ void Writer::run() {
     if (queued_.empty()) {
       idle_.notify_all();
       if (stopping_) return;
-      wake_.wait(lock, [&] { return stopping_ || !queued_.empty(); });
+      auto woken = [&] { return stopping_ || !queued_.empty(); };
+      if (failed_folders_.empty()) {
+        wake_.wait(lock, woken);
+      } else if (!wake_.wait_for(lock, kRetryEvery, woken)) {
+        lock.unlock();
+        resume();
+        lock.lock();
+      }
       continue;
     }
     // Everything is written when asked to (a flush or the end); otherwise
@@ -147,6 +157,7 @@ WriteReport Writer::write_now(const std::vector<std::string>& asset_ids,
 
   const auto total = static_cast<std::int64_t>(writes.size());
   std::int64_t done = 0;
+  bool folder_back = false;
   for (const auto& [folder, items] : by_folder) {
     auto index = index_folder(folder);
     if (index) {
@@ -183,12 +194,17 @@ WriteReport Writer::write_now(const std::vector<std::string>& asset_ids,
     report.written += static_cast<std::int64_t>(written.size());
     report.failed += failed;
     if (report.first_error.empty()) report.first_error = first_error;
-    bool show = false;
+    bool show = false, back = false;
     {
       std::lock_guard lock(mutex_);
       written_ += static_cast<std::int64_t>(written.size());
       failed_ += failed;
       if (failed > 0) show = failed_folders_.insert(folder.string()).second;
+      else back = failed_folders_.erase(folder.string()) > 0;
+    }
+    if (back) {
+      log::info(kTarget, "XMP sidecars can be written in " + folder.string() + " again");
+      folder_back = true;
     }
     if (show) {
       log::warn(kTarget, "XMP sidecars cannot be written in " + folder.string() + " (the ratings are kept): " +
@@ -196,6 +212,8 @@ WriteReport Writer::write_now(const std::vector<std::string>& asset_ids,
       host_.emit("sidecar://failed", Json{{"folder", folder.string()}, {"message", first_error}});
     }
   }
+  // A folder that takes sidecars again gets the writes it still owes.
+  if (folder_back) resume();
   return report;
 }
 

@@ -125,12 +125,23 @@ TEST_F(RatingSidecarsTest, RatingsMadeWhileTheCardWasOutAreWrittenWhenItIsBack) 
   EXPECT_EQ(events("sidecar://failed").size(), 1u);
 
   fs::rename(away, card_);
+  // The next rating there brings the older ones along.
+  ok("set_asset_rating", Json{{"assetId", ids_["C.CR2"]}, {"ratingTag", "keep"}});
+  core_.sidecar_writer->flush();
+  EXPECT_EQ(stored_rating(card_ / "A.xmp"), "1");
+  EXPECT_EQ(owed(), "0");
+
+  // Out again, with a rating; at the rescan when it is back the rating is written.
+  fs::rename(card_, away);
+  ok("set_asset_rating", Json{{"assetId", ids_["B.CR2"]}, {"ratingTag", "keep"}});
+  core_.sidecar_writer->flush();
+  EXPECT_EQ(owed(), "1");
+  fs::rename(away, card_);
   // A write interrupted before its rename left a temporary sidecar behind.
   write_file(card_ / ".C.xmp.00000000deadbeef.tmp", "<x:xmpmeta");
   ok("start_folder_scan", Json{{"folderId", folder_}});
   core_.sidecar_writer->flush();
-  EXPECT_EQ(stored_rating(card_ / "A.xmp"), "1");
-  EXPECT_EQ(stored_rating(card_ / "B.xmp"), "-1");
+  EXPECT_EQ(stored_rating(card_ / "B.xmp"), "1");
   EXPECT_EQ(owed(), "0");
   EXPECT_FALSE(fs::exists(card_ / ".C.xmp.00000000deadbeef.tmp"));
   EXPECT_EQ(rating("A.CR2"), "keep");
