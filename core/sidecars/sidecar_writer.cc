@@ -14,8 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr std::string_view kTarget = "loupewise_lib::sidecars";
-// How often writes owed to folders that failed are tried again while
-// nothing else is to be written: a card put back gets them within this.
+// How often writes owed to folders that could not be listed are tried
+// again while nothing else is to be written: a card put back gets them
+// within this.
 constexpr auto kRetryEvery = std::chrono::seconds(30);
 
 }  // namespace
@@ -94,7 +95,7 @@ void Writer::run() {
       idle_.notify_all();
       if (stopping_) return;
       auto woken = [&] { return stopping_ || !queued_.empty(); };
-      if (failed_folders_.empty()) {
+      if (unreachable_folders_.empty()) {
         wake_.wait(lock, woken);
       } else if (!wake_.wait_for(lock, kRetryEvery, woken)) {
         lock.unlock();
@@ -200,7 +201,14 @@ WriteReport Writer::write_now(const std::vector<std::string>& asset_ids,
       written_ += static_cast<std::int64_t>(written.size());
       failed_ += failed;
       if (failed > 0) show = failed_folders_.insert(folder.string()).second;
-      else back = failed_folders_.erase(folder.string()) > 0;
+      // A folder that cannot be listed is out (a card, a network share);
+      // once it lists again it is back, and a later failure is shown anew.
+      if (!index) {
+        unreachable_folders_.insert(folder.string());
+      } else if (unreachable_folders_.erase(folder.string()) > 0) {
+        failed_folders_.erase(folder.string());
+        back = true;
+      }
     }
     if (back) {
       log::info(kTarget, "XMP sidecars can be written in " + folder.string() + " again");
@@ -212,7 +220,7 @@ WriteReport Writer::write_now(const std::vector<std::string>& asset_ids,
       host_.emit("sidecar://failed", Json{{"folder", folder.string()}, {"message", first_error}});
     }
   }
-  // A folder that takes sidecars again gets the writes it still owes.
+  // A folder that is back gets the writes it still owes.
   if (folder_back) resume();
   return report;
 }

@@ -4,9 +4,9 @@
 // their files' sidecars on a thread of its own, so rating never waits for a
 // disk. A write is cleared from the catalogue only once the sidecars hold
 // it: writes that a crash or an unplugged card interrupted are found again
-// at the next start or rescan of the folder, at the next write that
-// succeeds in a folder that failed, and every 30 seconds while a folder
-// fails.
+// at the next start or rescan of the folder; for a folder that could not be
+// listed (a card taken out), also every 30 seconds and as soon as a write
+// finds it listed again.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -88,7 +88,8 @@ class Writer {
   std::condition_variable wake_;
   std::condition_variable idle_;
   std::map<std::string, std::chrono::steady_clock::time_point> queued_;  // asset id → when queued
-  std::set<std::string> failed_folders_;  // folders failing now, whose failure was shown
+  std::set<std::string> failed_folders_;       // folders whose failure was shown
+  std::set<std::string> unreachable_folders_;  // folders that could not be listed
   bool flush_requested_ = false;
   bool writing_ = false;
   bool stopping_ = false;
