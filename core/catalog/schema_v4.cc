@@ -13,12 +13,15 @@ namespace loupewise {
 // since 1970) and a hash of their names and contents, both NULL when the
 // asset had no sidecar. A sidecar that differs from its fingerprint was
 // changed by another program.
+//
+// Both statements may run again over a catalogue an interrupted upgrade
+// left with the first table made.
 const std::string_view kSchemaV4 = R"SQL(
-CREATE TABLE sidecar_pending (
+CREATE TABLE IF NOT EXISTS sidecar_pending (
     asset_id TEXT PRIMARY KEY REFERENCES photo_assets(id) ON DELETE CASCADE,
     seq INTEGER NOT NULL
 );
-CREATE TABLE sidecar_fingerprints (
+CREATE TABLE IF NOT EXISTS sidecar_fingerprints (
     asset_id TEXT PRIMARY KEY REFERENCES photo_assets(id) ON DELETE CASCADE,
     modified_ns INTEGER,
     content_hash TEXT

@@ -188,7 +188,6 @@ std::expected<std::optional<std::string>, std::string> read_sidecar(const fs::pa
   return std::optional<std::string>(std::move((*file)->text));
 }
 
-
 std::expected<void, std::string> replace_sidecar(const fs::path& path, std::string_view text) {
   struct stat st {};
   mode_t mode = 0644;
