@@ -98,17 +98,6 @@ void ChildProcess::close_input() {
   in_ = -1;
 }
 
-void ChildProcess::kill_hard() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGKILL);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
-  close_input();
-  if (out_ >= 0) ::close(out_);
-  out_ = -1;
-}
-
 int ChildProcess::wait() {
   close_input();
   while (read_line(std::chrono::seconds(30))) {
@@ -119,6 +108,17 @@ int ChildProcess::wait() {
   if (out_ >= 0) ::close(out_);
   out_ = -1;
   return status;
+}
+
+void ChildProcess::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  close_input();
+  if (out_ >= 0) ::close(out_);
+  out_ = -1;
+  pending_.clear();
 }
 
 std::optional<std::string> run_and_capture(const std::vector<std::string>& argv) {

@@ -24,11 +24,11 @@ class ChildProcess {
   // Everything the program still writes until its output ends.
   std::string read_rest(std::chrono::milliseconds timeout);
   void close_input();
-  // Ends the program at once with SIGKILL, as a crash or a power cut would,
-  // and reaps it.
-  void kill_hard();
   // Closes the input, drains the output and returns the exit status.
   int wait();
+  // Ends the program at once with SIGKILL, as a crash or a power cut would,
+  // and reaps it.
+  void kill();
 
  private:
   int pid_ = -1;

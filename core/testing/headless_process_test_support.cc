@@ -28,7 +28,7 @@ bool HeadlessProcess::wait_for(const std::string& event) {
 
 int HeadlessProcess::finish() { return child_.wait(); }
 
-void HeadlessProcess::kill_hard() { child_.kill_hard(); }
+void HeadlessProcess::kill() { child_.kill(); }
 
 std::optional<Json> HeadlessProcess::next() {
   auto line = child_.read_line(std::chrono::seconds(60));

@@ -27,7 +27,7 @@ class HeadlessProcess {
   // Closes the input and waits for the program's end; its exit status.
   int finish();
   // Ends the program with SIGKILL.
-  void kill_hard();
+  void kill();
 
   // Every event read so far, in order.
   std::vector<Json> events;

@@ -89,7 +89,7 @@ TEST(SidecarCrash, AKillDuringSidecarWritingIsCaughtUpAtTheNextStart) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (count_ending(card, ".xmp") == 0 && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    app.kill_hard();
+    app.kill();
   }
   const int written_before = count_ending(card, ".xmp");
   RecordProperty("sidecars_written_before_the_kill", written_before);
