@@ -147,6 +147,17 @@ describe('switching XMP sidecars on', () => {
     expect(screen.queryByTestId('sidecar-offer')?.querySelector('p')?.textContent ?? null).toBe(offer);
   });
 
+  it('offers the same when JPEG sidecars are switched on', async () => {
+    client.setQueryData(PREFERENCES_KEY, {
+      ...SAVED,
+      xmp_sidecars: { enabled: true, include_jpeg: false, keep_stars: 1, maybe_label: 'Yellow' },
+    });
+    useCullingStore.setState({ activeFolderId: 'f1' });
+    show('culling');
+    fireEvent.click(screen.getByRole('switch', { name: 'Sidecars for JPEG-only photos' }));
+    expect(await screen.findByTestId('sidecar-offer')).toBeTruthy();
+  });
+
   it('writes the open folder\'s sidecars when the offer is taken, and nothing when it is put off', async () => {
     useCullingStore.setState({ activeFolderId: 'f1' });
     show('culling');

@@ -92,7 +92,11 @@ export function XmpSidecarFields({
               id="preferences-xmp-jpeg"
               checked={sidecars.include_jpeg}
               disabled={disabled}
-              onChange={(include_jpeg) => change({ include_jpeg })}
+              onChange={(include_jpeg) => {
+                change({ include_jpeg });
+                // JPEG photos rated before get no sidecar until written.
+                switched(include_jpeg);
+              }}
             />
           </Field>
         </>
