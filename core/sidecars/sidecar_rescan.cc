@@ -25,6 +25,7 @@ struct Stored {
   bool rated_here = false;
   std::string updated_at;
   std::optional<SidecarFingerprint> fingerprint;
+  std::optional<std::int64_t> owed_seq;  // the sequence number of a sidecar write still owed
 };
 
 // What the scan changes for one asset: its fingerprint, and the rating taken
@@ -35,21 +36,19 @@ struct Change {
   std::optional<RatingTag> take;
 };
 
-// Assets that owe a sidecar write are left out: their sidecars are about to
-// get the catalogue's newer rating.
 std::expected<std::vector<Stored>, std::string> read_stored(sqlite3* db, const std::string& folder_id) {
   sql::Statement q(db,
                    "SELECT p.id, p.absolute_path, p.media_type, p.rating_tag, p.rated_here, p.updated_at,\n"
-                   "f.asset_id IS NOT NULL, f.modified_ns, f.content_hash\n"
+                   "f.asset_id IS NOT NULL, f.modified_ns, f.content_hash, s.seq\n"
                    "FROM photo_assets p LEFT JOIN sidecar_fingerprints f ON f.asset_id = p.id\n"
-                   "WHERE p.folder_id = ?1 AND p.media_type != 'other'\n"
-                   "AND NOT EXISTS (SELECT 1 FROM sidecar_pending s WHERE s.asset_id = p.id)");
+                   "LEFT JOIN sidecar_pending s ON s.asset_id = p.id\n"
+                   "WHERE p.folder_id = ?1 AND p.media_type != 'other'");
   if (!q.ok()) return std::unexpected(q.error());
   q.bind(1, std::string_view(folder_id));
   std::vector<Stored> out;
   auto walked = sql::for_each_row(q, [&](sql::Statement& row) {
     Stored s{row.text(0), row.text(1), media_type_or_default(row.text(2)), rating_tag_or_default(row.text(3)),
-             row.int64(4) != 0, row.text(5), std::nullopt};
+             row.int64(4) != 0, row.text(5), std::nullopt, row.optional_int64(9)};
     if (row.int64(6) != 0) s.fingerprint = SidecarFingerprint{row.optional_int64(7), row.optional_text(8)};
     out.push_back(std::move(s));
   });
@@ -68,6 +67,12 @@ std::optional<Change> look_at(const Stored& asset, const XmpSidecarPrefs& prefs,
   }
   const bool seen = asset.fingerprint.has_value();
   if (seen && asset.fingerprint->modified_ns == *modified) return std::nullopt;
+  // An asset that owes a sidecar write was rated here since its sidecars
+  // were last written: only a change made elsewhere after that rating
+  // comes before it.
+  const bool owed = asset.owed_seq.has_value();
+  if (owed && (!seen || !*modified || catalogue_timestamp(**modified / 1'000'000'000) <= asset.updated_at))
+    return std::nullopt;
   if (!*modified) {
     // No sidecar (any more): nothing to take.
     if (seen && *asset.fingerprint == SidecarFingerprint{}) return std::nullopt;
@@ -87,18 +92,21 @@ std::optional<Change> look_at(const Stored& asset, const XmpSidecarPrefs& prefs,
 }
 
 // Stores the changes in one transaction; answers how many ratings were
-// taken. A rating is taken only when the asset still holds what was read
-// (no rating came meanwhile).
+// taken. A rating is taken only when no rating came meanwhile.
 std::expected<std::int64_t, std::string> store_changes(sqlite3* db, const std::string& folder_id,
                                                        const std::vector<Change>& changes) {
   sql::Transaction transaction(db);
   if (!transaction.begun()) return std::unexpected(transaction.begun().error());
   const std::string now = catalogue_now();
+  // The asset still holds what was read: the same rating, and the same
+  // owed write or none.
   sql::Statement update(db,
                         "UPDATE photo_assets SET rating_tag = ?1, updated_at = ?2\n"
                         "WHERE id = ?3 AND rating_tag = ?4 AND updated_at = ?5\n"
-                        "AND NOT EXISTS (SELECT 1 FROM sidecar_pending WHERE asset_id = ?3)");
+                        "AND COALESCE((SELECT seq FROM sidecar_pending WHERE asset_id = ?3), 0) = ?6");
+  sql::Statement clear(db, "DELETE FROM sidecar_pending WHERE asset_id = ?1 AND seq = ?2");
   if (!update.ok()) return std::unexpected(update.error());
+  if (!clear.ok()) return std::unexpected(clear.error());
   std::int64_t taken = 0;
   for (const Change& change : changes) {
     const Stored& asset = *change.asset;
@@ -108,9 +116,17 @@ std::expected<std::int64_t, std::string> store_changes(sqlite3* db, const std::s
           .bind(2, std::string_view(now))
           .bind(3, std::string_view(asset.id))
           .bind(4, to_text(asset.tag))
-          .bind(5, std::string_view(asset.updated_at));
+          .bind(5, std::string_view(asset.updated_at))
+          .bind(6, asset.owed_seq.value_or(0));
       if (auto ok = update.run(); !ok) return std::unexpected(ok.error());
-      taken += sqlite3_changes(db);
+      const bool stored = sqlite3_changes(db) > 0;
+      taken += stored;
+      if (stored && asset.owed_seq) {
+        // The sidecar holds the newer rating: the older one is not written over it.
+        clear.reset();
+        clear.bind(1, std::string_view(asset.id)).bind(2, *asset.owed_seq);
+        if (auto ok = clear.run(); !ok) return std::unexpected(ok.error());
+      }
     }
     if (auto ok = store_fingerprint(db, asset.id, change.fingerprint); !ok) return std::unexpected(ok.error());
   }

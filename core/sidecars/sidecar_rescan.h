@@ -11,12 +11,13 @@
 namespace loupewise::sidecars {
 
 // Brings the ratings of the folder at `root` in line with its sidecars and
-// answers how many ratings were taken from them. For each RAW or JPEG asset
-// that owes no sidecar write:
+// answers how many ratings were taken from them. For each RAW or JPEG asset:
 // - sidecars that differ from the fingerprint kept when this app last wrote
 //   or read them were changed by another program: the rating they give is
 //   taken as the newer one, whatever the asset held (a sidecar that is gone
-//   says nothing and changes nothing);
+//   says nothing and changes nothing). For an asset rated here since its
+//   sidecars were written (a write still owed: the card was out), only a
+//   change made after that rating is newer; it then replaces the owed write;
 // - sidecars never looked at before give their rating only to an asset that
 //   is unrated and was never rated here;
 // - the fingerprint is kept. A sidecar that cannot be read or is not XMP is

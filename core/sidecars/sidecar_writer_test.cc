@@ -26,6 +26,13 @@ std::string stored_rating(const fs::path& sidecar) {
   return it == image->xmpData().end() ? "" : it->toString();
 }
 
+// A sidecar as another program writes it, with one XMP property.
+void write_sidecar(const fs::path& path, const std::string& property) {
+  write_file(path, R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF )"
+                   R"(xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" )"
+                   R"(xmlns:xmp="http://ns.adobe.com/xap/1.0/" )" + property + "/></rdf:RDF></x:xmpmeta>");
+}
+
 class RatingSidecarsTest : public testing::LibraryTest {
  protected:
   void SetUp() override {
@@ -147,6 +154,33 @@ TEST_F(RatingSidecarsTest, RatingsMadeWhileTheCardWasOutAreWrittenWhenItIsBack) 
   EXPECT_EQ(rating("A.CR2"), "keep");
 }
 
+// A rating made while the card was out and a change another program made
+// to the sidecar once it was back: the later of the two wins.
+TEST_F(RatingSidecarsTest, ARatingOwedToACardThatWasOutMeetsAnEditMadeElsewhere) {
+  sidecars_on();
+  ok("set_asset_ratings_batch", Json{{"ratings", rating_pairs({{ids_["A.CR2"], "keep"}, {ids_["B.CR2"], "keep"}})}});
+  core_.sidecar_writer->flush();
+  const fs::path away = card_.parent_path() / "card-out";
+  fs::rename(card_, away);
+  ok("set_asset_ratings_batch", Json{{"ratings", rating_pairs({{ids_["A.CR2"], "maybe"}, {ids_["B.CR2"], "maybe"}})}});
+  core_.sidecar_writer->flush();
+  ASSERT_EQ(owed(), "2");
+  fs::rename(away, card_);
+  const auto now = fs::file_time_type::clock::now();
+  write_sidecar(card_ / "A.xmp", R"(xmp:Rating="-1")");
+  fs::last_write_time(card_ / "A.xmp", now + std::chrono::hours(1));  // after the maybe
+  write_sidecar(card_ / "B.xmp", R"(xmp:Rating="-1")");
+  fs::last_write_time(card_ / "B.xmp", now - std::chrono::hours(1));  // before it
+
+  ok("start_folder_scan", Json{{"folderId", folder_}});
+  core_.sidecar_writer->flush();
+  EXPECT_EQ(rating("A.CR2"), "reject");
+  EXPECT_EQ(stored_rating(card_ / "A.xmp"), "-1");
+  EXPECT_EQ(rating("B.CR2"), "maybe");
+  EXPECT_EQ(stored_rating(card_ / "B.xmp"), "");
+  EXPECT_EQ(owed(), "0");
+}
+
 TEST_F(RatingSidecarsTest, TheFolderCommandWritesEveryRatedFileWhileSidecarsAreOff) {
   ok("set_asset_ratings_batch",
      Json{{"ratings", rating_pairs({{ids_["A.CR2"], "keep"}, {ids_["C.CR2"], "reject"}})}});
@@ -160,12 +194,6 @@ TEST_F(RatingSidecarsTest, TheFolderCommandWritesEveryRatedFileWhileSidecarsAreO
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back()["done"], 2);
   EXPECT_EQ(progress.back()["total"], 2);
-}
-
-void write_sidecar(const fs::path& path, const std::string& property) {
-  write_file(path, R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF )"
-                   R"(xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" )"
-                   R"(xmlns:xmp="http://ns.adobe.com/xap/1.0/" )" + property + "/></rdf:RDF></x:xmpmeta>");
 }
 
 // The rescan's rule, one photo per case: sidecars another program changed
