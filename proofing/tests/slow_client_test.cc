@@ -73,6 +73,34 @@ TEST(SlowClientsTest, SlowHeadsAndSlowBodiesAreEndedWhileOthersAreServed) {
   EXPECT_EQ(timed_out, 400u);
 }
 
+TEST(SlowClientsTest, ABodyKeepsItsConnectionWhileItArrivesAtTheMinimumRate) {
+  http::ServerOptions options;
+  options.head_timeout_ms = 1000;
+  TestServer server(fast_settings(), options);
+  struct Case {
+    const char* name;
+    std::size_t bytes_a_second;
+    std::string status_line;
+  };
+  const Case cases[] = {
+      {"2 KB/s for 3 s", 2048, "HTTP/1.1 400"},  // the whole body arrives: a malformed sign-in
+      {"300 B/s", 300, "HTTP/1.1 408"},
+  };
+  for (const auto& c : cases) {
+    const std::size_t total = 6 * 1024;
+    int fd = connect_and_send(server.port(), "POST /api/desktop/session HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                             "Content-Type: application/json\r\nContent-Length: " +
+                                                 std::to_string(total) + "\r\n\r\n");
+    std::size_t step = c.bytes_a_second / 10;
+    for (std::size_t sent = 0; sent < total && send_all(fd, std::string(std::min(step, total - sent), ' '));
+         sent += step)
+      std::this_thread::sleep_for(100ms);
+    auto answer = read_answer(fd);
+    EXPECT_TRUE(answer.starts_with(c.status_line)) << c.name << ": " << answer;
+    ::close(fd);
+  }
+}
+
 TEST(SlowClientsTest, IdleConnectionsCloseAfterTheKeepAliveTime) {
   TestServer server(fast_settings(), quick_deadlines());
   int kept = connect_and_send(server.port(), "GET /api/desktop/projects HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
