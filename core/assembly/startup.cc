@@ -5,8 +5,10 @@
 #include "assembly/commands.h"
 #include "catalog/connection.h"
 #include "catalog/db_state.h"
+#include "catalog/leftovers.h"
 #include "catalog/migrations.h"
 #include "catalog/restore.h"
+#include "library/scan_status.h"
 
 namespace loupewise {
 namespace {
@@ -48,9 +50,18 @@ std::expected<Core, std::string> start_core(Host& host, CoreOptions options) {
   auto connection = open_catalogue(*app_dir);
   if (!connection) return std::unexpected("Failed to initialize database: " + connection.error());
 
+  remove_temporary_catalogue_files(*app_dir);
+
   auto db = std::make_shared<DbState>(std::move(*connection));
   if (auto ok = run_migrations(*db, host); !ok)
     return std::unexpected("Failed to run database migrations: " + ok.error());
+  {
+    auto guard = db->lock();
+    if (auto restored = restore_interrupted_scans(guard.get()); !restored)
+      log::warn(kTarget, restored.error());
+    else if (*restored > 0)
+      log::info(kTarget, std::to_string(*restored) + " folders left scanning by an interrupted scan were put back");
+  }
   // Without the background checkpointer SQLite checkpoints inside commits,
   // which is slower for the command that pays but loses nothing.
   if (auto ok = db->start_background_checkpoints(); !ok) log::warn(kTarget, ok.error());

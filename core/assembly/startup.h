@@ -34,8 +34,11 @@ struct CoreOptions {
   bool preview_engine = true;
 };
 
-// The start-up hook: logs, opens and migrates the catalogue, starts the
-// preview engine and binds every command. On failure the error is the fatal
+// The start-up hook: logs, opens and migrates the catalogue (removing the
+// unfinished copies a killed process left in its backups folder and putting
+// back folders it left scanning), starts the preview engine and binds every
+// command. A catalogue folder on a read-only mount fails with "…The
+// catalogue folder {path} is read-only". On failure the error is the fatal
 // message ("Failed to initialize database: …" or "Failed to run database
 // migrations: …") and the caller ends the process with it.
 //

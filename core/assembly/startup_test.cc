@@ -1,4 +1,5 @@
 #include "assembly/startup.h"
+#include "catalog/migrations.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -61,19 +62,18 @@ TEST_F(StartupTest, FirstStartCreatesCatalogueAndBackupSecondStartCopiesNothing)
     EXPECT_FALSE(logged("App handle initialized"));
 
     auto guard = core->db->lock();
-    sql::Statement q(guard.get(), "SELECT version, name FROM schema_migrations");
-    ASSERT_TRUE(q.step().value());
-    EXPECT_EQ(q.int64(0), 1);
-    EXPECT_EQ(q.text(1), "initial_schema");
-    ASSERT_TRUE(q.step().value());
-    EXPECT_EQ(q.int64(0), 2);
-    EXPECT_EQ(q.text(1), "xmp_sidecars");
+    sql::Statement q(guard.get(), "SELECT version, name FROM schema_migrations ORDER BY version");
+    for (const Migration& m : migration_registry()) {
+      ASSERT_TRUE(q.step().value());
+      EXPECT_EQ(q.int64(0), m.version);
+      EXPECT_EQ(q.text(1), m.name);
+    }
     EXPECT_FALSE(q.step().value());
   }
   lines_.clear();
   auto again = start_core(host);
   ASSERT_TRUE(again) << again.error();
-  EXPECT_TRUE(logged("Current database schema version: 2"));
+  EXPECT_TRUE(logged("Current database schema version: " + std::to_string(migration_registry().back().version)));
   EXPECT_TRUE(logged("Database schema is up to date"));
   EXPECT_EQ(backups().size(), 1u);
 }
