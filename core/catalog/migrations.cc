@@ -1,7 +1,6 @@
 #include "catalog/migrations.h"
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <regex>
 #include <system_error>
@@ -54,40 +53,38 @@ bool has_column(sqlite3* db, const std::string& table, const std::string& column
   return row && *row;
 }
 
-// Runs the statements of `m` one by one, each prepared when its turn comes
-// (it may use what an earlier one made), skipping one that adds a column
+// The statements of a batch in order, each with its text up to and with
+// its semicolon (comments before it included); blank text is left out.
+std::vector<std::string> split_statements(std::string_view batch) {
+  std::vector<std::string> out;
+  std::string current;
+  for (char c : batch) {
+    current += c;
+    if (c == ';' && sqlite3_complete(current.c_str())) {
+      out.push_back(std::move(current));
+      current.clear();
+    }
+  }
+  if (current.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(std::move(current));
+  return out;
+}
+
+// Runs the statements of `m` one by one, skipping one that adds a column
 // that exists, and asks `fault` before each. The caller holds the
 // migration's transaction.
 std::expected<void, std::string> apply_statements(sqlite3* db, const Migration& m, const MigrationFault& fault) {
-  const std::string text(m.sql);
-  const char* at = text.c_str();
-  const char* end = at + text.size();
-  std::size_t index = 0;
-  while (at < end) {
-    sqlite3_stmt* raw = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, at, static_cast<int>(end - at), &raw, &tail) != SQLITE_OK) {
-      sqlite3_finalize(raw);
-      return std::unexpected(sql::last_error(db));
-    }
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-    const std::string statement_text(at, tail ? tail : end);
-    at = tail && tail > at ? tail : end;
-    if (!statement) continue;  // only blanks or comments
+  const std::vector<std::string> statements = split_statements(m.sql);
+  for (std::size_t i = 0; i < statements.size(); ++i) {
     if (fault)
-      if (auto ok = fault(m.version, index); !ok) return ok;
-    ++index;
-    if (auto column = added_column(statement_text); column && has_column(db, column->first, column->second)) {
+      if (auto ok = fault(m.version, i); !ok) return ok;
+    if (auto column = added_column(statements[i]); column && has_column(db, column->first, column->second)) {
       log::info(kTarget, "Column " + column->first + "." + column->second + " of migration v" +
                              std::to_string(m.version) + " is already there");
       continue;
     }
-    int rc;
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) return std::unexpected(sql::last_error(db));
+    if (auto ok = sql::exec(db, statements[i]); !ok) return ok;
   }
-  if (fault) return fault(m.version, index);
+  if (fault) return fault(m.version, statements.size());
   return {};
 }
 
