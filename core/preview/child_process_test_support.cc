@@ -110,6 +110,17 @@ int ChildProcess::wait() {
   return status;
 }
 
+void ChildProcess::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  close_input();
+  if (out_ >= 0) ::close(out_);
+  out_ = -1;
+  pending_.clear();
+}
+
 std::optional<std::string> run_and_capture(const std::vector<std::string>& argv) {
   ChildProcess child(argv);
   if (!child.started()) return std::nullopt;

@@ -26,6 +26,9 @@ class ChildProcess {
   void close_input();
   // Closes the input, drains the output and returns the exit status.
   int wait();
+  // Ends the program at once with SIGKILL, as a crash or a power cut would,
+  // and reaps it.
+  void kill();
 
  private:
   int pid_ = -1;
