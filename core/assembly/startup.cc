@@ -14,6 +14,7 @@ namespace loupewise {
 namespace {
 
 constexpr std::string_view kTarget = "loupewise_lib";
+constexpr std::string_view kMigrationFailure = "Failed to run database migrations: ";
 
 // Refuses the catalogue file of `app_dir` when opening it would lose it (see
 // start_core).
@@ -54,7 +55,7 @@ std::expected<Core, std::string> start_core(Host& host, CoreOptions options) {
 
   auto db = std::make_shared<DbState>(std::move(*connection));
   if (auto ok = run_migrations(*db, host); !ok)
-    return std::unexpected("Failed to run database migrations: " + ok.error());
+    return std::unexpected(std::string(kMigrationFailure) + ok.error());
   {
     auto guard = db->lock();
     if (auto restored = restore_interrupted_scans(guard.get()); !restored)
@@ -83,8 +84,10 @@ std::expected<Core, std::string> start_core(Host& host, CoreOptions options) {
 StartupFailure explain_startup_failure(const std::filesystem::path& app_data_dir, std::string reason) {
   StartupFailure failure{std::move(reason), backups_folder(app_data_dir), newest_backup(backups_folder(app_data_dir))};
   const auto kind = inspect_catalogue_file(database_path(app_data_dir));
-  failure.restorable =
-      failure.newest_backup && kind && (*kind == CatalogueFile::Empty || *kind == CatalogueFile::NotADatabase);
+  const bool migration_failed = failure.reason.starts_with(kMigrationFailure);
+  failure.restorable = failure.newest_backup && kind &&
+                       (*kind == CatalogueFile::Empty || *kind == CatalogueFile::NotADatabase ||
+                        (*kind == CatalogueFile::Database && migration_failed));
   return failure;
 }
 

@@ -54,9 +54,9 @@ struct StartupFailure {
   std::string reason;  // start_core's fatal message
   std::filesystem::path backups_folder;
   std::optional<std::filesystem::path> newest_backup;
-  // The catalogue file is empty or not a database and a backup exists:
-  // putting the newest backup in its place (restore_backup) lets start-up go
-  // on.
+  // A backup that opens and migrates cleanly exists and the catalogue file
+  // is empty, not a database, or failed to migrate: putting the newest such
+  // backup in its place (restore_backup) lets start-up go on.
   bool restorable = false;
 };
 

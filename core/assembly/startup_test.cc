@@ -246,6 +246,35 @@ TEST_F(DamagedCatalogueTest, UnreadableCatalogueIsRefusedAndLeftAlone) {
   }
 }
 
+// A catalogue that fails to migrate offers the newest backup that migrates
+// cleanly, never the copy of the failing file itself, and that copy is taken
+// once however often start-up is tried.
+TEST_F(DamagedCatalogueTest, MigrationFailureOffersABackupThatMigratesCleanly) {
+  const fs::path sound = work_then_backup();
+  {
+    auto conn = sql::open(db().string(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(sql::exec(conn->get(),
+        "INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, "
+        "file_size, modified_at, rating_tag) VALUES ('a', 'f', '/shoot/a.nef', '/shoot/a.nef', 'a.nef', 'nef', "
+        "'raw', 1, 't', 'keep');"
+        "DELETE FROM schema_migrations WHERE version > 1;"
+        "CREATE TRIGGER damaged BEFORE UPDATE ON photo_assets BEGIN SELECT RAISE(ABORT, 'damaged'); END;"));
+  }
+  FakeHost host(tmp_.path());
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto core = start_core(host);
+    ASSERT_FALSE(core);
+    EXPECT_THAT(core.error(), ::testing::HasSubstr("Migration v2 (xmp_sidecars) failed: damaged"));
+  }
+  int copies_before_v2 = 0;
+  for (const auto& copy : backups()) copies_before_v2 += copy.filename().string().starts_with("loupewise-before-v2-");
+  EXPECT_EQ(copies_before_v2, 1);
+
+  auto failure = explain_startup_failure(tmp_.path(), start_core(host).error());
+  EXPECT_TRUE(failure.restorable);
+  EXPECT_EQ(failure.newest_backup, sound);
+}
+
 TEST_F(DamagedCatalogueTest, EmptyCatalogueWithoutBackupsIsAFirstStart) {
   replace_catalogue("");
   FakeHost host(tmp_.path());
