@@ -150,7 +150,8 @@ TEST_F(StartupTest, StartUpClearsWhatAKilledProcessLeftBehind) {
       folder / "backups" / "loupewise-before-v3-1700000001.db.part-77aa",
       folder / ".loupewise.db.restoring-5e5e",
   };
-  const std::vector<fs::path> kept = {folder / "backups" / "notes.part-1", folder / "backups" / "loupewise-manual-1.db"};
+  const std::vector<fs::path> kept = {folder / "backups" / "notes.part-1",
+                                      folder / "backups" / "loupewise-manual-1.db"};
   for (const auto& path : ours) std::ofstream(path) << "half";
   for (const auto& path : kept) std::ofstream(path) << "theirs";
   const std::size_t copies = backups().size();

@@ -139,8 +139,7 @@ std::span<const Migration> migration_registry() {
 }
 
 std::expected<int, std::string> apply_migrations(sqlite3* db, std::span<const Migration> registry,
-                                                 const std::function<std::expected<void, std::string>(int)>& before,
-                                                 const MigrationFault& fault) {
+                                                 const BeforeMigrating& before, const MigrationFault& fault) {
   if (auto ok = sql::exec(db, kBootstrap); !ok) return std::unexpected("Migration bootstrap failed: " + ok.error());
 
   int current = current_version(db);

@@ -38,9 +38,9 @@ using MigrationFault = std::function<std::expected<void, std::string>(int versio
 // "Migration v{n} ({name}) failed: {e}" / "Failed to record migration v{n}: {e}".
 // `before` runs once, before the first pending migration; its error stops
 // everything. The caller holds the connection.
+using BeforeMigrating = std::function<std::expected<void, std::string>(int first_version)>;
 std::expected<int, std::string> apply_migrations(sqlite3* db, std::span<const Migration> registry,
-                                                 const std::function<std::expected<void, std::string>(int)>& before = {},
-                                                 const MigrationFault& fault = {});
+                                                 const BeforeMigrating& before = {}, const MigrationFault& fault = {});
 
 // Brings the schema up to date: creates schema_migrations, reads the current
 // version, copies the database into the backups folder once when anything is

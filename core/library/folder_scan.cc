@@ -244,6 +244,7 @@ struct Stored {
   std::vector<std::string> stale_cache_ids;
 };
 
+// Counts the folder's rows by media type and file state. The caller holds the lock.
 std::expected<StoredCounts, std::string> count_rows(sqlite3* db, const std::string& folder_id) {
   sql::Statement q(db,
                    "SELECT COUNT(*), COUNT(*) FILTER (WHERE media_type = 'raw'),\n"
@@ -275,7 +276,8 @@ std::expected<Stored, std::string> store_files(DbState& db, const std::string& f
   std::vector<FoundFile> found;
   found.reserve(files.size());
   for (const ScannedFile& file : files)
-    found.push_back({file.path_text, static_cast<std::int64_t>(file.size), file.modified_text, file.problem, file.photo});
+    found.push_back(
+        {file.path_text, static_cast<std::int64_t>(file.size), file.modified_text, file.problem, file.photo});
   RescanPlan plan = plan_rescan(*rows, found);
   std::vector<const ScannedFile*> new_files;
   new_files.reserve(plan.new_files.size());
@@ -299,7 +301,8 @@ std::expected<Stored, std::string> store_files(DbState& db, const std::string& f
   if (!counts) return std::unexpected("Failed to update folder: " + counts.error());
   stored.counts = *counts;
   sql::Statement update(guard.get(),
-                        "UPDATE library_folders SET scan_status = 'ready', status_before_scan = NULL, total_count = ?1,\n"
+                        "UPDATE library_folders SET scan_status = 'ready', status_before_scan = NULL,\n"
+                        "total_count = ?1,\n"
                         "processed_count = (SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?5 AND "
                         "rating_tag != 'none'),\n"
                         "raw_count = ?2, jpeg_count = ?3, updated_at = ?4 WHERE id = ?5");
@@ -372,6 +375,7 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx) {
     const std::string message = "Cannot read folder " + root_text + ": " + walked.error();
     log::warn(kTarget, message);
     if (auto ok = fail_scan_status(ctx.db, folder_id); !ok) log::warn(kTarget, ok.error());
+    unregister_scan(folder_id, cancel);
     return Outcome::failure(message);
   }
   if (*walked == WalkEnd::Stopped) return end_early("");

@@ -451,7 +451,8 @@ TEST_F(RescanTest, KeepsRatingsAndPreviewsAddsNewFilesAndMarksGoneOnesMissing) {
     EXPECT_EQ(by_name[k.name]["fileState"], k.file_state) << k.name;
     EXPECT_EQ(by_name[k.name]["fileError"], nullptr) << k.name;
   }
-  for (const char* kept : {"a.nef", "b.nef", "c.jpg", "d.jpg", "f.nef"}) EXPECT_EQ(by_name[kept]["id"], ids[kept]) << kept;
+  for (const char* kept : {"a.nef", "b.nef", "c.jpg", "d.jpg", "f.nef"})
+    EXPECT_EQ(by_name[kept]["id"], ids[kept]) << kept;
   EXPECT_EQ(by_name["f.nef"]["previewCachePath"], nullptr);
 
   // Cache files: those of changed files are deleted, the others stay (a
@@ -660,8 +661,9 @@ TEST_F(RescanTest, FailedStorePhaseKeepsEveryRowCacheFileAndTheFolderStatus) {
     const char* trigger;
     const char* error;
   };
-  for (const Case& c : {Case{"BEFORE UPDATE OF file_state ON photo_assets", "Failed to update file states: rows are precious"},
-                        Case{"BEFORE UPDATE OF file_size ON photo_assets", "Failed to update changed assets: rows are precious"},
+  for (const Case& c :
+       {Case{"BEFORE UPDATE OF file_state ON photo_assets", "Failed to update file states: rows are precious"},
+        Case{"BEFORE UPDATE OF file_size ON photo_assets", "Failed to update changed assets: rows are precious"},
                         Case{"BEFORE INSERT ON photo_assets", "Failed to insert asset: rows are precious"}}) {
     fs::path dir = make_dir(std::string("stuck-") + std::to_string(std::strlen(c.trigger)));
     for (const char* name : {"a.nef", "b.nef"}) write_file(dir / name, "x");

@@ -35,7 +35,8 @@ Outcome remove_missing_assets(const Json& args, CommandContext& ctx) {
     auto guard = ctx.db.lock();
     sqlite3* db = guard.get();
     sql::Transaction transaction(db, sql::Transaction::Kind::Immediate);
-    if (!transaction.begun()) return Outcome::failure("Failed to remove missing photos: " + transaction.begun().error());
+    if (!transaction.begun())
+      return Outcome::failure("Failed to remove missing photos: " + transaction.begun().error());
     sql::Statement removed(db, "DELETE FROM photo_assets WHERE folder_id = ?1 AND file_state = 'missing' RETURNING id");
     removed.bind(1, as_text(folder_id));
     auto read = sql::for_each_row(removed, [&](const sql::Statement& row) { ids.push_back(row.text(0)); });
