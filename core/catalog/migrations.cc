@@ -193,6 +193,7 @@ std::expected<void, std::string> run_migrations(DbState& state, Host& host, std:
 }
 
 bool migrates_cleanly(const fs::path& path, std::span<const Migration> registry) {
+  log::info(kTarget, "Checking on a copy in memory that " + path_to_text(path) + " opens and migrates cleanly");
   auto source = sql::open(path.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
   if (!source) return false;
   auto copy = sql::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX);
