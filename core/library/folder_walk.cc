@@ -51,7 +51,12 @@ bool check_signed_file(int dir_fd, const char* name, FileKind kind, WalkedFile& 
   int fd = ::openat(dir_fd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) return false;
-    problem = "Cannot open the file: " + system_text(errno);
+    if (errno == ELOOP) {  // a symbolic link, which the walk does not follow
+      problem = "Not a regular file";
+      file.photo = false;
+    } else {
+      problem = "Cannot open the file: " + system_text(errno);
+    }
     return true;
   }
   struct stat st {};
@@ -106,18 +111,22 @@ std::expected<WalkEnd, std::string> walk_folder(const std::filesystem::path& roo
     WalkedFile file{name, media_type_of(kind)};
     problem.clear();
     struct stat st {};
-    if (::fstatat(listing.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) {
+      problem = "Not a regular file";
+      file.photo = false;
+    } else if (kind != FileKind::Raw) {
+      // One open file gives the signature and the metadata.
+      if (!check_signed_file(listing.fd(), name, kind, file, problem)) continue;  // vanished
+    } else if (::fstatat(listing.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;  // vanished
       problem = "Cannot read the file: " + system_text(errno);
     } else if (!S_ISREG(st.st_mode)) {
       problem = "Not a regular file";
       file.photo = false;
-    } else if (kind == FileKind::Raw) {
+    } else {
       file.size = static_cast<std::uint64_t>(st.st_size);
       file.modified_seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
       if (st.st_size == 0) problem = "The file is empty (0 bytes)";
-    } else if (!check_signed_file(listing.fd(), name, kind, file, problem)) {
-      continue;  // vanished
     }
     file.problem = problem;
     accept(file);
