@@ -138,8 +138,8 @@ std::span<const Migration> migration_registry() {
   return registry;
 }
 
-std::expected<int, std::string> apply_migrations(sqlite3* db, std::span<const Migration> registry,
-                                                 const BeforeMigrating& before, const MigrationFault& fault) {
+std::expected<void, std::string> apply_migrations(sqlite3* db, std::span<const Migration> registry,
+                                                  const BeforeMigrating& before, const MigrationFault& fault) {
   if (auto ok = sql::exec(db, kBootstrap); !ok) return std::unexpected("Migration bootstrap failed: " + ok.error());
 
   int current = current_version(db);
@@ -150,7 +150,7 @@ std::expected<int, std::string> apply_migrations(sqlite3* db, std::span<const Mi
     if (m.version > current) pending.push_back(m);
   if (pending.empty()) {
     log::info(kTarget, "Database schema is up to date");
-    return 0;
+    return {};
   }
   if (before)
     if (auto ok = before(pending.front().version); !ok) return std::unexpected(ok.error());
@@ -170,7 +170,7 @@ std::expected<int, std::string> apply_migrations(sqlite3* db, std::span<const Mi
     log::info(kTarget, "Migration " + label + " (" + std::string(m.name) + ") applied successfully");
   }
   log::info(kTarget, "All migrations applied successfully");
-  return pending.front().version;
+  return {};
 }
 
 std::expected<void, std::string> run_migrations(DbState& state, Host& host, std::span<const Migration> registry,

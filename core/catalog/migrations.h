@@ -33,14 +33,14 @@ using MigrationFault = std::function<std::expected<void, std::string>(int versio
 // with its version record in one transaction: it is applied whole or not at
 // all. A statement "ALTER TABLE t ADD COLUMN c …" is skipped when t already
 // has c, so a migration half applied by an earlier build (its columns there,
-// its version not recorded) completes instead of failing. Returns the
-// version of the first pending migration (0 when none) or the failure
-// "Migration v{n} ({name}) failed: {e}" / "Failed to record migration v{n}: {e}".
+// its version not recorded) completes instead of failing. Fails with
+// "Migration v{n} ({name}) failed: {e}" or "Failed to record migration
+// v{n}: {e}"; the migrations before it stay applied.
 // `before` runs once, before the first pending migration; its error stops
 // everything. The caller holds the connection.
 using BeforeMigrating = std::function<std::expected<void, std::string>(int first_version)>;
-std::expected<int, std::string> apply_migrations(sqlite3* db, std::span<const Migration> registry,
-                                                 const BeforeMigrating& before = {}, const MigrationFault& fault = {});
+std::expected<void, std::string> apply_migrations(sqlite3* db, std::span<const Migration> registry,
+                                                  const BeforeMigrating& before = {}, const MigrationFault& fault = {});
 
 // Brings the schema up to date: creates schema_migrations, reads the current
 // version, copies the database into the backups folder once when anything is
