@@ -55,7 +55,8 @@ nlohmann::json photo_json(const PhotoRecord& photo) {
           {"previewUrl", media_path(photo)},
           {"thumbnailUrl", thumbnail_path(photo)},
           {"width", photo.width},
-          {"height", photo.height}};
+          {"height", photo.height},
+          {"assetId", or_null(photo.asset_id)}};
 }
 
 nlohmann::json selection_json(const Selection& selection) {

@@ -1,5 +1,7 @@
 #include "service/photos.h"
 
+#include <cctype>
+
 #include "app/ids.h"
 #include "app/logging.h"
 #include "service/jpeg_check.h"
@@ -22,6 +24,13 @@ Result<void> check_file_name(const std::string& name) {
 
 }  // namespace
 
+bool valid_asset_id(const std::string& asset_id) {
+  if (asset_id.empty() || asset_id.size() > kLongestAssetId) return false;
+  for (unsigned char c : asset_id)
+    if (!std::isalnum(c) && c != '-') return false;
+  return true;
+}
+
 std::string media_path(const PhotoRecord& photo) { return "/media/" + photo.blob_key + ".jpg"; }
 
 std::string thumbnail_path(const PhotoRecord& photo) {
@@ -29,10 +38,13 @@ std::string thumbnail_path(const PhotoRecord& photo) {
 }
 
 Result<UploadedPhoto> upload_photo(Service& service, const Caller& caller, const std::string& project_id,
-                                   std::string_view bytes, const std::string& original_file_name) {
+                                   std::string_view bytes, const std::string& original_file_name,
+                                   const std::optional<std::string>& asset_id) {
   auto project = owned_project(service, caller, project_id);
   if (!project) return std::unexpected(project.error());
   if (auto named = check_file_name(original_file_name); !named) return std::unexpected(named.error());
+  if (asset_id && !valid_asset_id(*asset_id))
+    return fail(Fault::bad_request, "assetId must be 1 to 64 letters, digits or hyphens");
   if (bytes.empty()) return fail(Fault::bad_request, "The file is empty");
   if (bytes.size() > service.settings.max_photo_bytes)
     return fail(Fault::too_large,
@@ -50,6 +62,7 @@ Result<UploadedPhoto> upload_photo(Service& service, const Caller& caller, const
   photo.width = size->width;
   photo.height = size->height;
   photo.created_at = service.now();
+  photo.asset_id = asset_id;
 
   auto thumbnail = make_thumbnail(bytes);
   if (!thumbnail) return fail(Fault::unsupported, thumbnail.error());

@@ -59,6 +59,8 @@ struct PhotoRecord {
   int width = 0;
   int height = 0;
   std::int64_t created_at = 0;
+  // The desktop's id of the photo it shows; none for photos uploaded without one.
+  std::optional<std::string> asset_id;
 };
 
 enum class RefreshOutcome { rotated, unknown, expired, reused };

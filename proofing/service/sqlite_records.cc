@@ -54,6 +54,7 @@ CREATE TABLE IF NOT EXISTS photos (
   width INTEGER NOT NULL,
   height INTEGER NOT NULL,
   created_at INTEGER NOT NULL,
+  asset_id TEXT,
   UNIQUE (project_id, original_file_name)
 );
 CREATE UNIQUE INDEX IF NOT EXISTS photos_by_thumbnail ON photos(thumbnail_key);
@@ -70,11 +71,15 @@ CREATE TABLE IF NOT EXISTS client_sessions (
   expires_at INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS client_sessions_by_project ON client_sessions(project_id);
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 )sql";
 
 // Databases written before photos had grid copies.
 constexpr std::string_view kAddThumbnails = "ALTER TABLE photos ADD COLUMN thumbnail_key TEXT";
+// Databases written before photos carried the desktop's asset id; their
+// photos keep none.
+constexpr std::string_view kAddAssetIds =
+    "BEGIN IMMEDIATE; ALTER TABLE photos ADD COLUMN asset_id TEXT; PRAGMA user_version = 3; COMMIT;";
 
 constexpr std::string_view kProjectColumns =
     "p.id, p.user_id, p.slug, p.name, p.selection_limit, p.source_folder_path, p.source_folder_id, p.status, "
@@ -82,7 +87,7 @@ constexpr std::string_view kProjectColumns =
     "(SELECT COUNT(*) FROM photos WHERE project_id = p.id)";
 
 constexpr std::string_view kPhotoColumns =
-    "id, project_id, original_file_name, blob_key, etag, byte_size, width, height, created_at, thumbnail_key";
+    "id, project_id, original_file_name, blob_key, etag, byte_size, width, height, created_at, thumbnail_key, asset_id";
 
 ProjectRecord read_project(const sql::Statement& s) {
   ProjectRecord p;
@@ -115,6 +120,7 @@ PhotoRecord read_photo(const sql::Statement& s) {
   p.height = static_cast<int>(s.int64(7));
   p.created_at = s.int64(8);
   p.thumbnail_key = s.optional_text(9);
+  p.asset_id = s.optional_text(10);
   return p;
 }
 
@@ -182,6 +188,7 @@ Stored<std::unique_ptr<SqliteRecords>> SqliteRecords::open(const std::filesystem
   auto version = first_row(db->get(), "PRAGMA user_version", column0_int);
   if (!version) return std::unexpected(version.error());
   if (version->value_or(0) == 1) TRY(sql::exec(db->get(), kAddThumbnails));
+  if (version->value_or(0) == 1 || version->value_or(0) == 2) TRY(sql::exec(db->get(), kAddAssetIds));
   TRY(sql::exec(db->get(), kSchema));
   return std::unique_ptr<SqliteRecords>(new SqliteRecords(std::move(*db)));
 }
@@ -379,10 +386,10 @@ Stored<PhotoWriteResult> SqliteRecords::write_photo(const PhotoRecord& photo, st
   PhotoWriteResult result{PhotoWrite::inserted, photo, std::nullopt, std::nullopt};
   if (*existing) {
     TRY(run(db_.get(),
-            "UPDATE photos SET blob_key = ?, etag = ?, thumbnail_key = ?, byte_size = ?, width = ?, height = ? "
-            "WHERE id = ?",
+            "UPDATE photos SET blob_key = ?, etag = ?, thumbnail_key = ?, byte_size = ?, width = ?, height = ?, "
+            "asset_id = ? WHERE id = ?",
             photo.blob_key, photo.etag, photo.thumbnail_key, photo.byte_size, photo.width, photo.height,
-            (*existing)->id));
+            photo.asset_id, (*existing)->id));
     result.outcome = PhotoWrite::replaced;
     result.photo.id = (*existing)->id;
     result.photo.created_at = (*existing)->created_at;
@@ -395,9 +402,9 @@ Stored<PhotoWriteResult> SqliteRecords::write_photo(const PhotoRecord& photo, st
     if (count->value_or(0) >= max_photos) return PhotoWriteResult{PhotoWrite::project_full, photo, std::nullopt, std::nullopt};
     TRY(run(db_.get(),
             "INSERT INTO photos (id, project_id, original_file_name, blob_key, etag, byte_size, width, height, "
-            "created_at, thumbnail_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            "created_at, thumbnail_key, asset_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             photo.id, photo.project_id, photo.original_file_name, photo.blob_key, photo.etag, photo.byte_size,
-            photo.width, photo.height, photo.created_at, photo.thumbnail_key));
+            photo.width, photo.height, photo.created_at, photo.thumbnail_key, photo.asset_id));
   }
   TRY(tx.commit());
   return result;
