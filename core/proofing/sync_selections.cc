@@ -11,10 +11,9 @@
 namespace loupewise::proofing {
 namespace {
 
-constexpr char kProgressEvent[] = "proofing://sync-progress";
 
 void report(Host& host, std::size_t processed, std::size_t total, const std::string& current) {
-  host.emit(kProgressEvent, {{"processed", processed}, {"total", total}, {"current", current}});
+  host.emit("proofing://sync-progress", {{"processed", processed}, {"total", total}, {"current", current}});
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 namespace loupewise::proofing {
 namespace {
 
-constexpr char kProgressEvent[] = "proofing://upload-progress";
 // How many proofs are made ahead of the upload.
 constexpr std::size_t kPreparedAhead = 2;
 
@@ -26,7 +25,7 @@ std::expected<std::string, std::string> folder_root(DbState& db, const std::stri
 }
 
 void report(Host& host, const std::string& folder_id, int processed, std::size_t total, const std::string& file) {
-  host.emit(kProgressEvent,
+  host.emit("proofing://upload-progress",
             {{"folder_id", folder_id}, {"processed", processed}, {"total", total}, {"current_file", file}});
 }
 

@@ -18,6 +18,8 @@ const MAP_NAMES: Record<EventName, true> = {
   'preview://cache-cleared': true,
   'export://progress': true,
   'export://completed': true,
+  'proofing://upload-progress': true,
+  'proofing://sync-progress': true,
   'log://line': true,
 };
 
