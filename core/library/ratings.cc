@@ -32,8 +32,12 @@ Outcome set_asset_rating(const Json& args, CommandContext& ctx, sidecars::Writer
   const std::string now = catalogue_now();
   auto guard = ctx.db.lock();
   sql::Statement update(guard.get(), kSetRating);
-  update.bind(1, as_text(rating)).bind(2, as_text(now)).bind(3, as_text(asset_id));
-  if (auto ok = update.run(); !ok) return Outcome::failure("Failed to set rating: " + ok.error());
+  auto stored = ctx.db.with_room([&] {
+    update.reset();
+    update.bind(1, as_text(rating)).bind(2, as_text(now)).bind(3, as_text(asset_id));
+    return update.run();
+  });
+  if (!stored) return Outcome::failure("Failed to set rating: " + stored.error());
   log::debug(kTarget, "Rating " + rating + " set for asset " + asset_id);
 
   sql::Statement folder(guard.get(), "SELECT folder_id FROM photo_assets WHERE id = ?1");
@@ -79,19 +83,23 @@ Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx, sidecars:
       return Outcome::failure("Invalid rating '" + rating + "': " + tag.error());
   }
 
-  {
+  // On a disk another program filled, the catalogue's reserved room is
+  // given up and the batch written again: a rating is worth more than it.
+  auto stored = ctx.db.with_room([&]() -> std::expected<void, std::string> {
     sql::Transaction transaction(db);
-    if (!transaction.begun()) return Outcome::failure("Transaction error: " + transaction.begun().error());
+    if (!transaction.begun()) return std::unexpected("Transaction error: " + transaction.begun().error());
     sql::Statement update(db, kSetRating);
     for (const Json& pair : pairs) {
       update.reset();
       update.bind(1, as_text(pair[1].get_ref<const std::string&>()))
           .bind(2, as_text(now))
           .bind(3, as_text(pair[0].get_ref<const std::string&>()));
-      if (auto ok = update.run(); !ok) return Outcome::failure("Failed: " + ok.error());
+      if (auto ok = update.run(); !ok) return std::unexpected("Failed: " + ok.error());
     }
-    if (auto ok = transaction.commit(); !ok) return Outcome::failure("Commit error: " + ok.error());
-  }
+    if (auto ok = transaction.commit(); !ok) return std::unexpected("Commit error: " + ok.error());
+    return {};
+  });
+  if (!stored) return Outcome::failure(stored.error());
 
   Json ids = Json::array();
   std::vector<std::string> asset_ids;
