@@ -9,6 +9,7 @@
 
 #include "app/host.h"
 #include "app/json.h"
+#include "workflows/copy_failures.h"
 
 namespace loupewise {
 
@@ -48,13 +49,15 @@ std::expected<std::vector<SelectionMatchRow>, std::string> match_selection_sourc
 
 struct ExportSelectionResult {
   std::int32_t copied = 0;
-  std::int32_t skipped = 0;        // not written: the same file was there already, or the copy failed
-  std::int32_t already_there = 0;  // of those, the ones whose copy was there already
+  std::int32_t skipped = 0;        // not written: the same file was there already
+  std::int32_t already_there = 0;  // the same number, under the name the page reads
   std::int32_t missing = 0;  // source path did not exist
+  CopyFailures failures;     // copies that failed
   std::string target_dir;
 };
 
-// JSON form: copied, skipped, alreadyThere, missing, targetDir.
+// JSON form: copied, skipped, alreadyThere, missing, failed, firstError
+// (null while none failed), targetDir.
 Json to_json(const ExportSelectionResult& result);
 
 // Copies each existing source into `target_dir` (created when needed) under
