@@ -12,6 +12,8 @@ const MAP_NAMES: Record<EventName, true> = {
   'pipeline://started': true,
   'pipeline://progress': true,
   'pipeline://completed': true,
+  'pipeline://paused': true,
+  'pipeline://resumed': true,
   'preview://ready': true,
   'preview://failed': true,
   'exif://ready': true,
