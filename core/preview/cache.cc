@@ -93,54 +93,48 @@ std::expected<void, std::string> CacheRoot::initialize(Host& host) {
   return {};
 }
 
-std::expected<std::string, std::string> CacheRoot::write_preview(const std::string& asset_id, Bytes jpeg,
-                                                                 const std::function<void(const std::string&)>& then) {
+std::expected<void, std::string> CacheRoot::place_file(const char* folder_name, const std::string& name, Bytes bytes,
+                                                       std::string_view error_prefix,
+                                                       const std::function<void(const fs::path&)>& placed) {
   std::optional<fs::path> root;
   {
     std::lock_guard lock(mutex_);
     root = root_;
   }
   if (!root) return std::unexpected("Cache not initialized");
-  const std::string name = asset_id + ".jpg";
-  const fs::path folder = *root / "previews";
+  const fs::path folder = *root / folder_name;
   const fs::path temp = temp_path_for(folder, name);
-  if (auto ok = write_new_file(temp, jpeg); !ok) return std::unexpected("Cache write error: " + ok.error());
+  if (auto ok = write_new_file(temp, bytes); !ok) return std::unexpected(std::string(error_prefix) + ok.error());
 
   const fs::path path = folder / name;
   std::lock_guard lock(mutex_);
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     int code = errno;
     ::unlink(temp.c_str());
-    return std::unexpected("Cache write error: " + errno_text(code));
+    return std::unexpected(std::string(error_prefix) + errno_text(code));
   }
-  record_locked(asset_id, jpeg.size());
-  std::string text = path_to_text(path);
-  if (then) then(text);
+  placed(path);
+  return {};
+}
+
+std::expected<std::string, std::string> CacheRoot::write_preview(const std::string& asset_id, Bytes jpeg,
+                                                                 const std::function<void(const std::string&)>& then) {
+  std::string text;
+  auto placed = place_file("previews", asset_id + ".jpg", jpeg, "Cache write error: ", [&](const fs::path& path) {
+    record_locked(asset_id, jpeg.size());
+    text = path_to_text(path);
+    if (then) then(text);
+  });
+  if (!placed) return std::unexpected(placed.error());
   return text;
 }
 
 std::expected<void, std::string> CacheRoot::write_exif(const std::string& asset_id, const std::string& json,
                                                        const std::function<void()>& then) {
-  std::optional<fs::path> root;
-  {
-    std::lock_guard lock(mutex_);
-    root = root_;
-  }
-  if (!root) return std::unexpected("Cache not initialized");
-  const std::string name = asset_id + ".json";
-  const fs::path folder = *root / "exif";
-  const fs::path temp = temp_path_for(folder, name);
   Bytes bytes(reinterpret_cast<const std::uint8_t*>(json.data()), json.size());
-  if (auto ok = write_new_file(temp, bytes); !ok) return std::unexpected("EXIF cache write error: " + ok.error());
-
-  std::lock_guard lock(mutex_);
-  if (::rename(temp.c_str(), (folder / name).c_str()) != 0) {
-    int code = errno;
-    ::unlink(temp.c_str());
-    return std::unexpected("EXIF cache write error: " + errno_text(code));
-  }
-  if (then) then();
-  return {};
+  return place_file("exif", asset_id + ".json", bytes, "EXIF cache write error: ", [&](const fs::path&) {
+    if (then) then();
+  });
 }
 
 void CacheRoot::mark_shown(const std::string& asset_id) {

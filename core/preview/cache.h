@@ -84,6 +84,12 @@ class CacheRoot {
   std::optional<CacheEntry> entry(const std::string& asset_id) const;
 
  private:
+  // Writes `bytes` under a temporary name in root / `folder`, then, holding
+  // the lock, renames it to `name` and runs `placed` with its path. Errors
+  // start with `error_prefix`; nothing of a failed write stays.
+  std::expected<void, std::string> place_file(const char* folder, const std::string& name, Bytes bytes,
+                                              std::string_view error_prefix,
+                                              const std::function<void(const std::filesystem::path&)>& placed);
   void reindex_locked();
   bool over_limit_locked() const { return total_bytes_ > limit_bytes_; }
   void record_locked(const std::string& asset_id, std::uint64_t bytes);
