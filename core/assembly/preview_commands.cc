@@ -22,13 +22,9 @@ Outcome flush_results(const Json&, CommandContext& ctx) {
   return Outcome::success(*flushed);
 }
 
-// The page asks for the photo it shows: that marks its preview as shown,
-// which keeps it longest when the cache must shrink.
 Outcome prioritize(const Json& args, CommandContext& ctx) {
-  if (!ctx.engine) return Outcome::success(nullptr);
-  const std::string asset_id = args["assetId"].get<std::string>();
-  ctx.engine->cache.mark_shown(asset_id);
-  if (ctx.engine->scheduler) ctx.engine->scheduler->prioritize(asset_id, as_int32(args["priority"]).value_or(4));
+  preview::request_preview(ctx.db, ctx.engine, args["assetId"].get<std::string>(),
+                           as_int32(args["priority"]).value_or(4));
   return Outcome::success(nullptr);
 }
 

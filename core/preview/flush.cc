@@ -111,6 +111,7 @@ struct Written {
   std::vector<bool> failures;
   std::vector<bool> ready;
   std::int64_t camera_ratings = 0;
+  std::vector<std::string> evicted;  // the assets marked evicted
 };
 
 bool run_logged(sql::Statement& statement, const std::string& asset_id) {
@@ -122,11 +123,11 @@ bool run_logged(sql::Statement& statement, const std::string& asset_id) {
 
 // The catalogue writes of one flush: failures, then each ready entry's
 // paths, EXIF row and camera rating, then the evicted previews' assets sent
-// back to pending. A statement that fails is logged and skipped; its result
-// is marked unwritten.
+// back to pending marked evicted. A statement that fails is logged and
+// skipped; its result is marked unwritten.
 Written write_results(sqlite3* db, const std::vector<FailedResult>& failures, const std::vector<ReadyResult>& ready,
                       const std::vector<EvictedPreview>& evicted) {
-  Written written{std::vector<bool>(failures.size(), false), std::vector<bool>(ready.size(), false), 0};
+  Written written{std::vector<bool>(failures.size(), false), std::vector<bool>(ready.size(), false), 0, {}};
   sql::Statement mark_failed(db, kMarkFailed);
   sql::Statement mark_ready(db, kMarkReady);
   sql::Statement insert(db, kInsertExif);
@@ -151,13 +152,11 @@ Written write_results(sqlite3* db, const std::vector<FailedResult>& failures, co
     if (entry.exif_json && insert.ok()) insert_exif(insert, set_size, entry.asset_id, *entry.exif_json);
   }
   if (!evicted.empty()) {
-    sql::Statement reset(db, kHealAsset);
+    sql::Statement mark(db, kMarkEvicted);
     for (const auto& preview : evicted) {
-      if (!reset.ok()) break;
-      reset.bind(1, std::string_view(preview.asset_id))
-          .bind(2, std::string_view(preview.path))
-          .bind(3, std::string_view(preview.path));
-      (void)run_logged(reset, preview.asset_id);
+      if (!mark.ok()) break;
+      mark.bind(1, std::string_view(preview.asset_id)).bind(2, std::string_view(preview.path));
+      if (run_logged(mark, preview.asset_id) && sqlite3_changes(db) > 0) written.evicted.push_back(preview.asset_id);
     }
   }
   written.camera_ratings = take_camera_ratings(db, ready);
@@ -212,6 +211,7 @@ std::expected<std::size_t, std::string> flush_results(Host& host, DbState& db, R
     if (entry.exif_json) host.emit("exif://ready", Json{{"asset_id", entry.asset_id}});
   }
   if (camera_ratings > 0) host.emit("ratings://from-camera", Json{{"count", camera_ratings}});
+  if (!written.evicted.empty()) host.emit("preview://evicted", Json{{"asset_ids", written.evicted}});
   report_progress(host, results, scheduler);
   return failures.size() + ready.size();
 }

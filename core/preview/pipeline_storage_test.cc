@@ -109,10 +109,26 @@ TEST(PreviewStorage, PreviewsBeyondTheLimitGoBackToPendingLeastRecentlyShownFirs
   f.core_->engine->apply_cache_limit(2 * one + one / 2);
   ASSERT_TRUE(f.invoke("flush_preview_results").ok);
   EXPECT_EQ(f.asset("raw2").status, "pending");
+  EXPECT_EQ(f.asset("raw2").error, "evicted");
   EXPECT_FALSE(f.asset("raw2").preview);
   EXPECT_FALSE(fs::exists(f.cache() / "previews" / "raw2.jpg"));
   EXPECT_EQ(f.asset("raw1").status, "ready");
   EXPECT_EQ(f.asset("raw3").status, "ready");
+  ASSERT_EQ(f.events("preview://evicted").size(), 1u);
+  EXPECT_EQ(f.events("preview://evicted")[0]["asset_ids"], Json::array({"raw2"}));
+
+  // A start of processing leaves the evicted one alone: a folder larger
+  // than the cache is not extracted again at every opening.
+  f.invoke("start_preview_processing", {{"folderId", "folder"}});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(f.events("preview://ready").size(), 3u);
+  // Asked for by the page, it is made again.
+  f.core_->engine->apply_cache_limit(10'000'000'000);
+  f.invoke("prioritize_preview", {{"assetId", "raw2"}, {"priority", 1}});
+  ASSERT_TRUE(f.wait_for("preview://ready", 4));
+  EXPECT_EQ(f.events("preview://ready")[3]["asset_id"], "raw2");
+  EXPECT_EQ(f.asset("raw2").status, "ready");
+  EXPECT_TRUE(fs::exists(f.cache() / "previews" / "raw2.jpg"));
 }
 
 TEST(PreviewStorage, PhotosDeletedOrUnreadableUnderThePipelineEndAsFailures) {

@@ -58,6 +58,8 @@ export interface Events {
   'preview://failed': { asset_id: string; error: string };
   'exif://ready': { asset_id: string };
   'preview://cache-cleared': { cleared: number };
+  /** Previews the cache removed to keep within its limit: made again when the page asks for them. */
+  'preview://evicted': { asset_ids: string[] };
   'export://progress': ExportCounts;
   /** `missing` only for a client's selection. */
   'export://completed': ExportCounts & ExportFailures & { target_dir: string; missing?: number };

@@ -181,6 +181,14 @@ describe('preview pipeline events', () => {
     unsubscribe();
   });
 
+  it('evicted previews go back to pending; the others keep their files', () => {
+    store.getState().setAssetMap(['a', 'b'].map((id) => photo(id)));
+    for (const id of ['a', 'b']) backend.emit('preview://ready', { asset_id: id, thumbnail_path: `/c/${id}.jpg`, preview_path: `/c/${id}.jpg` });
+    backend.emit('preview://evicted', { asset_ids: ['a'] });
+    expect(store.getState().assetMap.get('a')).toMatchObject({ previewStatus: 'pending', previewCachePath: null });
+    expect(store.getState().assetMap.get('b')).toMatchObject({ previewStatus: 'ready', previewCachePath: '/c/b.jpg' });
+  });
+
   it('a burst of EXIF records marks stale, once in the frame, only the records the page has read', () => {
     for (const id of ['a', 'b']) client.setQueryData(exifKey(id), null);
     const invalidate = vi.spyOn(client, 'invalidateQueries');

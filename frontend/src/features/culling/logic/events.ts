@@ -156,6 +156,10 @@ export function listenToCullingEvents({
       culling().clearPreviewCaches();
       void client.invalidateQueries({ queryKey: ['assets'] });
     }),
+    listen('preview://evicted', ({ asset_ids }) => {
+      applyReady();
+      culling().clearPreviewCaches(asset_ids);
+    }),
     listen('exif://ready', ({ asset_id }) => {
       if (exifReady.size === 0) defer(applyExifReady);
       exifReady.add(asset_id);
