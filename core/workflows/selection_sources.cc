@@ -159,6 +159,11 @@ std::expected<ExportSelectionResult, std::string> export_selection_sources(
     Host& host, const std::vector<std::string>& source_paths, const std::string& target_dir) {
   ExportSelectionResult result{.failures = {}, .target_dir = target_dir};
   if (auto made = ensure_target_dir(target_dir); !made) return std::unexpected(made.error());
+  // Picks whose originals are all gone are on a card that is not mounted:
+  // no export at all, not an export of nothing.
+  if (!source_paths.empty() && std::ranges::none_of(source_paths, exists_now))
+    return std::unexpected("None of the " + std::to_string(source_paths.size()) +
+                           " files were found: is the card or drive connected?");
   const fs::path target(target_dir);
   const std::size_t total = source_paths.size();
   for (std::size_t i = 0; i < total; ++i) {

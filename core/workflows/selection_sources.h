@@ -64,9 +64,11 @@ Json to_json(const ExportSelectionResult& result);
 // its own name, or the next free copy name, never replacing a file
 // (copy_into). A copy found there already counts as skipped and as already
 // there. Sends export://progress after copy attempts at positions that are
-// multiples of 10 and at the last, then export://completed. Fails only with
-// "Cannot create target dir: {e}", before copying anything. Never touches the
-// catalogue.
+// multiples of 10 and at the last, then export://completed (with the
+// failures: failed_count, first_error, failed_files). Fails, before copying
+// anything, with "Cannot create target dir: {e}", or "None of the {n} files
+// were found: is the card or drive connected?" when no source exists. Never
+// touches the catalogue.
 std::expected<ExportSelectionResult, std::string> export_selection_sources(
     Host& host, const std::vector<std::string>& source_paths, const std::string& target_dir);
 

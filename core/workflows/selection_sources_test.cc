@@ -277,5 +277,13 @@ TEST_F(ExportSelectionTest, TargetThatIsAFileIsRefused) {
   EXPECT_TRUE(events().empty());
 }
 
+TEST_F(ExportSelectionTest, PicksWhoseOriginalsAreAllGoneAreAnErrorNotAnEmptyExport) {
+  fs::path card = dir("card");
+  auto out = export_to({(card / "DSC_1.NEF").string(), (card / "DSC_2.NEF").string()}, tmp_.path() / "out");
+  ASSERT_FALSE(out.ok);
+  EXPECT_EQ(out.value, "None of the 2 files were found: is the card or drive connected?");
+  EXPECT_TRUE(events().empty());
+}
+
 }  // namespace
 }  // namespace loupewise
