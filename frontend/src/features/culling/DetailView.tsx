@@ -12,6 +12,7 @@ import { useUiStore } from '../../stores/ui';
 import { previewSource, sensorLargerThan, type PixelSize } from './logic/imageSource';
 import { FIT, toggleZoom, wheelZoom, zoomPercent } from './logic/zoom';
 import { RatingBadge } from './RatingBadge';
+import { useShownRating } from './useShownRating';
 
 interface Drag {
   x: number;
@@ -45,6 +46,7 @@ export function DetailView() {
 function DetailLayer() {
   const { t } = useTranslation();
   const asset = useCullingStore((state) => state.currentAsset);
+  const rating = useShownRating(asset);
   const close = useUiStore((state) => state.closeDetailView);
   const zoomLocked = useUiStore((state) => state.detailZoomLocked);
   const toggleZoomLock = useUiStore((state) => state.toggleDetailZoomLock);
@@ -134,7 +136,7 @@ function DetailLayer() {
       ) : (
         <div className="text-sm text-white/60">{t('detail.previewNotAvailable')}</div>
       )}
-      <RatingBadge tag={asset?.ratingTag} className="absolute left-4 top-4" />
+      <RatingBadge tag={rating.tag} className="absolute left-4 top-4" />
       <div
         data-testid="detail-controls"
         className="absolute right-4 top-4 flex items-center gap-1 rounded-lg bg-black/70 p-1 pl-2 text-white shadow-lg"

@@ -10,6 +10,7 @@ import { useCullingStore, type CullingFilter } from '../../stores/culling';
 import { useTaskStore } from '../../stores/tasks';
 import { ClientPill, ProofingBarButtons } from '../proofing/WorkspaceProofing';
 import { exportKeeps } from './logic/exportKeeps';
+import { UnsavedRatings } from './UnsavedRatings';
 import { useRatingCounts } from './useCounts';
 
 const PILLS: { filter: Exclude<CullingFilter, 'client-selected'>; label: string }[] = [
@@ -78,6 +79,7 @@ export function WorkspaceBar() {
         ))}
         <ClientPill />
       </div>
+      <UnsavedRatings />
       <div className="ml-auto flex gap-2">
         {filter === 'keep' && folderId !== null && (
           <button

@@ -29,12 +29,14 @@ export function useCullingWork(): void {
   useEffect(() => {
     const tr = ((...args: Parameters<typeof t>) => translate.current(...args)) as typeof t;
     const store = useCullingStore;
+    const autosave = startWorkspaceAutosave(store, invoke);
     const ratings = startRatingQueue({
       store,
       client,
       invoke,
-      toastError: (title, description) => toast.error(title, { description }),
-      onWindowClosing: (write) => services().window.onClosing(write),
+      tellNotRated: (count) => toast.error(tr('toast.error.ratingsNotStored', { count })),
+      // Ratings a last write could not store are in the recovery record before the window goes.
+      onWindowClosing: (write) => services().window.onClosing(() => write().then(autosave.settled)),
     });
     void client.prefetchQuery(shortcutsQuery());
     const stops = [
@@ -65,7 +67,7 @@ export function useCullingWork(): void {
         filter: () => store.getState().activeFilter,
         detailViewOpen: () => useUiStore.getState().detailViewOpen,
       }),
-      startWorkspaceAutosave(store, invoke),
+      autosave.stop,
       startWorkspaceRestore({
         store,
         invoke,
