@@ -179,6 +179,16 @@ describe('a write the core cannot store', () => {
       { at: 2000, ratings: [['p0', 'keep'], ['p1', 'maybe']] },
     ]);
   });
+  it('keys pressed while a write waits out a locked catalogue add no writes of their own', async () => {
+    core(() => {
+      throw 'Failed: database is locked';
+    }, 5000);
+    await rateAt(presses(40, () => 200), 5000);
+    expect(batches.map(({ at }) => at)).toEqual([500, 6000, 12000]);
+    expect(batches.map(({ ratings }) => ratings.length)).toEqual([3, 30, 40]);
+    expect(store.getState().ratingQueue.size).toBe(40);
+  });
+
 });
 
 describe('photos the catalogue no longer has', () => {

@@ -41,26 +41,35 @@ export interface RatingQueue {
 /**
  * Starts the queue over `deps.store`. The first rating queued while no write
  * is due schedules one RATING_FLUSH_MS later; later ratings join it. One
- * write is under way at a time and carries every queued rating. After a
- * failure the next write waits retryDelay(failures), new ratings included;
- * the store holds the failure for the views. Ratings the core reports as not
- * rated (their photos are gone) leave the queue and are reported.
+ * write is under way at a time and carries every queued rating; one that
+ * comes due during another follows it at once. After a failure the next
+ * write waits retryDelay(failures), new ratings included, unless a write is
+ * asked for; the store holds the failure for the views. Ratings the core
+ * reports as not rated (their photos are gone) leave the queue and are
+ * reported.
  */
 export function startRatingQueue(deps: RatingQueueDeps): RatingQueue {
   const { store, client, invoke } = deps;
   let timer: ReturnType<typeof setTimeout> | undefined;
-  let writing: Promise<void> | null = null;
   let failures = 0;
   let stopped = false;
+  // The write under way, and an asked-for write waiting behind it.
+  let writing: Promise<void> | null = null;
+  let following: Promise<void> | null = null;
+  // Whether the timer came due while a write was under way.
+  let dueDuringWrite = false;
+  // The reload of the lists after the last write that stored ratings.
+  let reloaded: Promise<unknown> = Promise.resolve();
 
   const schedule = (ms: number) => {
     clearTimeout(timer);
-    timer = stopped ? undefined : setTimeout(() => void flush(), ms);
+    timer = stopped ? undefined : setTimeout(tick, ms);
   };
 
-  async function writeOnce(): Promise<void> {
+  /** Sends the whole queue once; resolves whether the catalogue took it. A failure schedules the retry. */
+  async function writeOnce(): Promise<boolean> {
     const ratings = [...store.getState().ratingQueue] as RatingPair[];
-    if (ratings.length === 0) return;
+    if (ratings.length === 0) return true;
     let notRated: readonly string[];
     try {
       // An older core answers null: everything was rated.
@@ -69,26 +78,44 @@ export function startRatingQueue(deps: RatingQueueDeps): RatingQueue {
       failures += 1;
       store.getState().ratingsNotWritten(errorText(error));
       schedule(retryDelay(failures));
-      return;
+      return false;
     }
     failures = 0;
     store.getState().ratingsWritten(ratings);
     if (notRated.length > 0) deps.tellNotRated(notRated.length);
-    await Promise.all([
+    reloaded = Promise.all([
       client.invalidateQueries({ queryKey: ['assets'] }),
       client.invalidateQueries({ queryKey: ['folders'] }),
     ]);
+    return true;
+  }
+
+  function startWrite(): Promise<void> {
+    dueDuringWrite = false;
+    const current: Promise<void> = writeOnce().then((stored) => {
+      writing = null;
+      // Ratings whose half second ran out meanwhile go now; after a failure the retry waits.
+      if (stored && dueDuringWrite && !following) void startWrite();
+    });
+    writing = current;
+    return current;
+  }
+
+  function tick() {
+    timer = undefined;
+    if (writing) dueDuringWrite = true;
+    else void startWrite();
   }
 
   function flush(): Promise<void> {
     clearTimeout(timer);
     timer = undefined;
-    // After the write under way, so that one write runs at a time.
-    const current: Promise<void> = (writing ?? Promise.resolve()).then(writeOnce, writeOnce).finally(() => {
-      if (writing === current) writing = null;
+    if (!writing) return startWrite().then(() => reloaded).then(() => {});
+    following ??= writing.then(() => {
+      following = null;
+      return startWrite();
     });
-    writing = current;
-    return current;
+    return following.then(() => reloaded).then(() => {});
   }
 
   const stopWatching = store.subscribe((state, previous) => {
