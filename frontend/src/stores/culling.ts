@@ -191,7 +191,7 @@ function withoutPreview(asset: PhotoAsset): PhotoAsset {
 }
 
 /** The rating `assetId` shows now: queued, else on screen, else as loaded; "none" when unknown. */
-export function shownRating(state: CullingFields, assetId: string): RatingTag {
+function shownRating(state: CullingFields, assetId: string): RatingTag {
   const { ratingQueue, currentAsset, assetMap } = state;
   return (
     ratingQueue.get(assetId) ??

@@ -35,8 +35,10 @@ export function useCullingWork(): void {
       client,
       invoke,
       tellNotRated: (count) => toast.error(tr('toast.error.ratingsNotStored', { count })),
-      // Ratings a last write could not store are in the recovery record before the window goes.
-      onWindowClosing: (write) => services().window.onClosing(() => write().then(autosave.settled)),
+      // The ratings still queued are in the recovery record before the window
+      // goes, also when the last write cannot end in time.
+      onWindowClosing: (write) =>
+        services().window.onClosing(() => Promise.all([autosave.saveNow(), write()]).then(autosave.settled)),
     });
     void client.prefetchQuery(shortcutsQuery());
     const stops = [

@@ -116,6 +116,15 @@ describe('ratings the catalogue has not stored', () => {
     ]);
   });
 
+  it('are in the record a save asked for now writes', async () => {
+    restoreEnabled = false;
+    state().setFolders([folder('f1')]);
+    await vi.advanceTimersByTimeAsync(0);
+    state().applyRating('a', 'maybe');
+    await autosave.saveNow();
+    expect(savedPending().at(-1)).toEqual([['a', 'maybe']]);
+  });
+
   it.each([
     ['restoring is on', true, 'f2'],
     ['restoring is switched off', false, 'f1'],

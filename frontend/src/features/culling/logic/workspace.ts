@@ -21,6 +21,8 @@ export interface WorkspaceRecord {
 }
 
 export interface WorkspaceAutosave {
+  /** Saves the record now (after a save under way); resolves once it has ended. */
+  saveNow(): Promise<void>;
   /** Resolves once every save asked for so far has ended. */
   settled(): Promise<void>;
   stop(): void;
@@ -78,6 +80,10 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): Wor
     }, AUTOSAVE_MS);
   });
   return {
+    saveNow: () => {
+      save();
+      return saving;
+    },
     settled: () => saving,
     stop: () => {
       stop();
