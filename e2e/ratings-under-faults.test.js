@@ -168,9 +168,15 @@ describe('ratings under faults', () => {
     const lock = await lockCatalogue(home.path);
     try {
       await app.page.keyboard.press(key);
-      // The write waits out the catalogue's busy timeout, then fails and is kept.
-      const notice = await app.page.waitForSelector('[data-testid="ratings-not-saved"]', { timeout: 30_000 });
-      assert.match(await notice.evaluate((element) => element.textContent), /^Not saved yet: 1 rating— .*locked/);
+      // Unanswered while the catalogue waits out its busy timeout, then failed: either way not saved yet.
+      const notice = () => app.page.$eval('[data-testid="ratings-not-saved"]', (element) => element.textContent).catch(() => null);
+      await app.page.waitForSelector('[data-testid="ratings-not-saved"]', { timeout: 30_000 });
+      assert.match(await notice(), /^Not saved yet: 1 rating— /);
+      await app.page.waitForFunction(
+        () => /locked/.test(document.querySelector('[data-testid="ratings-not-saved"]')?.textContent ?? ''),
+        { timeout: 30_000 },
+      );
+      assert.match(await notice(), /^Not saved yet: 1 rating— .*locked/);
       await until(() => {
         if (!existsSync(workspaceRecord(home.path))) return false;
         const record = JSON.parse(readFileSync(workspaceRecord(home.path), 'utf8'));

@@ -41,6 +41,7 @@ export const en = {
   "rating.notSaved": "Not saved yet",
   "rating.notSavedCount_one": "Not saved yet: {{count}} rating",
   "rating.notSavedCount_other": "Not saved yet: {{count}} ratings",
+  "rating.catalogueNotAnswering": "The catalogue has not answered yet",
   "photo.missing": "Missing",
   "photo.missingHint": "The file was not found at the last scan; its rating is kept",
   "photo.unreadable": "Unreadable",

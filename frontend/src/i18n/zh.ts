@@ -42,6 +42,7 @@ export const zh: Record<keyof typeof en, string> = {
   "rating.notSaved": "尚未保存",
   "rating.notSavedCount_one": "尚未保存：{{count}} 个标记",
   "rating.notSavedCount_other": "尚未保存：{{count}} 个标记",
+  "rating.catalogueNotAnswering": "图库尚未响应",
   "photo.missing": "缺失",
   "photo.missingHint": "上次扫描时未找到此文件；其标记已保留",
   "photo.unreadable": "无法读取",

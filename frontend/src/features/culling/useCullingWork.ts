@@ -35,6 +35,7 @@ export function useCullingWork(): void {
       client,
       invoke,
       tellNotRated: (count) => toast.error(tr('toast.error.ratingsNotStored', { count })),
+      slowReason: () => tr('rating.catalogueNotAnswering'),
       // The ratings still queued are in the recovery record before the window
       // goes, also when the last write cannot end in time.
       onWindowClosing: (write) =>

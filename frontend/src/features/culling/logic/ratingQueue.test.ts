@@ -41,7 +41,7 @@ beforeEach(() => {
     closingWrites.push(write);
     return () => void (closingWrites = closingWrites.filter((other) => other !== write));
   };
-  deps = { store, client, invoke: backend.invoke, tellNotRated, onWindowClosing };
+  deps = { store, client, invoke: backend.invoke, tellNotRated, slowReason: () => 'no answer yet', onWindowClosing };
   queue = startRatingQueue(deps);
   store.getState().setAssetIds(IDS);
   store.getState().setAssetMap(IDS.map((id) => photo(id)));
@@ -54,11 +54,11 @@ afterEach(() => {
 
 const rate = (id: string, tag: 'keep' | 'maybe' | 'reject') => store.getState().applyRating(id, tag);
 
-/** Rates photo i at `times[i]` (ms from now, ascending), then lets the queue run for `tail` ms. */
-async function rateAt(times: readonly number[], tail = 1000) {
+/** Rates photo first + i at `times[i]` (ms since the start, ascending), then lets the queue run for `tail` ms. */
+async function rateAt(times: readonly number[], tail = 1000, first = 0) {
   for (const [i, at] of times.entries()) {
     await vi.advanceTimersByTimeAsync(at - Date.now());
-    rate(IDS[i]!, 'keep');
+    rate(IDS[first + i]!, 'keep');
   }
   await vi.advanceTimersByTimeAsync(tail);
 }
@@ -183,7 +183,10 @@ describe('a write the core cannot store', () => {
     core(() => {
       throw 'Failed: database is locked';
     }, 5000);
-    await rateAt(presses(40, () => 200), 5000);
+    await rateAt(presses(9, () => 200), 0);
+    // Unanswered for a second: the ratings count as not saved yet, so the recovery record takes them.
+    expect(store.getState().ratingSaveError).toBe('no answer yet');
+    await rateAt(presses(40, () => 200).slice(9), 5000, 9);
     expect(batches.map(({ at }) => at)).toEqual([500, 6000, 12000]);
     expect(batches.map(({ ratings }) => ratings.length)).toEqual([3, 30, 40]);
     expect(store.getState().ratingQueue.size).toBe(40);

@@ -15,12 +15,16 @@ export interface RatingQueueDeps {
   invoke: Invoke;
   /** Tells the user that `count` ratings were not stored because their photos are no longer in the catalogue. */
   tellNotRated: (count: number) => void;
+  /** The reason shown while a write has gone SLOW_WRITE_MS without an answer. */
+  slowReason: () => string;
   /** Has `write` run before the window closes (the shell waits for its promise); returns the function that stops it. */
   onWindowClosing: (write: () => Promise<void>) => () => void;
 }
 
 /** Longest wait, in milliseconds, between the first rating still queued and the write that carries it. */
 export const RATING_FLUSH_MS = 500;
+/** A write without an answer for this long counts as not saved yet (the catalogue may wait out a lock). */
+export const SLOW_WRITE_MS = 1000;
 /** Wait before the first retry of a failed write; it doubles with each failure in a row. */
 export const RETRY_FIRST_MS = 500;
 /** Longest wait between two retries. */
@@ -44,7 +48,8 @@ export interface RatingQueue {
  * write is under way at a time and carries every queued rating; one that
  * comes due during another follows it at once. After a failure the next
  * write waits retryDelay(failures), new ratings included, unless a write is
- * asked for; the store holds the failure for the views. Ratings the core
+ * asked for; the store holds the failure for the views, and so it does for a
+ * write unanswered after SLOW_WRITE_MS. Ratings the core
  * reports as not rated (their photos are gone) leave the queue and are
  * reported.
  */
@@ -71,6 +76,7 @@ export function startRatingQueue(deps: RatingQueueDeps): RatingQueue {
     const ratings = [...store.getState().ratingQueue] as RatingPair[];
     if (ratings.length === 0) return true;
     let notRated: readonly string[];
+    const slow = setTimeout(() => store.getState().ratingsNotWritten(deps.slowReason()), SLOW_WRITE_MS);
     try {
       // An older core answers null: everything was rated.
       notRated = (await invoke('set_asset_ratings_batch', { ratings }))?.notRatedIds ?? [];
@@ -79,6 +85,8 @@ export function startRatingQueue(deps: RatingQueueDeps): RatingQueue {
       store.getState().ratingsNotWritten(errorText(error));
       schedule(retryDelay(failures));
       return false;
+    } finally {
+      clearTimeout(slow);
     }
     failures = 0;
     store.getState().ratingsWritten(ratings);
