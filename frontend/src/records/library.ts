@@ -42,7 +42,7 @@ export interface PhotoAsset {
   previewCachePath?: string | null;
   detailCachePath?: string | null;
   errorCode?: string | null;
-  /** Absent (an older core) counts as "present". A missing or unreadable photo keeps its row and rating. */
+  /** Absent on photos the page makes itself (client picks): "present". A missing or unreadable photo keeps its row and rating. */
   fileState?: FileState;
   /** Why the file could not be read, for "unreadable"; null otherwise. */
   fileError?: string | null;

@@ -265,7 +265,7 @@ describe('photos whose file the last scan did not find or could not read', () =>
     expect(marks[0]!.textContent).toBe(shown.replace('Permission denied', ''));
   });
 
-  it('a photo whose file is there, or whose state an older core does not send, has no mark', () => {
+  it('a photo whose file is there, or one without a state (a client pick), has no mark', () => {
     showList(2, 0, { fileState: 'present' });
     act(() => culling().setAssetMap([photo('p0', { fileState: 'present' }), photo('p1')]));
     draw(

@@ -35,7 +35,7 @@ beforeEach(() => {
   client = new QueryClient();
   tellNotRated.mockReset();
   batches = [];
-  core(() => null);
+  core(() => ({ notRatedIds: [] }));
   closingWrites = [];
   const onWindowClosing = (write: () => Promise<void>) => {
     closingWrites.push(write);
@@ -99,7 +99,7 @@ describe('the flush rhythm', () => {
   });
 
   it('writes one batch at a time; ratings made during a slow write follow it at once when their time has come', async () => {
-    core(() => null, 800);
+    core(() => ({ notRatedIds: [] }), 800);
     rate('p0', 'keep');
     await vi.advanceTimersByTimeAsync(600);
     rate('p1', 'maybe');
@@ -111,7 +111,7 @@ describe('the flush rhythm', () => {
   });
 
   it('a rating made again while its write runs is sent again with the new tag', async () => {
-    core(() => null, 300);
+    core(() => ({ notRatedIds: [] }), 300);
     rate('p0', 'keep');
     await vi.advanceTimersByTimeAsync(600);
     rate('p0', 'reject');
@@ -143,7 +143,7 @@ describe('a write the core cannot store', () => {
     const seen: (string | null)[] = [];
     core(() => {
       if (failures-- > 0) throw 'Failed: database is locked';
-      return null;
+      return { notRatedIds: [] };
     });
     const invalidate = vi.spyOn(client, 'invalidateQueries');
     rate('p0', 'keep');
@@ -165,7 +165,7 @@ describe('a write the core cannot store', () => {
     let failures = 2;
     core(() => {
       if (failures-- > 0) throw 'disk full';
-      return null;
+      return { notRatedIds: [] };
     });
     rate('p0', 'keep');
     await vi.advanceTimersByTimeAsync(600);
@@ -198,7 +198,6 @@ describe('photos the catalogue no longer has', () => {
   it.each([
     ['an answer naming them', { notRatedIds: ['p1', 'p2'] }, 2],
     ['an answer naming none', { notRatedIds: [] }, 0],
-    ['an older core answering null', null, 0],
   ])('%s: their ratings leave the queue and the user hears how many', async (_, answer, told) => {
     core(() => answer);
     ['p0', 'p1', 'p2'].forEach((id) => rate(id, 'keep'));
@@ -214,7 +213,7 @@ describe('writing what is queued at once', () => {
     let stored = false;
     core(() => {
       stored = true;
-      return null;
+      return { notRatedIds: [] };
     }, 100);
     rate('p0', 'keep');
     rate('p1', 'reject');

@@ -78,8 +78,7 @@ export function startRatingQueue(deps: RatingQueueDeps): RatingQueue {
     let notRated: readonly string[];
     const slow = setTimeout(() => store.getState().ratingsNotWritten(deps.slowReason()), SLOW_WRITE_MS);
     try {
-      // An older core answers null: everything was rated.
-      notRated = (await invoke('set_asset_ratings_batch', { ratings }))?.notRatedIds ?? [];
+      notRated = (await invoke('set_asset_ratings_batch', { ratings })).notRatedIds;
     } catch (error) {
       failures += 1;
       store.getState().ratingsNotWritten(errorText(error));
