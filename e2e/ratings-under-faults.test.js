@@ -8,7 +8,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { exited, invoke, sleep, start, stop, tempFolder } from './harness.js';
+import { exited, invoke, sleep, start, stop, tempFolder, until } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const POSITION = '[data-testid="workspace-position"]';
@@ -85,15 +85,6 @@ async function lockCatalogue(home) {
       await exited(sqlite);
     },
   };
-}
-
-/** Waits until `check()` is true; fails with `what` after `ms`. */
-async function until(check, what, ms = 20_000) {
-  const deadline = Date.now() + ms;
-  while (!check()) {
-    assert.ok(Date.now() < deadline, `timed out waiting until ${what}`);
-    await sleep(100);
-  }
 }
 
 describe('ratings under faults', () => {
