@@ -107,8 +107,8 @@ int run_serve(const Arguments& args) {
     options.server.threads = static_cast<int>(*threads);
   }
   if (args.max_photo_bytes) {
-    auto bytes = number(args.max_photo_bytes, 1024, 256LL * 1024 * 1024);
-    if (!bytes) return fail_with("--max-photo-bytes takes a number from 1024 to 268435456");
+    auto bytes = number(args.max_photo_bytes, 1024, 4LL * 1024 * 1024);
+    if (!bytes) return fail_with("--max-photo-bytes takes a number from 1024 to 4194304");
     options.settings.max_photo_bytes = static_cast<std::size_t>(*bytes);
   }
   if (args.max_photos) {

@@ -1,6 +1,7 @@
 // Photo uploads over real HTTP: only real JPEG within the limits is stored,
 // a name uploaded again replaces its photo, media answers cache well, and
 // large photos get a grid-sized copy that goes with them.
+#include <chrono>
 #include <set>
 
 #include "catalog/sqlite.h"
@@ -78,7 +79,7 @@ TEST_F(PhotoTest, InvalidUploadsAreRefusedAndStoreNothing) {
       {"truncated JPEG", form(jpeg.substr(0, jpeg.size() / 2), "a.jpg"), 415},
       {"too large", form(padded, "a.jpg"), 413},
       {"zero bytes", form("", "a.jpg"), 400},
-      {"side above 20000", form(make_jpeg(20001, 1), "a.jpg"), 415},
+      {"side above 8192", form(make_jpeg(8193, 1), "a.jpg"), 415},
       {"file field misnamed", {{"photo", jpeg, "a.jpg", "image/jpeg"}, {"originalFileName", "a.jpg", "", ""}}, 400},
       {"name field missing", {{"file", jpeg, "a.jpg", "image/jpeg"}}, 400},
       {"name misnamed", {{"file", jpeg, "a.jpg", "image/jpeg"}, {"filename", "a.jpg", "", ""}}, 400},
@@ -158,6 +159,61 @@ TEST_F(PhotoTest, SelectionListsThePickedPhotosWithTheirOriginalNames) {
   EXPECT_EQ(selection["photos"][0]["fileName"], "A 1.jpg");
   EXPECT_EQ(selection["photos"][1]["fileName"], "相片.jpg");
   EXPECT_EQ(selection["photos"][1]["previewUrl"], b["previewUrl"]);
+}
+
+// Files made to take the decoder's memory or time are judged by their header
+// or stopped at the scan cap, quickly; ordinary progressive photos pass.
+TEST(UploadBombTest, OversizedAndManyScanJpegsAreRefusedQuickly) {
+  TestServer server;
+  auto token = server.signed_in_user("ana@example.com");
+  auto id = server.create_project(token)["id"].get<std::string>();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int status;
+    std::string error;  // a part of the message
+  };
+  const auto small = make_progressive_jpeg(64, 64, 6);
+  const Case cases[] = {
+      {"progressive 18000 x 18000", with_declared_size(small, 18000, 18000), 415, "8192 pixels"},
+      {"8192 x 2048 (16.8 megapixels)", with_declared_size(make_jpeg(64, 64), 8192, 2048), 415, "16 megapixels"},
+      {"90 scans", make_progressive_jpeg(1024, 1024, 90), 415, "more than 32 scans"},
+      {"progressive with 10 scans", make_progressive_jpeg(1024, 768, 10), 201, ""},
+      {"4000 x 4000 baseline", make_jpeg(4000, 4000, 1), 201, ""},
+  };
+  for (const auto& c : cases) {
+    auto started = std::chrono::steady_clock::now();
+    auto answer = server.upload(token, id, c.bytes, std::string(c.name) + ".jpg");
+    auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(answer) << c.name;
+    EXPECT_EQ(answer->status, c.status) << c.name << ": " << answer->body;
+    EXPECT_NE(answer->body.find(c.error), std::string::npos) << c.name << ": " << answer->body;
+    EXPECT_LT(took, std::chrono::seconds(5)) << c.name;
+  }
+  EXPECT_EQ(server.photo_file_count(), 4u);  // the two accepted photos and their grid copies
+}
+
+TEST(PhotoNameTest, NamesThatHideOrTurnTextAreRefusedAndNamesAreStoredNfc) {
+  TestServer server;
+  auto token = server.signed_in_user("ana@example.com");
+  auto id = server.create_project(token)["id"].get<std::string>();
+  const auto jpeg = make_jpeg(16, 16);
+  for (const char* name : {"gpj.\u202eIMG.jpg", "a\u2066b\u2069.jpg", "zero\u200bwidth.jpg", "bom\ufeff.jpg",
+                           "soft\u00adhyphen.jpg", "next\u0085line.jpg", "line\u2028break.jpg"}) {
+    auto decoded = json::parse("\"" + std::string(name) + "\"").get<std::string>();
+    auto answer = server.upload(token, id, jpeg, decoded);
+    ASSERT_TRUE(answer) << name;
+    EXPECT_EQ(answer->status, 400) << name;
+    EXPECT_NE(body_of(answer).value("error", "").find("invisible formatting characters"), std::string::npos) << name;
+  }
+  EXPECT_EQ(server.photo_file_count(), 0u);
+
+  const std::string decomposed = "Cafe\xcc\x81.jpg", composed = "Caf\xc3\xa9.jpg";
+  auto first = server.upload(token, id, jpeg, decomposed);
+  ASSERT_EQ(first->status, 201) << first->body;
+  EXPECT_EQ(body_of(first)["photo"]["fileName"], composed);
+  auto again = server.upload(token, id, make_jpeg(16, 16, 1), composed);
+  EXPECT_EQ(again->status, 200);  // the same name, so it replaces the photo
 }
 
 TEST(GridCopyTest, ALargePhotoGetsAGridCopyThatIsReplacedAndRemovedWithIt) {
