@@ -23,10 +23,12 @@ Result<std::string> checked_file_name(const std::string& given) {
 
 }  // namespace
 
-std::string media_path(const PhotoRecord& photo) { return "/media/" + photo.blob_key + ".jpg"; }
+std::string media_path(const PhotoRecord& photo, const std::string& query) {
+  return "/media/" + photo.blob_key + ".jpg" + query;
+}
 
-std::string thumbnail_path(const PhotoRecord& photo) {
-  return photo.thumbnail_key ? "/media/" + *photo.thumbnail_key + ".jpg" : media_path(photo);
+std::string thumbnail_path(const PhotoRecord& photo, const std::string& query) {
+  return photo.thumbnail_key ? "/media/" + *photo.thumbnail_key + ".jpg" + query : media_path(photo, query);
 }
 
 Result<UploadedPhoto> upload_photo(Service& service, const Caller& caller, const std::string& project_id,
@@ -81,15 +83,12 @@ Result<UploadedPhoto> upload_photo(Service& service, const Caller& caller, const
   return UploadedPhoto{std::move(written->photo), written->outcome == PhotoWrite::replaced};
 }
 
-Result<Media> photo_media(Service& service, const std::string& blob_key) {
-  auto photo = service.records.find_photo_by_blob(blob_key);
-  if (!photo) return storage_failure(photo.error());
-  if (!*photo) return fail(Fault::not_found, "Not found");
+Result<Media> photo_media(Service& service, const PhotoRecord& photo, const std::string& blob_key) {
   auto bytes = service.blobs.get(blob_key);
   if (!bytes) return storage_failure(bytes.error());
   // The grid copy is made from the photo's bytes, so its tag follows theirs.
-  bool grid_copy = (*photo)->blob_key != blob_key;
-  return Media{std::move(*bytes), grid_copy ? (*photo)->etag + "-grid" : (*photo)->etag};
+  bool grid_copy = photo.blob_key != blob_key;
+  return Media{std::move(*bytes), grid_copy ? photo.etag + "-grid" : photo.etag};
 }
 
 }  // namespace loupewise::proofing

@@ -48,17 +48,58 @@ TEST_F(PhotoTest, UploadStoresTheJpegAndServesItByItsPreviewUrl) {
 
   auto url = photo["previewUrl"].get<std::string>();
   ASSERT_TRUE(url.starts_with("/media/"));
-  auto media = server.client().Get(url);  // no token, no cookie: the URL is the capability
+  auto media = server.client().Get(url);  // the URL carries the sign-in's signed grant
   ASSERT_EQ(media->status, 200);
   EXPECT_EQ(media->body, jpeg);
   EXPECT_EQ(media->get_header_value("Content-Type"), "image/jpeg");
-  EXPECT_EQ(media->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+  EXPECT_EQ(media->get_header_value("Cache-Control"), "private, max-age=3600");
   auto etag = media->get_header_value("ETag");
   ASSERT_FALSE(etag.empty());
   auto again = server.client().Get(url, {{"If-None-Match", etag}});
   EXPECT_EQ(again->status, 304);
   EXPECT_TRUE(again->body.empty());
-  EXPECT_EQ(server.client().Get("/media/" + std::string(32, '0') + ".jpg")->status, 404);
+  auto path = url.substr(0, url.find('?'));
+  EXPECT_EQ(server.client().Get(path, {{"Authorization", "Bearer " + token}})->body, jpeg);
+  EXPECT_EQ(server.client().Get("/media/" + std::string(32, '0') + ".jpg" + url.substr(path.size()))->status, 404);
+}
+
+// Photo bytes need a grant a live session of the project signed for, or the
+// owner's token; a new access code stops the client's URLs.
+TEST_F(PhotoTest, MediaNeedsTheProjectsSessionOrItsOwner) {
+  auto photo = body_of(server.upload(token, id, make_jpeg(64, 48), "a.jpg"))["photo"];
+  auto cookie = server.client_cookie(token, project);
+  auto client_url = photos_of(project, cookie)[0]["previewUrl"].get<std::string>();
+  auto path = client_url.substr(0, client_url.find('?'));
+  auto grant = client_url.substr(client_url.find("access=") + 7);
+  auto other_token = server.signed_in_user("bob@example.com");
+  auto tampered = grant;
+  tampered.back() = tampered.back() == '0' ? '1' : '0';
+  struct Case {
+    const char* name;
+    std::string url;
+    httplib::Headers headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"the client's URL", client_url, {}, 200},
+      {"the desktop's URL", photo["previewUrl"], {}, 200},
+      {"no grant", path, {}, 401},
+      {"the session cookie alone", path, {{"Cookie", cookie}}, 401},
+      {"a tampered grant", path + "?access=" + tampered, {}, 401},
+      {"a grant with a later expiry", path + "?access=" + grant.replace(grant.find('.', 2) + 1, 1, "9"), {}, 401},
+      {"another user's token", path, {{"Authorization", "Bearer " + other_token}}, 404},
+  };
+  for (const auto& c : cases) {
+    auto answer = server.client().Get(c.url, c.headers);
+    ASSERT_TRUE(answer) << c.name;
+    EXPECT_EQ(answer->status, c.status) << c.name;
+    if (c.status != 200) EXPECT_FALSE(body_of(answer).value("error", "").empty()) << c.name;
+  }
+  server.new_code(token, project);
+  EXPECT_EQ(server.client().Get(client_url)->status, 401);
+  EXPECT_EQ(server.client().Get(photo["previewUrl"].get<std::string>())->status, 200);
+  ASSERT_EQ(server.send("DELETE", "/api/desktop/session", token)->status, 204);
+  EXPECT_EQ(server.client().Get(photo["previewUrl"].get<std::string>())->status, 401);
 }
 
 TEST_F(PhotoTest, InvalidUploadsAreRefusedAndStoreNothing) {
@@ -232,7 +273,7 @@ TEST(GridCopyTest, ALargePhotoGetsAGridCopyThatIsReplacedAndRemovedWithIt) {
   auto grid = server.client().Get(grid_url);
   ASSERT_EQ(grid->status, 200);
   EXPECT_EQ(grid->get_header_value("Content-Type"), "image/jpeg");
-  EXPECT_EQ(grid->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+  EXPECT_EQ(grid->get_header_value("Cache-Control"), "private, max-age=3600");
   EXPECT_NE(grid->get_header_value("ETag"), server.client().Get(photo["previewUrl"].get<std::string>())
                                                 ->get_header_value("ETag"));
   auto size = check_jpeg(grid->body);
@@ -243,7 +284,8 @@ TEST(GridCopyTest, ALargePhotoGetsAGridCopyThatIsReplacedAndRemovedWithIt) {
   EXPECT_LT(grid->body.size(), large.size());
   auto listing = server.client_send("GET", "/api/client/projects/" + project["slug"].get<std::string>(),
                                     server.client_cookie(token, project));
-  EXPECT_EQ(body_of(listing)["photos"][0]["thumbnailUrl"], grid_url);
+  auto client_grid_url = body_of(listing)["photos"][0]["thumbnailUrl"].get<std::string>();
+  EXPECT_EQ(client_grid_url.substr(0, client_grid_url.find('?')), grid_url.substr(0, grid_url.find('?')));
 
   // The start-up sweep keeps grid copies a row names.
   ASSERT_TRUE(remove_orphan_photos(server.stores()));
