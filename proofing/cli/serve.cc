@@ -14,6 +14,7 @@
 
 #include "app/logging.h"
 #include "cli/data_dir.h"
+#include "service/sweep.h"
 
 namespace loupewise::proofing {
 namespace {
@@ -93,6 +94,7 @@ int serve(const ServeOptions& options) {
     return 1;
   }
   {
+    PeriodicSweep sweep(service);
     SignalWatcher watcher(server);
     if (!options.port_file.empty()) std::ofstream(options.port_file) << *port << "\n";
     log::info(kLog, "Serving " + options.data_dir.string() + " on http://" + options.server.host + ":" +
