@@ -1,5 +1,7 @@
 // loupewise-proofing: the proofing service and the commands that look after
 // its data folder.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -188,6 +190,9 @@ int run_backup(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Whatever this process creates (the database, its backups, photo files)
+  // is for the service's user alone.
+  ::umask(0077);
   loupewise::log::init(stdout);
   auto args = parse(argc, argv);
   if (!args) {

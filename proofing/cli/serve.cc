@@ -94,8 +94,8 @@ int serve(const ServeOptions& options) {
     return 1;
   }
   {
+    SignalWatcher watcher(server);  // first: threads started after it inherit the blocked signals
     PeriodicSweep sweep(service);
-    SignalWatcher watcher(server);
     if (!options.port_file.empty()) std::ofstream(options.port_file) << *port << "\n";
     log::info(kLog, "Serving " + options.data_dir.string() + " on http://" + options.server.host + ":" +
                         std::to_string(*port));

@@ -21,6 +21,12 @@ Result<std::string> checked_file_name(const std::string& given) {
   return std::move(*name);
 }
 
+// A failure for lack of space: logged, and answered as it is.
+std::unexpected<Failure> no_space(const std::string& detail) {
+  log::error(kLog, "An upload failed for lack of space in the data folder: " + detail);
+  return fail(Fault::no_space, "Insufficient storage");
+}
+
 }  // namespace
 
 std::string media_path(const PhotoRecord& photo, const std::string& query) {
@@ -63,16 +69,17 @@ Result<UploadedPhoto> upload_photo(Service& service, const Caller& caller, const
     (void)service.blobs.remove(photo.blob_key);
     if (photo.thumbnail_key) (void)service.blobs.remove(*photo.thumbnail_key);
   };
-  if (auto put = service.blobs.put(photo.blob_key, bytes); !put) return storage_failure(put.error());
-  if (photo.thumbnail_key)
-    if (auto put = service.blobs.put(*photo.thumbnail_key, *thumbnail); !put) {
-      remove_new_files();
-      return storage_failure(put.error());
-    }
+  auto put = service.blobs.put(photo.blob_key, bytes);
+  if (put && photo.thumbnail_key) {
+    put = service.blobs.put(*photo.thumbnail_key, *thumbnail);
+    if (!put) remove_new_files();
+  }
+  if (!put) return put.error().no_space ? no_space(put.error().text) : storage_failure(put.error().text);
   auto written = service.records.write_photo(photo, service.settings.max_photos_per_project);
-  if (!written || written->outcome == PhotoWrite::project_full) {
+  if (!written || written->outcome == PhotoWrite::project_full || written->outcome == PhotoWrite::storage_full) {
     remove_new_files();
     if (!written) return storage_failure(written.error());
+    if (written->outcome == PhotoWrite::storage_full) return no_space("the database is full");
     return fail(Fault::conflict, "The project already holds " +
                                      std::to_string(service.settings.max_photos_per_project) + " photos");
   }

@@ -87,7 +87,7 @@ struct RefreshRotation {
   std::string user_id;  // set when rotated
 };
 
-enum class PhotoWrite { inserted, replaced, project_full };
+enum class PhotoWrite { inserted, replaced, project_full, storage_full };
 
 struct PhotoWriteResult {
   PhotoWrite outcome = PhotoWrite::inserted;
@@ -151,7 +151,9 @@ class RecordStore {
 
   // Photos. write_photo inserts a photo, or replaces the bytes of the
   // project's photo of the same original file name (its id and picks stay);
-  // a new photo is refused when the project holds `max_photos`.
+  // a new photo is refused when the project holds `max_photos`, and nothing
+  // is written when the storage is full (storage_full). The commit is on the
+  // disk when this answers, like a submission's.
   virtual Stored<PhotoWriteResult> write_photo(const PhotoRecord& photo, std::int64_t max_photos) = 0;
   virtual Stored<std::vector<PhotoRecord>> list_photos(const std::string& project_id) = 0;
   // The photo whose bytes or grid copy are stored under `blob_key`.

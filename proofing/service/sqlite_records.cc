@@ -374,19 +374,28 @@ Stored<void> SqliteRecords::set_access_code(const std::string& project_id, const
 
 Stored<bool> SqliteRecords::submit_project(const std::string& project_id, std::int64_t now) {
   std::lock_guard lock(mutex_);
+  FullSync durable(db_.get());
   TRY(run(db_.get(), "UPDATE projects SET status = 'submitted', submitted_at = ? WHERE id = ? AND status = 'open'",
           now, project_id));
   return sqlite3_changes(db_.get()) > 0;
 }
 
 Stored<PhotoWriteResult> SqliteRecords::write_photo(const PhotoRecord& photo, std::int64_t max_photos) {
+  std::lock_guard lock(mutex_);
+  FullSync durable(db_.get());
+  auto written = write_photo_row(photo, max_photos);
+  if (!written && storage_full(written.error()))
+    return PhotoWriteResult{PhotoWrite::storage_full, photo, std::nullopt, std::nullopt};
+  return written;
+}
+
+Stored<PhotoWriteResult> SqliteRecords::write_photo_row(const PhotoRecord& photo, std::int64_t max_photos) {
   struct Existing {
     std::string id;
     std::string blob_key;
     std::int64_t created_at;
     std::optional<std::string> thumbnail_key;
   };
-  std::lock_guard lock(mutex_);
   sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
   TRY(tx.begun());
   auto existing = first_row(

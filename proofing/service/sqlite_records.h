@@ -66,6 +66,8 @@ class SqliteRecords final : public RecordStore {
 
  private:
   explicit SqliteRecords(sql::Connection db) : db_(std::move(db)) {}
+  // write_photo's transaction, run under the lock.
+  Stored<PhotoWriteResult> write_photo_row(const PhotoRecord& photo, std::int64_t max_photos);
 
   std::mutex mutex_;
   sql::Connection db_;

@@ -61,4 +61,21 @@ auto all_rows(sqlite3* db, std::string_view text, Read read, const Args&... args
 inline std::string column0_text(const sql::Statement& s) { return s.text(0); }
 inline std::int64_t column0_int(const sql::Statement& s) { return s.int64(0); }
 
+// While it lives, commits wait until the log is on the disk
+// (synchronous=FULL), so a power loss cannot take back a change the client
+// was told is stored; other commits keep synchronous=NORMAL.
+class FullSync {
+ public:
+  explicit FullSync(sqlite3* db) : db_(db) { (void)sql::exec(db_, "PRAGMA synchronous = FULL"); }
+  ~FullSync() { (void)sql::exec(db_, "PRAGMA synchronous = NORMAL"); }
+  FullSync(const FullSync&) = delete;
+  FullSync& operator=(const FullSync&) = delete;
+
+ private:
+  sqlite3* db_;
+};
+
+// True when `error` is SQLite's text for a full disk or database.
+inline bool storage_full(const std::string& error) { return error.find(sqlite3_errstr(SQLITE_FULL)) != std::string::npos; }
+
 }  // namespace loupewise::proofing::sql_rows
