@@ -59,7 +59,7 @@ std::string make_jpeg(int width, int height, int seed, int noise) {
   return jpeg;
 }
 
-std::string make_progressive_jpeg(int width, int height, int scans) {
+std::string make_progressive_jpeg(int width, int height, int scans, int quality) {
   auto script = scan_script(scans);
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
@@ -73,7 +73,7 @@ std::string make_progressive_jpeg(int width, int height, int scans) {
   info.input_components = 1;
   info.in_color_space = JCS_GRAYSCALE;
   jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
+  jpeg_set_quality(&info, quality, TRUE);
   info.scan_info = script.data();
   info.num_scans = static_cast<int>(script.size());
   jpeg_start_compress(&info, TRUE);

@@ -10,7 +10,7 @@ std::string make_jpeg(int width, int height, int seed = 0, int noise = 0);
 
 // A real grey progressive JPEG of the given size with `scans` scans (2 to
 // 127): a DC scan, then AC scans, with refinement scans past 64.
-std::string make_progressive_jpeg(int width, int height, int scans);
+std::string make_progressive_jpeg(int width, int height, int scans, int quality = 90);
 
 // `jpeg` with the size its frame header declares changed to `width` x
 // `height`; the data still holds the original picture.
