@@ -15,12 +15,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <sstream>
 #include <string>
-#include <vector>
-
-#include <jpeglib.h>
 
 #include "testing/temp_dir_test_support.h"
 #include "tests/child_service_test_support.h"
@@ -30,42 +26,6 @@ namespace {
 
 using nlohmann::json;
 using namespace loupewise::proofing::testing;
-
-// A colour progressive JPEG with full-resolution chroma (4:4:4): the most
-// coefficient memory a picture of this size can ask for.
-std::string progressive_colour(int width, int height) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 70, TRUE);
-  for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-  jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
-  std::mt19937 grain(7);
-  while (info.next_scanline < info.image_height) {
-    for (int x = 0; x < width; ++x)
-      for (int c = 0; c < 3; ++c)
-        row[static_cast<std::size_t>(x) * 3 + c] =
-            static_cast<unsigned char>((x / 7 + info.next_scanline / 5) * (c + 1) + grain() % 8);
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string jpeg(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return jpeg;
-}
 
 std::string read_text(const std::string& path) {
   std::ifstream in(path);
@@ -122,7 +82,7 @@ int main() {
   upload_once("18000 x 18000 progressive (header)", with_declared_size(make_progressive_jpeg(64, 64, 6), 18000, 18000));
   upload_once("90 scans, 2048 x 2048 grey", make_progressive_jpeg(2048, 2048, 90));
   upload_once("32 scans, 4096 x 3900 grey (the most allowed)", make_progressive_jpeg(4096, 3900, 32, 30));
-  upload_once("progressive 4:4:4 colour, 4096 x 3900", progressive_colour(4096, 3900));
+  upload_once("progressive 4:4:4 colour, 4096 x 3900", make_progressive_colour_jpeg(4096, 3900));
   upload_once("baseline 4096 x 3900", make_jpeg(4096, 3900, 1, 3));
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -35,6 +36,37 @@ std::vector<jpeg_scan_info> scan_script(int scans) {
   return script;
 }
 
+// A JPEG compressed by libjpeg from rows `fill(row, y)` writes, with the
+// settings `configure` makes after the defaults.
+template <class Configure, class Fill>
+std::string compress(int width, int height, int components, J_COLOR_SPACE space, Configure configure, Fill fill) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = components;
+  info.in_color_space = space;
+  jpeg_set_defaults(&info);
+  configure(info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(static_cast<std::size_t>(width) * components);
+  while (info.next_scanline < info.image_height) {
+    fill(row.data(), static_cast<int>(info.next_scanline));
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string jpeg(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return jpeg;
+}
+
 }  // namespace
 
 std::string make_jpeg(int width, int height, int seed, int noise) {
@@ -61,33 +93,31 @@ std::string make_jpeg(int width, int height, int seed, int noise) {
 
 std::string make_progressive_jpeg(int width, int height, int scans, int quality) {
   auto script = scan_script(scans);
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  info.scan_info = script.data();
-  info.num_scans = static_cast<int>(script.size());
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(width));
-  while (info.next_scanline < info.image_height) {
-    for (int x = 0; x < width; ++x) row[static_cast<std::size_t>(x)] = static_cast<unsigned char>((x * 13) ^ (info.next_scanline * 7));
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string jpeg(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return jpeg;
+  return compress(
+      width, height, 1, JCS_GRAYSCALE,
+      [&](jpeg_compress_struct& info) {
+        jpeg_set_quality(&info, quality, TRUE);
+        info.scan_info = script.data();
+        info.num_scans = static_cast<int>(script.size());
+      },
+      [&](unsigned char* row, int y) {
+        for (int x = 0; x < width; ++x) row[x] = static_cast<unsigned char>((x * 13) ^ (y * 7));
+      });
+}
+
+std::string make_progressive_colour_jpeg(int width, int height) {
+  std::mt19937 grain(7);
+  return compress(
+      width, height, 3, JCS_RGB,
+      [](jpeg_compress_struct& info) {
+        jpeg_set_quality(&info, 70, TRUE);
+        for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+        jpeg_simple_progression(&info);
+      },
+      [&](unsigned char* row, int y) {
+        for (int x = 0; x < width * 3; ++x)
+          row[x] = static_cast<unsigned char>((x / 21 + y / 5) * (x % 3 + 1) + grain() % 8);
+      });
 }
 
 std::string with_declared_size(std::string jpeg, int width, int height) {
