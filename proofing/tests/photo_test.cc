@@ -234,6 +234,17 @@ TEST(UploadBombTest, OversizedAndManyScanJpegsAreRefusedQuickly) {
   EXPECT_EQ(server.photo_file_count(), 4u);  // the two accepted photos and their grid copies
 }
 
+TEST(UploadBombTest, TheDecoderStopsAtItsMemoryCap) {
+  // A progressive picture keeps all its coefficients: 2048 x 2048 x 3 x 2 bytes, 24 MB.
+  const auto jpeg = make_progressive_colour_jpeg(2048, 2048);
+  JpegLimits tight;
+  tight.max_decoder_memory = 16L * 1024 * 1024;
+  auto refused = decode_jpeg(jpeg, 8, tight);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("cannot be decoded"), std::string::npos) << refused.error();
+  EXPECT_TRUE(decode_jpeg(jpeg, 8));
+}
+
 TEST(PhotoNameTest, NamesThatHideOrTurnTextAreRefusedAndNamesAreStoredNfc) {
   TestServer server;
   auto token = server.signed_in_user("ana@example.com");
