@@ -8,7 +8,6 @@ namespace {
 
 using namespace sql_rows;
 
-
 constexpr std::string_view kProjectColumns =
     "p.id, p.user_id, p.slug, p.name, p.selection_limit, p.source_folder_path, p.source_folder_id, p.status, "
     "p.submitted_at, p.access_code, p.access_code_created_at, p.created_at, p.updated_at, "
