@@ -12,7 +12,7 @@ json token_answer(const TokenPair& pair) {
 
 }  // namespace
 
-void add_session_routes(httplib::Server& server, const RouteContext& context) {
+void add_session_routes(Router& server, const RouteContext& context) {
   Service& service = context.service;
   const ServerOptions& options = context.options;
 
