@@ -114,6 +114,11 @@ try {
   }
   await sleep(2000);
   const rssAfter = treeResidentMb(app.child.pid);
+  // What the page's garbage would have given back (detached elements, blobs).
+  const session = await app.page.createCDPSession();
+  await session.send('HeapProfiler.collectGarbage');
+  await sleep(2000);
+  const rssCollected = treeResidentMb(app.child.pid);
   console.log(
     `Back and forth without pause, ${sweeps.length} steps: p50 ${ms(percentile(sweeps, 50))}, p95 ${ms(percentile(sweeps, 95))}, ` +
       `worst ${ms(worst(sweeps))} (target p95 < 40 ms, worst < 100 ms)`,
@@ -122,7 +127,8 @@ try {
   console.log(
     `App resident memory: ${mb(rssStart)} at the first photo, ${mb(rssBefore)} after the paced and held steps; ` +
       `during the steps without pause ${[...rssAt].map(([step, rss]) => `${mb(rss)} at ${step}`).join(', ')}; ` +
-      `${mb(rssAfter)} 2 s after (target: at most 150 MB above the first photo, within 50 MB from step 200 to 1000)`,
+      `${mb(rssAfter)} 2 s after, ${mb(rssCollected)} after a garbage collection of the page ` +
+      `(target: at most 150 MB above the first photo, within 50 MB from step 200 to 1000)`,
   );
 
   // The rendition time, by the shell's codec on the same previews at the viewer's size.
