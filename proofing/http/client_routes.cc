@@ -35,7 +35,7 @@ void answer_picks(httplib::Response& res, const ProjectRecord& project, const st
 
 }  // namespace
 
-void add_client_routes(httplib::Server& server, const RouteContext& context) {
+void add_client_routes(Router& server, const RouteContext& context) {
   Service& service = context.service;
   const ServerOptions& options = context.options;
   const std::string kProject = R"(/api/client/projects/([^/]+))";

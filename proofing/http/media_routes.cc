@@ -4,7 +4,7 @@
 
 namespace loupewise::proofing::http {
 
-void add_media_routes(httplib::Server& server, const RouteContext& context) {
+void add_media_routes(Router& server, const RouteContext& context) {
   Service& service = context.service;
 
   server.Get(R"(/media/([0-9a-f]{32})\.jpg)", [&service](const httplib::Request& req, httplib::Response& res) {

@@ -46,7 +46,7 @@ std::optional<std::string> form_text(const httplib::Request& req, const char* na
 
 }  // namespace
 
-void add_project_routes(httplib::Server& server, const RouteContext& context) {
+void add_project_routes(Router& server, const RouteContext& context) {
   Service& service = context.service;
   const std::string kProject = R"(/api/desktop/projects/([^/]+))";
 

@@ -11,7 +11,7 @@ json token_answer(const TokenPair& pair) {
 
 }  // namespace
 
-void add_session_routes(httplib::Server& server, const RouteContext& context) {
+void add_session_routes(Router& server, const RouteContext& context) {
   Service& service = context.service;
 
   server.Post("/api/desktop/session", [&service](const httplib::Request& req, httplib::Response& res) {
