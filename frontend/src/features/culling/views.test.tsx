@@ -85,7 +85,7 @@ describe('the viewer', () => {
       act(async () => {
         for (let i = 0; i < count; i++) await new Promise((done) => requestAnimationFrame(() => done(undefined)));
       });
-    expect(ahead()).toEqual(['p3.jpg', 'p4.jpg', 'p1.jpg']);
+    expect(ahead()).toEqual(['p3.jpg', 'p4.jpg', 'p1.jpg', 'p0.jpg']);
     const next = screen.getAllByTestId('viewer-ahead')[0]!.querySelector('img');
     act(() => {
       culling().goToNext();
@@ -94,9 +94,9 @@ describe('the viewer', () => {
     expect(screen.getByTestId('viewer-image')).toBe(next);
     expect(next!.dataset.assetId).toBe('p3');
     // The step's own frame changes nothing else; the neighbours follow two frames later.
-    expect(ahead()).toEqual(['p4.jpg', 'p1.jpg']);
+    expect(ahead()).toEqual(['p4.jpg', 'p1.jpg', 'p0.jpg']);
     await frames(2);
-    expect(ahead()).toEqual(['p4.jpg', 'p2.jpg']);
+    expect(ahead()).toEqual(['p4.jpg', 'p2.jpg', 'p1.jpg']);
   });
 });
 
