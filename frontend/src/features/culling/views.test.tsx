@@ -1,5 +1,5 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { act, fireEvent, screen } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import type { ReactElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setServices } from '../../bridge';
@@ -205,7 +205,7 @@ describe('the rating badge of the current photo', () => {
 });
 
 describe('the workspace bar', () => {
-  it('shows folder, position and counts; "Export keeps" only under KEEP and disabled at 0 keeps', () => {
+  it('shows folder, position and counts, UNRATED with the unrated count; "Export keeps" under any filter, disabled at 0 keeps', async () => {
     act(() => culling().setFolders([folder('f1', { displayName: 'Wedding' })]));
     showList(3, 1);
     client.setQueryData(countsKey('f1'), { all: 3, keep: 0, maybe: 1, reject: 0, none: 2 });
@@ -213,10 +213,13 @@ describe('the workspace bar', () => {
     expect(screen.getByTestId('workspace-folder').textContent).toBe('Wedding');
     expect(screen.getByTestId('workspace-position').textContent).toBe('2 / 3');
     expect(screen.getByTestId('filter-all').textContent).toBe('ALL(3)');
-    expect(screen.queryByTestId('export-keeps')).toBeNull();
-    fireEvent.click(screen.getByTestId('filter-keep'));
-    expect(culling()).toMatchObject({ activeFilter: 'keep', currentAssetIndex: 1 });
+    expect(screen.getByTestId('filter-unrated').textContent).toBe('UNRATED(2)');
     expect((screen.getByTestId('export-keeps') as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(screen.getByTestId('filter-unrated'));
+    expect(culling()).toMatchObject({ activeFilter: 'unrated', currentAssetIndex: 1 });
+    act(() => client.setQueryData(countsKey('f1'), { all: 3, keep: 1, maybe: 1, reject: 0, none: 1 }));
+    await waitFor(() => expect(screen.getByTestId('filter-keep').textContent).toBe('KEEP(1)'));
+    expect((screen.getByTestId('export-keeps') as HTMLButtonElement).disabled).toBe(false);
   });
 
   it('while only the first window of the list is in, the position counts the whole list', () => {

@@ -327,7 +327,7 @@ describe('the sync button', () => {
     });
     await waitFor(() => expect(screen.getByTestId('sync-client-selections').textContent).toBe('Sync client selections'));
     expect(toast.loading).toHaveBeenCalledWith('Syncing client picks…');
-    expect(toast.success).toHaveBeenCalledWith('Synced 1 projects · 1 photos', { id: 'loading-id', description: 'Smith · 1' });
+    expect(toast.success).toHaveBeenCalledWith('Synced 1 project · 1 photo', { id: 'loading-id', description: 'Smith · 1' });
     expect(useClientSelectionStore.getState().byFolderId.f1?.photos).toEqual([
       { id: 'ph1', fileName: 'DSC_1.jpg', previewUrl: `${SERVICE_BASE}/media/1.jpg` },
     ]);
