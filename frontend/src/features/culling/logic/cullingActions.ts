@@ -91,12 +91,9 @@ export function ratePhoto({ store, client }: CullingActionDeps, tag: RatingTag):
 export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): RatingChange | null {
   const state = deps.store.getState();
   if (state.activeFilter === 'client-selected') return null;
-  const pending = (way === 'undo' ? state.ratingHistory : state.ratingFuture).at(-1);
-  if (!pending) return null;
-  const from = shownRating(state, pending.assetId);
   const change = way === 'undo' ? state.undoRating() : state.redoRating();
   if (!change) return null;
-  const to = way === 'undo' ? change.before : change.after;
+  const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];
   countRatingChange(deps.client, change.folderId, from, to);
   deps.tellRatingChange(change.fileName, from, to);
   if (deps.store.getState().returnTo !== null) void deps.flushRatings();
