@@ -97,7 +97,7 @@ describe('the command palette', () => {
     ['Undo Rating', 'Ctrl+Z'],
     ['Redo Rating', 'Ctrl+Shift+Z / Ctrl+Y'],
     ['Show Unrated Photos', 'Alt+5'],
-    ['Keyboard Shortcuts', 'Shift+?'],
+    ['Keyboard Shortcuts', '?'],
     ['First Photo', 'Home'],
     ['Ten Photos Back', 'PageUp'],
     ['Toggle Right Panel', 'I'],
