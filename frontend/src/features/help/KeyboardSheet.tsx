@@ -2,7 +2,7 @@
 // editor groups them, over whatever is on screen. `?` and Help → Keyboard
 // Shortcuts open it; Escape, a click outside or the close button close it.
 import * as Dialog from '@radix-ui/react-dialog';
-import { X } from 'lucide-react';
+import { CornerClose } from '../../components/CornerClose';
 import { useTranslation } from 'react-i18next';
 import { SHORTCUT_GROUPS } from '../../actions/catalogue';
 import { DEFAULT_BINDINGS, useShortcutBindings } from '../../queries/shortcuts';
@@ -48,12 +48,7 @@ export function KeyboardSheet() {
               </section>
             ))}
           </div>
-          <Dialog.Close
-            aria-label="Close"
-            className="absolute right-3 top-3 flex h-8 w-8 items-center justify-center rounded-md text-ink-secondary hover:bg-brand-muted"
-          >
-            <X className="h-4 w-4" aria-hidden />
-          </Dialog.Close>
+          <CornerClose label="Close" />
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>
