@@ -190,13 +190,13 @@ export async function start(options) {
 /**
  * Writes the photo folder `photos` with `fill`, makes it the answer of the
  * next scripted folder pick (the file `picks`) and starts the app on the
- * data home `home`; resolves once the layout shows.
+ * data home `home` with `env` besides; resolves once the layout shows.
  */
-export async function startPicking({ display, home, photos, picks, fill }) {
+export async function startPicking({ display, home, photos, picks, fill, env = {} }) {
   mkdirSync(photos);
   fill(photos);
   writeFileSync(picks, `${photos}\n`);
-  const app = await start({ display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
+  const app = await start({ display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks, ...env } });
   await app.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
   return app;
 }

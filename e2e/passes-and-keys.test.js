@@ -7,7 +7,7 @@ import { spawnSync } from 'node:child_process';
 import { copyFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, sleep, startPicking, stop, tempFolder } from './harness.js';
+import { callService, invoke, sleep, startPicking, stop, tempFolder } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const COUNT = 12;
@@ -69,7 +69,7 @@ describe('passes and keys', () => {
   const all = (tag) => NAMES.map((name) => `${name}:${tag}`);
 
   before(async () => {
-    app = await startPicking({ display: xvfb.display, home, photos, picks, fill: writePhotos });
+    app = await startPicking({ display: xvfb.display, home, photos, picks, fill: writePhotos, env: { LOUPEWISE_TEST_HOOKS: '1' } });
     const picked = await invoke(app, 'select_library_folder', {});
     assert.equal(picked.ok, true, JSON.stringify(picked));
     folderId = picked.value.id;
@@ -122,6 +122,23 @@ describe('passes and keys', () => {
     await chord(page, ['Control', 'KeyZ']);
     await waitForStored(app, folderId, [...all('keep').slice(0, -1), `${NAMES.at(-1)}:maybe`]);
     await chord(page, ['Control', 'KeyY']);
+    await waitForStored(app, folderId, all('keep'));
+  });
+
+  it('has File, Edit, View and Help in the window, and their items run the same actions as the keys', async () => {
+    const built = await callService(app, 'test.menu');
+    assert.equal(built.ok, true, JSON.stringify(built));
+    assert.deepEqual(
+      built.value.submenus.map((menu) => menu.label),
+      ['File', 'Edit', 'View', 'Help'],
+    );
+    const ids = built.value.submenus.flatMap((menu) => menu.items.map((item) => item.id).filter(Boolean));
+    for (const id of ['library.import', 'library.exportKeeps', 'rating.undo', 'rating.redo', 'filter.unrated', 'app.shortcutSheet'])
+      assert.ok(ids.includes(id), id);
+    // Edit → Undo takes back the last change (the redo of the last photo), Edit → Redo makes it again.
+    assert.equal((await callService(app, 'test.activateMenuItem', { id: 'rating.undo' })).ok, true);
+    await waitForStored(app, folderId, [...all('keep').slice(0, -1), `${NAMES.at(-1)}:maybe`]);
+    assert.equal((await callService(app, 'test.activateMenuItem', { id: 'rating.redo' })).ok, true);
     await waitForStored(app, folderId, all('keep'));
   });
 
