@@ -319,6 +319,26 @@ describe('the info panel and the detail view', () => {
     expect(useUiStore.getState().detailViewOpen).toBe(false);
   });
 
+  it('a click on the photo at fit shows it at 100% with the clicked point under the pointer; the double-click it starts keeps 100%', () => {
+    showList(1, 0, { previewCachePath: '/cache/p0.jpg' });
+    act(() => useUiStore.getState().openDetailView());
+    draw(<DetailView />);
+    const image = screen.getByTestId('detail-image');
+    // 4000 pixels wide, shown 1000 wide (a quarter) centred at (500, 400).
+    Object.defineProperty(image, 'naturalWidth', { value: 4000 });
+    image.getBoundingClientRect = () => ({ left: 0, top: 150, width: 1000, height: 500 }) as DOMRect;
+    fireEvent.click(image, { clientX: 600, clientY: 300, detail: 1 });
+    expect(screen.getByTestId('zoom-label').textContent).toBe('100%');
+    // 100 px right of the centre at a quarter is 400 px at 100%: moved back by 300.
+    expect(image.style.transform).toBe('translate(-300px, 300px) scale(1)');
+    fireEvent.click(image, { clientX: 600, clientY: 300, detail: 2 });
+    fireEvent.doubleClick(image, { clientX: 600, clientY: 300 });
+    expect(screen.getByTestId('zoom-label').textContent).toBe('100%');
+    // Zoomed in, a click does nothing (it may end a drag).
+    fireEvent.click(image, { clientX: 10, clientY: 10, detail: 1 });
+    expect(image.style.transform).toBe('translate(-300px, 300px) scale(1)');
+  });
+
   it.each([
     ['a preview smaller than the sensor, at 100%', { width: 6000, height: 4000 }, '100%', true],
     ['the same preview fitted to the screen', { width: 6000, height: 4000 }, 'fit', false],
