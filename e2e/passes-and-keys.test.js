@@ -179,6 +179,27 @@ describe('passes and keys', () => {
     assert.equal(await position(page), `1 / ${COUNT}`);
   });
 
+  it('pinning the info panel keeps the picture on screen: the narrower viewer shows the one it has', async () => {
+    const { page } = app;
+    await page.waitForFunction(() => document.querySelector('[data-testid="viewer-image"]')?.complete);
+    const before = await page.$eval('[data-testid="viewer-image"]', (image) => image.src);
+    // Every frame of the panel's slide must show a painted picture.
+    await page.evaluate(() => {
+      window.blankFrames = 0;
+      const watch = (until) => {
+        const image = document.querySelector('[data-testid="viewer-image"]');
+        if (!image || !image.complete || image.naturalWidth === 0) window.blankFrames += 1;
+        if (performance.now() < until) requestAnimationFrame(() => watch(until));
+      };
+      watch(performance.now() + 1_000);
+    });
+    await page.keyboard.press('KeyI');
+    await sleep(1_200);
+    assert.equal(await page.evaluate(() => window.blankFrames), 0);
+    assert.equal(await page.$eval('[data-testid="viewer-image"]', (image) => image.src), before);
+    await page.keyboard.press('KeyI');
+  });
+
   it('? opens the keyboard sheet over the photo, and the keys do nothing behind it', async () => {
     const { page } = app;
     await chord(page, ['Shift', 'Slash']);
