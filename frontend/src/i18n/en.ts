@@ -408,6 +408,5 @@ export const en = {
   "help.shortcutsHint": "Change them under Preferences → Shortcuts.",
   "preferences.addShortcut": "Add a key",
   "preferences.removeShortcut": "Remove this key",
-  "help.contact.tapHint": "Tap to open · swipe to navigate",
-  "help.contact.clickHint": "Click to open",
+  "help.contact.dragHint": "Drag to navigate",
 } as const;

@@ -411,6 +411,5 @@ export const zh: Record<keyof typeof en, string> = {
   "help.shortcutsHint": "可在“偏好设置 → 快捷键”中更改。",
   "preferences.addShortcut": "添加按键",
   "preferences.removeShortcut": "移除此按键",
-  "help.contact.tapHint": "轻触打开 · 滑动切换",
-  "help.contact.clickHint": "点击打开",
+  "help.contact.dragHint": "拖动切换",
 };
