@@ -86,4 +86,25 @@ describe('XMP sidecars', () => {
     assert.ok(await waitFor(() => sidecars.every((path) => existsSync(path))), 'three sidecars again');
     assert.deepEqual(storedRatings(), ['1', '-1', '1']);
   });
+
+  it('offers to write the folder\'s ratings when the switch is turned on', async () => {
+    const { page } = app;
+    for (const path of sidecars) rmSync(path);
+    await openPreferences(page, 'Culling Behavior');
+    const on = () => page.$eval('#preferences-xmp-sidecars', (s) => s.getAttribute('aria-checked') === 'true');
+    if (await on()) {
+      await page.click('#preferences-xmp-sidecars');
+      await page.waitForFunction(() => !document.querySelector('#preferences-xmp-keep-stars'));
+    }
+    await page.waitForSelector('#preferences-xmp-sidecars:not([disabled])');
+    await page.click('#preferences-xmp-sidecars');
+    const offer = await page.waitForSelector('[data-testid="sidecar-offer"]', { visible: true });
+    assert.match(await offer.evaluate((e) => e.textContent), /3 photos in card are already rated/);
+    const [write] = await page.$$('xpath/.//button[text()="Write sidecars"]');
+    await write.click();
+    assert.ok(await waitFor(() => sidecars.every((path) => existsSync(path))), 'three sidecars from the offer');
+    assert.deepEqual(storedRatings(), ['1', '-1', '1']);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector(PREFERENCES, { hidden: true });
+  });
 });

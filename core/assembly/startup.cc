@@ -63,9 +63,11 @@ std::expected<Core, std::string> start_core(Host& host, CoreOptions options) {
 
   log::info(kTarget, "Database initialized and migrations applied");
 
-  Core core{db, std::move(engine), std::make_unique<sidecars::Writer>(host), nullptr};
+  Core core{db, std::move(engine), std::make_unique<sidecars::Writer>(host, db), nullptr};
   core.dispatcher = std::make_unique<Dispatcher>(host, db, core.engine.get());
   bind_commands(*core.dispatcher, *core.sidecar_writer);
+  // Sidecar writes a crash or an unplugged card left owed are written now.
+  core.sidecar_writer->resume();
   return core;
 }
 

@@ -68,12 +68,15 @@ TEST_F(StartupTest, FirstStartCreatesCatalogueAndBackupSecondStartCopiesNothing)
     ASSERT_TRUE(q.step().value());
     EXPECT_EQ(q.int64(0), 2);
     EXPECT_EQ(q.text(1), "xmp_sidecars");
+    ASSERT_TRUE(q.step().value());
+    EXPECT_EQ(q.int64(0), 4);
+    EXPECT_EQ(q.text(1), "sidecar_queue");
     EXPECT_FALSE(q.step().value());
   }
   lines_.clear();
   auto again = start_core(host);
   ASSERT_TRUE(again) << again.error();
-  EXPECT_TRUE(logged("Current database schema version: 2"));
+  EXPECT_TRUE(logged("Current database schema version: 4"));
   EXPECT_TRUE(logged("Database schema is up to date"));
   EXPECT_EQ(backups().size(), 1u);
 }

@@ -11,6 +11,7 @@
 #include "catalog/connection.h"
 #include "catalog/schema_v1.h"
 #include "catalog/schema_v2.h"
+#include "catalog/schema_v4.h"
 
 namespace loupewise {
 namespace {
@@ -52,8 +53,8 @@ std::expected<std::filesystem::path, std::string> backup_before(sqlite3* db, Hos
 }  // namespace
 
 std::span<const Migration> migration_registry() {
-  static const std::array<Migration, 2> registry{
-      {{1, "initial_schema", kSchemaV1}, {2, "xmp_sidecars", kSchemaV2}}};
+  static const std::array<Migration, 3> registry{
+      {{1, "initial_schema", kSchemaV1}, {2, "xmp_sidecars", kSchemaV2}, {4, "sidecar_queue", kSchemaV4}}};
   return registry;
 }
 

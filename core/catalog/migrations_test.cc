@@ -52,6 +52,8 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "thumbnail_cache_path TEXT 0 - 0, preview_cache_path TEXT 0 - 0, detail_cache_path TEXT 0 - 0, "
      "error_code TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0, "
      "rated_here INTEGER 1 0 0"},
+    {"sidecar_pending", "asset_id TEXT 0 - 1, seq INTEGER 1 - 0"},
+    {"sidecar_fingerprints", "asset_id TEXT 0 - 1, modified_ns INTEGER 0 - 0, content_hash TEXT 0 - 0"},
     {"exif_metadata",
      "asset_id TEXT 0 - 1, camera_make TEXT 0 - 0, camera_model TEXT 0 - 0, lens_model TEXT 0 - 0, "
      "shutter_speed TEXT 0 - 0, aperture TEXT 0 - 0, iso INTEGER 0 - 0, focal_length TEXT 0 - 0, "
@@ -104,6 +106,7 @@ const char* kExpectedForeignKeys =
     "pair_results.jpeg_asset_id->photo_assets.id SET NULL, pair_results.raw_asset_id->photo_assets.id SET NULL, "
     "pair_results.session_id->pair_sessions.id CASCADE, photo_assets.folder_id->library_folders.id CASCADE, "
     "preview_jobs.asset_id->photo_assets.id CASCADE, scan_jobs.folder_id->library_folders.id CASCADE, "
+    "sidecar_fingerprints.asset_id->photo_assets.id CASCADE, sidecar_pending.asset_id->photo_assets.id CASCADE, "
     "undo_records.operation_id->file_operations.id CASCADE";
 
 std::string joined(sqlite3* db, const std::string& sql) {

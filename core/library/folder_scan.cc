@@ -19,7 +19,7 @@
 #include "library/scan_registry.h"
 #include "preview/cache.h"
 #include "preview/processing.h"
-#include "sidecars/rating_sidecars.h"
+#include "sidecars/sidecar_rescan.h"
 
 namespace loupewise {
 namespace {
@@ -340,7 +340,7 @@ void delete_stale_cache_files(Host& host, const std::vector<std::string>& ids) {
                          " cache files deleted)");
 }
 
-Outcome start_folder_scan(const Json& args, CommandContext& ctx) {
+Outcome start_folder_scan(const Json& args, CommandContext& ctx, sidecars::Writer& writer) {
   const std::string folder_id = args["folderId"].get<std::string>();
 
   std::string root_text;
@@ -379,7 +379,11 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx) {
   if (!stored) return Outcome::failure(stored.error());
   delete_stale_cache_files(ctx.host, stored->stale_cache_ids);
   const StoredCounts& counts = stored->counts;
-  const std::int64_t ratings_from_sidecars = sidecars::take_sidecar_ratings(ctx.db, folder_id, fs::path(root_text));
+  const std::int64_t ratings_from_sidecars =
+      sidecars::reconcile_folder_sidecars(ctx.db, writer, folder_id, fs::path(root_text));
+  // The folder is there: sidecar writes it still owes (a card that was out,
+  // a crash) go out now.
+  writer.resume(folder_id);
 
   unregister_scan(folder_id, cancel);
   ctx.host.emit("scan://completed", Json{{"folder_id", folder_id},
@@ -404,10 +408,12 @@ Outcome cancel_folder_scan(const Json& args, CommandContext&) {
 
 }  // namespace
 
-void bind_folder_scan_commands(Dispatcher& dispatcher) {
+void bind_folder_scan_commands(Dispatcher& dispatcher, sidecars::Writer& writer) {
   dispatcher.bind("select_library_folder", select_library_folder);
   dispatcher.bind("import_library_folder", import_library_folder);
-  dispatcher.bind("start_folder_scan", start_folder_scan);
+  dispatcher.bind("start_folder_scan", [&writer](const Json& args, CommandContext& ctx) {
+    return start_folder_scan(args, ctx, writer);
+  });
   dispatcher.bind("cancel_folder_scan", cancel_folder_scan);
 }
 

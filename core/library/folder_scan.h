@@ -2,10 +2,12 @@
 // Folder import and scan: select_library_folder, import_library_folder,
 // start_folder_scan and cancel_folder_scan.
 #include "bridge/dispatcher.h"
+#include "sidecars/sidecar_writer.h"
 
 namespace loupewise {
 
-// Binds the four folder import and scan commands.
-void bind_folder_scan_commands(Dispatcher& dispatcher);
+// Binds the four folder import and scan commands; a scan reconciles the
+// folder's sidecars and resumes their owed writes through `writer`.
+void bind_folder_scan_commands(Dispatcher& dispatcher, sidecars::Writer& writer);
 
 }  // namespace loupewise

@@ -8,7 +8,7 @@
 namespace loupewise {
 
 void bind_library_commands(Dispatcher& dispatcher, sidecars::Writer& writer) {
-  bind_folder_scan_commands(dispatcher);
+  bind_folder_scan_commands(dispatcher, writer);
   bind_library_query_commands(dispatcher);
   bind_rating_commands(dispatcher, writer);
   sidecars::bind_sidecar_commands(dispatcher, writer);

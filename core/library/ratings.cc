@@ -8,7 +8,8 @@
 #include "catalog/db_state.h"
 #include "catalog/sidecar_prefs.h"
 #include "library/rows.h"
-#include "sidecars/rating_sidecars.h"
+#include "sidecars/sidecar_queue.h"
+#include "sidecars/sidecar_writer.h"
 
 namespace loupewise {
 namespace {
@@ -16,12 +17,14 @@ namespace {
 constexpr std::string_view kTarget = "loupewise_lib::commands::asset_rating";
 constexpr std::string_view kSetRating = "UPDATE photo_assets SET rating_tag = ?1, rated_here = 1, updated_at = ?2 WHERE id = ?3";
 
-// Hands the committed ratings of `asset_ids` to the sidecar writer when
-// sidecars are on. The caller holds the lock.
-void queue_sidecars(sqlite3* db, sidecars::Writer& writer, const std::vector<std::string>& asset_ids) {
+// Records, in the ratings' own transaction, that the sidecars of
+// `asset_ids` owe their new rating, when sidecars are on; answers whether
+// they do. The caller holds the lock.
+std::expected<bool, std::string> owe_sidecar_writes(sqlite3* db, const std::vector<std::string>& asset_ids) {
   const XmpSidecarPrefs prefs = stored_sidecar_prefs(db);
-  if (!prefs.enabled) return;
-  writer.queue(sidecars::rating_writes(db, asset_ids, prefs), prefs);
+  if (!prefs.enabled) return false;
+  if (auto ok = sidecars::mark_pending(db, asset_ids, prefs); !ok) return std::unexpected(ok.error());
+  return true;
 }
 
 Outcome set_asset_rating(const Json& args, CommandContext& ctx, sidecars::Writer& writer) {
@@ -31,9 +34,16 @@ Outcome set_asset_rating(const Json& args, CommandContext& ctx, sidecars::Writer
 
   const std::string now = catalogue_now();
   auto guard = ctx.db.lock();
-  sql::Statement update(guard.get(), kSetRating);
-  update.bind(1, as_text(rating)).bind(2, as_text(now)).bind(3, as_text(asset_id));
-  if (auto ok = update.run(); !ok) return Outcome::failure("Failed to set rating: " + ok.error());
+  {
+    sql::Transaction transaction(guard.get());
+    sql::Statement update(guard.get(), kSetRating);
+    update.bind(1, as_text(rating)).bind(2, as_text(now)).bind(3, as_text(asset_id));
+    if (auto ok = update.run(); !ok) return Outcome::failure("Failed to set rating: " + ok.error());
+    auto owed = owe_sidecar_writes(guard.get(), {asset_id});
+    if (!owed) return Outcome::failure("Failed to set rating: " + owed.error());
+    if (auto ok = transaction.commit(); !ok) return Outcome::failure("Failed to set rating: " + ok.error());
+    if (*owed) writer.queue({asset_id});
+  }
   log::debug(kTarget, "Rating " + rating + " set for asset " + asset_id);
 
   sql::Statement folder(guard.get(), "SELECT folder_id FROM photo_assets WHERE id = ?1");
@@ -49,7 +59,6 @@ Outcome set_asset_rating(const Json& args, CommandContext& ctx, sidecars::Writer
                          "), updated_at = ?2 WHERE id = ?1");
   refresh.bind(1, as_text(folder_id)).bind(2, as_text(catalogue_now()));
   if (auto ok = refresh.run(); !ok) return Outcome::failure("Failed to refresh folder processed count: " + ok.error());
-  queue_sidecars(guard.get(), writer, {asset_id});
   return Outcome::success(nullptr);
 }
 
@@ -79,6 +88,12 @@ Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx, sidecars:
       return Outcome::failure("Invalid rating '" + rating + "': " + tag.error());
   }
 
+  Json ids = Json::array();
+  std::vector<std::string> asset_ids;
+  for (const Json& pair : pairs) {
+    ids.push_back(pair[0]);
+    asset_ids.push_back(pair[0].get<std::string>());
+  }
   {
     sql::Transaction transaction(db);
     if (!transaction.begun()) return Outcome::failure("Transaction error: " + transaction.begun().error());
@@ -90,21 +105,17 @@ Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx, sidecars:
           .bind(3, as_text(pair[0].get_ref<const std::string&>()));
       if (auto ok = update.run(); !ok) return Outcome::failure("Failed: " + ok.error());
     }
+    auto owed = owe_sidecar_writes(db, asset_ids);
+    if (!owed) return Outcome::failure("Failed: " + owed.error());
     if (auto ok = transaction.commit(); !ok) return Outcome::failure("Commit error: " + ok.error());
+    if (*owed) writer.queue(asset_ids);
   }
 
-  Json ids = Json::array();
-  std::vector<std::string> asset_ids;
-  for (const Json& pair : pairs) {
-    ids.push_back(pair[0]);
-    asset_ids.push_back(pair[0].get<std::string>());
-  }
   const std::string id_list = json_text(ids);
   sql::Statement refresh(db, kRefreshBatchFolders);
   refresh.bind(1, as_text(catalogue_now())).bind(2, as_text(id_list));
   if (auto ok = refresh.run(); !ok) return Outcome::failure("Failed to refresh folder processed counts: " + ok.error());
 
-  queue_sidecars(db, writer, asset_ids);
   log::info(kTarget, "Batch rating: " + std::to_string(pairs.size()) + " assets updated");
   return Outcome::success(nullptr);
 }

@@ -9,7 +9,8 @@
 #include "assembly/startup.h"
 #include "catalog/db_state.h"
 #include "catalog/sqlite.h"
-#include "preview/child_process_test_support.h"
+#include "testing/child_process_test_support.h"
+#include "testing/headless_process_test_support.h"
 #include "preview/embedded_jpeg.h"
 #include "preview/extractor.h"
 #include "testing/fake_host_test_support.h"
@@ -19,8 +20,7 @@ namespace loupewise::preview {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::ChildProcess;
-using testing_support::run_and_capture;
+using loupewise::testing::run_and_capture;
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -118,43 +118,9 @@ TEST(PreviewSamples, StructureChoiceMatchesTheWholeFileSearch) {
 }
 
 // The headless program on a data folder, answering and reporting in JSON lines.
-class Headless {
+class Headless : public loupewise::testing::HeadlessProcess {
  public:
-  explicit Headless(const fs::path& data_dir)
-      : child_({LOUPEWISE_HEADLESS_BIN, "--data-dir", data_dir.string()}) {}
-
-  Json request(const std::string& cmd, const Json& args) {
-    Json line{{"id", ++next_id_}, {"cmd", cmd}, {"args", args}};
-    child_.write_line(line.dump());
-    while (auto got = next()) {
-      if (got->contains("id") && (*got)["id"] == next_id_) return *got;
-    }
-    return Json{{"error", "no answer"}};
-  }
-  void pick(const fs::path& dir) { child_.write_line(Json{{"pick", dir.string()}}.dump()); }
-
-  // Reads until `event` arrives; every line read is kept in `events`.
-  bool wait_for(const std::string& event) {
-    for (const auto& e : events)
-      if (e["event"] == event) return true;
-    while (auto got = next())
-      if ((*got)["event"] == event) return true;
-    return false;
-  }
-  int finish() { return child_.wait(); }
-
-  std::vector<Json> events;
-
- private:
-  std::optional<Json> next() {
-    auto line = child_.read_line(std::chrono::seconds(60));
-    if (!line) return std::nullopt;
-    Json parsed = Json::parse(*line, nullptr, false);
-    if (parsed.contains("event")) events.push_back(parsed);
-    return parsed;
-  }
-  ChildProcess child_;
-  int next_id_ = 0;
+  explicit Headless(const fs::path& data_dir) : HeadlessProcess(LOUPEWISE_HEADLESS_BIN, data_dir) {}
 };
 
 // Puts the corpus into the library: through the import and scan commands

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <xxhash.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <system_error>
@@ -27,6 +30,51 @@ bool is_xmp_name(std::string_view name) {
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return lower == "xmp";
 }
+
+constexpr std::size_t kTempHexDigits = 16;
+
+// ".<name>.xmp.<16 hex digits>.tmp", as replace_sidecar names its
+// temporary files.
+bool is_temp_sidecar_name(std::string_view name) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() <= 1 + 4 + 1 + kTempHexDigits + kSuffix.size() || name.front() != '.' || !name.ends_with(kSuffix))
+    return false;
+  const std::string_view hex = name.substr(name.size() - kSuffix.size() - kTempHexDigits, kTempHexDigits);
+  if (!std::ranges::all_of(hex, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })) return false;
+  const std::string_view sidecar = name.substr(1, name.size() - 1 - 1 - kTempHexDigits - kSuffix.size());
+  return name[name.size() - kSuffix.size() - kTempHexDigits - 1] == '.' && is_xmp_name(sidecar);
+}
+
+std::int64_t modified_ns_of(const struct stat& st) {
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+// Gathers the fingerprint of a file's sidecars, one sidecar at a time.
+class FingerprintBuilder {
+ public:
+  void add(const fs::path& sidecar, std::string_view text, std::int64_t modified_ns) {
+    hashed_ += sidecar.filename().string();
+    hashed_ += '\0';
+    hashed_ += text;
+    newest_ = std::max(newest_.value_or(modified_ns), modified_ns);
+  }
+  SidecarFingerprint done() const {
+    if (!newest_) return {};
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(XXH3_64bits(hashed_.data(), hashed_.size())));
+    return {newest_, std::string(hex)};
+  }
+
+ private:
+  std::string hashed_;  // each sidecar's name, a NUL and its text
+  std::optional<std::int64_t> newest_;
+};
+
+// A sidecar's text and modification time.
+struct SidecarFile {
+  std::string text;
+  std::int64_t modified_ns = 0;
+};
 
 std::string stem_of(const fs::path& file) { return std::string(split_file_name(file.filename().native()).stem); }
 
@@ -63,6 +111,7 @@ std::expected<FolderIndex, std::string> index_folder(const fs::path& folder) {
     // A sidecar name held by a folder or a link is listed too: reading it
     // then fails with its reason instead of passing it by.
     if (is_xmp_name(name)) index.xmp_names.emplace(name);
+    else if (is_temp_sidecar_name(name)) index.temp_names.emplace_back(name);
     else if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
     else if (file_kind_for_name(name) == FileKind::Raw) ++index.raw_stems[std::string(split_file_name(name).stem)];
   }
@@ -91,10 +140,12 @@ std::vector<fs::path> sidecars_of(const fs::path& file, MediaType media_type, co
   return out;
 }
 
-std::expected<std::optional<std::string>, std::string> read_sidecar(const fs::path& path) {
+namespace {
+
+std::expected<std::optional<SidecarFile>, std::string> read_sidecar_file(const fs::path& path) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
-    if (errno == ENOENT) return std::optional<std::string>();
+    if (errno == ENOENT) return std::optional<SidecarFile>();
     if (errno == ELOOP) return std::unexpected("is a link");
     return std::unexpected(errno_text(errno));
   }
@@ -114,7 +165,27 @@ std::expected<std::optional<std::string>, std::string> read_sidecar(const fs::pa
     done += static_cast<std::size_t>(n);
   }
   text.resize(done);
-  return std::optional<std::string>(std::move(text));
+  return std::optional<SidecarFile>(SidecarFile{std::move(text), modified_ns_of(st)});
+}
+
+}  // namespace
+
+std::int64_t remove_temp_sidecars(const fs::path& folder, FolderIndex& index) {
+  std::int64_t removed = 0;
+  for (const std::string& name : index.temp_names) {
+    struct stat st {};
+    const fs::path path = folder / name;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+  }
+  index.temp_names.clear();
+  return removed;
+}
+
+std::expected<std::optional<std::string>, std::string> read_sidecar(const fs::path& path) {
+  auto file = read_sidecar_file(path);
+  if (!file) return std::unexpected(file.error());
+  if (!*file) return std::optional<std::string>();
+  return std::optional<std::string>(std::move((*file)->text));
 }
 
 std::expected<void, std::string> replace_sidecar(const fs::path& path, std::string_view text) {
@@ -151,33 +222,76 @@ std::expected<void, std::string> replace_sidecar(const fs::path& path, std::stri
   return {};
 }
 
-std::expected<void, std::string> write_rating(const fs::path& file, MediaType media_type, RatingTag tag,
-                                              const XmpSidecarPrefs& prefs, const FolderIndex& index) {
+std::expected<SidecarFingerprint, std::string> write_rating(const fs::path& file, MediaType media_type, RatingTag tag,
+                                                            const XmpSidecarPrefs& prefs, const FolderIndex& index) {
+  FingerprintBuilder fingerprint;
   for (const fs::path& sidecar : sidecars_of(file, media_type, index)) {
-    auto existing = read_sidecar(sidecar);
+    auto existing = read_sidecar_file(sidecar);
     if (!existing) return std::unexpected(path_to_text(sidecar) + ": " + existing.error());
     if (!*existing && tag == RatingTag::None) continue;
-    auto merged = merge_rating(existing->value_or(""), tag, prefs);
+    auto merged = merge_rating(*existing ? (*existing)->text : "", tag, prefs);
     if (!merged) return std::unexpected(path_to_text(sidecar) + ": " + merged.error());
-    if (*existing && **existing == *merged) continue;
+    if (*existing && (*existing)->text == *merged) {
+      fingerprint.add(sidecar, *merged, (*existing)->modified_ns);
+      continue;
+    }
     if (auto ok = replace_sidecar(sidecar, *merged); !ok)
       return std::unexpected(path_to_text(sidecar) + ": " + ok.error());
+    struct stat st {};
+    if (::lstat(sidecar.c_str(), &st) != 0) return std::unexpected(path_to_text(sidecar) + ": " + errno_text(errno));
+    fingerprint.add(sidecar, *merged, modified_ns_of(st));
   }
-  return {};
+  return fingerprint.done();
+}
+
+namespace {
+
+// The sidecars of `file` that the index lists, in sidecars_of's order.
+std::vector<fs::path> listed_sidecars_of(const fs::path& file, MediaType media_type, const FolderIndex& index) {
+  std::vector<fs::path> out = sidecars_of(file, media_type, index);
+  std::erase_if(out, [&](const fs::path& p) { return !index.xmp_names.contains(p.filename().string()); });
+  return out;
+}
+
+}  // namespace
+
+std::expected<std::optional<std::int64_t>, std::string> sidecars_modified_ns(const fs::path& file,
+                                                                              MediaType media_type,
+                                                                              const FolderIndex& index) {
+  std::optional<std::int64_t> newest;
+  for (const fs::path& sidecar : listed_sidecars_of(file, media_type, index)) {
+    struct stat st {};
+    if (::lstat(sidecar.c_str(), &st) != 0) {
+      if (errno == ENOENT) continue;
+      return std::unexpected(path_to_text(sidecar) + ": " + errno_text(errno));
+    }
+    newest = std::max(newest.value_or(modified_ns_of(st)), modified_ns_of(st));
+  }
+  return newest;
+}
+
+std::expected<SidecarReading, std::string> read_sidecars(const fs::path& file, MediaType media_type,
+                                                         const XmpSidecarPrefs& prefs, const FolderIndex& index) {
+  FingerprintBuilder fingerprint;
+  SidecarReading reading;
+  for (const fs::path& sidecar : listed_sidecars_of(file, media_type, index)) {
+    auto read = read_sidecar_file(sidecar);
+    if (!read) return std::unexpected(path_to_text(sidecar) + ": " + read.error());
+    if (!*read) continue;
+    auto tag = rating_in_sidecar((*read)->text, prefs);
+    if (!tag) return std::unexpected(path_to_text(sidecar) + ": " + tag.error());
+    if (reading.tag == RatingTag::None) reading.tag = *tag;
+    fingerprint.add(sidecar, (*read)->text, (*read)->modified_ns);
+  }
+  reading.fingerprint = fingerprint.done();
+  return reading;
 }
 
 std::expected<RatingTag, std::string> read_rating(const fs::path& file, MediaType media_type,
                                                   const XmpSidecarPrefs& prefs, const FolderIndex& index) {
-  for (const fs::path& sidecar : sidecars_of(file, media_type, index)) {
-    if (!index.xmp_names.contains(sidecar.filename().string())) continue;
-    auto text = read_sidecar(sidecar);
-    if (!text) return std::unexpected(path_to_text(sidecar) + ": " + text.error());
-    if (!*text) continue;
-    auto tag = rating_in_sidecar(**text, prefs);
-    if (!tag) return std::unexpected(path_to_text(sidecar) + ": " + tag.error());
-    if (*tag != RatingTag::None) return *tag;
-  }
-  return RatingTag::None;
+  auto reading = read_sidecars(file, media_type, prefs, index);
+  if (!reading) return std::unexpected(reading.error());
+  return reading->tag;
 }
 
 }  // namespace loupewise::sidecars

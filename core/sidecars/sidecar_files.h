@@ -1,6 +1,7 @@
 #pragma once
 // Sidecar files beside camera files: which sidecar belongs to which file,
 // reading one safely and replacing one without ever losing it.
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <map>
@@ -14,11 +15,22 @@
 namespace loupewise::sidecars {
 
 // What one listing of a folder tells about its sidecars: the names of its
-// entries ending in ".xmp" (any case, whatever their type) and, by stem, how many RAW files
-// share that stem.
+// entries ending in ".xmp" (any case, whatever their type), by stem how many
+// RAW files share that stem, and the temporary sidecars replace_sidecar
+// left behind when the app stopped between writing and renaming one.
 struct FolderIndex {
   std::set<std::string> xmp_names;
   std::map<std::string, int> raw_stems;
+  std::vector<std::string> temp_names;
+};
+
+// What the sidecars of one file were when they were last written or read:
+// the newest modification time (nanoseconds since 1970) and a hash of their
+// names and texts; both empty when the file has no sidecar.
+struct SidecarFingerprint {
+  std::optional<std::int64_t> modified_ns;
+  std::optional<std::string> content_hash;
+  bool operator==(const SidecarFingerprint&) const = default;
 };
 
 // Lists `folder` (not entered further, links not followed). Fails with the
@@ -38,6 +50,12 @@ std::vector<std::filesystem::path> sidecars_of(const std::filesystem::path& file
 // sidecars_of names "<file>.<ext>.xmp" alone.
 bool stem_is_shared(const std::filesystem::path& file, MediaType media_type, const FolderIndex& index);
 
+// Removes the temporary sidecars listed in `index` (only regular files of
+// our own naming, ".<name>.xmp.<16 hex digits>.tmp") and empties the list;
+// answers how many went. The caller makes sure no write of its own is under
+// way in the folder.
+std::int64_t remove_temp_sidecars(const std::filesystem::path& folder, FolderIndex& index);
+
 // The text of the sidecar at `path`: nothing when no file is there; an error
 // (and nothing read) when the name is a link, a folder or anything but a
 // regular file, when it is larger than kMaxSidecarBytes or cannot be read.
@@ -51,17 +69,33 @@ std::expected<std::optional<std::string>, std::string> read_sidecar(const std::f
 std::expected<void, std::string> replace_sidecar(const std::filesystem::path& path, std::string_view text);
 
 // Writes the rating `tag` of `file` into each of its sidecars (sidecars_of),
-// merging with what each holds (merge_rating). A sidecar that does not exist
-// is created only when the rating writes something (a none creates
-// nothing). Stops at the first sidecar that cannot be read or written and
-// answers its path and reason.
-std::expected<void, std::string> write_rating(const std::filesystem::path& file, MediaType media_type,
-                                              RatingTag tag, const XmpSidecarPrefs& prefs,
-                                              const FolderIndex& index);
+// merging with what each holds (merge_rating), and answers the fingerprint
+// of the sidecars as they are afterwards. A sidecar that does not exist is
+// created only when the rating writes something (a none creates nothing).
+// Stops at the first sidecar that cannot be read or written and answers its
+// path and reason.
+std::expected<SidecarFingerprint, std::string> write_rating(const std::filesystem::path& file, MediaType media_type,
+                                                            RatingTag tag, const XmpSidecarPrefs& prefs,
+                                                            const FolderIndex& index);
 
-// The rating the sidecars of `file` give (the first sidecar giving one that
-// is not none), none when none does; the error of the first sidecar that
-// cannot be read.
+// The newest modification time of the sidecars of `file` the index lists,
+// nothing when it lists none; the reason when one cannot be looked at.
+std::expected<std::optional<std::int64_t>, std::string> sidecars_modified_ns(const std::filesystem::path& file,
+                                                                              MediaType media_type,
+                                                                              const FolderIndex& index);
+
+// The sidecars of `file` as they are now: their fingerprint and the rating
+// they give (the first sidecar giving one that is not none; none when none
+// does). Fails with the path and reason of the first sidecar that cannot be
+// read or is not XMP that can be read.
+struct SidecarReading {
+  SidecarFingerprint fingerprint;
+  RatingTag tag = RatingTag::None;
+};
+std::expected<SidecarReading, std::string> read_sidecars(const std::filesystem::path& file, MediaType media_type,
+                                                         const XmpSidecarPrefs& prefs, const FolderIndex& index);
+
+// The rating the sidecars of `file` give, as read_sidecars reads it.
 std::expected<RatingTag, std::string> read_rating(const std::filesystem::path& file, MediaType media_type,
                                                   const XmpSidecarPrefs& prefs, const FolderIndex& index);
 

@@ -65,7 +65,8 @@ class SidecarTest : public ::testing::Test {
     write_text(path, "raw bytes");
     return path;
   }
-  std::expected<void, std::string> write(const fs::path& file, RatingTag tag, MediaType type = MediaType::Raw) {
+  std::expected<SidecarFingerprint, std::string> write(const fs::path& file, RatingTag tag,
+                                                       MediaType type = MediaType::Raw) {
     auto index = index_folder(file.parent_path());
     EXPECT_TRUE(index) << index.error();
     return write_rating(file, type, tag, prefs_, *index);
@@ -137,15 +138,98 @@ TEST_F(SidecarTest, ForeignPropertiesSurviveEveryRatingAndNoneRemovesOnlyOurs) {
   EXPECT_EQ(maybe.count("Xmp.xmp.Rating"), 0u);
 }
 
-TEST_F(SidecarTest, NoneKeepsAStarRatingWeDidNotWrite) {
-  fs::path raw = camera_file("a.ARW");
-  write_text(tmp_.path() / "a.xmp", R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF
-    xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about=""
-    xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Rating="4"/></rdf:RDF></x:xmpmeta>)");
-  ASSERT_TRUE(write(raw, RatingTag::None));
-  EXPECT_EQ(xmp_of(tmp_.path() / "a.xmp")["Xmp.xmp.Rating"], "4");
-  // Four stars read as a keep.
-  EXPECT_EQ(read(raw).value(), RatingTag::Keep);
+// Our rating properties over whatever another program left: keep never
+// lowers stars that already count as a keep, maybe and none remove the stars
+// whoever wrote them, and only the maybe label is ours to take away.
+TEST_F(SidecarTest, EachRatingOverWhatAnotherProgramWroteFollowsTheMergeRule) {
+  struct Case {
+    const char* name;
+    const char* theirs;  // xmp properties already in the sidecar, "" for no sidecar
+    RatingTag tag;
+    const char* rating;  // xmp:Rating afterwards, "" for none
+    const char* label;   // xmp:Label afterwards, "" for none
+    int keep_stars = 1;
+    std::optional<std::string> maybe_label = "Yellow";
+  };
+  const Case cases[] = {
+      {"keep on a photo without a sidecar", "", RatingTag::Keep, "1", ""},
+      {"keep keeps four stars given elsewhere", R"(xmp:Rating="4")", RatingTag::Keep, "4", ""},
+      {"keep raises stars below the keep stars", R"(xmp:Rating="2")", RatingTag::Keep, "3", "", 3},
+      {"keep over a reject", R"(xmp:Rating="-1")", RatingTag::Keep, "1", ""},
+      {"keep takes the maybe label away", R"(xmp:Label="Yellow")", RatingTag::Keep, "1", ""},
+      {"keep leaves another label", R"(xmp:Label="Red" xmp:Rating="0")", RatingTag::Keep, "1", "Red"},
+      {"reject over five stars", R"(xmp:Rating="5" xmp:Label="Yellow")", RatingTag::Reject, "-1", ""},
+      {"maybe removes stars given elsewhere", R"(xmp:Rating="5")", RatingTag::Maybe, "", "Yellow"},
+      {"maybe replaces another label", R"(xmp:Label="Red")", RatingTag::Maybe, "", "Yellow"},
+      {"maybe without a maybe label", R"(xmp:Rating="5" xmp:Label="Red")", RatingTag::Maybe, "", "Red", 1,
+       std::nullopt},
+      {"none removes stars given elsewhere", R"(xmp:Rating="5" xmp:Label="Red")", RatingTag::None, "", "Red"},
+      {"none removes the maybe label", R"(xmp:Label="Yellow" xmp:Rating="-1")", RatingTag::None, "", ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prefs_.keep_stars = c.keep_stars;
+    prefs_.maybe_label = c.maybe_label;
+    const std::string stem = "M" + std::to_string(n++);
+    fs::path raw = camera_file(stem + ".NEF");
+    fs::path sidecar = tmp_.path() / (stem + ".xmp");
+    if (*c.theirs)
+      write_text(sidecar, std::string(R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF )"
+                                      R"(xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+                                      R"(<rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" )"
+                                      R"(xmlns:dc="http://purl.org/dc/elements/1.1/" dc:format="image/x-nikon-nef" )") +
+                              c.theirs + "/></rdf:RDF></x:xmpmeta>");
+    ASSERT_TRUE(write(raw, c.tag));
+    auto props = xmp_of(sidecar);
+    EXPECT_EQ(props.contains("Xmp.xmp.Rating") ? props["Xmp.xmp.Rating"] : "", c.rating);
+    EXPECT_EQ(props.contains("Xmp.xmp.Label") ? props["Xmp.xmp.Label"] : "", c.label);
+    if (*c.theirs) EXPECT_EQ(props["Xmp.dc.format"], "image/x-nikon-nef");
+    // What was written reads back as the rating given (a maybe without a
+    // label writes nothing to read).
+    EXPECT_EQ(read(raw).value(), c.maybe_label || c.tag != RatingTag::Maybe ? c.tag : RatingTag::None);
+  }
+}
+
+// The fingerprint a write answers is the one a later read finds; another
+// program's change to any sidecar of the file changes it, a touch changes
+// only its time.
+TEST_F(SidecarTest, TheFingerprintOfAWriteChangesWithTheTextNotWithATouch) {
+  fs::path raw = camera_file("F.CR3");
+  write_text(tmp_.path() / "F.CR3.xmp", kForeignSidecar);
+  auto written = write(raw, RatingTag::Keep);
+  ASSERT_TRUE(written) << written.error();
+  ASSERT_TRUE(written->content_hash && written->modified_ns);
+  auto index = index_folder(tmp_.path());
+  EXPECT_EQ(read_sidecars(raw, MediaType::Raw, prefs_, *index)->fingerprint, *written);
+
+  const auto later = fs::last_write_time(tmp_.path() / "F.xmp") + std::chrono::seconds(5);
+  fs::last_write_time(tmp_.path() / "F.xmp", later);
+  auto touched = read_sidecars(raw, MediaType::Raw, prefs_, *index)->fingerprint;
+  EXPECT_EQ(touched.content_hash, written->content_hash);
+  EXPECT_NE(touched.modified_ns, written->modified_ns);
+  EXPECT_EQ(sidecars_modified_ns(raw, MediaType::Raw, *index).value(), touched.modified_ns);
+
+  write_text(tmp_.path() / "F.CR3.xmp", std::string(kForeignSidecar) + " ");
+  EXPECT_NE(read_sidecars(raw, MediaType::Raw, prefs_, *index)->fingerprint.content_hash, written->content_hash);
+  // A none over no sidecar leaves no sidecar and an empty fingerprint.
+  EXPECT_EQ(write(camera_file("G.CR3"), RatingTag::None).value(), SidecarFingerprint{});
+}
+
+// Only temporary files of our own naming go; look-alikes stay.
+TEST_F(SidecarTest, TemporarySidecarsOfAnInterruptedWriteAreRemovedAndLookAlikesKept) {
+  const std::vector<std::string> ours = {".A.xmp.0123456789abcdef.tmp", ".IMG 2.CR2.XMP.fedcba9876543210.tmp"};
+  const std::vector<std::string> others = {"notes.tmp", ".A.xmp.tmp", ".A.xmp.0123456789ABCDEF.tmp",
+                                           ".A.jpg.0123456789abcdef.tmp", "A.xmp.0123456789abcdef.tmp"};
+  for (const auto& name : ours) write_text(tmp_.path() / name, "<x:xmpmeta");
+  for (const auto& name : others) write_text(tmp_.path() / name, "keep me");
+  fs::create_directory(tmp_.path() / ".B.xmp.0123456789abcdef.tmp");
+  auto index = index_folder(tmp_.path());
+  ASSERT_TRUE(index);
+  EXPECT_EQ(remove_temp_sidecars(tmp_.path(), *index), 2);
+  for (const auto& name : ours) EXPECT_FALSE(fs::exists(tmp_.path() / name)) << name;
+  for (const auto& name : others) EXPECT_EQ(read_text(tmp_.path() / name), "keep me") << name;
+  EXPECT_TRUE(fs::is_directory(tmp_.path() / ".B.xmp.0123456789abcdef.tmp"));
 }
 
 TEST_F(SidecarTest, TwoRawsOfOneStemEachGetTheirOwnSidecarAndTheSharedOneIsLeftAlone) {

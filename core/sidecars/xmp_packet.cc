@@ -82,18 +82,22 @@ std::expected<std::string, std::string> merge_rating(std::string_view existing, 
                                                      const XmpSidecarPrefs& prefs) {
   auto data = decode(existing);
   if (!data) return std::unexpected(data.error());
-  auto stars = stars_in(*data);
-  if (stars && (*stars == kRejectStars || *stars == prefs.keep_stars)) erase(*data, kRating);
+  // The maybe label is ours to set and to take away; any other label stays.
   auto label = label_in(*data);
   if (label && prefs.maybe_label && *label == *prefs.maybe_label) erase(*data, kLabel);
-
+  const auto stars = stars_in(*data);
   switch (tag) {
-    case RatingTag::Keep: (*data)[kRating] = std::to_string(prefs.keep_stars); break;
+    case RatingTag::Keep:
+      // Stars that already count as a keep stay as they are.
+      if (!stars || rating_tag_for_stars(*stars, prefs) != RatingTag::Keep)
+        (*data)[kRating] = std::to_string(prefs.keep_stars);
+      break;
     case RatingTag::Reject: (*data)[kRating] = std::to_string(kRejectStars); break;
     case RatingTag::Maybe:
+      erase(*data, kRating);
       if (prefs.maybe_label) (*data)[kLabel] = *prefs.maybe_label;
       break;
-    case RatingTag::None: break;
+    case RatingTag::None: erase(*data, kRating); break;
   }
   if (data->empty()) return std::string(kEmptyPacket);
   std::string packet;

@@ -19,13 +19,13 @@ inline constexpr std::size_t kMaxSidecarBytes = 4 * 1024 * 1024;
 std::expected<void, std::string> check_sidecar_text(std::string_view text);
 
 // The sidecar text `existing` (empty for a new sidecar) with the rating
-// properties set for `tag` under `prefs`: keep sets xmp:Rating to the keep
-// stars, reject to -1, maybe sets xmp:Label to the maybe label; every state
-// removes what the other states would have written (an xmp:Rating of -1 or
-// of the keep stars, an xmp:Label equal to the maybe label), so none
-// removes them all. Every other property stays. Fails, leaving nothing to
-// write, when the existing text is refused by check_sidecar_text or is not
-// XMP that exiv2 reads.
+// properties set for `tag` under `prefs`, whoever wrote them before:
+// keep sets xmp:Rating to the keep stars unless the stars there already
+// count as a keep (it never lowers them); reject sets it to -1; maybe and
+// none remove it. Maybe sets xmp:Label to the maybe label; every other state
+// removes a label equal to the maybe label and keeps any other. Every other
+// property stays. Fails, leaving nothing to write, when the existing text is
+// refused by check_sidecar_text or is not XMP that exiv2 reads.
 std::expected<std::string, std::string> merge_rating(std::string_view existing, RatingTag tag,
                                                      const XmpSidecarPrefs& prefs);
 

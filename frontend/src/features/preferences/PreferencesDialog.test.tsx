@@ -4,18 +4,23 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { invoke, setServices } from '../../bridge';
 import { unavailableServices } from '../../bridge/services-unavailable';
 import { toast } from '../../components/toast';
+import { FOLDERS_KEY } from '../../queries/culling';
 import { PREFERENCES_KEY, type AppPreferences } from '../../queries/preferences';
+import type { LibraryFolder } from '../../records/library';
+import { useCullingStore } from '../../stores/culling';
 import { useThemeStore } from '../../stores/theme';
 import { UI_START, useUiStore } from '../../stores/ui';
 import { fakeServices, type FakeServices } from '../../testing/fakeServices';
 import { renderWithProviders } from '../../testing/render';
 import { answerCommands, type Answers } from '../../testing/scriptedCommands';
+import { writeFolderSidecars } from '../library/writeFolderSidecars';
 import { PreferencesDialog } from './PreferencesDialog';
 import { usePreferencesSection } from './sections';
 import { DEFAULT_BINDINGS, SHORTCUTS_KEY, type ShortcutBinding } from './shortcuts/bindings';
 
 vi.mock('../../bridge', async (original) => ({ ...(await original<object>()), invoke: vi.fn() }));
 vi.mock('../../components/toast', () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
+vi.mock('../library/writeFolderSidecars', () => ({ writeFolderSidecars: vi.fn() }));
 
 const SAVED: AppPreferences = {
   theme: 'dark',
@@ -107,6 +112,68 @@ describe('the preferences dialog', () => {
     await waitFor(() => expect(toast.success).toHaveBeenCalled());
     expect(strings.language).toBe('zh');
     expect(sent()).toEqual([['save_preferences', { preferences: { ...SAVED, language: null } }]]);
+  });
+});
+
+describe('switching XMP sidecars on', () => {
+  const folder = (id: string, processedCount: number): LibraryFolder => ({
+    id,
+    rootPath: `/photos/${id}`,
+    displayName: `Shoot ${id}`,
+    scanStatus: 'ready',
+    totalCount: 40,
+    processedCount,
+    rawCount: 40,
+    jpegCount: 0,
+    createdAt: 't',
+    updatedAt: 't',
+  });
+  beforeEach(() => {
+    answers.save_preferences = () => null;
+    vi.mocked(writeFolderSidecars).mockReset();
+    client.setQueryData(FOLDERS_KEY, [folder('f1', 12), folder('f2', 0)]);
+  });
+  const switchOn = () => fireEvent.click(screen.getByRole('switch', { name: 'Write ratings to XMP sidecars' }));
+
+  it.each([
+    { open: 'f1', offer: '12 photos in Shoot f1 are already rated: write their ratings to XMP sidecars now?' },
+    { open: 'f2', offer: null },
+    { open: null, offer: null },
+  ])('with folder $open open offers $offer', async ({ open, offer }) => {
+    useCullingStore.setState({ activeFolderId: open });
+    show('culling');
+    switchOn();
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Preferences saved'));
+    expect(screen.queryByTestId('sidecar-offer')?.querySelector('p')?.textContent ?? null).toBe(offer);
+  });
+
+  it('offers the same when JPEG sidecars are switched on', async () => {
+    client.setQueryData(PREFERENCES_KEY, {
+      ...SAVED,
+      xmp_sidecars: { enabled: true, include_jpeg: false, keep_stars: 1, maybe_label: 'Yellow' },
+    });
+    useCullingStore.setState({ activeFolderId: 'f1' });
+    show('culling');
+    fireEvent.click(screen.getByRole('switch', { name: 'Sidecars for JPEG-only photos' }));
+    expect(await screen.findByTestId('sidecar-offer')).toBeTruthy();
+  });
+
+  it('writes the open folder\'s sidecars when the offer is taken, and nothing when it is put off', async () => {
+    useCullingStore.setState({ activeFolderId: 'f1' });
+    show('culling');
+    switchOn();
+    fireEvent.click(await screen.findByRole('button', { name: 'Not now' }));
+    expect(screen.queryByTestId('sidecar-offer')).toBeNull();
+    expect(writeFolderSidecars).not.toHaveBeenCalled();
+
+    const enabled = () => client.getQueryData<AppPreferences>(PREFERENCES_KEY)?.xmp_sidecars?.enabled;
+    await waitFor(() => expect(enabled()).toBe(true));
+    switchOn(); // off
+    await waitFor(() => expect(enabled()).toBe(false));
+    switchOn(); // on again
+    fireEvent.click(await screen.findByRole('button', { name: 'Write sidecars' }));
+    expect(vi.mocked(writeFolderSidecars).mock.calls.map(([id]) => id)).toEqual(['f1']);
+    expect(screen.queryByTestId('sidecar-offer')).toBeNull();
   });
 });
 

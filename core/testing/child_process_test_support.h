@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace loupewise::preview::testing_support {
+namespace loupewise::testing {
 
 class ChildProcess {
  public:
@@ -26,6 +26,9 @@ class ChildProcess {
   void close_input();
   // Closes the input, drains the output and returns the exit status.
   int wait();
+  // Ends the program at once with SIGKILL, as a crash or a power cut would,
+  // and reaps it.
+  void kill();
 
  private:
   int pid_ = -1;
@@ -38,4 +41,4 @@ class ChildProcess {
 // when it cannot be started or exits with a failure.
 std::optional<std::string> run_and_capture(const std::vector<std::string>& argv);
 
-}  // namespace loupewise::preview::testing_support
+}  // namespace loupewise::testing

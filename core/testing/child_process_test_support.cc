@@ -1,4 +1,4 @@
-#include "preview/child_process_test_support.h"
+#include "testing/child_process_test_support.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace loupewise::preview::testing_support {
+namespace loupewise::testing {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   int to_child[2], from_child[2];
@@ -110,6 +110,17 @@ int ChildProcess::wait() {
   return status;
 }
 
+void ChildProcess::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  close_input();
+  if (out_ >= 0) ::close(out_);
+  out_ = -1;
+  pending_.clear();
+}
+
 std::optional<std::string> run_and_capture(const std::vector<std::string>& argv) {
   ChildProcess child(argv);
   if (!child.started()) return std::nullopt;
@@ -120,4 +131,4 @@ std::optional<std::string> run_and_capture(const std::vector<std::string>& argv)
   return out;
 }
 
-}  // namespace loupewise::preview::testing_support
+}  // namespace loupewise::testing
