@@ -140,6 +140,14 @@ describe('passes and keys', () => {
     await waitForStored(app, folderId, [...all('keep').slice(0, -1), `${NAMES.at(-1)}:maybe`]);
     assert.equal((await callService(app, 'test.activateMenuItem', { id: 'rating.redo' })).ok, true);
     await waitForStored(app, folderId, all('keep'));
+    // View → Show Unrated Photos, and Help → Keyboard Shortcuts.
+    assert.equal((await callService(app, 'test.activateMenuItem', { id: 'filter.unrated' })).ok, true);
+    await app.page.waitForFunction(() => document.querySelector('[data-testid="filter-unrated"]')?.getAttribute('aria-pressed') === 'true');
+    assert.equal(await app.page.$eval('[data-testid="filter-unrated"]', (pill) => pill.textContent), 'UNRATED(0)');
+    assert.equal((await callService(app, 'test.activateMenuItem', { id: 'app.shortcutSheet' })).ok, true);
+    await app.page.waitForSelector('[data-testid="keyboard-sheet"]');
+    await app.page.keyboard.press('Escape');
+    await app.page.waitForSelector('[data-testid="keyboard-sheet"]', { hidden: true });
   });
 
   /** Presses the culling keys that would rate, step and filter, then waits past the write. */
