@@ -11,6 +11,7 @@ import { Tip } from '../../components/Tip';
 import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
 import { previewSource, sensorLargerThan, type PixelSize } from './logic/imageSource';
+import { overlayOpen } from './logic/keyReach';
 import { FIT, panToClick, toggleZoom, wheelZoom, zoomPercent } from './logic/zoom';
 import { RatingBadge } from './RatingBadge';
 
@@ -68,7 +69,8 @@ function DetailLayer() {
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape') return;
+      // A dialog over the view (the keyboard sheet) takes its own Escape.
+      if (event.key !== 'Escape' || overlayOpen()) return;
       event.preventDefault();
       event.stopPropagation();
       close();

@@ -315,6 +315,13 @@ describe('the info panel and the detail view', () => {
     expect(label()).toBe('Fit to screen');
     fireEvent.doubleClick(layer);
     expect(label()).toBe('100%');
+    // A dialog over the view takes the Escape for itself.
+    const sheet = document.createElement('div');
+    sheet.setAttribute('role', 'dialog');
+    document.body.append(sheet);
+    fireEvent.keyDown(document, { key: 'Escape', code: 'Escape' });
+    expect(useUiStore.getState().detailViewOpen).toBe(true);
+    sheet.remove();
     fireEvent.keyDown(document, { key: 'Escape', code: 'Escape' });
     expect(useUiStore.getState().detailViewOpen).toBe(false);
   });
