@@ -103,10 +103,13 @@ export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): Ra
 /** The culling actions for `deps`. */
 export function cullingActions(deps: CullingActionDeps): Action[] {
   const culling = () => deps.store.getState();
-  const withFolder = (run: (folderId: string) => unknown) => () => {
-    const { activeFolderId } = culling();
-    if (activeFolderId !== null) void run(activeFolderId);
-  };
+  // Runs `run` on the open folder (nothing without one); its promise is the action's.
+  const withFolder =
+    (run: (folderId: string) => void | Promise<void>) =>
+    (): void | Promise<void> => {
+      const { activeFolderId } = culling();
+      return activeFolderId === null ? undefined : run(activeFolderId);
+    };
   const jump = (to: (index: number, count: number) => number) => () => {
     const { currentAssetIndex, assetIds, goToIndex } = culling();
     goToIndex(to(currentAssetIndex, assetIds.length));
