@@ -68,7 +68,7 @@ describe('a first run and a folder imported again', () => {
     folderId = folders[0].id;
   });
 
-  it('imports the changed folder again as the one entry: new file in, deleted one out, ratings kept, all photos shown', async () => {
+  it('imports the changed folder again as the one entry: new file in, deleted one kept as missing, ratings kept, all photos shown', async () => {
     const { page } = app;
     const byName = Object.fromEntries((await folderAssets(app, folderId)).map((asset) => [asset.fileName, asset.id]));
     for (const [name, rating] of [['a.jpg', 'keep'], ['b.jpg', 'reject'], ['c.jpg', 'maybe']])
@@ -80,17 +80,23 @@ describe('a first run and a folder imported again', () => {
     writeJpeg(join(photos, 'd.jpg'), 'orange');
     appendFileSync(picks, `${photos}\n`);
     await page.click(`${DOCK} [data-testid="dock-import"]`);
-    await waitForText(page, POSITION, '1 / 3');
+    await waitForText(page, POSITION, '1 / 4');
     assert.equal(await pressed(page, '[data-testid="filter-all"]'), 'true');
 
     const folders = (await invoke(app, 'list_folders', {})).value;
     assert.deepEqual(
       folders.map((folder) => [folder.id, folder.totalCount, folder.processedCount]),
-      [[folderId, 3, 2]],
+      [[folderId, 4, 3]],
     );
     const assets = await folderAssets(app, folderId);
-    assert.deepEqual(assets.map((asset) => `${asset.fileName}:${asset.ratingTag}`).sort(), ['a.jpg:keep', 'c.jpg:maybe', 'd.jpg:none']);
+    assert.deepEqual(assets.map((asset) => `${asset.fileName}:${asset.ratingTag}:${asset.fileState}`).sort(), [
+      'a.jpg:keep:present',
+      'b.jpg:reject:missing',
+      'c.jpg:maybe:present',
+      'd.jpg:none:present',
+    ]);
     assert.equal(assets.find((asset) => asset.fileName === 'a.jpg').id, byName['a.jpg']);
+    assert.deepEqual((await invoke(app, 'count_missing_assets', { folderId })).value, { missing: 1 });
   });
 
   it('keeps the theme, the info panel’s pin and the expanded dock across a restart', async () => {

@@ -71,7 +71,7 @@ describe('a catalogue that cannot be read', () => {
       'is empty (0 bytes) while backups exist',
       `The newest backup is ${manualBackup}`,
       `Automatic backups of the catalogue are kept in ${join(dataFolder, 'backups')}.`,
-      'Restore the newest backup?',
+      'Restore the newest backup that opens cleanly?',
     ])
       assert.ok(boxes[0].message.includes(part), `the box lacks "${part}": ${boxes[0].message}`);
     assert.equal(statSync(catalogue).size, 0, 'the empty file is still there, untouched');

@@ -23,7 +23,7 @@ void show(Dialogs& dialogs, const std::string& text) {
 // Asks whether to restore the newest backup; true for yes.
 bool ask_to_restore(Dialogs& dialogs, const StartupFailure& failure) {
   const QString question = qtext(startup_failure_text(failure)) +
-                           "\n\nRestore the newest backup? The catalogue file that cannot be read is moved aside "
+                           "\n\nRestore the newest backup that opens cleanly? The current catalogue file is moved aside "
                            "and kept, not deleted.";
   return confirm_and_wait(dialogs, DialogText{kTitle, question, QStringLiteral("Restore"), QStringLiteral("Quit")});
 }

@@ -29,6 +29,11 @@ constexpr TextTable<PreviewStatus, 5> kPreviewStatuses{{
     {PreviewStatus::FallbackDecoding, "fallback_decoding"},
     {PreviewStatus::Error, "error"},
 }};
+constexpr TextTable<FileState, 3> kFileStates{{
+    {FileState::Present, "present"},
+    {FileState::Missing, "missing"},
+    {FileState::Unreadable, "unreadable"},
+}};
 
 template <typename E, std::size_t N>
 std::string_view text_of(const TextTable<E, N>& table, E value) {
@@ -85,6 +90,7 @@ std::string quoted_or_none(const std::optional<std::string>& value) {
 std::string_view to_text(RatingTag tag) { return text_of(kRatingTags, tag); }
 std::string_view to_text(MediaType type) { return text_of(kMediaTypes, type); }
 std::string_view to_text(PreviewStatus status) { return text_of(kPreviewStatuses, status); }
+std::string_view to_text(FileState state) { return text_of(kFileStates, state); }
 
 std::expected<RatingTag, std::string> parse_rating_tag(std::string_view s) {
   return parse(kRatingTags, "RatingTag", s);
@@ -98,6 +104,9 @@ std::expected<PreviewStatus, std::string> parse_preview_status(std::string_view 
 
 RatingTag rating_tag_or_default(std::string_view s) { return parse_rating_tag(s).value_or(RatingTag::None); }
 MediaType media_type_or_default(std::string_view s) { return parse_media_type(s).value_or(MediaType::Other); }
+FileState file_state_or_default(std::string_view s) {
+  return parse(kFileStates, "FileState", s).value_or(FileState::Present);
+}
 PreviewStatus preview_status_or_default(std::string_view s) {
   return parse_preview_status(s).value_or(PreviewStatus::Pending);
 }
@@ -137,6 +146,8 @@ void append_json(std::string& out, const PhotoAsset& a) {
       .field("previewCachePath", a.preview_cache_path)
       .field("detailCachePath", a.detail_cache_path)
       .field("errorCode", a.error_code)
+      .field("fileState", to_text(a.file_state))
+      .field("fileError", a.file_error)
       .close();
 }
 

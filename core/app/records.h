@@ -14,11 +14,15 @@ namespace loupewise {
 enum class RatingTag { None, Keep, Maybe, Reject };
 enum class MediaType { Jpeg, Raw, Other };
 enum class PreviewStatus { Pending, Extracting, Ready, FallbackDecoding, Error };
+// Whether the last scan found an asset's file: there and readable, not
+// found, or there but not readable.
+enum class FileState { Present, Missing, Unreadable };
 
 // Stored and transmitted texts ("keep", "raw", "fallback_decoding", …).
 std::string_view to_text(RatingTag tag);
 std::string_view to_text(MediaType type);
 std::string_view to_text(PreviewStatus status);
+std::string_view to_text(FileState state);
 
 // Exact, case-sensitive parsing; fails with "Unknown RatingTag: {s}" and so on.
 std::expected<RatingTag, std::string> parse_rating_tag(std::string_view s);
@@ -30,6 +34,8 @@ std::expected<PreviewStatus, std::string> parse_preview_status(std::string_view 
 RatingTag rating_tag_or_default(std::string_view s);
 MediaType media_type_or_default(std::string_view s);
 PreviewStatus preview_status_or_default(std::string_view s);
+// An unknown stored file state reads as present.
+FileState file_state_or_default(std::string_view s);
 
 struct LibraryFolder {
   std::string id;
@@ -65,6 +71,9 @@ struct PhotoAsset {
   std::optional<std::string> preview_cache_path;
   std::optional<std::string> detail_cache_path;
   std::optional<std::string> error_code;
+  FileState file_state = FileState::Present;
+  // Why the file could not be read when file_state is unreadable.
+  std::optional<std::string> file_error;
 };
 
 struct ExifMetadata {

@@ -24,7 +24,9 @@ TEST(RecordsJson, PhotoAssetWritesEveryFieldInOrderWithFractionalSize) {
                                             "extension", "mediaType", "fileSize", "modifiedAt", "captureTime",
                                             "width", "height", "orientation", "ratingTag", "previewStatus",
                                             "thumbnailCachePath", "previewCachePath", "detailCachePath",
-                                            "errorCode"}));
+                                            "errorCode", "fileState", "fileError"}));
+  EXPECT_EQ(j["fileState"], "present");
+  EXPECT_TRUE(j["fileError"].is_null());
   a.file_size = 0;
   EXPECT_NE(to_json(a).dump().find("\"fileSize\":0.0"), std::string::npos);
 }
@@ -56,6 +58,8 @@ TEST(RecordsJson, AssetTextHoldsTheSameValuesAsAJsonTree) {
   awkward.file_size = 1.5;
   awkward.width = -1;
   awkward.error_code = "E";
+  awkward.file_state = FileState::Unreadable;
+  awkward.file_error = "Cannot open the file: Permission denied";
   PhotoAsset huge = plain;
   huge.file_size = 1e18;
   const std::vector<Case> cases = {{"plain", plain}, {"escapes, UTF-8 and bad bytes", awkward}, {"huge size", huge},
@@ -82,7 +86,9 @@ TEST(RecordsJson, AssetTextHoldsTheSameValuesAsAJsonTree) {
                     {"thumbnailCachePath", nullable(a.thumbnail_cache_path)},
                     {"previewCachePath", nullable(a.preview_cache_path)},
                     {"detailCachePath", nullable(a.detail_cache_path)},
-                    {"errorCode", nullable(a.error_code)}};
+                    {"errorCode", nullable(a.error_code)},
+                    {"fileState", to_text(a.file_state)},
+                    {"fileError", nullable(a.file_error)}};
     std::string text;
     append_json(text, a);
     EXPECT_EQ(text, json_text(tree));

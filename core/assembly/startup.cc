@@ -5,13 +5,16 @@
 #include "assembly/commands.h"
 #include "catalog/connection.h"
 #include "catalog/db_state.h"
+#include "catalog/leftovers.h"
 #include "catalog/migrations.h"
 #include "catalog/restore.h"
+#include "library/scan_status.h"
 
 namespace loupewise {
 namespace {
 
 constexpr std::string_view kTarget = "loupewise_lib";
+constexpr std::string_view kMigrationFailure = "Failed to run database migrations: ";
 
 // Refuses the catalogue file of `app_dir` when opening it would lose it (see
 // start_core).
@@ -48,9 +51,18 @@ std::expected<Core, std::string> start_core(Host& host, CoreOptions options) {
   auto connection = open_catalogue(*app_dir);
   if (!connection) return std::unexpected("Failed to initialize database: " + connection.error());
 
+  remove_temporary_catalogue_files(*app_dir);
+
   auto db = std::make_shared<DbState>(std::move(*connection));
   if (auto ok = run_migrations(*db, host); !ok)
-    return std::unexpected("Failed to run database migrations: " + ok.error());
+    return std::unexpected(std::string(kMigrationFailure) + ok.error());
+  {
+    auto guard = db->lock();
+    if (auto restored = restore_interrupted_scans(guard.get()); !restored)
+      log::warn(kTarget, restored.error());
+    else if (*restored > 0)
+      log::info(kTarget, std::to_string(*restored) + " folders left scanning by an interrupted scan were put back");
+  }
   // Without the background checkpointer SQLite checkpoints inside commits,
   // which is slower for the command that pays but loses nothing.
   if (auto ok = db->start_background_checkpoints(); !ok) log::warn(kTarget, ok.error());
@@ -74,8 +86,10 @@ std::expected<Core, std::string> start_core(Host& host, CoreOptions options) {
 StartupFailure explain_startup_failure(const std::filesystem::path& app_data_dir, std::string reason) {
   StartupFailure failure{std::move(reason), backups_folder(app_data_dir), newest_backup(backups_folder(app_data_dir))};
   const auto kind = inspect_catalogue_file(database_path(app_data_dir));
-  failure.restorable =
-      failure.newest_backup && kind && (*kind == CatalogueFile::Empty || *kind == CatalogueFile::NotADatabase);
+  const bool migration_failed = failure.reason.starts_with(kMigrationFailure);
+  failure.restorable = failure.newest_backup && kind &&
+                       (*kind == CatalogueFile::Empty || *kind == CatalogueFile::NotADatabase ||
+                        (*kind == CatalogueFile::Database && migration_failed));
   return failure;
 }
 

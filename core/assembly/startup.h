@@ -34,8 +34,11 @@ struct CoreOptions {
   bool preview_engine = true;
 };
 
-// The start-up hook: logs, opens and migrates the catalogue, starts the
-// preview engine and binds every command. On failure the error is the fatal
+// The start-up hook: logs, opens and migrates the catalogue (removing the
+// unfinished copies a killed process left in its backups folder and putting
+// back folders it left scanning), starts the preview engine and binds every
+// command. A catalogue folder on a read-only mount fails with "…The
+// catalogue folder {path} is read-only". On failure the error is the fatal
 // message ("Failed to initialize database: …" or "Failed to run database
 // migrations: …") and the caller ends the process with it.
 //
@@ -51,9 +54,9 @@ struct StartupFailure {
   std::string reason;  // start_core's fatal message
   std::filesystem::path backups_folder;
   std::optional<std::filesystem::path> newest_backup;
-  // The catalogue file is empty or not a database and a backup exists:
-  // putting the newest backup in its place (restore_backup) lets start-up go
-  // on.
+  // A backup that opens and migrates cleanly exists and the catalogue file
+  // is empty, not a database, or failed to migrate: putting the newest such
+  // backup in its place (restore_backup) lets start-up go on.
   bool restorable = false;
 };
 

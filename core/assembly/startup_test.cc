@@ -2,12 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <fstream>
 
 #include "app/logging.h"
 #include "catalog/db_state.h"
+#include "catalog/migrations.h"
 #include "catalog/restore.h"
 #include "testing/fake_host_test_support.h"
 #include "testing/temp_dir_test_support.h"
@@ -61,22 +63,18 @@ TEST_F(StartupTest, FirstStartCreatesCatalogueAndBackupSecondStartCopiesNothing)
     EXPECT_FALSE(logged("App handle initialized"));
 
     auto guard = core->db->lock();
-    sql::Statement q(guard.get(), "SELECT version, name FROM schema_migrations");
-    ASSERT_TRUE(q.step().value());
-    EXPECT_EQ(q.int64(0), 1);
-    EXPECT_EQ(q.text(1), "initial_schema");
-    ASSERT_TRUE(q.step().value());
-    EXPECT_EQ(q.int64(0), 2);
-    EXPECT_EQ(q.text(1), "xmp_sidecars");
-    ASSERT_TRUE(q.step().value());
-    EXPECT_EQ(q.int64(0), 4);
-    EXPECT_EQ(q.text(1), "sidecar_queue");
+    sql::Statement q(guard.get(), "SELECT version, name FROM schema_migrations ORDER BY version");
+    for (const Migration& m : migration_registry()) {
+      ASSERT_TRUE(q.step().value());
+      EXPECT_EQ(q.int64(0), m.version);
+      EXPECT_EQ(q.text(1), m.name);
+    }
     EXPECT_FALSE(q.step().value());
   }
   lines_.clear();
   auto again = start_core(host);
   ASSERT_TRUE(again) << again.error();
-  EXPECT_TRUE(logged("Current database schema version: 4"));
+  EXPECT_TRUE(logged("Current database schema version: " + std::to_string(migration_registry().back().version)));
   EXPECT_TRUE(logged("Database schema is up to date"));
   EXPECT_EQ(backups().size(), 1u);
 }
@@ -96,13 +94,79 @@ TEST_F(StartupTest, UnwritableAppDataDirectoryStopsStartup) {
 TEST_F(StartupTest, ReadOnlyAppDataDirectoryStopsStartup) {
   if (geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
   fs::path dir = tmp_.path() / "ro";
-  fs::create_directories(dir);
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_directories(dir / "loupewise");
+  fs::permissions(dir / "loupewise", fs::perms::owner_read | fs::perms::owner_exec);
   FakeHost host(dir);
   auto core = start_core(host);
-  fs::permissions(dir, fs::perms::owner_all);
+  fs::permissions(dir / "loupewise", fs::perms::owner_all);
   ASSERT_FALSE(core);
-  EXPECT_TRUE(core.error().starts_with("Failed to initialize database")) << core.error();
+  EXPECT_EQ(core.error(), "Failed to initialize database: The catalogue folder " + (dir / "loupewise").string() +
+                              " is read-only");
+}
+
+// A catalogue on a mount that became read-only (a card's write lock, a
+// remount after errors) refuses to start with a message that says so,
+// instead of serving reads while every rating fails.
+TEST_F(StartupTest, CatalogueOnAReadOnlyMountSaysSo) {
+  fs::path mount_point = tmp_.path() / "mount";
+  fs::create_directories(mount_point);
+  if (geteuid() != 0 || ::mount("catalogue", mount_point.c_str(), "tmpfs", 0, "size=16m") != 0)
+    GTEST_SKIP() << "needs root to mount a tmpfs";
+  FakeHost host(mount_point);
+  {
+    auto core = start_core(host);
+    ASSERT_TRUE(core) << core.error();
+  }
+  ASSERT_EQ(::mount("catalogue", mount_point.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  auto refused = start_core(host);
+  ::umount2(mount_point.c_str(), MNT_DETACH);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Failed to initialize database: The catalogue folder " +
+                                 (mount_point / "loupewise").string() + " is read-only");
+}
+
+// What a process killed in the middle leaves is cleared at the next start:
+// unfinished copies in the backups folder and an unfinished restore go,
+// finished copies stay; folders left scanning go back to their status
+// before the scan.
+TEST_F(StartupTest, StartUpClearsWhatAKilledProcessLeftBehind) {
+  FakeHost host(tmp_.path());
+  {
+    auto core = start_core(host);
+    ASSERT_TRUE(core) << core.error();
+    auto guard = core->db->lock();
+    ASSERT_TRUE(sql::exec(guard.get(),
+        "INSERT INTO library_folders (id, root_path, display_name, scan_status, status_before_scan) VALUES "
+        "('rescanned', '/a', 'a', 'scanning', 'ready'), ('failed before', '/b', 'b', 'scanning', 'error'),"
+        "('old with rows', '/c', 'c', 'scanning', NULL), ('old empty', '/d', 'd', 'scanning', NULL),"
+        "('untouched', '/e', 'e', 'partial', NULL);"
+        "INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, "
+        "file_size, modified_at) VALUES ('x', 'old with rows', '/c/x.nef', '/c/x.nef', 'x.nef', 'nef', 'raw', 1, 't');"));
+  }
+  const fs::path folder = tmp_.path() / "loupewise";
+  const std::vector<fs::path> ours = {
+      folder / "backups" / "loupewise-manual-1700000000.db.part-0b1c",
+      folder / "backups" / "loupewise-manual-1700000000.db.part-0b1c-journal",
+      folder / "backups" / "loupewise-before-v3-1700000001.db.part-77aa",
+      folder / ".loupewise.db.restoring-5e5e",
+  };
+  const std::vector<fs::path> kept = {folder / "backups" / "notes.part-1",
+                                      folder / "backups" / "loupewise-manual-1.db"};
+  for (const auto& path : ours) std::ofstream(path) << "half";
+  for (const auto& path : kept) std::ofstream(path) << "theirs";
+  const std::size_t copies = backups().size();
+
+  auto core = start_core(host);
+  ASSERT_TRUE(core) << core.error();
+  for (const auto& path : ours) EXPECT_FALSE(fs::exists(path)) << path;
+  for (const auto& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_EQ(backups().size(), copies - 3);
+  auto guard = core->db->lock();
+  sql::Statement q(guard.get(), "SELECT id, scan_status, status_before_scan IS NULL FROM library_folders ORDER BY id");
+  std::vector<std::string> statuses;
+  while (q.step().value()) statuses.push_back(q.text(0) + ": " + q.text(1) + (q.int64(2) ? "" : " (kept)"));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"failed before: error", "old empty: idle", "old with rows: ready",
+                                                "rescanned: ready", "untouched: partial"}));
 }
 
 std::string read_all(const fs::path& path) {
@@ -181,6 +245,35 @@ TEST_F(DamagedCatalogueTest, UnreadableCatalogueIsRefusedAndLeftAlone) {
                                                      " aside and copy the backup in its place."));
     }
   }
+}
+
+// A catalogue that fails to migrate offers the newest backup that migrates
+// cleanly, never the copy of the failing file itself, and that copy is taken
+// once however often start-up is tried.
+TEST_F(DamagedCatalogueTest, MigrationFailureOffersABackupThatMigratesCleanly) {
+  const fs::path sound = work_then_backup();
+  {
+    auto conn = sql::open(db().string(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(sql::exec(conn->get(),
+        "INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, "
+        "file_size, modified_at, rating_tag) VALUES ('a', 'f', '/shoot/a.nef', '/shoot/a.nef', 'a.nef', 'nef', "
+        "'raw', 1, 't', 'keep');"
+        "DELETE FROM schema_migrations WHERE version > 1;"
+        "CREATE TRIGGER damaged BEFORE UPDATE ON photo_assets BEGIN SELECT RAISE(ABORT, 'damaged'); END;"));
+  }
+  FakeHost host(tmp_.path());
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto core = start_core(host);
+    ASSERT_FALSE(core);
+    EXPECT_THAT(core.error(), ::testing::HasSubstr("Migration v2 (xmp_sidecars) failed: damaged"));
+  }
+  int copies_before_v2 = 0;
+  for (const auto& copy : backups()) copies_before_v2 += copy.filename().string().starts_with("loupewise-before-v2-");
+  EXPECT_EQ(copies_before_v2, 1);
+
+  auto failure = explain_startup_failure(tmp_.path(), start_core(host).error());
+  EXPECT_TRUE(failure.restorable);
+  EXPECT_EQ(failure.newest_backup, sound);
 }
 
 TEST_F(DamagedCatalogueTest, EmptyCatalogueWithoutBackupsIsAFirstStart) {

@@ -27,7 +27,7 @@ constexpr std::array<ArgSpec, 2> kExportSelection{{{"sourcePaths", PathList}, {"
 constexpr std::array<ArgSpec, 3> kPairScan{{{"rawDir", Path}, {"jpegDir", Path}, {"direction", Str}}};
 constexpr std::array<ArgSpec, 2> kCopyMatched{{{"filePaths", PathList}, {"targetDir", Path}}};
 
-constexpr std::array<CommandSpec, 36> kCommands{{
+constexpr std::array<CommandSpec, 38> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -45,6 +45,8 @@ constexpr std::array<CommandSpec, 36> kCommands{{
     {"get_assets_window", kAssetsWindow},
     {"get_rating_counts", kFolderId},
     {"remove_folder_from_library", kFolderId},
+    {"count_missing_assets", kFolderId},
+    {"remove_missing_assets", kFolderId},
     {"get_asset_detail", kAssetId},
     {"get_exif_metadata", kAssetId},
     {"open_folder", kFolderId},

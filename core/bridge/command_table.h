@@ -31,7 +31,7 @@ struct CommandSpec {
   bool recovery_errors = false;
 };
 
-// All 34 commands, in table order.
+// All commands, in table order.
 std::span<const CommandSpec> command_table();
 
 // The row of `name`, or nullptr when the table has no such command.

@@ -1,4 +1,5 @@
 #include "catalog/backup.h"
+#include "catalog/migrations.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST_F(BackupTest, ManualBackupHoldsChangesStillInTheWriteAheadLog) {
   EXPECT_EQ(copy.parent_path(), tmp_.path() / "loupewise" / "backups");
   EXPECT_TRUE(copy.filename().string().starts_with("loupewise-manual-"));
   EXPECT_EQ(count_in(copy, "SELECT COUNT(*) FROM library_folders"), 1);
-  EXPECT_EQ(count_in(copy, "SELECT COUNT(*) FROM schema_migrations"), static_cast<std::int64_t>(migration_registry().size()));
+  EXPECT_EQ(count_in(copy, "SELECT COUNT(*) FROM schema_migrations"), int(migration_registry().size()));
   // No half-written companions are left beside the copy.
   for (auto& e : fs::directory_iterator(copy.parent_path()))
     EXPECT_EQ(e.path().string().find(".part-"), std::string::npos) << e.path();
@@ -62,7 +63,7 @@ TEST_F(BackupTest, CopyReplacesAnExistingFileOfTheSameName) {
   std::ofstream(dest) << "not a database";
   auto guard = core_.db->lock();
   ASSERT_TRUE(copy_database(guard.get(), dest));
-  EXPECT_EQ(count_in(dest, "SELECT COUNT(*) FROM schema_migrations"), static_cast<std::int64_t>(migration_registry().size()));
+  EXPECT_EQ(count_in(dest, "SELECT COUNT(*) FROM schema_migrations"), int(migration_registry().size()));
 }
 
 TEST_F(BackupTest, MissingDatabaseFileFailsWithBackupFailed) {

@@ -1,5 +1,8 @@
 #include "catalog/connection.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 #include "app/logging.h"
@@ -27,9 +30,15 @@ std::filesystem::path backups_folder(const std::filesystem::path& app_data_dir) 
 }
 
 std::expected<sql::Connection, std::string> open_catalogue(const std::filesystem::path& app_data_dir) {
+  const auto folder = data_folder(app_data_dir);
+  const std::string read_only = "The catalogue folder " + path_to_text(folder) + " is read-only";
   std::error_code ec;
-  std::filesystem::create_directories(data_folder(app_data_dir), ec);
+  std::filesystem::create_directories(folder, ec);
+  if (ec == std::errc::read_only_file_system) return std::unexpected(read_only);
   if (ec) return std::unexpected("Failed to create database directory: " + ec.message());
+  // SQLite would open the file read-only without a word and fail later, or
+  // serve reads while every rating is refused.
+  if (::access(folder.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES)) return std::unexpected(read_only);
 
   auto path = database_path(app_data_dir);
   log::info(kTarget, "Opening database at: " + path_to_text(path));

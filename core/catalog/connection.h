@@ -19,7 +19,9 @@ std::filesystem::path backups_folder(const std::filesystem::path& app_data_dir);
 
 // Creates the data folder, opens loupewise.db read-write (created if
 // missing, URI names allowed, no SQLite mutex) and applies the connection
-// PRAGMAs. Errors are "Failed to create database directory: …",
+// PRAGMAs. Errors are "The catalogue folder {path} is read-only" (a
+// read-only mount, or a folder this user may not write),
+// "Failed to create database directory: …",
 // "Failed to open database: …" or "Failed to configure database PRAGMAs: …".
 std::expected<sql::Connection, std::string> open_catalogue(const std::filesystem::path& app_data_dir);
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <map>
 
 #include "catalog/connection.h"
@@ -43,7 +47,8 @@ const std::map<std::string, std::string> kExpectedColumns = {
     {"library_folders",
      "id TEXT 0 - 1, root_path TEXT 1 - 0, display_name TEXT 1 - 0, scan_status TEXT 1 'idle' 0, "
      "total_count INTEGER 1 0 0, processed_count INTEGER 1 0 0, raw_count INTEGER 1 0 0, jpeg_count INTEGER 1 0 0, "
-     "last_opened_at TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0"},
+     "last_opened_at TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0, "
+     "status_before_scan TEXT 0 - 0"},
     {"photo_assets",
      "id TEXT 0 - 1, folder_id TEXT 1 - 0, absolute_path TEXT 1 - 0, normalized_path TEXT 1 - 0, "
      "file_name TEXT 1 - 0, extension TEXT 1 - 0, media_type TEXT 1 - 0, file_size INTEGER 1 - 0, "
@@ -51,7 +56,7 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "orientation INTEGER 0 1 0, rating_tag TEXT 1 'none' 0, preview_status TEXT 1 'pending' 0, "
      "thumbnail_cache_path TEXT 0 - 0, preview_cache_path TEXT 0 - 0, detail_cache_path TEXT 0 - 0, "
      "error_code TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0, "
-     "rated_here INTEGER 1 0 0"},
+     "rated_here INTEGER 1 0 0, file_state TEXT 1 'present' 0, file_error TEXT 0 - 0"},
     {"sidecar_pending", "asset_id TEXT 0 - 1, seq INTEGER 1 - 0"},
     {"sidecar_fingerprints", "asset_id TEXT 0 - 1, modified_ns INTEGER 0 - 0, content_hash TEXT 0 - 0"},
     {"exif_metadata",
@@ -221,7 +226,7 @@ TEST_F(CatalogueTest, RecordedVersionAboveRegistryAppliesNothing) {
   EXPECT_FALSE(fs::exists(tmp_.path() / "loupewise" / "backups"));
 }
 
-TEST_F(CatalogueTest, FailedMigrationNamesTheBackupAndIsNotRecorded) {
+TEST_F(CatalogueTest, FailedMigrationNamesTheBackupAndLeavesNothingOfItself) {
   auto db = open_fresh();
   Migration broken[] = {{1, "initial_schema", "CREATE TABLE t (a INTEGER); THIS IS NOT SQL;"}};
   auto result = run_migrations(*db, host_, broken);
@@ -230,7 +235,143 @@ TEST_F(CatalogueTest, FailedMigrationNamesTheBackupAndIsNotRecorded) {
   EXPECT_NE(result.error().find(". Backup available at: "), std::string::npos);
   auto guard = db->lock();
   EXPECT_EQ(count(guard.get(), "SELECT COUNT(*) FROM schema_migrations"), 0);
-  EXPECT_EQ(count(guard.get(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 't'"), 1);
+  EXPECT_EQ(count(guard.get(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 't'"), 0);
+}
+
+// A catalogue of version 1 holding one rated asset, in the data folder.
+void write_version_one_catalogue(const fs::path& app_dir) {
+  auto conn = open_catalogue(app_dir);
+  ASSERT_TRUE(conn) << conn.error();
+  ASSERT_TRUE(apply_migrations(conn->get(), migration_registry().first(1)));
+  ASSERT_TRUE(sql::exec(conn->get(),
+      "INSERT INTO library_folders (id, root_path, display_name) VALUES ('f', '/p', 'p');"
+      "INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, "
+      "file_size, modified_at, rating_tag) VALUES ('a', 'f', '/p/a.nef', '/p/a.nef', 'a.nef', 'nef', 'raw', 1, 't', "
+      "'keep');"));
+}
+
+// Every point between two statements of every migration, as the fault
+// hook sees them.
+std::vector<std::pair<int, std::size_t>> fault_points() {
+  testing::TempDir scratch;
+  auto conn = open_catalogue(scratch.path());
+  std::vector<std::pair<int, std::size_t>> points;
+  EXPECT_TRUE(apply_migrations(conn->get(), migration_registry(), {}, [&](int version, std::size_t statement) {
+    points.emplace_back(version, statement);
+    return std::expected<void, std::string>();
+  }));
+  return points;
+}
+
+// Checks the catalogue of `app_dir` is whole at the newest version with its
+// rated asset, after a start that migrates it.
+void expect_whole_catalogue(const fs::path& app_dir, testing::FakeHost& host) {
+  auto conn = open_catalogue(app_dir);
+  ASSERT_TRUE(conn) << conn.error();
+  DbState db(std::move(*conn));
+  auto ok = run_migrations(db, host);
+  ASSERT_TRUE(ok) << ok.error();
+  auto guard = db.lock();
+  EXPECT_EQ(joined(guard.get(), "SELECT group_concat(version) FROM schema_migrations"),
+            [] {
+              std::string versions;
+              for (const Migration& m : migration_registry())
+                versions += (versions.empty() ? "" : ",") + std::to_string(m.version);
+              return versions;
+            }());
+  EXPECT_EQ(joined(guard.get(), "SELECT rating_tag || rated_here || file_state FROM photo_assets"), "keep1present");
+  EXPECT_EQ(joined(guard.get(), "PRAGMA integrity_check"), "ok");
+}
+
+// A process killed (SIGKILL) between any two statements of a migration, or
+// a migration failing there (a full disk), leaves the catalogue as it was
+// before that migration: the next start migrates it whole. Before, a kill
+// between the statements of version 2 left a file that never opened again.
+TEST_F(CatalogueTest, MigrationKilledOrFailingBetweenStatementsIsAppliedWholeAtTheNextStart) {
+  const auto points = fault_points();
+  ASSERT_GT(points.size(), migration_registry().size() * 2);
+  enum class Fault { Kill, Error };
+  for (const auto& [version, statement] : points) {
+    for (Fault fault : {Fault::Kill, Fault::Error}) {
+      SCOPED_TRACE("v" + std::to_string(version) + " before statement " + std::to_string(statement) +
+                   (fault == Fault::Kill ? " killed" : " failed"));
+      testing::TempDir dir;
+      testing::FakeHost host(dir.path());
+      write_version_one_catalogue(dir.path());
+      if (version == 1) {
+        // Version 1 is already applied to the catalogue with the asset; its
+        // points are tried on a first start instead.
+        fs::remove_all(dir.path() / "loupewise");
+      }
+      MigrationFault hook = [&](int v, std::size_t s) -> std::expected<void, std::string> {
+        if (v != version || s != statement) return {};
+        if (fault == Fault::Kill) ::raise(SIGKILL);
+        return std::unexpected(std::string("database or disk is full"));
+      };
+      if (fault == Fault::Kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          auto conn = open_catalogue(dir.path());
+          DbState db(std::move(*conn));
+          (void)run_migrations(db, host, migration_registry(), hook);
+          ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      } else {
+        auto conn = open_catalogue(dir.path());
+        DbState db(std::move(*conn));
+        auto failed = run_migrations(db, host, migration_registry(), hook);
+        ASSERT_FALSE(failed);
+        EXPECT_NE(failed.error().find("database or disk is full. Backup available at: "), std::string::npos)
+            << failed.error();
+      }
+      if (version == 1) {
+        // A first start: nothing to keep but the schema.
+        auto conn = open_catalogue(dir.path());
+        DbState db(std::move(*conn));
+        ASSERT_TRUE(run_migrations(db, host));
+        auto guard = db.lock();
+        EXPECT_EQ(joined(guard.get(), "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(count(guard.get(), "SELECT COUNT(*) FROM schema_migrations"), int(migration_registry().size()));
+        continue;
+      }
+      expect_whole_catalogue(dir.path(), host);
+      // The copy taken before the failed attempt stays the one copy before
+      // its version: the start after it kept it instead of copying the file
+      // again. Every copy can stand in for the catalogue.
+      int before_first_pending = 0;
+      for (const auto& e : fs::directory_iterator(backups_folder(dir.path()))) {
+        before_first_pending += e.path().filename().string().starts_with("loupewise-before-v2-");
+        EXPECT_TRUE(migrates_cleanly(e.path())) << e.path();
+      }
+      EXPECT_EQ(before_first_pending, 1);
+    }
+  }
+}
+
+// The earlier build ran version 2 outside a transaction: a kill after its
+// first statement left xmp_sidecars without a version row, and every start
+// after failed with "duplicate column name: xmp_sidecars".
+TEST_F(CatalogueTest, CatalogueHalfMigratedByTheEarlierBuildIsRepaired) {
+  const char* halves[] = {
+      "ALTER TABLE app_preferences ADD COLUMN xmp_sidecars TEXT;",
+      "ALTER TABLE app_preferences ADD COLUMN xmp_sidecars TEXT;"
+      "ALTER TABLE photo_assets ADD COLUMN rated_here INTEGER NOT NULL DEFAULT 0;",
+  };
+  for (const char* half : halves) {
+    SCOPED_TRACE(half);
+    testing::TempDir dir;
+    testing::FakeHost host(dir.path());
+    write_version_one_catalogue(dir.path());
+    {
+      auto conn = open_catalogue(dir.path());
+      ASSERT_TRUE(sql::exec(conn->get(), half));
+    }
+    expect_whole_catalogue(dir.path(), host);
+  }
 }
 
 TEST_F(CatalogueTest, AppDataDirectoryFailureStopsBeforeMigrating) {

@@ -16,6 +16,7 @@
 #include "app/ids.h"
 #include "app/paths.h"
 #include "catalog/connection.h"
+#include "catalog/migrations.h"
 
 namespace loupewise {
 namespace {
@@ -119,19 +120,21 @@ std::optional<fs::path> newest_backup(const fs::path& backups) {
     fs::file_time_type modified;
     fs::path path;
   };
-  std::optional<Candidate> newest;
+  std::vector<Candidate> candidates;
   std::error_code ec;
   for (fs::directory_iterator it(backups, ec), end; !ec && it != end; it.increment(ec)) {
     const auto seconds = backup_seconds(it->path().filename().string());
     if (!seconds || !it->is_regular_file(ec)) continue;
     auto kind = inspect_catalogue_file(it->path());
     if (!kind || *kind != CatalogueFile::Database) continue;
-    Candidate candidate{*seconds, it->last_write_time(ec), it->path()};
-    if (!newest || std::tie(candidate.seconds, candidate.modified) > std::tie(newest->seconds, newest->modified))
-      newest = std::move(candidate);
+    candidates.push_back({*seconds, it->last_write_time(ec), it->path()});
   }
-  if (!newest) return std::nullopt;
-  return newest->path;
+  std::ranges::sort(candidates, [](const Candidate& a, const Candidate& b) {
+    return std::tie(a.seconds, a.modified) > std::tie(b.seconds, b.modified);
+  });
+  for (const Candidate& candidate : candidates)
+    if (migrates_cleanly(candidate.path)) return candidate.path;
+  return std::nullopt;
 }
 
 std::expected<std::optional<fs::path>, std::string> restore_backup(const fs::path& app_data_dir,

@@ -20,10 +20,11 @@ enum class CatalogueFile {
 // path and the system's reason when it cannot be read.
 std::expected<CatalogueFile, std::string> inspect_catalogue_file(const std::filesystem::path& path);
 
-// The most recent copy in the `backups` folder: among the files named
-// "loupewise-…-{seconds}.db" that hold an SQLite database, the one with the
-// largest seconds (the later modified one on a tie). None when there is no
-// such file or no folder.
+// The most recent copy in the `backups` folder that can stand in for the
+// catalogue: among the files named "loupewise-…-{seconds}.db" that hold an
+// SQLite database which opens and migrates cleanly (migrates_cleanly), the
+// one with the largest seconds (the later modified one on a tie). None when
+// there is no such file or no folder.
 std::optional<std::filesystem::path> newest_backup(const std::filesystem::path& backups);
 
 // Puts a copy of `backup` in place of the catalogue of `app_data_dir`. The

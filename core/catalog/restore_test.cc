@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "catalog/connection.h"
+#include "catalog/migrations.h"
 #include "catalog/sqlite.h"
 #include "testing/temp_dir_test_support.h"
 
@@ -66,6 +67,27 @@ TEST_F(RestoreTest, NewestBackupIsTheLatestByNameAmongRealDatabases) {
   write_database(backups() / "other-1800000000.db", "another program");
   fs::create_directory(backups() / "loupewise-manual-1900000000.db");
   EXPECT_EQ(newest_backup(backups()), backups() / "loupewise-before-v2-1700000900.db");
+}
+
+// The restore offer names a copy that works: a newer copy of a file that
+// does not migrate (here a catalogue whose version 1 lacks the asset
+// columns a later migration updates) is passed over.
+TEST_F(RestoreTest, NewestBackupIsOneThatOpensAndMigratesCleanly) {
+  write_database(backups() / "loupewise-before-v2-1700000000.db", "sound");
+  const fs::path broken = backups() / "loupewise-before-v2-1700000500.db";
+  write_database(broken, "broken");
+  {
+    auto conn = sql::open(broken.string(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(sql::exec(conn->get(),
+        "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied_at TEXT);"
+        "INSERT INTO schema_migrations (version, name) VALUES (1, 'initial_schema');"
+        "CREATE TABLE app_preferences (id INTEGER PRIMARY KEY);"
+        "CREATE TABLE photo_assets (id TEXT PRIMARY KEY);"));
+  }
+  const std::string before = read_all(broken);
+  EXPECT_FALSE(migrates_cleanly(broken));
+  EXPECT_EQ(newest_backup(backups()), backups() / "loupewise-before-v2-1700000000.db");
+  EXPECT_EQ(read_all(broken), before) << "checking a copy never changes it";
 }
 
 TEST_F(RestoreTest, NewestBackupOfTheSameSecondIsTheLaterWritten) {

@@ -36,18 +36,23 @@ FileKind file_kind_for_name(std::string_view file_name) {
   return FileKind::Unsupported;
 }
 
-bool has_signature(int fd, FileKind kind) {
-  if (kind != FileKind::Jpeg && kind != FileKind::Png) return false;
+SignatureCheck check_signature(int fd, FileKind kind) {
+  using Result = SignatureCheck::Result;
+  if (kind != FileKind::Jpeg && kind != FileKind::Png) return {Result::Differs};
   std::string_view signature = kind == FileKind::Jpeg ? kJpegSignature : kPngSignature;
   std::array<char, 8> head{};
   std::size_t got = 0;
   while (got < signature.size()) {
     ssize_t n = ::read(fd, head.data() + got, signature.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) return {Result::ReadError, errno};
+    if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  return std::string_view(head.data(), got) == signature;
+  const std::string_view read(head.data(), got);
+  if (read == signature) return {Result::Matches};
+  if (signature.starts_with(read)) return {Result::TooShort};
+  return {Result::Differs};
 }
 
 MediaType media_type_of(FileKind kind) {

@@ -14,11 +14,17 @@ enum class FileKind { Jpeg, Png, Raw, Unsupported };
 // case-insensitively. An extension that is not valid UTF-8 is unsupported.
 FileKind file_kind_for_name(std::string_view file_name);
 
-// True when the open file `fd` starts with the signature of its kind: FF D8
-// for JPEG, the eight PNG bytes for PNG. False when the bytes differ, the
-// file is shorter or cannot be read. RAW files have no check and are never
-// read. Reads from the current position.
-bool has_signature(int fd, FileKind kind);
+// What the first bytes of a JPEG or PNG file showed.
+struct SignatureCheck {
+  enum class Result { Matches, Differs, TooShort, ReadError } result = Result::ReadError;
+  int error = 0;  // errno of a ReadError
+};
+
+// Reads the signature of its kind from the open file `fd` (FF D8 for JPEG,
+// the eight PNG bytes for PNG) from the current position: Matches, Differs
+// (another kind of file), TooShort (the file ends first) or ReadError.
+// RAW files have no check and are never read (Differs for any other kind).
+SignatureCheck check_signature(int fd, FileKind kind);
 
 // The media type a file of an accepted kind is stored with: jpeg, other for
 // PNG, raw.

@@ -17,6 +17,7 @@
 #include "library/rescan.h"
 #include "library/rows.h"
 #include "library/scan_registry.h"
+#include "library/scan_status.h"
 #include "preview/cache.h"
 #include "preview/processing.h"
 #include "sidecars/sidecar_rescan.h"
@@ -29,12 +30,14 @@ namespace fs = std::filesystem;
 constexpr std::string_view kTarget = "loupewise_lib::commands::folder_scan";
 constexpr std::string_view kPickerTitle = "Select folder to import";
 
-// One accepted file of the walk.
+// One entry of the walk of a supported kind by name.
 struct ScannedFile {
   std::string path_text;
   std::uint64_t size = 0;
   MediaType media_type = MediaType::Other;
   std::string modified_text;
+  std::string problem;  // why it cannot be read; empty when it can
+  bool photo = true;    // false: it only marks a stored row unreadable
 };
 
 // A root path without the trailing slashes that do not change the folder
@@ -119,32 +122,18 @@ Outcome import_library_folder(const Json& args, CommandContext& ctx) {
   return create_library_folder(ctx, fs::path(path));
 }
 
-// The statuses a scan sets besides ready: scanning when it starts, idle when
-// it is cancelled, error when its folder cannot be read.
-enum class ScanStatus { Scanning, Idle, Error };
-
-std::expected<void, std::string> set_scan_status(DbState& db, const std::string& folder_id, ScanStatus status) {
-  const std::string_view text = status == ScanStatus::Scanning ? "scanning"
-                                : status == ScanStatus::Idle   ? "idle"
-                                                               : "error";
-  auto guard = db.lock();
-  sql::Statement update(guard.get(), "UPDATE library_folders SET scan_status = ?3, updated_at = ?1 WHERE id = ?2");
-  update.bind(1, as_text(catalogue_now())).bind(2, as_text(folder_id)).bind(3, text);
-  if (auto ok = update.run(); !ok) return std::unexpected("Failed to update status: " + ok.error());
-  return {};
-}
-
-// What the walk of a scan collected: the accepted files in walk order, how
-// many otherwise accepted files were left out because their names are not
-// valid UTF-8 (no catalogue text could name them exactly), and how many
-// files were left out because their type is not supported.
+// What the walk of a scan collected: the entries of supported kinds in walk
+// order, how many otherwise accepted files were left out because their
+// names are not valid UTF-8 (no catalogue text could name them exactly), and
+// how many files were left out because their type is not supported.
 struct Collected {
   std::vector<ScannedFile> files;
   std::int64_t skipped_unreadable_names = 0;
   std::int64_t skipped_unsupported = 0;
 };
 
-// Collects the folder's accepted files, sending progress every 10 files.
+// Collects the folder's entries of supported kinds, sending progress every
+// 10 of them.
 // Stops when the cancel flag is seen set before an entry; fails with the
 // system's reason when the folder cannot be listed.
 std::expected<WalkEnd, std::string> collect_files(Host& host, const std::string& folder_id,
@@ -163,7 +152,10 @@ std::expected<WalkEnd, std::string> collect_files(Host& host, const std::string&
         }
         std::vector<ScannedFile>& files = collected.files;
         files.push_back({prefix + std::string(file.name), file.size, file.media_type,
-                         catalogue_timestamp(std::max<std::int64_t>(file.modified_seconds, 0))});
+                         catalogue_timestamp(std::max<std::int64_t>(file.modified_seconds, 0)),
+                         std::string(file.problem), file.photo});
+        if (!file.problem.empty())
+          log::warn(kTarget, "Cannot read " + files.back().path_text + ": " + std::string(file.problem));
         if (files.size() % 10 == 0) {
           host.emit("scan://progress",
                     Json{{"folder_id", folder_id}, {"processed", files.size()}, {"current_file", file.name}});
@@ -172,10 +164,14 @@ std::expected<WalkEnd, std::string> collect_files(Host& host, const std::string&
       [&] { ++collected.skipped_unsupported; });
 }
 
+// The folder's rows after a scan: all of them, the RAW and JPEG ones, and
+// those whose file was not found or could not be read.
 struct StoredCounts {
   std::int64_t total = 0;
   std::int64_t raw = 0;
   std::int64_t jpeg = 0;
+  std::int64_t missing = 0;
+  std::int64_t unreadable = 0;
 };
 
 // The asset insert of the store phase, prepared once for all files.
@@ -186,18 +182,17 @@ class AssetInsert {
                    "INSERT OR IGNORE INTO photo_assets\n"
                    "(id, folder_id, absolute_path, normalized_path, file_name, extension,\n"
                    "media_type, file_size, modified_at, rating_tag, preview_status,\n"
-                   "created_at, updated_at)\n"
-                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 'none', 'pending', ?10, ?10)"),
+                   "created_at, updated_at, file_state, file_error)\n"
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 'none', 'pending', ?10, ?10, ?11, ?12)"),
         folder_id_(std::move(folder_id)),
         now_(std::move(now)) {}
 
-  // Inserts the rows of files[first, end) in order; stops at the first
-  // failure and gives its index with the error text.
-  std::expected<void, std::pair<std::size_t, std::string>> run(const std::vector<ScannedFile>& files, std::size_t first,
-                                                               std::size_t end) {
-    if (!statement_.ok()) return std::unexpected(std::pair{first, statement_.error()});
-    for (std::size_t i = first; i < end; ++i) {
-      const ScannedFile& file = files[i];
+  // Inserts one row per file in order, present or unreadable; stops at the
+  // first failure with its text.
+  std::expected<void, std::string> run(const std::vector<const ScannedFile*>& files) {
+    if (!statement_.ok()) return std::unexpected(statement_.error());
+    for (const ScannedFile* entry : files) {
+      const ScannedFile& file = *entry;
       std::string_view file_name = last_component(file.path_text).value_or(file.path_text);
       std::string_view extension = split_file_name(file_name).extension.value_or("");
       const std::string id = new_uuid_v4();
@@ -212,10 +207,12 @@ class AssetInsert {
           .bind_borrowed(7, to_text(file.media_type))
           .bind(8, static_cast<std::int64_t>(file.size))
           .bind_borrowed(9, file.modified_text)
-          .bind_borrowed(10, now_);
+          .bind_borrowed(10, now_)
+          .bind_borrowed(11, to_text(file.problem.empty() ? FileState::Present : FileState::Unreadable));
+      if (!file.problem.empty()) statement_.bind_borrowed(12, file.problem);
       auto ok = statement_.run();
       statement_.reset();
-      if (!ok) return std::unexpected(std::pair{i, ok.error()});
+      if (!ok) return std::unexpected(ok.error());
     }
     return {};
   }
@@ -239,91 +236,95 @@ class ChecksOff {
   sqlite3* db_;
 };
 
-// Inserts one row per file in walk order. The rows share one transaction
-// for speed, with the outcome of separate statements: when an insert fails,
-// the rows before it stay stored. Should the transaction itself be lost
-// (rolled back by SQLite or not committable), the rows before the failure
-// are inserted again one by one.
-std::expected<void, std::string> insert_assets(sqlite3* db, AssetInsert& insert,
-                                               const std::vector<ScannedFile>& files) {
-  const std::size_t n = files.size();
-  std::size_t stop = n;  // index of the failed insert, n when none failed
-  std::string error;
-  if (sql::Transaction transaction(db); transaction.begun()) {
-    if (auto ok = insert.run(files, 0, n); !ok) std::tie(stop, error) = ok.error();
-    if (transaction.open() && transaction.commit()) {
-      if (stop == n) return {};
-      return std::unexpected(error);
-    }
-  }
-  if (auto ok = insert.run(files, 0, stop); !ok) return std::unexpected(ok.error().second);
-  if (stop == n) return {};
-  return std::unexpected(error);
-}
-
-// What the store phase wrote: the counts of the files found, and the ids of
-// the rows it removed or whose file changed (their cache files are still to
-// be deleted).
+// What the store phase wrote: the counts of the folder's rows, and the ids
+// of the rows it removed or whose file changed (their cache files are still
+// to be deleted).
 struct Stored {
   StoredCounts counts;
   std::vector<std::string> stale_cache_ids;
 };
 
-// The store phase, all under one hold of the lock: the folder's rows are
-// matched with the files found (see rescan.h), rows are inserted for new
-// files, removed for files that are gone or stored twice, and sent back to
-// pending for files that changed; then the folder is set ready with its
-// counts.
+// Counts the folder's rows by media type and file state. The caller holds the lock.
+std::expected<StoredCounts, std::string> count_rows(sqlite3* db, const std::string& folder_id) {
+  sql::Statement q(db,
+                   "SELECT COUNT(*), COUNT(*) FILTER (WHERE media_type = 'raw'),\n"
+                   "COUNT(*) FILTER (WHERE media_type = 'jpeg'), COUNT(*) FILTER (WHERE file_state = 'missing'),\n"
+                   "COUNT(*) FILTER (WHERE file_state = 'unreadable') FROM photo_assets WHERE folder_id = ?1");
+  q.bind(1, as_text(folder_id));
+  auto row = q.step();
+  if (!row) return std::unexpected(row.error());
+  if (!*row) return std::unexpected(std::string(kNoRowsMessage));
+  return StoredCounts{q.int64(0), q.int64(1), q.int64(2), q.int64(3), q.int64(4)};
+}
+
+// The store phase, all under one hold of the lock and in one transaction,
+// so it is stored whole or not at all: the folder's rows are matched with
+// the files found (see rescan.h), rows are inserted for new files, marked
+// present, missing or unreadable, sent back to pending for files that
+// changed, and extra copies of a path removed; then the folder is set ready
+// with the counts of its rows.
 std::expected<Stored, std::string> store_files(DbState& db, const std::string& folder_id,
                                                const std::vector<ScannedFile>& files) {
   const std::string now = catalogue_now();
   Stored stored;
-  StoredCounts& counts = stored.counts;
-  counts.total = static_cast<std::int64_t>(files.size());
-  for (const ScannedFile& file : files) {
-    if (file.media_type == MediaType::Raw) ++counts.raw;
-    if (file.media_type == MediaType::Jpeg) ++counts.jpeg;
-  }
 
   auto guard = db.lock();
+  sql::Transaction transaction(guard.get(), sql::Transaction::Kind::Immediate);
+  if (!transaction.begun()) return std::unexpected("Failed to insert asset: " + transaction.begun().error());
   auto rows = read_stored_assets(guard.get(), folder_id);
   if (!rows) return std::unexpected("Failed to read stored assets: " + rows.error());
   std::vector<FoundFile> found;
   found.reserve(files.size());
   for (const ScannedFile& file : files)
-    found.push_back({file.path_text, static_cast<std::int64_t>(file.size), file.modified_text});
+    found.push_back(
+        {file.path_text, static_cast<std::int64_t>(file.size), file.modified_text, file.problem, file.photo});
   RescanPlan plan = plan_rescan(*rows, found);
-  std::vector<ScannedFile> new_files;
+  std::vector<const ScannedFile*> new_files;
   new_files.reserve(plan.new_files.size());
-  for (std::size_t index : plan.new_files) new_files.push_back(files[index]);
+  for (std::size_t index : plan.new_files) new_files.push_back(&files[index]);
 
   {
     // Every value the insert stores in a CHECKed column is one of the
-    // allowed texts by construction (fixed literals and MediaType texts).
+    // allowed texts by construction (fixed literals and enum texts).
     // SQLite evaluates each IN-list check by building a small table per
     // row, which more than doubles the cost of an insert, so the insert is
     // prepared with checks off; they are back on before the lock is released.
     ChecksOff checks_off(guard.get());
     AssetInsert insert(guard.get(), folder_id, now);
-    if (auto ok = insert_assets(guard.get(), insert, new_files); !ok)
-      return std::unexpected("Failed to insert asset: " + ok.error());
+    if (auto ok = insert.run(new_files); !ok) return std::unexpected("Failed to insert asset: " + ok.error());
   }
   if (auto ok = apply_rescan_plan(guard.get(), plan, found); !ok) return std::unexpected(ok.error());
-  stored.stale_cache_ids = std::move(plan.removed_ids);
+  stored.stale_cache_ids = std::move(plan.duplicate_ids);
   for (auto& change : plan.changed) stored.stale_cache_ids.push_back(std::move(change.first));
 
+  auto counts = count_rows(guard.get(), folder_id);
+  if (!counts) return std::unexpected("Failed to update folder: " + counts.error());
+  stored.counts = *counts;
   sql::Statement update(guard.get(),
-                        "UPDATE library_folders SET scan_status = 'ready', total_count = ?1,\n"
+                        "UPDATE library_folders SET scan_status = 'ready', status_before_scan = NULL,\n"
+                        "total_count = ?1,\n"
                         "processed_count = (SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?5 AND "
                         "rating_tag != 'none'),\n"
                         "raw_count = ?2, jpeg_count = ?3, updated_at = ?4 WHERE id = ?5");
-  update.bind(1, counts.total)
-      .bind(2, counts.raw)
-      .bind(3, counts.jpeg)
+  update.bind(1, counts->total)
+      .bind(2, counts->raw)
+      .bind(3, counts->jpeg)
       .bind(4, as_text(now))
       .bind(5, as_text(folder_id));
   if (auto ok = update.run(); !ok) return std::unexpected("Failed to update folder: " + ok.error());
+  if (auto ok = transaction.commit(); !ok) return std::unexpected("Failed to update folder: " + ok.error());
   return stored;
+}
+
+// True when the folder has rows: a scan that finds no photo there is more
+// likely looking at an empty mount point than at a folder emptied on purpose.
+std::expected<bool, std::string> has_rows(DbState& db, const std::string& folder_id) {
+  auto guard = db.lock();
+  sql::Statement q(guard.get(), "SELECT EXISTS (SELECT 1 FROM photo_assets WHERE folder_id = ?1)");
+  q.bind(1, as_text(folder_id));
+  auto row = q.step();
+  if (!row) return std::unexpected("Query error: " + row.error());
+  return *row && q.int64(0) != 0;
 }
 
 // Deletes the cache files of the rows a scan removed or found changed; a
@@ -357,8 +358,14 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx, sidecars::Write
   if (!fs::is_directory(fs::path(root_text), ec)) return Outcome::failure("Not a directory: " + root_text);
 
   CancelFlag cancel = register_scan(folder_id);
-  if (auto ok = set_scan_status(ctx.db, folder_id, ScanStatus::Scanning); !ok) return Outcome::failure(ok.error());
+  if (auto ok = begin_scan_status(ctx.db, folder_id); !ok) return Outcome::failure(ok.error());
   ctx.host.emit("scan://started", Json{{"folder_id", folder_id}});
+  // A scan that ends before its store phase leaves the folder as it was.
+  auto end_early = [&](std::string message) {
+    if (auto ok = restore_scan_status(ctx.db, folder_id); !ok) log::warn(kTarget, ok.error());
+    unregister_scan(folder_id, cancel);
+    return message.empty() ? Outcome::success(nullptr) : Outcome::failure(std::move(message));
+  };
 
   Collected collected;
   auto walked = collect_files(ctx.host, folder_id, root_text, cancel, collected);
@@ -367,16 +374,24 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx, sidecars::Write
     // scan fails and the folder is marked so, its earlier rows untouched.
     const std::string message = "Cannot read folder " + root_text + ": " + walked.error();
     log::warn(kTarget, message);
-    if (auto ok = set_scan_status(ctx.db, folder_id, ScanStatus::Error); !ok) log::warn(kTarget, ok.error());
+    if (auto ok = fail_scan_status(ctx.db, folder_id); !ok) log::warn(kTarget, ok.error());
+    unregister_scan(folder_id, cancel);
     return Outcome::failure(message);
   }
-  if (*walked == WalkEnd::Stopped) {
-    if (auto ok = set_scan_status(ctx.db, folder_id, ScanStatus::Idle); !ok) return Outcome::failure(ok.error());
-    return Outcome::success(nullptr);
+  if (*walked == WalkEnd::Stopped) return end_early("");
+  if (collected.files.empty()) {
+    // An unmounted card leaves an empty mount point: its rows stay as they are.
+    auto stored_rows = has_rows(ctx.db, folder_id);
+    if (!stored_rows) return end_early(stored_rows.error());
+    if (*stored_rows) {
+      const std::string message = "No photos found in " + root_text + ": is the card or drive connected?";
+      log::warn(kTarget, message);
+      return end_early(message);
+    }
   }
 
   auto stored = store_files(ctx.db, folder_id, collected.files);
-  if (!stored) return Outcome::failure(stored.error());
+  if (!stored) return end_early(stored.error());
   delete_stale_cache_files(ctx.host, stored->stale_cache_ids);
   const StoredCounts& counts = stored->counts;
   const std::int64_t ratings_from_sidecars =
@@ -390,14 +405,19 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx, sidecars::Write
                                          {"total_count", counts.total},
                                          {"raw_count", counts.raw},
                                          {"jpeg_count", counts.jpeg},
+                                         {"missing_count", counts.missing},
+                                         {"unreadable_count", counts.unreadable},
                                          {"skipped_unreadable_names", collected.skipped_unreadable_names},
                                          {"skipped_unsupported", collected.skipped_unsupported},
                                          {"ratings_from_sidecars", ratings_from_sidecars}});
   // The preview engine starts on the folder on a thread of its own; the
   // scan does not wait for it.
   preview::queue_preview_processing(ctx.host, ctx.db, ctx.engine, folder_id, /*reset=*/true);
-  log::info(kTarget, "Scan complete: " + std::to_string(counts.total) + " files (" + std::to_string(counts.jpeg) +
-                         " JPEG, " + std::to_string(counts.raw) + " RAW)");
+  std::string summary = "Scan complete: " + std::to_string(counts.total) + " files (" + std::to_string(counts.jpeg) +
+                        " JPEG, " + std::to_string(counts.raw) + " RAW)";
+  if (counts.missing > 0) summary += ", " + std::to_string(counts.missing) + " missing";
+  if (counts.unreadable > 0) summary += ", " + std::to_string(counts.unreadable) + " unreadable";
+  log::info(kTarget, summary);
   return Outcome::success(nullptr);
 }
 

@@ -1,9 +1,11 @@
 // Folder import and scan through the dispatcher, on real folders and a real
 // catalogue file.
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <regex>
 #include <set>
@@ -156,6 +158,7 @@ TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {
     std::string bytes;
     const char* media_type;  // nullptr: not stored
     const char* extension;
+    const char* file_error = nullptr;  // stored unreadable with this reason
   };
   const std::string garbage = "not an image at all";
   const std::vector<Entry> entries = {
@@ -164,14 +167,14 @@ TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {
       {"c.Jpe", jpeg_bytes(), "jpeg", "Jpe"},
       {"d.jfif", jpeg_bytes(), "jpeg", "jfif"},
       {"X.CR3", garbage, "raw", "CR3"},  // RAW files are never opened, contents do not matter
-      {"e.nef", "", "raw", "nef"},
+      {"e.nef", "", "raw", "nef", "The file is empty (0 bytes)"},
       {".hidden.ARW", garbage, "raw", "ARW"},
       {"p.png", png_bytes(), "other", "png"},
       {"my \"best\"\nshot 'one'.jpg", jpeg_bytes(), "jpeg", "jpg"},
-      {"a.jpg", garbage, nullptr, nullptr},          // wrong signature
-      {"short.jpg", "\xFF", nullptr, nullptr},       // shorter than the signature
+      {"a.jpg", garbage, nullptr, nullptr},          // wrong signature: no photo
+      {"short.jpg", "\xFF", "jpeg", "jpg", "The file ends before its JPEG signature"},
       {"fake.png", jpeg_bytes(), nullptr, nullptr},  // wrong signature
-      {"empty.jpeg", "", nullptr, nullptr},
+      {"empty.jpeg", "", "jpeg", "jpeg", "The file is empty (0 bytes)"},
       {"t.tif", garbage, nullptr, nullptr},
       {"h.heic", garbage, nullptr, nullptr},
       {"m.mp4", garbage, nullptr, nullptr},
@@ -209,6 +212,8 @@ TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {
     EXPECT_EQ(a["ratingTag"], "none");
     EXPECT_EQ(a["previewStatus"], "pending");
     EXPECT_EQ(a["orientation"], 1);
+    EXPECT_EQ(a["fileState"], e.file_error ? "unreadable" : "present") << e.name;
+    EXPECT_EQ(a["fileError"], e.file_error ? Json(e.file_error) : Json(nullptr)) << e.name;
   }
   EXPECT_FALSE(by_name.contains("inner.jpg"));
   EXPECT_FALSE(by_name.contains("link.jpg"));
@@ -217,21 +222,23 @@ TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {
   // The PNG counts only in the total.
   Json f = folder(id);
   EXPECT_EQ(f["scanStatus"], "ready");
-  EXPECT_EQ(f["totalCount"], 9);
-  EXPECT_EQ(f["jpegCount"], 5);
+  EXPECT_EQ(f["totalCount"], 11);
+  EXPECT_EQ(f["jpegCount"], 7);
   EXPECT_EQ(f["rawCount"], 3);
   auto completed = events("scan://completed");
   ASSERT_EQ(completed.size(), 1u);
   // Seven files have no supported extension; wrong signatures, links and
   // the sub-folder are not counted.
   EXPECT_EQ(completed[0], (Json{{"folder_id", id},
-                                {"total_count", 9},
+                                {"total_count", 11},
                                 {"raw_count", 3},
-                                {"jpeg_count", 5},
+                                {"jpeg_count", 7},
+                                {"missing_count", 0},
+                                {"unreadable_count", 3},
                                 {"skipped_unreadable_names", 0},
                                 {"skipped_unsupported", 7},
                                 {"ratings_from_sidecars", 0}}));
-  EXPECT_TRUE(logged("[loupewise_lib::commands::folder_scan][INFO] Scan complete: 9 files (5 JPEG, 3 RAW)"));
+  EXPECT_TRUE(logged("[loupewise_lib::commands::folder_scan][INFO] Scan complete: 11 files (7 JPEG, 3 RAW), 3 unreadable"));
 }
 
 TEST_F(FolderScanTest, ModifiedTimeIsTheCatalogueTimestampOfTheFileTime) {
@@ -336,6 +343,8 @@ TEST_F(FolderScanTest, FoldersWithoutSupportedFilesCompleteWithZeros) {
                                                        {"total_count", 0},
                                                        {"raw_count", 0},
                                                        {"jpeg_count", 0},
+                                                       {"missing_count", 0},
+                                                       {"unreadable_count", 0},
                                                        {"skipped_unreadable_names", 0},
                                                        {"skipped_unsupported", dir == empty ? 0 : 1},
                                                        {"ratings_from_sidecars", 0}}));
@@ -401,7 +410,7 @@ class RescanTest : public FolderScanTest {
   }
 };
 
-TEST_F(RescanTest, KeepsRatingsAndPreviewsAddsNewFilesAndRemovesGoneOnesWithTheirCacheFiles) {
+TEST_F(RescanTest, KeepsRatingsAndPreviewsAddsNewFilesAndMarksGoneOnesMissing) {
   fs::path dir = make_dir("shoot");
   const std::vector<std::string> names = {"a.nef", "b.nef", "c.jpg", "d.jpg", "f.nef"};
   for (const std::string& name : names) write_file(dir / name, name.ends_with(".jpg") ? jpeg_bytes() : "x");
@@ -423,42 +432,199 @@ TEST_F(RescanTest, KeepsRatingsAndPreviewsAddsNewFilesAndRemovesGoneOnesWithThei
 
   std::map<std::string, Json> by_name;
   for (const Json& a : assets(id)) by_name[a["fileName"]] = a;
-  ASSERT_EQ(by_name.size(), 4u);
+  ASSERT_EQ(by_name.size(), 6u);
   struct Kept {
     const char* name;
     const char* rating;
     const char* preview_status;
     double size;
+    const char* file_state;
   };
-  for (const Kept& k : {Kept{"a.nef", "keep", "ready", 1}, Kept{"c.jpg", "maybe", "ready", 16},
-                        Kept{"e.jpg", "none", "pending", 16}, Kept{"f.nef", "reject", "pending", 8}}) {
+  for (const Kept& k : {Kept{"a.nef", "keep", "ready", 1, "present"}, Kept{"b.nef", "reject", "ready", 1, "missing"},
+                        Kept{"c.jpg", "maybe", "ready", 16, "present"}, Kept{"d.jpg", "none", "pending", 16, "missing"},
+                        Kept{"e.jpg", "none", "pending", 16, "present"},
+                        Kept{"f.nef", "reject", "pending", 8, "present"}}) {
     ASSERT_TRUE(by_name.contains(k.name)) << k.name;
     EXPECT_EQ(by_name[k.name]["ratingTag"], k.rating) << k.name;
     EXPECT_EQ(by_name[k.name]["previewStatus"], k.preview_status) << k.name;
     EXPECT_EQ(by_name[k.name]["fileSize"], k.size) << k.name;
+    EXPECT_EQ(by_name[k.name]["fileState"], k.file_state) << k.name;
+    EXPECT_EQ(by_name[k.name]["fileError"], nullptr) << k.name;
   }
-  for (const char* kept : {"a.nef", "c.jpg", "f.nef"}) EXPECT_EQ(by_name[kept]["id"], ids[kept]) << kept;
+  for (const char* kept : {"a.nef", "b.nef", "c.jpg", "d.jpg", "f.nef"})
+    EXPECT_EQ(by_name[kept]["id"], ids[kept]) << kept;
   EXPECT_EQ(by_name["f.nef"]["previewCachePath"], nullptr);
 
-  // Cache files: those of gone and changed files are deleted, the others
-  // stay; photos are never touched, even where a stored preview path names
-  // the photo.
-  for (const char* stale : {"b.nef", "f.nef"})
-    EXPECT_FALSE(fs::exists(cache_root() / "previews" / (ids[stale] + ".jpg"))) << stale;
-  for (const char* stale : {"b.nef", "d.jpg", "f.nef"})
-    EXPECT_FALSE(fs::exists(cache_root() / "exif" / (ids[stale] + ".json"))) << stale;
-  EXPECT_TRUE(fs::exists(cache_root() / "previews" / (ids["a.nef"] + ".jpg")));
+  // Cache files: those of changed files are deleted, the others stay (a
+  // missing photo still shows its preview); photos are never touched, even
+  // where a stored preview path names the photo.
+  EXPECT_FALSE(fs::exists(cache_root() / "previews" / (ids["f.nef"] + ".jpg")));
+  EXPECT_FALSE(fs::exists(cache_root() / "exif" / (ids["f.nef"] + ".json")));
+  for (const char* kept : {"a.nef", "b.nef"})
+    EXPECT_TRUE(fs::exists(cache_root() / "previews" / (ids[kept] + ".jpg"))) << kept;
   EXPECT_TRUE(fs::exists(cache_root() / "exif" / (ids["c.jpg"] + ".json")));
+  EXPECT_TRUE(fs::exists(cache_root() / "exif" / (ids["d.jpg"] + ".json")));
   EXPECT_TRUE(fs::exists(dir / "c.jpg"));
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM exif_metadata WHERE asset_id IN (?1, ?2)", {ids["b.nef"], ids["d.jpg"]}), "0");
 
   Json f = folder(id);
-  EXPECT_EQ(f["totalCount"], 4);
-  EXPECT_EQ(f["rawCount"], 2);
-  EXPECT_EQ(f["jpegCount"], 2);
-  EXPECT_EQ(f["processedCount"], 3);  // the reject of b.nef went with its file
-  EXPECT_EQ(events("scan://completed").back()["total_count"], 4);
+  EXPECT_EQ(f["totalCount"], 6);
+  EXPECT_EQ(f["rawCount"], 3);
+  EXPECT_EQ(f["jpegCount"], 3);
+  EXPECT_EQ(f["processedCount"], 4);  // the reject of b.nef stays with its row
+  EXPECT_EQ(events("scan://completed").back()["total_count"], 6);
+  EXPECT_EQ(events("scan://completed").back()["missing_count"], 2);
   EXPECT_EQ(events("scan://completed").back()["skipped_unsupported"], 1);
+  EXPECT_EQ(ok("count_missing_assets", {{"folderId", id}}), (Json{{"missing", 2}}));
+}
+
+// Files that are there but cannot be read during a rescan keep their rows
+// and ratings, marked unreadable with the reason, and are read again at the
+// next rescan.
+TEST_F(RescanTest, UnreadableFilesKeepTheirRowsAndAreRetriedAtTheNextRescan) {
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> spoil;
+    std::string error;
+    bool as_root = true;  // chmod 000 stops only other users
+  };
+  const std::vector<Case> cases = {
+      {"emptied.jpg", [](const fs::path& p) { write_file(p, ""); }, "The file is empty (0 bytes)"},
+      {"emptied.nef", [](const fs::path& p) { write_file(p, ""); }, "The file is empty (0 bytes)"},
+      {"torn.jpg", [](const fs::path& p) { write_file(p, "\xFF"); }, "The file ends before its JPEG signature"},
+      {"folder.jpg",
+       [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+       },
+       "Not a regular file"},
+      {"fifo.jpg",
+       [](const fs::path& p) {
+         fs::remove(p);
+         ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+       },
+       "Not a regular file"},
+      {"overwritten.png", [](const fs::path& p) { write_file(p, "now some other data"); }, "The file is not a PNG image"},
+      {"locked.jpg", [](const fs::path& p) { fs::permissions(p, fs::perms::none); },
+       "Cannot open the file: Permission denied", false},
+  };
+  fs::path dir = make_dir("spoiled");
+  for (const Case& c : cases) write_file(dir / c.name, c.name.ends_with(".png") ? png_bytes() : jpeg_bytes());
+  std::string id = scan_folder(dir);
+  std::map<std::string, std::string> ids;
+  for (const Case& c : cases) {
+    ids[c.name] = id_of(id, c.name);
+    ok("set_asset_rating", {{"assetId", ids[c.name]}, {"ratingTag", "keep"}});
+  }
+  const bool root = ::geteuid() == 0;
+  for (const Case& c : cases)
+    if (c.as_root || !root) c.spoil(dir / c.name);
+  ok("start_folder_scan", {{"folderId", id}});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json asset = ok("get_asset_detail", {{"assetId", ids[c.name]}});
+    EXPECT_EQ(asset["ratingTag"], "keep");
+    if (!c.as_root && root) {
+      EXPECT_EQ(asset["fileState"], "present") << "root reads files whatever their permissions";
+      continue;
+    }
+    EXPECT_EQ(asset["fileState"], "unreadable");
+    EXPECT_EQ(asset["fileError"], c.error);
+  }
+  EXPECT_EQ(folder(id)["processedCount"], int(cases.size()));
+
+  // Mended, each is read again: present, its rating kept.
+  for (const Case& c : cases) {
+    fs::permissions(dir / c.name, fs::perms::owner_all);
+    fs::remove_all(dir / c.name);
+    write_file(dir / c.name, c.name.ends_with(".png") ? png_bytes(32) : jpeg_bytes(32));
+  }
+  ok("start_folder_scan", {{"folderId", id}});
+  for (const Case& c : cases) {
+    Json asset = ok("get_asset_detail", {{"assetId", ids[c.name]}});
+    EXPECT_EQ(asset["fileState"], "present") << c.name;
+    EXPECT_EQ(asset["fileError"], nullptr) << c.name;
+    EXPECT_EQ(asset["ratingTag"], "keep") << c.name;
+    EXPECT_EQ(asset["fileSize"], 32.0) << c.name;
+  }
+  EXPECT_EQ(assets(id).size(), cases.size());
+}
+
+// The round trip of a file that is away for one rescan: its row stays with
+// its rating, is missing while away and present again once back; only the
+// user's removal takes missing rows away, and a batch naming them then
+// says it could not rate them.
+TEST_F(RescanTest, MissingFilesKeepTheirRatingUntilTheUserRemovesThem) {
+  fs::path dir = make_dir("round trip");
+  for (const char* name : {"a.nef", "b.nef", "c.jpg"}) write_file(dir / name, name[0] == 'c' ? jpeg_bytes() : "x");
+  std::string id = scan_folder(dir);
+  const std::string a = id_of(id, "a.nef"), b = id_of(id, "b.nef"), c = id_of(id, "c.jpg");
+  ok("set_asset_ratings_batch", {{"ratings", testing::rating_pairs({{a, "keep"}, {b, "reject"}, {c, "maybe"}})}});
+  const auto state = [&](const std::string& asset) {
+    return scalar("SELECT file_state || ' ' || rating_tag FROM photo_assets WHERE id = ?1", {asset});
+  };
+
+  fs::rename(dir / "a.nef", tmp_.path() / "a.nef");
+  fs::rename(dir / "c.jpg", tmp_.path() / "c.jpg");
+  ok("start_folder_scan", {{"folderId", id}});
+  EXPECT_EQ(state(a), "missing keep");
+  EXPECT_EQ(state(c), "missing maybe");
+  EXPECT_EQ(state(b), "present reject");
+  EXPECT_EQ(folder(id)["processedCount"], 3);
+
+  fs::rename(tmp_.path() / "a.nef", dir / "a.nef");  // back at the same path
+  ok("start_folder_scan", {{"folderId", id}});
+  EXPECT_EQ(state(a), "present keep");
+  EXPECT_EQ(state(c), "missing maybe");
+  EXPECT_EQ(ok("count_missing_assets", {{"folderId", id}}), (Json{{"missing", 1}}));
+
+  give_preview(c, dir / "c.jpg");
+  EXPECT_EQ(ok("remove_missing_assets", {{"folderId", id}}), (Json{{"removed", 1}}));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM photo_assets WHERE id = ?1", {c}), "0");
+  EXPECT_FALSE(fs::exists(cache_root() / "exif" / (c + ".json")));
+  Json f = folder(id);
+  EXPECT_EQ(f["totalCount"], 2);
+  EXPECT_EQ(f["jpegCount"], 0);
+  EXPECT_EQ(f["processedCount"], 2);
+  EXPECT_EQ(ok("remove_missing_assets", {{"folderId", id}}), (Json{{"removed", 0}}));
+  EXPECT_EQ(ok("set_asset_ratings_batch", {{"ratings", testing::rating_pairs({{c, "keep"}, {a, "reject"}})}}),
+            (Json{{"notRatedIds", {c}}}));
+  EXPECT_EQ(state(a), "present reject");
+}
+
+// A card that is not mounted leaves its empty mount point behind: a rescan
+// there answers an error and changes nothing, whichever way the folder is
+// reached (a rescan, importing it again). The mount point is a real tmpfs
+// when the test runs as root.
+TEST_F(RescanTest, AFolderWithRowsWhereNoPhotoIsFoundChangesNothing) {
+  fs::path mount_point = make_dir("card");
+  const bool mounted = ::geteuid() == 0 && ::mount("card", mount_point.c_str(), "tmpfs", 0, "size=4m") == 0;
+  if (!mounted) std::fprintf(stderr, "not root or no tmpfs: the card is an emptied folder\n");
+  for (const char* name : {"a.nef", "b.jpg"}) write_file(mount_point / name, name[0] == 'b' ? jpeg_bytes() : "x");
+  const std::string id = scan_folder(mount_point);
+  ok("set_asset_rating", {{"assetId", id_of(id, "a.nef")}, {"ratingTag", "keep"}});
+  const Json before = assets(id);
+  const Json folder_before = folder(id);
+
+  if (mounted) {
+    ASSERT_EQ(::umount(mount_point.c_str()), 0);
+  } else {
+    for (const char* name : {"a.nef", "b.jpg"}) fs::remove(mount_point / name);
+  }
+  write_file(mount_point / "notes.txt", "not a photo");
+  const std::string refusal = "No photos found in " + mount_point.string() + ": is the card or drive connected?";
+  EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), refusal);
+  EXPECT_EQ(ok("import_library_folder", {{"path", mount_point.string()}})["id"], id);
+  EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), refusal);
+  EXPECT_EQ(assets(id), before);
+  Json after = folder(id);
+  for (const char* key : {"scanStatus", "totalCount", "processedCount", "rawCount", "jpegCount"})
+    EXPECT_EQ(after[key], folder_before[key]) << key;
+  EXPECT_TRUE(logged("[WARN] " + refusal));
+  EXPECT_EQ(events("scan://completed").size(), 1u);
+
+  // A folder that never had rows completes empty as before.
+  EXPECT_EQ(folder(scan_folder(make_dir("new and empty")))["scanStatus"], "ready");
 }
 
 TEST_F(RescanTest, FoldsRowsAnEarlierVersionStoredTwiceKeepingTheRatedOne) {
@@ -490,26 +656,30 @@ TEST_F(RescanTest, FoldsRowsAnEarlierVersionStoredTwiceKeepingTheRatedOne) {
   EXPECT_EQ(assets(id), rows);
 }
 
-TEST_F(RescanTest, FailedRemovalOrUpdateKeepsEveryRowAndCacheFile) {
+TEST_F(RescanTest, FailedStorePhaseKeepsEveryRowCacheFileAndTheFolderStatus) {
   struct Case {
     const char* trigger;
     const char* error;
   };
-  for (const Case& c : {Case{"BEFORE DELETE ON photo_assets", "Failed to remove missing assets: rows are precious"},
-                        Case{"BEFORE UPDATE OF file_size ON photo_assets", "Failed to update changed assets: rows are precious"}}) {
-    fs::path dir = make_dir(std::string("stuck-") + (c.trigger[7] == 'D' ? "delete" : "update"));
+  for (const Case& c :
+       {Case{"BEFORE UPDATE OF file_state ON photo_assets", "Failed to update file states: rows are precious"},
+        Case{"BEFORE UPDATE OF file_size ON photo_assets", "Failed to update changed assets: rows are precious"},
+                        Case{"BEFORE INSERT ON photo_assets", "Failed to insert asset: rows are precious"}}) {
+    fs::path dir = make_dir(std::string("stuck-") + std::to_string(std::strlen(c.trigger)));
     for (const char* name : {"a.nef", "b.nef"}) write_file(dir / name, "x");
     std::string id = scan_folder(dir);
     std::string a = id_of(id, "a.nef"), b = id_of(id, "b.nef");
     give_preview(a, dir / "a.nef");
     give_preview(b, dir / "b.nef");
+    const Json before = assets(id);
     fs::remove(dir / "b.nef");
     write_file(dir / "a.nef", "changed");
+    write_file(dir / "new.nef", "x");
     exec(std::string("CREATE TRIGGER stuck ") + c.trigger + " BEGIN SELECT RAISE(ABORT, 'rows are precious'); END;");
     EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), c.error);
     exec("DROP TRIGGER stuck");
-    EXPECT_EQ(assets(id).size(), 2u) << c.trigger;
-    EXPECT_EQ(scalar("SELECT file_size FROM photo_assets WHERE id = ?1", {a}), "1") << c.trigger;
+    EXPECT_EQ(assets(id), before) << c.trigger;
+    EXPECT_EQ(folder(id)["scanStatus"], "ready") << c.trigger;
     for (const std::string& asset : {a, b})
       EXPECT_TRUE(fs::exists(cache_root() / "previews" / (asset + ".jpg"))) << c.trigger;
     auto guard = core_.db->lock();
@@ -614,7 +784,7 @@ TEST_F(FolderScanTest, FolderThatCannotBeReadFailsItsScanInsteadOfCompletingEmpt
   }
 }
 
-TEST_F(FolderScanTest, FailingInsertKeepsTheEarlierRowsAndTheScanningStatus) {
+TEST_F(FolderScanTest, FailingInsertStoresNothingAndPutsTheFolderBack) {
   // The third insert fails, whether SQLite keeps the enclosing transaction
   // (ABORT) or throws it away (ROLLBACK).
   for (const char* raise : {"ABORT", "ROLLBACK"}) {
@@ -628,8 +798,8 @@ TEST_F(FolderScanTest, FailingInsertKeepsTheEarlierRowsAndTheScanningStatus) {
     EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), "Failed to insert asset: disk says no") << raise;
     exec("DROP TRIGGER third_insert_fails");
 
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?1", {id}), "2") << raise;
-    EXPECT_EQ(scalar("SELECT scan_status FROM library_folders WHERE id = ?1", {id}), "scanning") << raise;
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?1", {id}), "0") << raise;
+    EXPECT_EQ(scalar("SELECT scan_status FROM library_folders WHERE id = ?1", {id}), "idle") << raise;
     auto guard = core_.db->lock();
     EXPECT_NE(sqlite3_get_autocommit(guard.get()), 0) << "transaction left open after " << raise;
   }
@@ -656,7 +826,7 @@ TEST_F(FolderScanTest, CatalogueChecksHoldAgainAfterAScanSucceedsOrFails) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM photo_assets WHERE rating_tag = 'bogus'"), "0");
 }
 
-TEST_F(FolderScanTest, FailingFinalUpdateKeepsAllRows) {
+TEST_F(FolderScanTest, FailingFinalUpdateStoresNothing) {
   fs::path dir = make_dir("final");
   for (const char* name : {"a.nef", "b.nef", "c.nef"}) write_file(dir / name, "x");
   std::string id = import_folder(dir);
@@ -664,8 +834,8 @@ TEST_F(FolderScanTest, FailingFinalUpdateKeepsAllRows) {
       "CREATE TRIGGER no_ready BEFORE UPDATE ON library_folders WHEN NEW.scan_status = 'ready' "
       "BEGIN SELECT RAISE(ABORT, 'folder locked'); END;");
   EXPECT_EQ(error("start_folder_scan", {{"folderId", id}}), "Failed to update folder: folder locked");
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?1", {id}), "3");
-  EXPECT_EQ(scalar("SELECT scan_status FROM library_folders WHERE id = ?1", {id}), "scanning");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?1", {id}), "0");
+  EXPECT_EQ(scalar("SELECT scan_status FROM library_folders WHERE id = ?1", {id}), "idle");
   EXPECT_TRUE(events("scan://completed").empty());
 }
 
@@ -681,17 +851,6 @@ TEST_F(FolderScanTest, FilesThatVanishDuringTheWalkAreSkipped) {
   std::string id = scan_folder(dir);
   EXPECT_EQ(folder(id)["totalCount"], 10);
   EXPECT_EQ(assets(id).size(), 10u);
-}
-
-TEST_F(FolderScanTest, UnreadableJpegIsSkipped) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
-  fs::path dir = make_dir("locked");
-  write_file(dir / "open.jpg", jpeg_bytes());
-  write_file(dir / "closed.jpg", jpeg_bytes());
-  fs::permissions(dir / "closed.jpg", fs::perms::none);
-  Json stored = assets(scan_folder(dir));
-  ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0]["fileName"], "open.jpg");
 }
 
 }  // namespace

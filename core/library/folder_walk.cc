@@ -43,15 +43,47 @@ class DirectoryListing {
   int error_;
 };
 
-// Reads the signature of a JPEG or PNG file and its metadata from the same
-// open file. False when it cannot be opened or read, is no longer a regular
-// file, or the signature differs.
-bool check_signed_file(int dir_fd, const char* name, FileKind kind, struct stat& st) {
+std::string system_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// Checks a JPEG or PNG file through one open file: fills `file` (its size,
+// time and problem, if any) from it. False when it vanished meanwhile.
+bool check_signed_file(int dir_fd, const char* name, FileKind kind, WalkedFile& file, std::string& problem) {
   int fd = ::openat(dir_fd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && has_signature(fd, kind);
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    if (errno == ELOOP) {  // a symbolic link, which the walk does not follow
+      problem = "Not a regular file";
+      file.photo = false;
+    } else {
+      problem = "Cannot open the file: " + system_text(errno);
+    }
+    return true;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    problem = "Cannot read the file: " + system_text(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    problem = "Not a regular file";
+    file.photo = false;
+  } else {
+    file.size = static_cast<std::uint64_t>(st.st_size);
+    file.modified_seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    const SignatureCheck check = check_signature(fd, kind);
+    const char* kind_name = kind == FileKind::Jpeg ? "JPEG" : "PNG";
+    using Result = SignatureCheck::Result;
+    if (st.st_size == 0) {
+      problem = "The file is empty (0 bytes)";
+    } else if (check.result == Result::ReadError) {
+      problem = "Cannot read the file: " + system_text(check.error);
+    } else if (check.result == Result::TooShort) {
+      problem = std::string("The file ends before its ") + kind_name + " signature";
+    } else if (check.result == Result::Differs) {
+      problem = std::string("The file is not a ") + kind_name + " image";
+      file.photo = false;
+    }
+  }
   ::close(fd);
-  return ok;
+  return true;
 }
 
 }  // namespace
@@ -62,30 +94,44 @@ std::expected<WalkEnd, std::string> walk_folder(const std::filesystem::path& roo
                                                 const std::function<void()>& unsupported) {
   if (!keep_going()) return WalkEnd::Stopped;
   DirectoryListing listing(root);
+  std::string problem;
   while (const dirent* entry = listing.next()) {
     if (!keep_going()) return WalkEnd::Stopped;
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    struct stat st {};
-    if (entry->d_type == DT_UNKNOWN) {
-      if (::fstatat(listing.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    } else if (entry->d_type != DT_REG) {
-      continue;
-    }
-    FileKind kind = file_kind_for_name(name);
+    const FileKind kind = file_kind_for_name(name);
     if (kind == FileKind::Unsupported) {
-      if (unsupported) unsupported();
+      struct stat st {};
+      const bool regular = entry->d_type == DT_REG ||
+                           (entry->d_type == DT_UNKNOWN &&
+                            ::fstatat(listing.fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode));
+      if (regular && unsupported) unsupported();
       continue;
     }
-    if (kind == FileKind::Raw) {
-      if (::fstatat(listing.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    } else if (!check_signed_file(listing.fd(), name, kind, st)) {
-      continue;
+    WalkedFile file{name, media_type_of(kind)};
+    problem.clear();
+    struct stat st {};
+    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) {
+      problem = "Not a regular file";
+      file.photo = false;
+    } else if (kind != FileKind::Raw) {
+      // One open file gives the signature and the metadata.
+      if (!check_signed_file(listing.fd(), name, kind, file, problem)) continue;  // vanished
+    } else if (::fstatat(listing.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;  // vanished
+      problem = "Cannot read the file: " + system_text(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+      problem = "Not a regular file";
+      file.photo = false;
+    } else {
+      file.size = static_cast<std::uint64_t>(st.st_size);
+      file.modified_seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+      if (st.st_size == 0) problem = "The file is empty (0 bytes)";
     }
-    accept({name, media_type_of(kind), static_cast<std::uint64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec)});
+    file.problem = problem;
+    accept(file);
   }
-  if (listing.error() != 0) return std::unexpected(std::error_code(listing.error(), std::generic_category()).message());
+  if (listing.error() != 0) return std::unexpected(system_text(listing.error()));
   return WalkEnd::Completed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "library/folder_scan.h"
 #include "library/library_queries.h"
+#include "library/missing_assets.h"
 #include "library/ratings.h"
 #include "sidecars/rating_sidecars.h"
 
@@ -10,6 +11,7 @@ namespace loupewise {
 void bind_library_commands(Dispatcher& dispatcher, sidecars::Writer& writer) {
   bind_folder_scan_commands(dispatcher, writer);
   bind_library_query_commands(dispatcher);
+  bind_missing_asset_commands(dispatcher);
   bind_rating_commands(dispatcher, writer);
   sidecars::bind_sidecar_commands(dispatcher, writer);
 }

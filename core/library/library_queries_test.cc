@@ -85,7 +85,8 @@ TEST_F(LibraryQueriesTest, AssetRecordsCarryEveryFieldWithFileSizeAsAFloat) {
   for (const auto& [key, value] : a.items()) keys.push_back(key);
   EXPECT_EQ(keys, (Names{"id", "folderId", "absolutePath", "normalizedPath", "fileName", "extension", "mediaType",
                          "fileSize", "modifiedAt", "captureTime", "width", "height", "orientation", "ratingTag",
-                         "previewStatus", "thumbnailCachePath", "previewCachePath", "detailCachePath", "errorCode"}));
+                         "previewStatus", "thumbnailCachePath", "previewCachePath", "detailCachePath", "errorCode",
+                         "fileState", "fileError"}));
   EXPECT_NE(a.dump().find("\"fileSize\":16.0"), std::string::npos) << a.dump();
   EXPECT_EQ(a["ratingTag"], "keep");
   EXPECT_EQ(a["captureTime"], nullptr);

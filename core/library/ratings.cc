@@ -1,6 +1,7 @@
 #include "library/ratings.h"
 
 #include <string>
+#include <unordered_set>
 
 #include "app/clock.h"
 #include "app/logging.h"
@@ -75,9 +76,13 @@ constexpr std::string_view kRefreshBatchFolders =
     "SELECT DISTINCT folder_id FROM photo_assets WHERE id IN (SELECT value FROM json_each(?2))\n"
     ")";
 
+// Stores the batch in one transaction and answers {"notRatedIds": [...]}:
+// the ids of the batch that name no asset (removed meanwhile), each once, in
+// batch order.
 Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx, sidecars::Writer& writer) {
   const Json& pairs = args["ratings"];
-  if (pairs.empty()) return Outcome::success(nullptr);
+  Json not_rated = Json::array();
+  if (pairs.empty()) return Outcome::success(Json{{"notRatedIds", not_rated}});
 
   const std::string now = catalogue_now();
   auto guard = ctx.db.lock();
@@ -98,12 +103,15 @@ Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx, sidecars:
     sql::Transaction transaction(db);
     if (!transaction.begun()) return Outcome::failure("Transaction error: " + transaction.begun().error());
     sql::Statement update(db, kSetRating);
+    std::unordered_set<std::string> not_rated_ids;
     for (const Json& pair : pairs) {
       update.reset();
       update.bind(1, as_text(pair[1].get_ref<const std::string&>()))
           .bind(2, as_text(now))
           .bind(3, as_text(pair[0].get_ref<const std::string&>()));
       if (auto ok = update.run(); !ok) return Outcome::failure("Failed: " + ok.error());
+      if (sqlite3_changes(db) == 0 && not_rated_ids.insert(pair[0].get_ref<const std::string&>()).second)
+        not_rated.push_back(pair[0]);
     }
     auto owed = owe_sidecar_writes(db, asset_ids);
     if (!owed) return Outcome::failure("Failed: " + owed.error());
@@ -117,7 +125,9 @@ Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx, sidecars:
   if (auto ok = refresh.run(); !ok) return Outcome::failure("Failed to refresh folder processed counts: " + ok.error());
 
   log::info(kTarget, "Batch rating: " + std::to_string(pairs.size()) + " assets updated");
-  return Outcome::success(nullptr);
+  if (!not_rated.empty())
+    log::warn(kTarget, "Batch rating: " + std::to_string(not_rated.size()) + " assets not found: " + json_text(not_rated));
+  return Outcome::success(Json{{"notRatedIds", std::move(not_rated)}});
 }
 
 }  // namespace

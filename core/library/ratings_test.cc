@@ -75,14 +75,15 @@ TEST_F(RatingsTest, BatchStoresInOrderAndRecountsEveryTouchedFolder) {
       ok("set_asset_ratings_batch",
          {{"ratings",
            rating_pairs(
-               {{ids_[0], "keep"}, {"missing", "keep"}, {ids_[2], "maybe"}, {ids_[1], "keep"}, {ids_[1], "reject"}})}}),
-      nullptr);
+               {{ids_[0], "keep"}, {"missing", "keep"}, {ids_[2], "maybe"}, {ids_[1], "keep"}, {ids_[1], "reject"},
+                {"missing", "maybe"}})}}),
+      (Json{{"notRatedIds", {"missing"}}}));  // each id it could not rate, once
   EXPECT_EQ(rating(ids_[0]), "keep");
   EXPECT_EQ(rating(ids_[1]), "reject");  // the later pair wins
   EXPECT_EQ(rating(ids_[2]), "maybe");
   EXPECT_EQ(processed(folder_a_), "2");
   EXPECT_EQ(processed(folder_b_), "1");
-  EXPECT_TRUE(logged("[loupewise_lib::commands::asset_rating][INFO] Batch rating: 5 assets updated"));
+  EXPECT_TRUE(logged("[loupewise_lib::commands::asset_rating][INFO] Batch rating: 6 assets updated"));
 }
 
 TEST_F(RatingsTest, BatchWithMoreIdsThanAStatementTakesParametersIsStoredAndRecounted) {
@@ -96,7 +97,10 @@ TEST_F(RatingsTest, BatchWithMoreIdsThanAStatementTakesParametersIsStoredAndReco
   for (int i = 0; i < 40000; ++i) pairs.emplace_back("missing-" + std::to_string(i), "maybe");
   pairs.emplace_back(ids_[0], "keep");
   pairs.emplace_back(ids_[2], "reject");
-  EXPECT_EQ(ok("set_asset_ratings_batch", {{"ratings", rating_pairs(pairs)}}), nullptr);
+  const Json not_rated = ok("set_asset_ratings_batch", {{"ratings", rating_pairs(pairs)}})["notRatedIds"];
+  ASSERT_EQ(not_rated.size(), 40000u);
+  EXPECT_EQ(not_rated.front(), "missing-0");
+  EXPECT_EQ(not_rated.back(), "missing-39999");
   EXPECT_EQ(rating(ids_[0]), "keep");
   EXPECT_EQ(rating(ids_[2]), "reject");
   EXPECT_EQ(processed(folder_a_), "1");
@@ -107,7 +111,7 @@ TEST_F(RatingsTest, BatchWithMoreIdsThanAStatementTakesParametersIsStoredAndReco
 
 TEST_F(RatingsTest, EmptyBatchTouchesNothing) {
   exec("UPDATE library_folders SET updated_at = 'before'");
-  EXPECT_EQ(ok("set_asset_ratings_batch", {{"ratings", Json::array()}}), nullptr);
+  EXPECT_EQ(ok("set_asset_ratings_batch", {{"ratings", Json::array()}}), (Json{{"notRatedIds", Json::array()}}));
   EXPECT_EQ(folder_updated(folder_a_), "before");
   EXPECT_FALSE(logged("Batch rating"));
 }

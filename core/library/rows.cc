@@ -101,6 +101,8 @@ std::expected<PhotoAsset, std::string> read_asset_row(const sql::Statement& row)
   a.preview_cache_path = r.optional_text();
   a.detail_cache_path = r.optional_text();
   a.error_code = r.optional_text();
+  a.file_state = file_state_or_default(r.text());
+  a.file_error = r.optional_text();
   return r.result(std::move(a));
 }
 

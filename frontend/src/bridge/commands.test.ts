@@ -24,6 +24,8 @@ const MAP_NAMES: Record<CommandName, true> = {
   get_assets_window: true,
   get_rating_counts: true,
   remove_folder_from_library: true,
+  count_missing_assets: true,
+  remove_missing_assets: true,
   get_asset_detail: true,
   get_exif_metadata: true,
   open_folder: true,

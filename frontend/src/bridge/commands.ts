@@ -48,12 +48,19 @@ export interface Commands {
   get_assets_window: Command<{ folderId: string; filter: string; offset: number; limit: number }, PhotoAsset[]>;
   get_rating_counts: Command<FolderArgs, RatingCounts>;
   remove_folder_from_library: Command<FolderArgs, null>;
+  /** Answers how many of the folder's photos the last scan did not find. */
+  count_missing_assets: Command<FolderArgs, { missing: number }>;
+  /** Removes the folder's missing photos with their ratings; answers how many went. */
+  remove_missing_assets: Command<FolderArgs, { removed: number }>;
   get_asset_detail: Command<AssetArgs, PhotoAsset>;
   get_exif_metadata: Command<AssetArgs, ExifMetadata>;
   open_folder: Command<FolderArgs, null>;
   set_asset_rating: Command<{ assetId: string; ratingTag: RatingTag }, null>;
-  /** `ratings` holds [asset id, rating] pairs. */
-  set_asset_ratings_batch: Command<{ ratings: [string, RatingTag][] }, null>;
+  /**
+   * `ratings` holds [asset id, rating] pairs. Answers the ids it could not
+   * rate (no such asset: removed meanwhile), each once.
+   */
+  set_asset_ratings_batch: Command<{ ratings: [string, RatingTag][] }, { notRatedIds: string[] }>;
   start_preview_processing: Command<FolderArgs, null>;
   /** Answers how many results were written. */
   flush_preview_results: Command<NoArgs, number>;

@@ -17,9 +17,14 @@ export interface Events {
   'scan://progress': { folder_id: string; processed: number; current_file: string };
   'scan://completed': {
     folder_id: string;
+    /** The folder's photos, with those missing or unreadable. */
     total_count: number;
     raw_count: number;
     jpeg_count: number;
+    /** Photos whose file the scan did not find (kept with their ratings). */
+    missing_count: number;
+    /** Photos whose file is there but could not be read. */
+    unreadable_count: number;
     skipped_unreadable_names: number;
     skipped_unsupported: number;
     /** Ratings taken from XMP sidecars for files not rated here. */

@@ -49,8 +49,8 @@ export function showScanFailure(folderId: string, error: unknown, client: QueryC
  * Starts a scan of the folder without waiting for it: progress comes as
  * scan events, a failure is shown by `showScanFailure` with the title
  * `scanFailedTitle`. A scan of a folder already scanned brings it up to
- * date: new files are added, rows of files that are gone removed, ratings
- * and previews of the others kept.
+ * date: new files are added, files that are gone marked missing and files
+ * that cannot be read marked unreadable, every rating and preview kept.
  */
 export function scanFolder(folderId: string, client: QueryClient, scanFailedTitle: string): void {
   invoke('start_folder_scan', { folderId }).catch((error) => showScanFailure(folderId, error, client, scanFailedTitle));
