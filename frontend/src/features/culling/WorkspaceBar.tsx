@@ -42,16 +42,16 @@ export function WorkspaceBar() {
 
   return (
     <div data-testid="workspace-bar" className="flex h-10 shrink-0 items-center gap-3 px-4 text-xs">
-      <span className="font-semibold tracking-wider text-ink-muted">{`${t('workspace.bar')} →`}</span>
-      <span data-testid="workspace-folder" className="truncate font-medium text-ink">
+      <span className="shrink-0 whitespace-nowrap font-semibold tracking-wider text-ink-muted">{`${t('workspace.bar')} →`}</span>
+      <span data-testid="workspace-folder" title={name} className="min-w-0 truncate font-medium text-ink">
         {name}
       </span>
       {count > 0 && (
-        <span data-testid="workspace-position" className="tabular-nums text-ink-secondary">
+        <span data-testid="workspace-position" className="shrink-0 whitespace-nowrap tabular-nums text-ink-secondary">
           {`${index + 1} / ${count}`}
         </span>
       )}
-      <div className="ml-2 flex gap-1">
+      <div className="ml-2 flex shrink-0 gap-1">
         {PILLS.map(({ filter: pill, label, count: counted }) => (
           <button
             key={pill}
@@ -59,7 +59,7 @@ export function WorkspaceBar() {
             data-testid={`filter-${pill}`}
             aria-pressed={filter === pill}
             onClick={() => setActiveFilter(pill)}
-            className={`rounded-full px-3 py-1 font-semibold tracking-wide transition-colors duration-standard ${
+            className={`whitespace-nowrap rounded-full px-3 py-1 font-semibold tracking-wide transition-colors duration-standard ${
               filter === pill ? 'bg-brand text-brand-foreground' : 'text-ink-secondary hover:bg-brand-muted'
             }`}
           >
@@ -68,7 +68,7 @@ export function WorkspaceBar() {
         ))}
         <ClientPill />
       </div>
-      <div className="ml-auto flex gap-2">
+      <div className="ml-auto flex shrink-0 gap-2 whitespace-nowrap">
         {folderId !== null && (
           <button
             type="button"
