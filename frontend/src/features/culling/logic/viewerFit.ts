@@ -29,6 +29,8 @@ export function fitFor(width: number, height: number, pixelRatio: number): Fit |
 
 interface ViewerFitState {
   fit: Fit | null;
+  /** Whether the viewer has measured itself (before that, `fit` is the window's size). */
+  measured: boolean;
   setFit(fit: Fit | null): void;
 }
 
@@ -47,15 +49,17 @@ export function grownFit(current: Fit | null, measured: Fit | null): Fit | null 
 }
 
 /**
- * The viewer's rendition size (see grownFit). Until the viewer measures
- * itself it is the window's size, so the first photo is not asked for at
- * full size.
+ * The viewer's rendition size. Until the viewer measures itself it is the
+ * window's size, so the first photo is not asked for at full size; the
+ * first measure is taken as it is, later ones only grow it (see grownFit).
  */
 export const useViewerFit = create<ViewerFitState>((set) => ({
   fit: typeof window === 'undefined' ? null : fitFor(window.innerWidth, window.innerHeight, window.devicePixelRatio),
+  measured: false,
   setFit: (measured) =>
     set((state) => {
-      const fit = grownFit(state.fit, measured);
-      return sameFit(state.fit, fit) ? state : { fit };
+      if (!measured) return state;
+      const fit = state.measured ? grownFit(state.fit, measured) : measured;
+      return state.measured && sameFit(state.fit, fit) ? state : { fit, measured: true };
     }),
 }));
