@@ -1,6 +1,7 @@
 // The culling store ("culling-store"): the folder being culled, its loaded
 // photo list, the photo on screen, the scan flag and the ratings not yet
-// written. Not persisted; the workspace record brings the position back.
+// stored. Not persisted; the workspace record brings the position and the
+// unstored ratings back.
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import type { LibraryFolder, PhotoAsset, RatingTag } from '../records/library';
 
@@ -56,8 +57,13 @@ export interface CullingFields {
   skippedUnsupported: number;
   /** Ratings the last scan took from XMP sidecars, and the previews after it from the cameras; 0 when none or once the notice is closed. */
   ratingsFromSidecars: number;
-  /** Ratings not yet sent, in the order they were first made. */
+  /**
+   * Ratings the catalogue has not confirmed yet, in the order they were first
+   * made: a rating stays here until a write that carried it succeeds.
+   */
   ratingQueue: Map<string, RatingTag>;
+  /** Why the last write of the queue failed; null while writes succeed. */
+  ratingSaveError: string | null;
   /** The rating changes made, oldest first, that undo takes back one at a time. */
   ratingHistory: RatingChange[];
   /** The changes undo took back, the last taken back last, that redo makes again; a new rating forgets them. */
@@ -114,8 +120,21 @@ export interface CullingOperations {
   undoRating(): RatingChange | null;
   /** Makes the last change undo took back again, the same way; returns it, or null when there is none. */
   redoRating(): RatingChange | null;
-  /** Empties the queue; returns its ratings in queue order. */
-  flushRatingQueue(): RatingPair[];
+  /**
+   * Takes `pairs` out of the queue after a write that carried them ended
+   * (stored, or refused for photos the catalogue no longer has): each pair
+   * whose photo is still queued with the same tag. A later rating of the
+   * photo stays queued. Clears `ratingSaveError`.
+   */
+  ratingsWritten(pairs: readonly RatingPair[]): void;
+  /** Records that a write of the queue failed with `error`; the queue keeps every rating. */
+  ratingsNotWritten(error: string): void;
+  /**
+   * Queues ratings a restart brought back from the recovery folder, unless
+   * the photo has a newer queued rating; shows them on the current photo.
+   * They are not steps of undo.
+   */
+  requeueRatings(pairs: readonly RatingPair[]): void;
   /** Merges finished preview files into the loaded asset, or keeps them until its list loads. */
   applyPreviewReady(assetId: string, paths: PreviewPaths): void;
   /** applyPreviewReady for many results in order, with one change of the store for all of them. */
@@ -146,6 +165,7 @@ export function cullingStart(): CullingFields {
     skippedUnsupported: 0,
     ratingsFromSidecars: 0,
     ratingQueue: new Map(),
+    ratingSaveError: null,
     ratingHistory: [],
     ratingFuture: [],
     returnTo: null,
@@ -315,10 +335,18 @@ export function createCullingStore(): CullingStore {
       });
       return change;
     },
-    flushRatingQueue: () => {
-      const pairs = [...get().ratingQueue] as RatingPair[];
-      if (pairs.length > 0) set({ ratingQueue: new Map() });
-      return pairs;
+    ratingsWritten: (pairs) => {
+      const { ratingQueue } = get();
+      const queue = new Map(ratingQueue);
+      for (const [assetId, tag] of pairs) if (queue.get(assetId) === tag) queue.delete(assetId);
+      set({ ratingQueue: queue.size === ratingQueue.size ? ratingQueue : queue, ratingSaveError: null });
+    },
+    ratingsNotWritten: (ratingSaveError) => set({ ratingSaveError }),
+    requeueRatings: (pairs) => {
+      let state: CullingFields = get();
+      for (const [assetId, tag] of pairs)
+        if (!state.ratingQueue.has(assetId)) state = { ...state, ...queued(state, assetId, tag) };
+      set({ ratingQueue: state.ratingQueue, currentAsset: state.currentAsset });
     },
     applyPreviewReady: (assetId, paths) => get().applyPreviewsReady([[assetId, paths]]),
     applyPreviewsReady: (results) => {

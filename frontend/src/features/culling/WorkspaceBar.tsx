@@ -9,6 +9,7 @@ import { runAction } from '../../actions/registry';
 import type { RatingCounts } from '../../records/library';
 import { useCullingStore, type CullingFilter } from '../../stores/culling';
 import { ClientPill, ProofingBarButtons } from '../proofing/WorkspaceProofing';
+import { UnsavedRatings } from './UnsavedRatings';
 import { useRatingCounts } from './useCounts';
 
 const PILLS: { filter: Exclude<CullingFilter, 'client-selected'>; label: string; count: keyof RatingCounts }[] = [
@@ -68,6 +69,7 @@ export function WorkspaceBar() {
         ))}
         <ClientPill />
       </div>
+      <UnsavedRatings />
       <div className="ml-auto flex shrink-0 gap-2 whitespace-nowrap">
         {folderId !== null && (
           <button

@@ -31,12 +31,17 @@ export function useCullingWork(): void {
   useEffect(() => {
     const tr = ((...args: Parameters<typeof t>) => translate.current(...args)) as typeof t;
     const store = useCullingStore;
+    const autosave = startWorkspaceAutosave(store, invoke);
     const ratings = startRatingQueue({
       store,
       client,
       invoke,
-      toastError: (title, description) => toast.error(title, { description }),
-      onWindowClosing: (write) => services().window.onClosing(write),
+      tellNotRated: (count) => toast.error(tr('toast.error.ratingsNotStored', { count })),
+      slowReason: () => tr('rating.catalogueNotAnswering'),
+      // The ratings still queued are in the recovery record before the window
+      // goes, also when the last write cannot end in time.
+      onWindowClosing: (write) =>
+        services().window.onClosing(() => Promise.all([autosave.saveNow(), write()]).then(autosave.settled)),
     });
     void client.prefetchQuery(shortcutsQuery());
     const stops = [
@@ -92,7 +97,7 @@ export function useCullingWork(): void {
         detailViewOpen: () => useUiStore.getState().detailViewOpen,
         workflow: () => useUiStore.getState().activeWorkflow,
       }),
-      startWorkspaceAutosave(store, invoke),
+      autosave.stop,
       startWorkspaceRestore({
         store,
         invoke,

@@ -204,6 +204,81 @@ describe('the rating badge of the current photo', () => {
   });
 });
 
+describe('ratings the catalogue has not stored yet', () => {
+  const notice = () => screen.queryByTestId('ratings-not-saved')?.textContent ?? null;
+  const viewerMark = () => screen.queryByTestId('rating-not-saved')?.textContent ?? null;
+
+  it('say so with the reason on the photo and in the bar while writes fail, and stop once stored', () => {
+    showList(3);
+    draw(
+      <>
+        <WorkspaceBar />
+        <Viewer />
+      </>,
+    );
+    act(() => culling().applyRating('p0', 'keep'));
+    // On its way to the catalogue: nothing to say yet.
+    expect([notice(), viewerMark()]).toEqual([null, null]);
+    act(() => culling().ratingsNotWritten('Failed: database is locked'));
+    expect(notice()).toBe('Not saved yet: 1 rating— Failed: database is locked');
+    expect(viewerMark()).toBe('Not saved yetFailed: database is locked');
+    act(() => culling().applyRating('p1', 'reject'));
+    expect(notice()).toBe('Not saved yet: 2 ratings— Failed: database is locked');
+    act(() => culling().ratingsWritten([...culling().ratingQueue]));
+    expect([notice(), viewerMark()]).toEqual([null, null]);
+    expect(screen.getByTestId('rating-badge').textContent).toBe('Keep');
+  });
+
+  it('show on the viewer and the filmstrip over the rating the list was loaded with', () => {
+    showList(2);
+    act(() => culling().requeueRatings([['p0', 'reject'], ['p1', 'keep']]));
+    act(() => culling().setCurrentAsset(photo('p0')));
+    draw(
+      <>
+        <Viewer />
+        <Filmstrip />
+      </>,
+    );
+    expect(screen.getByTestId('rating-badge').textContent).toBe('Reject');
+    expect(screen.getAllByTestId('rating-mark').map((mark) => mark.getAttribute('aria-label'))).toEqual(['Reject', 'Keep']);
+  });
+});
+
+describe('photos whose file the last scan did not find or could not read', () => {
+  it.each([
+    ['missing', { fileState: 'missing' }, 'Missing'],
+    ['unreadable', { fileState: 'unreadable', fileError: 'Permission denied' }, 'UnreadablePermission denied'],
+  ] as const)('a %s photo is marked in words on the viewer and its filmstrip cell, its rating kept', (_, fields, shown) => {
+    showList(2, 0, { ratingTag: 'keep' });
+    act(() => culling().setAssetMap([photo('p0', { ratingTag: 'keep', ...fields }), photo('p1')]));
+    act(() => culling().setCurrentAsset(culling().assetMap.get('p0')!));
+    draw(
+      <>
+        <Viewer />
+        <Filmstrip />
+      </>,
+    );
+    expect(screen.getByTestId('file-state-badge').textContent).toBe(shown);
+    expect(screen.getByTestId('rating-badge').textContent).toBe('Keep');
+    const marks = screen.getAllByTestId('file-state-mark');
+    expect(marks.map((mark) => [mark.closest('button')!.dataset.index, mark.dataset.fileState])).toEqual([['0', fields.fileState]]);
+    expect(marks[0]!.textContent).toBe(shown.replace('Permission denied', ''));
+  });
+
+  it('a photo whose file is there, or one without a state (a client pick), has no mark', () => {
+    showList(2, 0, { fileState: 'present' });
+    act(() => culling().setAssetMap([photo('p0', { fileState: 'present' }), photo('p1')]));
+    draw(
+      <>
+        <Viewer />
+        <Filmstrip />
+      </>,
+    );
+    expect(screen.queryByTestId('file-state-badge')).toBeNull();
+    expect(screen.queryAllByTestId('file-state-mark')).toEqual([]);
+  });
+});
+
 describe('the workspace bar', () => {
   it('shows folder, position and counts, UNRATED with the unrated count; "Export keeps" under any filter, disabled at 0 keeps', async () => {
     act(() => culling().setFolders([folder('f1', { displayName: 'Wedding' })]));

@@ -14,6 +14,7 @@ import type { DockFolder } from './useDockFolders';
 import { ImportButton } from './ImportButton';
 import { scanFolder } from './useImportFolder';
 import { writeFolderSidecars } from './writeFolderSidecars';
+import { removeMissingPhotos } from './removeMissingPhotos';
 import { revealFolder, useRemoveFolder } from './useRemoveFolder';
 
 export interface ExpandedDockProps {
@@ -92,6 +93,7 @@ export function ExpandedDock({ rows, progress, onCollapse }: ExpandedDockProps) 
           onOpenFolder={(folder) => void revealFolder(folder, t)}
           onRescan={(folder) => scanFolder(folder.id, client, t('toast.error.scanFailed'))}
           onWriteSidecars={(folder) => void writeFolderSidecars(folder.id, t)}
+          onRemoveMissing={(folder) => void removeMissingPhotos(folder, client, t)}
           onRemove={(folder) => void removeFolder(folder)}
         />
       )}

@@ -29,7 +29,9 @@ const matches = (filter: string, tag: RatingTag) =>
 
 /** What the rating queue does after its pause: the queued ratings reach the catalogue, then the lists are read again. */
 async function write() {
-  for (const [id, tag] of state().flushRatingQueue()) stored.set(id, tag);
+  const pairs = [...state().ratingQueue];
+  for (const [id, tag] of pairs) stored.set(id, tag);
+  state().ratingsWritten(pairs);
   await client.invalidateQueries({ queryKey: ['assets'] });
   await settle();
 }

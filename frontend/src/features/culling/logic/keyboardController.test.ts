@@ -155,7 +155,7 @@ describe('the keyboard controller', () => {
     ['undo', 'KeyZ', 'z', { ctrlKey: true }],
   ])('swallows %s under the client picks filter', (_, code, key, mods) => {
     state().applyRating('a', 'keep');
-    state().flushRatingQueue();
+    state().ratingsWritten([['a', 'keep']]);
     state().setActiveFilter('client-selected');
     expect(press(code, key, mods)).toBe(true);
     expect(state().ratingQueue.size).toBe(0);
