@@ -1,6 +1,7 @@
 #include "http/answer.h"
 #include "http/routes.h"
 #include "http/views.h"
+#include "service/media_access.h"
 #include "service/photos.h"
 
 namespace loupewise::proofing::http {
@@ -108,7 +109,8 @@ void add_project_routes(Router& server, const RouteContext& context) {
     auto uploaded =
         upload_photo(service, caller, req.matches[1], req.get_file_value("file").content, *name, form_text(req, "assetId"));
     if (!uploaded) return answer_failure(res, uploaded.error());
-    answer_json(res, uploaded->replaced ? 200 : 201, {{"photo", photo_json(uploaded->photo)}});
+    answer_json(res, uploaded->replaced ? 200 : 201,
+                {{"photo", photo_json(uploaded->photo, media_query(service, desktop_media_grant(service, caller)))}});
   }));
 
   server.Post(kProject + "/access-code", signed_in(service, [&service](const Caller& caller,
@@ -124,7 +126,8 @@ void add_project_routes(Router& server, const RouteContext& context) {
                                                                      httplib::Response& res) {
     auto selection = project_selection(service, caller, req.matches[1]);
     if (!selection) return answer_failure(res, selection.error());
-    answer_json(res, 200, {{"selection", selection_json(*selection)}});
+    answer_json(res, 200,
+                {{"selection", selection_json(*selection, media_query(service, desktop_media_grant(service, caller)))}});
   }));
 }
 
