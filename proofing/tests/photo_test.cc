@@ -146,6 +146,25 @@ TEST_F(PhotoTest, InvalidUploadsAreRefusedAndStoreNothing) {
   EXPECT_EQ(server.upload(token, id, jpeg, "a.jpg")->status, 201);
 }
 
+TEST_F(PhotoTest, AnUploadCarriesTheDesktopsAssetIdOrNone) {
+  auto send = [&](const std::string& name, std::optional<std::string> asset_id) {
+    httplib::MultipartFormDataItems form{{"file", make_jpeg(64, 48), name, "image/jpeg"}, {"originalFileName", name, "", ""}};
+    if (asset_id) form.push_back({"assetId", *asset_id, "", ""});
+    return server.client().Post("/api/desktop/projects/" + id + "/photos", {{"Authorization", "Bearer " + token}}, form);
+  };
+  auto with_id = send("a.jpg", "0b6f8a52-1c1e-4a57-9d1a-6a1f3c9e2b10");
+  ASSERT_EQ(with_id->status, 201) << with_id->body;
+  EXPECT_EQ(body_of(with_id)["photo"]["assetId"], "0b6f8a52-1c1e-4a57-9d1a-6a1f3c9e2b10");
+  auto without = send("b.jpg", std::nullopt);
+  ASSERT_EQ(without->status, 201) << without->body;
+  EXPECT_TRUE(body_of(without)["photo"]["assetId"].is_null());
+  for (const std::string bad : {std::string(), std::string("../etc"), std::string(65, 'a'), std::string("id with space")}) {
+    auto refused = send("c.jpg", bad);
+    EXPECT_EQ(refused->status, 400) << bad;
+  }
+  EXPECT_EQ(photo_count(), 2);
+}
+
 TEST_F(PhotoTest, UploadingANameAgainReplacesThePhotoAndKeepsItsPick) {
   auto first = body_of(server.upload(token, id, make_jpeg(40, 30, 1), "IMG_1.jpg"))["photo"];
   server.upload(token, id, make_jpeg(40, 30, 2), "IMG_2.jpg");
