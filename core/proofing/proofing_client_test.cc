@@ -173,7 +173,8 @@ TEST_F(ProofingClientTest, UploadingAgainReplacesThePhotosAndRegenerateGivesANew
 }
 
 TEST_F(ProofingClientTest, PhotosUploadedWithoutAnIdAreMappedByStemPreferringTheRaw) {
-  const std::string folder = folder_with({{"IMG_0007.CR3", "raw"}, {"IMG_0007.JPG", make_jpeg(64, 48, 7)}});
+  // The JPEG sorts before the RAW, so only the preference picks the RAW.
+  const std::string folder = folder_with({{"IMG_0007.RAF", "raw"}, {"IMG_0007.JPG", make_jpeg(64, 48, 7)}});
   Json project = service_.desktop("POST", "/api/desktop/projects",
                                   {{"name", "Old"}, {"selectionLimit", 5}, {"sourceFolderId", folder}, {"sourceFolderPath", "/x"}});
   const std::string project_id = project["project"]["id"];
@@ -188,7 +189,7 @@ TEST_F(ProofingClientTest, PhotosUploadedWithoutAnIdAreMappedByStemPreferringThe
   Json selection = synced(folder);
   ASSERT_EQ(selection["photos"].size(), 1u);
   EXPECT_TRUE(selection["photos"][0]["assetId"].is_null());
-  EXPECT_EQ(selection["photos"][0]["localAssetId"], asset_id(folder, "IMG_0007.CR3"));
+  EXPECT_EQ(selection["photos"][0]["localAssetId"], asset_id(folder, "IMG_0007.RAF"));
 }
 
 TEST_F(ProofingClientTest, ARefusedTokenIsRefreshedOnceAndTheRequestSentAgain) {
