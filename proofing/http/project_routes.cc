@@ -110,6 +110,13 @@ void add_project_routes(httplib::Server& server, const RouteContext& context) {
     answer_json(res, uploaded->replaced ? 200 : 201, {{"photo", photo_json(uploaded->photo)}});
   }));
 
+  server.Get(kProject + "/photos", signed_in(service, [&service](const Caller& caller, const httplib::Request& req,
+                                                                  httplib::Response& res) {
+    auto list = owned_photos(service, caller, req.matches[1]);
+    if (!list) return answer_failure(res, list.error());
+    answer_json(res, 200, {{"photos", photos_json(*list)}});
+  }));
+
   server.Post(kProject + "/access-code", signed_in(service, [&service](const Caller& caller,
                                                                         const httplib::Request& req,
                                                                         httplib::Response& res) {

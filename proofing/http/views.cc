@@ -58,6 +58,16 @@ nlohmann::json photo_json(const PhotoRecord& photo) {
           {"height", photo.height}};
 }
 
+nlohmann::json photos_json(const PhotoList& list) {
+  auto photos = nlohmann::json::array();
+  for (std::size_t i = 0; i < list.photos.size(); ++i) {
+    auto photo = photo_json(list.photos[i]);
+    photo["picked"] = static_cast<bool>(list.picked[i]);
+    photos.push_back(std::move(photo));
+  }
+  return photos;
+}
+
 nlohmann::json selection_json(const Selection& selection) {
   const auto& p = selection.project;
   auto photos = nlohmann::json::array();

@@ -14,6 +14,9 @@ nlohmann::json project_json(const ProjectRecord& project);
 // id, fileName, previewUrl, thumbnailUrl, width, height.
 nlohmann::json photo_json(const PhotoRecord& photo);
 
+// Every photo of a project as the desktop app reads it: photo objects with `picked`.
+nlohmann::json photos_json(const PhotoList& list);
+
 // projectId, projectName, status, selectionLimit, submitted, submittedAt, photos.
 nlohmann::json selection_json(const Selection& selection);
 

@@ -1,8 +1,8 @@
 // The workspace bar's proofing parts: the CLIENT pill of a folder with
-// submitted client picks, "Upload to website" under the KEEP filter for a
-// folder not yet published, and "Export client picks" under the CLIENT
-// filter.
-import { Download, Upload } from 'lucide-react';
+// client picks (marked while the client is still picking), "Upload to
+// website" under the KEEP filter for a folder not yet published, "Website"
+// for a published one, and "Export client picks" under the CLIENT filter.
+import { Download, Globe, Upload } from 'lucide-react';
 import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import { offersClientFilter, useClientSelectionStore } from '../../stores/clientSelection';
@@ -13,7 +13,7 @@ import { lookUpLink } from './links/lookUpLink';
 
 const ignore = () => {};
 
-/** The CLIENT pill, only while the active folder offers the filter; drawn as an underlined tab when active. */
+/** The CLIENT pill, only while the active folder offers the filter; drawn as an underlined tab when active, marked while not submitted. */
 export function ClientPill() {
   const { t } = useTranslation();
   const folderId = useCullingStore((state) => state.activeFolderId);
@@ -32,11 +32,16 @@ export function ClientPill() {
       }`}
     >
       {`${t('filter.clientSelected')}(${selection!.photos.length})`}
+      {!selection!.submitted && (
+        <span data-testid="client-in-progress" className="ml-1 text-[10px] font-normal uppercase text-maybe">
+          {t('proofing.inProgress')}
+        </span>
+      )}
     </button>
   );
 }
 
-/** "Upload to website" and "Export client picks" as the filter and the folder call for them. */
+/** "Upload to website", "Website" and "Export client picks" as the filter and the folder call for them. */
 export function ProofingBarButtons() {
   const { t } = useTranslation();
   const folderId = useCullingStore((state) => state.activeFolderId);
@@ -56,13 +61,25 @@ export function ProofingBarButtons() {
     rootPath: folder?.rootPath ?? '',
     displayName: folder?.displayName ?? '',
   };
+  const openUpload = () => useProjectLinkStore.getState().openUpload(target);
   return (
     <>
+      {folderId !== null && link && (
+        <button
+          type="button"
+          data-testid="website"
+          onClick={openUpload}
+          className="flex items-center gap-1 rounded-md border border-line px-3 py-1 text-ink hover:border-line-hover"
+        >
+          <Globe size={14} aria-hidden />
+          {t('project.website')}
+        </button>
+      )}
       {filter === 'keep' && folderId !== null && !link && (
         <button
           type="button"
           data-testid="upload-to-website"
-          onClick={() => useProjectLinkStore.getState().openUpload(target)}
+          onClick={openUpload}
           className="flex items-center gap-1 rounded-md bg-brand px-3 py-1 text-brand-foreground hover:bg-brand-hover"
         >
           <Upload size={14} aria-hidden />

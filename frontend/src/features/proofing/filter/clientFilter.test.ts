@@ -54,7 +54,6 @@ describe('the CLIENT filter', () => {
   });
 
   it.each<[string, () => void]>([
-    ['its selection is no longer submitted', () => selections.getState().setSelection('f1', { ...picks('a'), submitted: false })],
     ['its selection has no photos', () => selections.getState().setSelection('f1', picks())],
     ['a sync finds no project', () => selections.getState().setSelection('f1', null)],
     ['the folder switched to has no picks', () => state().setActiveFolderId('f3')],
