@@ -9,6 +9,7 @@ import { viewerSource } from './logic/imageSource';
 import { useViewerFit } from './logic/viewerFit';
 import { PhotoLayers, useAheadSources, useMeasuredFit } from './PhotoLayers';
 import { RatingBadge } from './RatingBadge';
+import { NotInFolderMark } from '../proofing/NotInFolderMark';
 
 function Placeholder({ icon, children }: { icon: ReactNode; children: ReactNode }) {
   return (
@@ -52,7 +53,11 @@ export function Viewer() {
     <div ref={measured} className="relative isolate h-full">
       <PhotoLayers shown={shown} ahead={ahead} onFailed={onFailed} />
       {!shown && <MissingPicture asset={asset} />}
-      <RatingBadge tag={asset.ratingTag} className="absolute left-3 top-3 z-10" />
+      {asset.remotePreviewUrl ? (
+        <NotInFolderMark className="absolute left-3 top-3 z-10" />
+      ) : (
+        <RatingBadge tag={asset.ratingTag} className="absolute left-3 top-3 z-10" />
+      )}
     </div>
   );
 }

@@ -46,13 +46,13 @@ export interface CullingActionDeps {
 /**
  * Rates the photo on screen with `tag`, then steps on when auto-advance is
  * on (also while the preferences are not loaded yet) and it is not the last.
- * Clearing the rating ("none") stays on the photo. Nothing under the
- * CLIENT filter.
+ * Clearing the rating ("none") stays on the photo. Nothing for a client's
+ * pick shown from its web copy.
  */
 export function ratePhoto({ store, client }: CullingActionDeps, tag: RatingTag): void {
   const state = store.getState();
-  // The client's picks are not the photographer's ratings.
-  if (state.activeFilter === 'client-selected') return;
+  // A client's pick shown from its web copy is not one of the photographer's photos.
+  if (state.currentAsset?.remotePreviewUrl) return;
   if (state.currentAsset) state.applyRating(state.currentAsset.id, tag);
   if (tag === 'none') return;
   const preferences = client.getQueryData<AppPreferences>(PREFERENCES_KEY);

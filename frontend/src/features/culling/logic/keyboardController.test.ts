@@ -39,7 +39,6 @@ beforeEach(() => {
     registerCullingActions({ store, client, flushRatings, rescanFolder, writeFolderSidecars }),
     startKeyboardController({
       bindings: () => DEFAULT_BINDINGS,
-      filter: () => state().activeFilter,
       detailViewOpen: () => useUiStore.getState().detailViewOpen,
     }),
   ];
@@ -145,18 +144,6 @@ describe('the keyboard controller', () => {
     press('KeyZ', 'z', mods);
     expect(state().ratingQueue.get('a')).toBe(undone ? 'none' : 'reject');
     expect(state().currentAssetIndex).toBe(undone ? 0 : 1);
-  });
-
-  it.each([
-    ['a rating', 'Digit1', '1', {}],
-    ['clearing', 'Digit0', '0', {}],
-    ['undo', 'KeyZ', 'z', { ctrlKey: true }],
-  ])('swallows %s under the client picks filter', (_, code, key, mods) => {
-    state().applyRating('a', 'keep');
-    state().flushRatingQueue();
-    state().setActiveFilter('client-selected');
-    expect(press(code, key, mods)).toBe(true);
-    expect(state().ratingQueue.size).toBe(0);
   });
 
   it('Escape closes the detail view only when it is open, and I pins the panel', () => {

@@ -1,17 +1,13 @@
 // The keyboard controller: one key-down listener on the document that maps
 // key presses to command ids through the user's bindings and runs them from
 // the shared action registry.
-import { CULLING_ACTION } from '../../../actions/ids';
 import { runAction } from '../../../actions/registry';
 import type { ShortcutBinding } from '../../../queries/shortcuts';
-import type { CullingFilter } from '../../../stores/culling';
-import { RATING_COMMANDS } from './cullingActions';
 import { commandFor, isTextField } from './keyMatch';
 
 export interface KeyboardDeps {
   /** The bindings in force (the loaded ones, else the defaults). */
   bindings: () => readonly ShortcutBinding[];
-  filter: () => CullingFilter;
   detailViewOpen: () => boolean;
   run?: (id: string) => unknown;
 }
@@ -37,8 +33,6 @@ export function handleKeyDown(event: KeyboardEvent, deps: KeyboardDeps): string 
   }
   if (isTextField(document.activeElement)) return null;
   event.preventDefault();
-  const changesRating = command in RATING_COMMANDS || command === CULLING_ACTION.undo;
-  if (changesRating && deps.filter() === 'client-selected') return null;
   void run(command);
   return command;
 }
