@@ -2,7 +2,7 @@
 // client picks (marked while the client is still picking), "Upload to
 // website" under the KEEP filter for a folder not yet published, "Website"
 // for a published one, and "Export client picks" under the CLIENT filter.
-import { Download, Globe, Upload } from 'lucide-react';
+import { Download, Globe, Upload, type LucideIcon } from 'lucide-react';
 import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import { offersClientFilter, useClientSelectionStore } from '../../stores/clientSelection';
@@ -41,6 +41,28 @@ export function ClientPill() {
   );
 }
 
+interface BarButtonProps {
+  testId: string;
+  icon: LucideIcon;
+  label: string;
+  onClick(): void;
+  /** Drawn in the brand colour (the step to take next) rather than outlined. */
+  filled?: boolean;
+}
+
+/** One labelled button of the bar with its icon. */
+function BarButton({ testId, icon: Icon, label, onClick, filled = false }: BarButtonProps) {
+  const look = filled
+    ? 'bg-brand text-brand-foreground hover:bg-brand-hover'
+    : 'border border-line text-ink hover:border-line-hover';
+  return (
+    <button type="button" data-testid={testId} onClick={onClick} className={`flex items-center gap-1 rounded-md px-3 py-1 ${look}`}>
+      <Icon size={14} aria-hidden />
+      {label}
+    </button>
+  );
+}
+
 /** "Upload to website", "Website" and "Export client picks" as the filter and the folder call for them. */
 export function ProofingBarButtons() {
   const { t } = useTranslation();
@@ -64,40 +86,17 @@ export function ProofingBarButtons() {
   const openUpload = () => useProjectLinkStore.getState().openUpload(target);
   return (
     <>
-      {folderId !== null && link && (
-        <button
-          type="button"
-          data-testid="website"
-          onClick={openUpload}
-          className="flex items-center gap-1 rounded-md border border-line px-3 py-1 text-ink hover:border-line-hover"
-        >
-          <Globe size={14} aria-hidden />
-          {t('project.website')}
-        </button>
-      )}
+      {folderId !== null && link && <BarButton testId="website" icon={Globe} label={t('project.website')} onClick={openUpload} />}
       {filter === 'keep' && folderId !== null && !link && (
-        <button
-          type="button"
-          data-testid="upload-to-website"
-          onClick={openUpload}
-          className="flex items-center gap-1 rounded-md bg-brand px-3 py-1 text-brand-foreground hover:bg-brand-hover"
-        >
-          <Upload size={14} aria-hidden />
-          {t('folder.uploadToWebsite')}
-        </button>
+        <BarButton testId="upload-to-website" icon={Upload} label={t('folder.uploadToWebsite')} onClick={openUpload} filled />
       )}
       {filter === 'client-selected' && folderId !== null && photoCount > 0 && (
-        <button
-          type="button"
-          data-testid="export-client-picks"
-          onClick={() =>
-            useExportDialogStore.getState().openExport({ folderId, folderPath: target.rootPath, folderName: target.displayName })
-          }
-          className="flex items-center gap-1 rounded-md border border-line px-3 py-1 text-ink hover:border-line-hover"
-        >
-          <Download size={14} aria-hidden />
-          {t('export.clientSelection')}
-        </button>
+        <BarButton
+          testId="export-client-picks"
+          icon={Download}
+          label={t('export.clientSelection')}
+          onClick={() => useExportDialogStore.getState().openExport({ folderId, folderPath: target.rootPath, folderName: target.displayName })}
+        />
       )}
     </>
   );
