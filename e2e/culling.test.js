@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { appendFileSync, copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, sleep, start, startPicking, stop, tempFolder } from './harness.js';
+import { invoke, sleep, start, startPicking, stop, tempFolder, waitForText } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const COLOURS = ['red', 'green', 'blue', 'orange'];
@@ -76,15 +76,6 @@ async function openTaskCenter(page) {
 }
 
 const text = (page, selector) => page.$eval(selector, (element) => element.textContent);
-
-async function waitForText(page, selector, expected, timeout = 30_000) {
-  await page.waitForFunction(
-    (sel, want) => document.querySelector(sel)?.textContent === want,
-    { timeout },
-    selector,
-    expected,
-  );
-}
 
 async function ratings(app, folderId) {
   const answer = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 100 });

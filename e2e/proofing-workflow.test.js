@@ -227,7 +227,7 @@ describe('online proofing', () => {
     await page.waitForSelector('[data-testid="sync-client-selections"]:not([disabled])');
     await page.click('[data-testid="sync-client-selections"]');
     await waitForText(page, '[data-testid="filter-client-selected"]', 'CLIENT(3)');
-    await page.waitForFunction(() => document.body.textContent.includes('Synced 1 projects · 3 photos'));
+    await page.waitForFunction(() => document.body.textContent.includes('Synced 1 project · 3 photos'));
   });
 
   it('shows the folder\'s own photos for the picks, rateable, and the pick without a file as a web copy', async () => {

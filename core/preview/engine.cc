@@ -21,6 +21,7 @@ constexpr auto kIdleTick = std::chrono::milliseconds(150);
 
 std::expected<void, std::string> Engine::start() {
   if (auto ok = cache.initialize(*host_); !ok) return ok;
+  results.on_append([this] { wake_for_results(); });
   auto started = PreviewScheduler::start(worker_count_for(available_processors()),
                                          [this](const PreviewTask& task) { process_preview_task(task, cache, results); });
   if (!started) return std::unexpected(started.error());
@@ -51,23 +52,37 @@ bool Engine::queue_start(std::string folder_id, bool reset) {
   return true;
 }
 
+void Engine::expect_first_results() {
+  eager_ = true;
+  wake_for_results();
+}
+
+void Engine::wake_for_results() {
+  if (!eager_.load()) return;
+  { std::lock_guard lock(mutex_); }  // the flush thread is waiting or has not checked yet
+  wake_.notify_all();
+}
+
 void Engine::flush_loop() {
   pthread_setname_np(pthread_self(), "preview-flush");
   using Clock = std::chrono::steady_clock;
-  // The flush and progress ticks keep their own rhythm: a start of
-  // processing, run here when it wakes the thread, does not move the next
-  // tick, so the first results wait no longer than they would for a start
-  // made anywhere else.
+  // The flush and progress ticks keep their own rhythm, except that the
+  // first results after a start of processing are flushed as soon as they
+  // are buffered: the photo on screen is among them.
   auto next_tick = Clock::now();
+  const auto waiting = [this] { return results.ready_count() > 0 || results.failure_count() > 0; };
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     std::deque<FolderStart> starts = std::exchange(starts_, {});
     lock.unlock();
     for (const FolderStart& start : starts)
       run_start_of_processing(*host_, *db_, scheduler.get(), start.folder_id, start.reset);
-    if (Clock::now() >= next_tick) {
-      const bool waiting = results.ready_count() > 0 || results.failure_count() > 0;
-      if (waiting) {
+    if (!starts.empty()) eager_ = true;
+    const bool first = eager_ && waiting();
+    if (first) eager_ = false;
+    if (first || Clock::now() >= next_tick) {
+      const bool flushing = first || waiting();
+      if (flushing) {
         auto flushed = flush_results(*host_, *db_, results, scheduler.get());
         if (!flushed) log::warn(kTarget, "Preview flush error: " + flushed.error());
         else if (*flushed > 0) log::debug(kTarget, "Flushed " + std::to_string(*flushed) + " preview results");
@@ -75,10 +90,10 @@ void Engine::flush_loop() {
         // Repeated every idle tick: the page keeps its progress from these reports.
         report_progress(*host_, results, scheduler.get());
       }
-      next_tick = Clock::now() + (waiting ? kBusyTick : kIdleTick);
+      next_tick = Clock::now() + (flushing ? kBusyTick : kIdleTick);
     }
     lock.lock();
-    wake_.wait_until(lock, next_tick, [&] { return stopping_ || !starts_.empty(); });
+    wake_.wait_until(lock, next_tick, [&] { return stopping_ || !starts_.empty() || (eager_ && waiting()); });
   }
 }
 

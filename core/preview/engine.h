@@ -3,6 +3,7 @@
 // scheduler and the flush thread ("preview-flush") that writes results into
 // the catalogue. The core owns it from start-up to its end; command handlers
 // reach it through their context.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <expected>
@@ -48,6 +49,11 @@ class Engine {
   // their assets stay unready and are queued by the next start.
   bool queue_start(std::string folder_id, bool reset);
 
+  // Flushes the next results as soon as they are buffered, not at the next
+  // tick: called after a start of processing, whose first results hold the
+  // photo on screen.
+  void expect_first_results();
+
   // Stops the workers (each finishes its current task) and the flush thread
   // and waits for them; results still buffered are dropped (their assets
   // are not ready and are queued again by the next start of processing).
@@ -58,6 +64,7 @@ class Engine {
  private:
   std::expected<void, std::string> start_flush_thread();
   void flush_loop();
+  void wake_for_results();
 
   struct FolderStart {
     std::string folder_id;
@@ -72,6 +79,9 @@ class Engine {
   bool stopping_ = false;
   bool accepting_starts_ = false;
   std::deque<FolderStart> starts_;
+  // Set by a start of processing until its first results are flushed,
+  // which happens as soon as they are buffered instead of at the next tick.
+  std::atomic<bool> eager_{false};
   std::thread flush_thread_;
 };
 

@@ -45,6 +45,7 @@ void run_start_of_processing(Host& host, DbState& db, PreviewScheduler* schedule
 
 void start_preview_processing(Host& host, DbState& db, Engine* engine, const std::string& folder_id, bool reset) {
   run_start_of_processing(host, db, engine ? engine->scheduler.get() : nullptr, folder_id, reset);
+  if (engine) engine->expect_first_results();
 }
 
 void queue_preview_processing(Host& host, DbState& db, Engine* engine, const std::string& folder_id, bool reset) {

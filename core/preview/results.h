@@ -2,6 +2,7 @@
 // The workers' results waiting to be written into the catalogue: one buffer
 // of ready entries and one of failures, each behind its own lock, held only
 // to append, count or take everything.
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +28,10 @@ struct FailedResult {
 
 class ResultBuffers {
  public:
+  // `wake` is called after every append, outside the buffers' locks. Set
+  // it before anything appends.
+  void on_append(std::function<void()> wake) { wake_ = std::move(wake); }
+
   // Logs "Preview failed for {asset id}: {error}" (warn) and appends.
   void append_failure(const std::string& asset_id, const std::string& error);
 
@@ -46,6 +51,11 @@ class ResultBuffers {
   std::size_t ready_count() const;
 
  private:
+  void appended() const {
+    if (wake_) wake_();
+  }
+
+  std::function<void()> wake_;
   mutable std::mutex failed_mutex_;
   std::vector<FailedResult> failed_;
   mutable std::mutex ready_mutex_;

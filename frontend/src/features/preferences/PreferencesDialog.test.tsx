@@ -246,7 +246,8 @@ describe('the shortcut editor', () => {
 
   it('shows each command’s enabled bindings in order, muted while they equal the defaults', async () => {
     show('shortcuts');
-    expect(within(row('rating.keep')).getAllByRole('button').map((b) => b.textContent)).toEqual(['1', 'F', 'Space']);
+    const chips = row('rating.keep').querySelectorAll('[data-binding-id]');
+    expect([...chips].map((b) => b.textContent)).toEqual(['1', 'F', 'Space']);
     await waitFor(() => expect(chip('app.commandPalette.k').textContent).toBe('Ctrl+K'));
     expect(chip('rating.keep.1').className).toContain('text-ink-muted');
   });
@@ -351,6 +352,40 @@ describe('the shortcut editor', () => {
       await waitFor(() => expect(chip('rating.maybe.2').textContent).toBe('X'));
       expect(chip('rating.reject.x')).toBeNull();
     });
+  });
+
+  it('adds one more key to a command beside the ones it has, and removes a key the user added', async () => {
+    answers.set_shortcut_binding = () => null;
+    show('shortcuts');
+    const add = () => row('rating.maybe').querySelector<HTMLButtonElement>('[data-add-shortcut]')!;
+    fireEvent.click(add());
+    expect(add().textContent).toBe('Press a key...');
+    fireEvent.keyDown(window, { key: 'm', code: 'KeyM' });
+    fireEvent.keyUp(window, { key: 'm', code: 'KeyM' });
+    const added: ShortcutBinding = {
+      ...DEFAULT_BINDINGS.find((binding) => binding.id === 'rating.maybe.2')!,
+      id: 'rating.maybe.user-1',
+      key: 'm',
+      code: 'KeyM',
+      sort_order: 1,
+    };
+    await waitFor(() => expect(sent()).toEqual([['set_shortcut_binding', { binding: added }]]));
+    await waitFor(() => expect(chip('rating.maybe.user-1')?.textContent).toBe('M'));
+    expect(chip('rating.maybe.2').textContent).toBe('2');
+    expect(row('rating.maybe').querySelector('[data-remove-shortcut="rating.maybe.2"]')).toBeNull();
+
+    fireEvent.click(row('rating.maybe').querySelector('[data-remove-shortcut="rating.maybe.user-1"]')!);
+    await waitFor(() => expect(chip('rating.maybe.user-1')).toBeNull());
+    expect(sent().at(-1)).toEqual(['set_shortcut_binding', { binding: { ...added, enabled: false } }]);
+  });
+
+  it('a key added that another command uses asks first, like a changed one', async () => {
+    show('shortcuts');
+    fireEvent.click(row('rating.maybe').querySelector<HTMLButtonElement>('[data-add-shortcut]')!);
+    fireEvent.keyDown(window, { key: 'x', code: 'KeyX' });
+    fireEvent.keyUp(window, { key: 'x', code: 'KeyX' });
+    expect(await screen.findByTestId('shortcut-conflict')).toBeTruthy();
+    expect(sent()).toEqual([]);
   });
 
   it('tells a failed save and keeps the binding', async () => {

@@ -1,7 +1,8 @@
 // The workspace bar's proofing parts: the CLIENT pill of a folder with
 // client picks (marked while the client is still picking), "Upload to
-// website" under the KEEP filter for a folder not yet published, "Website"
-// for a published one, and "Export client picks" under the CLIENT filter.
+// website" under every rating filter for a folder not yet published (it
+// uploads the folder's keeps), "Website" for a published one, and "Export
+// client picks" under the CLIENT filter.
 import { Download, Globe, Upload, type LucideIcon } from 'lucide-react';
 import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -73,10 +74,11 @@ export function ProofingBarButtons() {
   const lookedUp = link !== undefined;
   const photoCount = useClientSelectionStore((state) => (folderId === null ? 0 : (state.byFolderId[folderId]?.photos?.length ?? 0)));
 
-  // Under KEEP a folder never looked up is looked up once; a failure counts as no project.
+  // A folder never looked up is looked up once; a failure counts as no project.
+  const rated = filter !== 'client-selected';
   useEffect(() => {
-    if (filter === 'keep' && folderId !== null && !lookedUp) lookUpLink(folderId, 'link-null').catch(ignore);
-  }, [filter, folderId, lookedUp]);
+    if (rated && folderId !== null && !lookedUp) lookUpLink(folderId, 'link-null').catch(ignore);
+  }, [rated, folderId, lookedUp]);
 
   const target = {
     id: folderId ?? '',
@@ -87,7 +89,7 @@ export function ProofingBarButtons() {
   return (
     <>
       {folderId !== null && link && <BarButton testId="website" icon={Globe} label={t('project.website')} onClick={openUpload} />}
-      {filter === 'keep' && folderId !== null && !link && (
+      {rated && folderId !== null && !link && (
         <BarButton testId="upload-to-website" icon={Upload} label={t('folder.uploadToWebsite')} onClick={openUpload} filled />
       )}
       {filter === 'client-selected' && folderId !== null && photoCount > 0 && (

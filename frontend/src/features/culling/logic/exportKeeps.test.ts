@@ -49,7 +49,7 @@ describe('the keep export toast', () => {
     const { deps, listeners } = setUp(copied, alreadyThere);
     await exportKeeps('f1', deps);
     const [title, options] = successOf(deps);
-    expect(title).toBe(`Export complete: ${copied} files`);
+    expect(title).toBe(`Export complete: ${copied} ${copied === 1 ? 'file' : 'files'}`);
     expect(options.description).toBe(description);
     expect(options.action?.label).toBe('Open folder');
     expect(listeners()).toBe(0);

@@ -65,7 +65,7 @@ describe('exporting the ticked originals', () => {
     expect(useTaskStore.getState().tasks).toMatchObject([
       { id: 'export-selection-42', kind: 'export', title: 'Export client picks', status: 'completed', processed: 1, total: 2 },
     ]);
-    expect(shown.success).toHaveBeenCalledWith('Export complete: 1 files', {});
+    expect(shown.success).toHaveBeenCalledWith('Export complete: 1 file', {});
   });
 
   it('fails the task and keeps the dialog open when the export fails', async () => {

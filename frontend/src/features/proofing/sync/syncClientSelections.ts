@@ -60,7 +60,11 @@ export function announceSync(rows: readonly SyncRow[], toasts: ProofingToasts, i
   if (picked.length > 0) {
     const count = picked.reduce((sum, row) => sum + row.count, 0);
     const countText = (row: SyncRow) => (row.submitted ? String(row.count) : strings.t('proofing.inProgressCount', { count: row.count }));
-    toasts.success(strings.t('toast.success.clientSelectionSyncedSummary', { projects: picked.length, count }), {
+    const summary = strings.t('toast.success.clientSelectionSyncedSummary', {
+      projects: strings.t('count.projects', { count: picked.length }),
+      photos: strings.t('count.photos', { count }),
+    });
+    toasts.success(summary, {
       id,
       description: picked.map((row) => `${row.projectName}${SEPARATOR}${countText(row)}`).join(SEPARATOR),
     });
