@@ -16,6 +16,7 @@
 #include "preview/cache.h"
 #include "preview/results.h"
 #include "preview/scheduler.h"
+#include "preview/space_gate.h"
 
 namespace loupewise {
 class DbState;
@@ -41,6 +42,14 @@ class Engine {
   ResultBuffers results;
   // Set by start(); null when start() failed before the workers existed.
   std::shared_ptr<PreviewScheduler> scheduler;
+  // Holds the workers while the data folder's disk is below its reserve;
+  // reports "pipeline://paused" {free_bytes, reserve_bytes, folder} and
+  // "pipeline://resumed" {free_bytes} once each. Set by start().
+  std::unique_ptr<SpaceGate> space_gate;
+
+  // Sets the previews' size limit and evicts what lies beyond it now; the
+  // evicted assets go back to pending with the next flush.
+  void apply_cache_limit(std::uint64_t bytes);
 
   // Queues a start of processing of `folder_id` for the flush thread, which
   // runs it before its next flush, and returns at once. False when the

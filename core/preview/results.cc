@@ -23,7 +23,7 @@ void ResultBuffers::append_ready(const std::string& asset_id, const std::string&
                                  const std::string& preview_path) {
   {
     std::lock_guard lock(ready_mutex_);
-    ready_.push_back({asset_id, thumbnail_path, preview_path, std::nullopt});
+    ready_.push_back({asset_id, thumbnail_path, preview_path, std::nullopt, std::nullopt});
   }
   appended();
 }
@@ -61,6 +61,22 @@ std::size_t ResultBuffers::failure_count() const {
 std::size_t ResultBuffers::ready_count() const {
   std::lock_guard lock(ready_mutex_);
   return ready_.size();
+}
+
+void ResultBuffers::append_evicted(std::vector<EvictedPreview> previews) {
+  if (previews.empty()) return;
+  std::lock_guard lock(evicted_mutex_);
+  evicted_.insert(evicted_.end(), std::make_move_iterator(previews.begin()), std::make_move_iterator(previews.end()));
+}
+
+std::vector<EvictedPreview> ResultBuffers::take_evicted() {
+  std::lock_guard lock(evicted_mutex_);
+  return std::exchange(evicted_, {});
+}
+
+std::size_t ResultBuffers::evicted_count() const {
+  std::lock_guard lock(evicted_mutex_);
+  return evicted_.size();
 }
 
 }  // namespace loupewise::preview

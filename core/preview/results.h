@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "preview/cache.h"
+
 namespace loupewise::preview {
 
 // A preview (thumbnail and preview paths) and/or an EXIF record (JSON text).
@@ -50,6 +52,12 @@ class ResultBuffers {
   std::size_t failure_count() const;
   std::size_t ready_count() const;
 
+  // Assets whose previews the cache removed to keep within its limit: the
+  // flush sends them back to pending. Appended and taken all at once.
+  void append_evicted(std::vector<EvictedPreview> previews);
+  std::vector<EvictedPreview> take_evicted();
+  std::size_t evicted_count() const;
+
  private:
   void appended() const {
     if (wake_) wake_();
@@ -60,6 +68,8 @@ class ResultBuffers {
   std::vector<FailedResult> failed_;
   mutable std::mutex ready_mutex_;
   std::vector<ReadyResult> ready_;
+  mutable std::mutex evicted_mutex_;
+  std::vector<EvictedPreview> evicted_;
 };
 
 }  // namespace loupewise::preview

@@ -141,8 +141,8 @@ export interface CullingOperations {
   applyPreviewsReady(results: readonly PreviewResult[]): void;
   /** Marks a loaded asset's preview as failed with `code`. */
   applyPreviewFailed(assetId: string, code: string): void;
-  /** Forgets every preview file: all loaded assets go back to "pending". */
-  clearPreviewCaches(): void;
+  /** Forgets every preview file, or those of `assetIds`: the assets go back to "pending". */
+  clearPreviewCaches(assetIds?: readonly string[]): void;
 }
 
 export type CullingState = CullingFields & CullingOperations;
@@ -381,12 +381,14 @@ export function createCullingStore(): CullingStore {
           currentAsset?.id === assetId ? { ...currentAsset, previewStatus: 'error', errorCode: code } : currentAsset,
       });
     },
-    clearPreviewCaches: () => {
-      pending.clear();
+    clearPreviewCaches: (assetIds) => {
+      const forgotten = assetIds ? new Set(assetIds) : null;
+      const forgets = (id: string) => !forgotten || forgotten.has(id);
+      for (const id of [...pending.keys()]) if (forgets(id)) pending.delete(id);
       const { assetMap, currentAsset } = get();
       const next = new Map<string, PhotoAsset>();
-      for (const [id, asset] of assetMap) next.set(id, withoutPreview(asset));
-      set({ assetMap: next, currentAsset: currentAsset && withoutPreview(currentAsset) });
+      for (const [id, asset] of assetMap) next.set(id, forgets(id) ? withoutPreview(asset) : asset);
+      set({ assetMap: next, currentAsset: currentAsset && forgets(currentAsset.id) ? withoutPreview(currentAsset) : currentAsset });
     },
   }));
 }

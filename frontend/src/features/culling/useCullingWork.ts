@@ -52,6 +52,7 @@ export function useCullingWork(): void {
         listen,
         tasks: () => useTaskStore.getState(),
         toastSuccess: (title, description) => toast.success(title, { description }),
+        toastWarning: (title, description) => toast.warning(title, { description }),
         t: tr,
       }),
       ratings.stop,

@@ -215,6 +215,17 @@ describe('the storage section', () => {
     await waitFor(() => expect(screen.getByTestId('cache-size').textContent).toBe('Now 0 B'));
   });
 
+  it('shows the cache limit (10 GB when none was saved) and saves a new one', async () => {
+    answers.save_preferences = () => null;
+    show('storage');
+    const limit = screen.getByRole('combobox', { name: 'Cache Limit' }) as HTMLSelectElement;
+    expect(limit.value).toBe(String(10e9));
+    expect([...limit.options].map((option) => option.textContent)).toEqual(['1 GB', '2 GB', '5 GB', '10 GB', '20 GB', '50 GB', '100 GB']);
+    fireEvent.change(limit, { target: { value: String(20e9) } });
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Preferences saved'));
+    expect(sentBesidesSize()).toEqual([['save_preferences', { preferences: { ...SAVED, preview_cache_limit_bytes: 20e9 } }]]);
+  });
+
   it('leaves the size out when it cannot be read', async () => {
     answers.get_preview_cache_size = () => {
       throw 'App data dir error: no home';
