@@ -89,8 +89,8 @@ export function ratePhoto({ store, client }: CullingActionDeps, tag: RatingTag):
  * read after the write brings it back on screen.
  */
 export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): RatingChange | null {
+  // Web copies of client picks are never rated, so every change in the history is one of the photographer's photos.
   const state = deps.store.getState();
-  if (state.activeFilter === 'client-selected') return null;
   const change = way === 'undo' ? state.undoRating() : state.redoRating();
   if (!change) return null;
   const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];

@@ -151,7 +151,6 @@ describe('the keyboard controller', () => {
   it.each([
     ['a rating', 'Digit1', '1', {}],
     ['clearing', 'Digit0', '0', {}],
-    ['undo', 'KeyZ', 'z', { ctrlKey: true }],
   ])('swallows %s on a client pick shown from its web copy', (_, code, key, mods) => {
     state().applyRating('a', 'keep');
     state().ratingsWritten([['a', 'keep']]);
@@ -161,10 +160,13 @@ describe('the keyboard controller', () => {
     expect(state().ratingQueue.size).toBe(0);
   });
 
-  it('rates the folder\'s own photo matched to a client pick', () => {
+  it('rates the folder\'s own photo matched to a client pick, and takes it back', () => {
     state().setActiveFilter('client-selected');
     expect(press('KeyX', 'x')).toBe(true);
     expect(state().ratingQueue.get('a')).toBe('reject');
+    expect(press('KeyZ', 'z', { ctrlKey: true })).toBe(true);
+    expect(state().ratingQueue.get('a')).toBe('none');
+    expect(state().currentAssetIndex).toBe(0);
   });
 
   it('Escape closes the detail view only when it is open, and I pins the panel', () => {
