@@ -49,6 +49,19 @@ Result<Project> project_of(const Result<Json>& answer) {
   return read_project((*answer)["project"]);
 }
 
+// The photos listed under "photos" of `object`, their preview URLs made absolute.
+std::vector<ProjectPhoto> photos_of(const Json& object, const std::string& base_url) {
+  std::vector<ProjectPhoto> photos;
+  if (!object.is_object() || !object.contains("photos") || !object["photos"].is_array()) return photos;
+  for (const auto& photo : object["photos"]) {
+    if (!photo.is_object()) continue;
+    photos.push_back({text_of(photo, "id"), text_of(photo, "fileName"),
+                      absolute_url(text_of(photo, "previewUrl"), base_url), optional_text(photo, "assetId"),
+                      std::nullopt});
+  }
+  return photos;
+}
+
 Json fields_json(const ProjectFields& fields) {
   return {{"name", fields.name},
           {"selectionLimit", fields.selection_limit},
@@ -153,15 +166,14 @@ Result<Selection> get_selection(ServiceClient& client, const std::string& projec
   selection.status = text_of(object, "status");
   selection.selection_limit = integer_of(object, "selectionLimit", 1);
   selection.submitted = object.contains("submitted") && object["submitted"].is_boolean() && object["submitted"].get<bool>();
-  if (object.contains("photos") && object["photos"].is_array()) {
-    for (const auto& photo : object["photos"]) {
-      if (!photo.is_object()) continue;
-      selection.photos.push_back({text_of(photo, "id"), text_of(photo, "fileName"),
-                                  absolute_url(text_of(photo, "previewUrl"), client.base_url()),
-                                  optional_text(photo, "assetId"), std::nullopt});
-    }
-  }
+  selection.photos = photos_of(object, client.base_url());
   return selection;
+}
+
+Result<std::vector<ProjectPhoto>> list_photos(ServiceClient& client, const std::string& project_id) {
+  auto answer = client.send({"GET", project_path(project_id) + "/photos"});
+  if (!answer) return std::unexpected(answer.error());
+  return photos_of(*answer, client.base_url());
 }
 
 }  // namespace loupewise::proofing

@@ -25,9 +25,10 @@ struct ProjectFields {
   std::string source_folder_id;
 };
 
-// One photo of the client's selection; `asset_id` is the id it was uploaded
-// with (none for photos uploaded without one).
-struct PickedPhoto {
+// One photo of a project (of its list or of the client's selection);
+// `asset_id` is the id it was uploaded with (none for photos uploaded
+// without one).
+struct ProjectPhoto {
   std::string id;
   std::string file_name;
   std::string preview_url;  // made absolute against the base URL
@@ -42,7 +43,7 @@ struct Selection {
   std::string status;
   std::int64_t selection_limit = 1;
   bool submitted = false;
-  std::vector<PickedPhoto> photos;
+  std::vector<ProjectPhoto> photos;
 };
 
 struct AccessCode {
@@ -77,5 +78,7 @@ Result<void> upload_photo(ServiceClient& client, const std::string& project_id, 
 // Replaces the project's access code with a new one.
 Result<AccessCode> create_access_code(ServiceClient& client, const std::string& project_id);
 Result<Selection> get_selection(ServiceClient& client, const std::string& project_id);
+// Every photo the project holds.
+Result<std::vector<ProjectPhoto>> list_photos(ServiceClient& client, const std::string& project_id);
 
 }  // namespace loupewise::proofing

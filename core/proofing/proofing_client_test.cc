@@ -158,11 +158,22 @@ TEST_F(ProofingClientTest, UploadSendsEachPhotoOnceWithItsAssetIdAndSyncMapsPick
   EXPECT_EQ(stem3, (std::set<std::string>{asset_id(folder, "IMG_0003.CR3"), asset_id(folder, "IMG_0003.NEF")}));
 }
 
-TEST_F(ProofingClientTest, UploadingAgainReplacesThePhotosAndRegenerateGivesANewCode) {
-  const std::string folder = folder_with({{"IMG_0002.JPG", make_jpeg(64, 48, 3)}});
+TEST_F(ProofingClientTest, UploadingAgainSendsOnlyWhatTheProjectLacksAndRegenerateGivesANewCode) {
+  auto dir = make_dir("again");
+  write_file(dir / "IMG_0002.JPG", make_jpeg(64, 48, 3));
+  const std::string folder = scan_folder(dir);
   Json first = upload(folder);
+  EXPECT_EQ(first["uploadedNames"], Json::array({"IMG_0002.jpg"}));
+  EXPECT_EQ(error("proofing_upload_folder", {{"folderId", folder}, {"projectName", ""}, {"selectionLimit", 1}}),
+            "NO_PREVIEWS");
+
+  write_file(dir / "IMG_0003.JPG", make_jpeg(64, 48, 4));
+  ok("start_folder_scan", {{"folderId", folder}});
   Json second = upload(folder);
-  EXPECT_EQ(first["projectId"], second["projectId"]);
+  EXPECT_EQ(second["projectId"], first["projectId"]);
+  EXPECT_EQ(second["uploadedNames"], Json::array({"IMG_0003.jpg"}));
+  EXPECT_EQ(second["alreadyOnline"], 1);
+
   Json project = ok("proofing_folder_project", {{"folderId", folder}});
   EXPECT_EQ(project["id"], first["projectId"]);
   EXPECT_EQ(project["activeAccessCode"]["code"], second["code"]);

@@ -1,5 +1,6 @@
 #include "proofing/upload_folder.h"
 
+#include <algorithm>
 #include <deque>
 #include <future>
 
@@ -29,11 +30,21 @@ void report(Host& host, const std::string& folder_id, int processed, std::size_t
             {{"folder_id", folder_id}, {"processed", processed}, {"total", total}, {"current_file", file}});
 }
 
+// True when the project's photos hold `photo`: one uploaded with its asset
+// id, or one of its name uploaded without an id.
+bool holds(const std::vector<ProjectPhoto>& online, const OnlinePhoto& photo) {
+  return std::ranges::any_of(online, [&](const ProjectPhoto& held) {
+    return held.asset_id ? *held.asset_id == photo.asset_id : held.file_name == photo.file_name;
+  });
+}
+
 }  // namespace
 
 Json to_json(const UploadResult& result) {
   Json out = to_json(result.code);
-  out["uploaded"] = result.uploaded;
+  out["uploaded"] = result.uploaded_names.size();
+  out["uploadedNames"] = result.uploaded_names;
+  out["alreadyOnline"] = result.already_online;
   out["skipped"] = result.skipped;
   return out;
 }
@@ -53,6 +64,14 @@ Result<UploadResult> upload_folder(ServiceClient& client, Host& host, DbState& d
   if (!project) return std::unexpected(project.error());
 
   UploadResult result;
+  if (*existing) {
+    auto online = list_photos(client, project->id);
+    if (!online) return std::unexpected(online.error());
+    const auto before = photos->size();
+    std::erase_if(*photos, [&](const OnlinePhoto& photo) { return holds(*online, photo); });
+    result.already_online = static_cast<int>(before - photos->size());
+    if (photos->empty()) return std::unexpected(Failure{0, kNoPreviews});
+  }
   report(host, request.folder_id, 0, photos->size(), "");
   // The next proofs are made, each on a thread of its own, while one uploads;
   // the uploads themselves go one at a time, in order.
@@ -73,10 +92,10 @@ Result<UploadResult> upload_folder(ServiceClient& client, Host& host, DbState& d
     }
     auto sent = upload_photo(client, project->id, {std::move(*proof), photo.file_name, photo.asset_id});
     if (!sent) return std::unexpected(sent.error());
-    ++result.uploaded;
-    report(host, request.folder_id, result.uploaded, photos->size(), photo.shown_name);
+    result.uploaded_names.push_back(photo.file_name);
+    report(host, request.folder_id, static_cast<int>(result.uploaded_names.size()), photos->size(), photo.shown_name);
   }
-  if (result.uploaded == 0) return std::unexpected(Failure{0, kNoPreviews});
+  if (result.uploaded_names.empty()) return std::unexpected(Failure{0, kNoPreviews});
 
   auto code = create_access_code(client, project->id);
   if (!code) return std::unexpected(code.error());

@@ -3,6 +3,7 @@
 // each of its online photos with its asset id, then give the project a new
 // access code. Progress goes out as `proofing://upload-progress` events.
 #include <string>
+#include <vector>
 
 #include "proofing/projects.h"
 
@@ -23,16 +24,18 @@ struct UploadRequest {
 
 struct UploadResult {
   AccessCode code;
-  int uploaded = 0;
-  int skipped = 0;  // photos whose proof could not be made
+  std::vector<std::string> uploaded_names;  // the names online of the photos sent
+  int already_online = 0;  // photos the project already held
+  int skipped = 0;         // photos whose proof could not be made
 };
 
 Json to_json(const UploadResult& result);
 
-// Uploads the folder's online photos one at a time, in order, each as its
-// proof within the byte limit. A photo whose proof cannot be made is left
-// out; any failure of the service ends the upload with its text. Fails with
-// "NO_PREVIEWS" when nothing was uploaded. After each photo an event
+// Uploads the folder's online photos that the project does not hold yet (by
+// asset id, or by name for photos it holds without one) one at a time, in
+// order, each as its proof within the byte limit. A photo whose proof
+// cannot be made is left out; any failure of the service ends the upload
+// with its text. Fails with "NO_PREVIEWS" when nothing was uploaded. After each photo an event
 // {folder_id, processed, total, current_file} is emitted.
 Result<UploadResult> upload_folder(ServiceClient& client, Host& host, DbState& db, const UploadRequest& request);
 

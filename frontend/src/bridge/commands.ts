@@ -85,9 +85,10 @@ export interface Commands {
   /** The project published from the folder, or null. */
   proofing_folder_project: Command<FolderArgs & ProofingArgs, ProofingProjectRecord | null>;
   /**
-   * Publishes the folder's photos (keeps, else all) and makes a new access
-   * code; progress as `proofing://upload-progress`. Rejects with
-   * "NO_PREVIEWS" when nothing could be uploaded.
+   * Publishes the folder's photos (keeps, else all) that its project does
+   * not hold yet and makes a new access code; progress as
+   * `proofing://upload-progress`. Rejects with "NO_PREVIEWS" when nothing
+   * was uploaded.
    */
   proofing_upload_folder: Command<
     FolderArgs & ProofingArgs & { projectName: string; selectionLimit: number },

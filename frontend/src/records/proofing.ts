@@ -18,14 +18,20 @@ export interface AccessCodeRecord {
   projectId: string;
 }
 
-/** A finished upload: the new access code, how many photos went, how many had no usable preview. */
+/** A finished upload with the new access code. */
 export interface UploadFolderResult extends AccessCodeRecord {
+  /** How many photos went: the length of `uploadedNames`. */
   uploaded: number;
+  /** The names online of the photos sent, in order. */
+  uploadedNames: string[];
+  /** Photos the project already held (by asset id, or by name for older photos): not sent again. */
+  alreadyOnline: number;
+  /** Photos whose preview could not be made into a JPEG proof. */
   skipped: number;
 }
 
-/** One photo the client picked. */
-export interface PickedPhotoRecord {
+/** One photo of a project (of a client's selection here). */
+export interface ProjectPhotoRecord {
   id: string;
   /** The name online, ending in ".jpg". */
   fileName: string;
@@ -44,7 +50,7 @@ export interface ClientSelectionRecord {
   status: string;
   selectionLimit: number;
   submitted: boolean;
-  photos: PickedPhotoRecord[];
+  photos: ProjectPhotoRecord[];
 }
 
 /** One folder of a sync: its project (null: none) and selection (null: none or the lookup failed). */
