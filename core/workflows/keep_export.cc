@@ -30,6 +30,7 @@ struct ExportCounts {
   int copied = 0;
   int skipped = 0;        // not written, for whatever reason
   int already_there = 0;  // of those, the ones whose copy was in the target already
+  int renamed = 0;        // copied under a "_copy" name: another file bore the photo's name
   int total = 0;
 };
 
@@ -38,6 +39,7 @@ Json counts_payload(const std::string& folder_id, const ExportCounts& c) {
               {"copied", c.copied},
               {"skipped", c.skipped},
               {"already_there", c.already_there},
+              {"renamed", c.renamed},
               {"total", c.total}};
 }
 
@@ -112,6 +114,7 @@ Outcome export_keep_photos(const Json& args, CommandContext& ctx) {
       ++counts.skipped;
     } else {
       ++counts.copied;
+      if (copy->renamed) ++counts.renamed;
       exported.push_back(asset.id);
     }
     if (position % 10 == 0) ctx.host.emit("export://progress", counts_payload(folder_id, counts));

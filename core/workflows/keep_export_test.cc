@@ -76,6 +76,7 @@ TEST_F(KeepExportTest, CopiesTheKeepsIntoANewTargetAndMarksThemReady) {
                                 {"copied", 3},
                                 {"skipped", 1},
                                 {"already_there", 0},
+                                {"renamed", 0},
                                 {"total", 4},
                                 {"target_dir", target.string()}}));
   EXPECT_TRUE(logged("[loupewise_lib::commands::export_jobs][INFO] Export complete: 3 copied, 1 skipped to " +
@@ -92,6 +93,7 @@ TEST_F(KeepExportTest, FolderWithoutKeepsStillCreatesTheTarget) {
                                                    {"copied", 0},
                                                    {"skipped", 0},
                                                    {"already_there", 0},
+                                                   {"renamed", 0},
                                                    {"total", 0},
                                                    {"target_dir", target.string()}}));
 }
@@ -111,6 +113,7 @@ TEST_F(KeepExportTest, TakenNamesAreNeverOverwritten) {
   auto completed = events("export://completed")[0];
   EXPECT_EQ(completed["skipped"], 1);
   EXPECT_EQ(completed["already_there"], 1);
+  EXPECT_EQ(completed["renamed"], 1);
 }
 
 TEST_F(KeepExportTest, SameNameFromThreeFoldersGivesThreeFilesAndNoMoreOnTheSecondRun) {
@@ -122,6 +125,7 @@ TEST_F(KeepExportTest, SameNameFromThreeFoldersGivesThreeFilesAndNoMoreOnTheSeco
     folders.emplace_back(id, dir_);
   }
   for (const auto& [id, dir] : folders) EXPECT_EQ(export_to(id, target), 1);
+  for (int run : {0, 1, 2}) EXPECT_EQ(events("export://completed")[run]["renamed"], run == 0 ? 0 : 1) << run;
   EXPECT_EQ(read_file(target / "IMG.jpg"), read_file(folders[0].second / "IMG.jpg"));
   EXPECT_EQ(read_file(target / "IMG_copy.jpg"), read_file(folders[1].second / "IMG.jpg"));
   EXPECT_EQ(read_file(target / "IMG_copy2.jpg"), read_file(folders[2].second / "IMG.jpg"));
@@ -153,7 +157,7 @@ TEST_F(KeepExportTest, ProgressEveryTenthAssetThatReachedTheCopy) {
   auto progress = events("export://progress");
   ASSERT_EQ(progress.size(), 2u);
   EXPECT_EQ(progress[0],
-            (Json{{"folder_id", id}, {"copied", 10}, {"skipped", 0}, {"already_there", 0}, {"total", 25}}));
+            (Json{{"folder_id", id}, {"copied", 10}, {"skipped", 0}, {"already_there", 0}, {"renamed", 0}, {"total", 25}}));
   EXPECT_EQ(progress[1]["copied"], 20);
 
   // Every asset skipped before the copy step: no progress at all.

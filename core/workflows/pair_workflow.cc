@@ -98,6 +98,7 @@ Json to_json(const CopyMatchedResult& result) {
   return Json{{"copied", result.copied},
               {"skipped", result.skipped},
               {"failed", result.failed},
+              {"renamed", result.renamed},
               {"targetDir", result.target_dir}};
 }
 
@@ -163,6 +164,7 @@ std::expected<CopyMatchedResult, std::string> copy_matched_files(const std::vect
       ++result.skipped;
     } else {
       ++result.copied;
+      if (copy->renamed) ++result.renamed;
     }
   }
   log::info(kTarget, "Copy matched files: " + std::to_string(result.copied) + " copied, " +

@@ -56,10 +56,11 @@ struct CopyMatchedResult {
   std::int32_t copied = 0;
   std::int32_t skipped = 0;  // the same file was there already
   std::int32_t failed = 0;   // not a regular file, or the copy failed
+  std::int32_t renamed = 0;  // copied under a "_copy" name: another file bore its name
   std::string target_dir;
 };
 
-// JSON form: copied, skipped, failed, targetDir.
+// JSON form: copied, skipped, failed, renamed, targetDir.
 Json to_json(const CopyMatchedResult& result);
 
 // Copies each regular file of `file_paths` into `target_dir` (created when

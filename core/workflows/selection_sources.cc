@@ -89,6 +89,7 @@ Json counts_payload(const ExportSelectionResult& result, std::size_t total) {
               {"copied", result.copied},
               {"skipped", result.skipped},
               {"already_there", result.already_there},
+              {"renamed", result.renamed},
               {"total", total}};
 }
 
@@ -121,6 +122,7 @@ Json to_json(const ExportSelectionResult& result) {
               {"skipped", result.skipped},
               {"alreadyThere", result.already_there},
               {"missing", result.missing},
+              {"renamed", result.renamed},
               {"targetDir", result.target_dir}};
 }
 
@@ -175,6 +177,7 @@ std::expected<ExportSelectionResult, std::string> export_selection_sources(
       ++result.skipped;
     } else {
       ++result.copied;
+      if (copy->renamed) ++result.renamed;
     }
     const std::size_t position = i + 1;
     if (position % 10 == 0 || position == total) host.emit("export://progress", counts_payload(result, total));
@@ -184,6 +187,7 @@ std::expected<ExportSelectionResult, std::string> export_selection_sources(
                                        {"skipped", result.skipped},
                                        {"already_there", result.already_there},
                                        {"missing", result.missing},
+                                       {"renamed", result.renamed},
                                        {"total", total},
                                        {"target_dir", target_dir}});
   return result;

@@ -51,10 +51,11 @@ struct ExportSelectionResult {
   std::int32_t skipped = 0;        // not written: the same file was there already, or the copy failed
   std::int32_t already_there = 0;  // of those, the ones whose copy was there already
   std::int32_t missing = 0;  // source path did not exist
+  std::int32_t renamed = 0;  // copied under a "_copy" name: another file bore its name
   std::string target_dir;
 };
 
-// JSON form: copied, skipped, alreadyThere, missing, targetDir.
+// JSON form: copied, skipped, alreadyThere, missing, renamed, targetDir.
 Json to_json(const ExportSelectionResult& result);
 
 // Copies each existing source into `target_dir` (created when needed) under

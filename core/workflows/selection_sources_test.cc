@@ -168,6 +168,7 @@ TEST_F(ExportSelectionTest, CopiesCountsAndReports) {
                                {"skipped", 0},
                                {"alreadyThere", 0},
                                {"missing", 1},
+                               {"renamed", 0},
                                {"targetDir", target.string()}}));
   EXPECT_EQ(read_file(target / fs::path(sources[11]).filename()), "photo 12");
   EXPECT_FALSE(fs::exists(target / fs::path(sources[4]).filename()));
@@ -176,15 +177,16 @@ TEST_F(ExportSelectionTest, CopiesCountsAndReports) {
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0].name, "export://progress");
   EXPECT_EQ(sent[0].payload,
-            (Json{{"folder_id", "selection"}, {"copied", 9}, {"skipped", 0}, {"already_there", 0}, {"total", 12}}));
+            (Json{{"folder_id", "selection"}, {"copied", 9}, {"skipped", 0}, {"already_there", 0}, {"renamed", 0}, {"total", 12}}));
   EXPECT_EQ(sent[1].payload,
-            (Json{{"folder_id", "selection"}, {"copied", 11}, {"skipped", 0}, {"already_there", 0}, {"total", 12}}));
+            (Json{{"folder_id", "selection"}, {"copied", 11}, {"skipped", 0}, {"already_there", 0}, {"renamed", 0}, {"total", 12}}));
   EXPECT_EQ(sent[2].name, "export://completed");
   EXPECT_EQ(sent[2].payload, (Json{{"folder_id", "selection"},
                                    {"copied", 11},
                                    {"skipped", 0},
                                    {"already_there", 0},
                                    {"missing", 1},
+                                   {"renamed", 0},
                                    {"total", 12},
                                    {"target_dir", target.string()}}));
 
@@ -197,6 +199,7 @@ TEST_F(ExportSelectionTest, CopiesCountsAndReports) {
                                 {"skipped", 11},
                                 {"alreadyThere", 11},
                                 {"missing", 1},
+                                {"renamed", 0},
                                 {"targetDir", target.string()}}));
   EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), files_before);
   sent = events();

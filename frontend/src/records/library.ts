@@ -4,6 +4,8 @@
 export type RatingTag = 'none' | 'keep' | 'maybe' | 'reject';
 export type MediaType = 'jpeg' | 'raw' | 'other';
 export type PreviewStatus = 'pending' | 'extracting' | 'ready' | 'fallback_decoding' | 'error';
+/** Whether the photo's file was found: there and readable, not found, or there but not readable. */
+export type FileState = 'present' | 'missing' | 'unreadable';
 
 export interface LibraryFolder {
   id: string;
@@ -40,6 +42,9 @@ export interface PhotoAsset {
   previewCachePath?: string | null;
   detailCachePath?: string | null;
   errorCode?: string | null;
+  fileState?: FileState;
+  /** Why the file cannot be read, when unreadable. */
+  fileError?: string | null;
   /** Set by the front end on photos picked by a client on the website only. */
   remotePreviewUrl?: string;
 }
@@ -56,6 +61,29 @@ export interface ExifMetadata {
   exposureCompensation?: string | null;
   captureTime?: string | null;
   originalFileName?: string | null;
+}
+
+/** What `check_asset_file` found for one photo's file. */
+export interface AssetFileCheck {
+  fileState: FileState;
+  fileError: string | null;
+}
+
+/** A folder with photos directly in it, below a folder that holds none. */
+export interface PhotoSubfolder {
+  path: string;
+  displayName: string;
+  photoCount: number;
+}
+
+/** What `find_photo_subfolders` found below a folder. */
+export interface PhotoSubfolders {
+  /** Photos lying directly in the folder itself. */
+  rootPhotoCount: number;
+  /** In path order. */
+  folders: PhotoSubfolder[];
+  /** Folders that could not be looked into, with why. */
+  unreadable: { path: string; error: string }[];
 }
 
 /** The five counts of `get_rating_counts`. */

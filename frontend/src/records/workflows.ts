@@ -31,6 +31,8 @@ export interface CopyMatchedResult {
   copied: number;
   skipped: number;
   failed: number;
+  /** Copied under a "_copy" name because another file bore the name. */
+  renamed?: number;
   targetDir: string;
 }
 
@@ -49,5 +51,7 @@ export interface ExportSelectionResult {
   copied: number;
   skipped: number;
   missing: number;
+  /** Copied under a "_copy" name because another file bore the name. */
+  renamed?: number;
   targetDir: string;
 }
