@@ -2,7 +2,7 @@
 // photo list, the photo on screen, the scan flag and the ratings not yet
 // written. Not persisted; the workspace record brings the position back.
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
-import type { LibraryFolder, PhotoAsset, RatingTag } from '../records/library';
+import type { FileState, LibraryFolder, PhotoAsset, RatingTag } from '../records/library';
 
 export type CullingFilter = 'all' | 'keep' | 'maybe' | 'reject' | 'client-selected';
 export const CULLING_FILTERS: readonly CullingFilter[] = ['all', 'keep', 'maybe', 'reject', 'client-selected'];
@@ -108,6 +108,8 @@ export interface CullingOperations {
   applyPreviewsReady(results: readonly PreviewResult[]): void;
   /** Marks a loaded asset's preview as failed with `code`. */
   applyPreviewFailed(assetId: string, code: string): void;
+  /** Sets a loaded asset's file state (and why it cannot be read, for unreadable); the photo on screen too. */
+  applyFileState(assetId: string, state: FileState, error?: string | null): void;
   /** Forgets every preview file: all loaded assets go back to "pending". */
   clearPreviewCaches(): void;
 }
@@ -304,6 +306,17 @@ export function createCullingStore(): CullingStore {
         assetMap: next,
         currentAsset:
           currentAsset?.id === assetId ? { ...currentAsset, previewStatus: 'error', errorCode: code } : currentAsset,
+      });
+    },
+    applyFileState: (assetId, fileState, fileError = null) => {
+      const { assetMap, currentAsset } = get();
+      const loaded = assetMap.get(assetId);
+      if (!loaded || (loaded.fileState === fileState && (loaded.fileError ?? null) === fileError)) return;
+      const next = new Map(assetMap);
+      next.set(assetId, { ...loaded, fileState, fileError });
+      set({
+        assetMap: next,
+        currentAsset: currentAsset?.id === assetId ? { ...currentAsset, fileState, fileError } : currentAsset,
       });
     },
     clearPreviewCaches: () => {

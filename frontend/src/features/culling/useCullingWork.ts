@@ -11,11 +11,13 @@ import { DEFAULT_BINDINGS, shortcutsQuery, SHORTCUTS_KEY, type ShortcutBinding }
 import { useCullingStore } from '../../stores/culling';
 import { useTaskStore } from '../../stores/tasks';
 import { useUiStore } from '../../stores/ui';
+import { offerPhotoSubfolders } from '../library/photoSubfolders';
 import { scanFolder } from '../library/useImportFolder';
 import { writeFolderSidecars } from '../library/writeFolderSidecars';
 import { startCullingCoordinator } from './logic/coordinator';
 import { registerCullingActions } from './logic/cullingActions';
 import { listenToCullingEvents } from './logic/events';
+import { recheckAssetFile } from './logic/fileChecks';
 import { startKeyboardController } from './logic/keyboardController';
 import { startRatingQueue } from './logic/ratingQueue';
 import { startWorkspaceAutosave, startWorkspaceRestore } from './logic/workspace';
@@ -46,6 +48,18 @@ export function useCullingWork(): void {
         tasks: () => useTaskStore.getState(),
         toastSuccess: (title, description) => toast.success(title, { description }),
         t: tr,
+        onNothingFound: (folderId) =>
+          void offerPhotoSubfolders(folderId, {
+            invoke,
+            services,
+            client,
+            toast: {
+              success: (title, description) => toast.success(title, { description }),
+              error: (title, description) => toast.error(title, { description }),
+            },
+            t: tr,
+          }),
+        recheckFile: (assetId, gone) => void recheckAssetFile(assetId, { store, invoke }, gone),
       }),
       ratings.stop,
       // The back end says this once per folder: a card that takes no

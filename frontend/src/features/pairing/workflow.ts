@@ -13,7 +13,7 @@ export interface PairingDeps {
   invoke: Invoke;
   services(): ShellServices;
   toast: {
-    success(message: string): unknown;
+    success(message: string, options?: { description?: string }): unknown;
     error(message: string, options?: { description?: string }): unknown;
   };
   t(key: string, values?: Record<string, unknown>): string;
@@ -87,7 +87,10 @@ export async function copyMatched(deps: PairingDeps): Promise<void> {
       filePaths: matchedPaths(scanResult),
       targetDir,
     });
-    deps.toast.success(deps.t('pairing.toast.copySuccess', { count: result.copied }));
+    const copied = deps.t('pairing.toast.copySuccess', { count: result.copied });
+    // Files saved under a "_copy" name are named, since they are not where the user will look.
+    if (result.renamed) deps.toast.success(copied, { description: deps.t('toast.success.exportRenamed', { count: result.renamed }) });
+    else deps.toast.success(copied);
     if (store().session === session) store().showCopy(result);
   } catch (error) {
     deps.toast.error(deps.t('pairing.toast.copyFailed'), { description: errorText(error) });

@@ -181,6 +181,47 @@ describe('preview pipeline events', () => {
   });
 });
 
+describe('what a scan or preview found missing', () => {
+  function listenWith() {
+    stop();
+    const onNothingFound = vi.fn();
+    const recheckFile = vi.fn();
+    stop = listenToCullingEvents({
+      store,
+      client,
+      listen: backend.listen,
+      tasks: () => useTaskStore.getState(),
+      toastSuccess,
+      t,
+      defer: (run) => void deferred.push(run),
+      onNothingFound,
+      recheckFile,
+    });
+    return { onNothingFound, recheckFile };
+  }
+
+  it('a scan that found no photo hands the folder on instead of its toast', () => {
+    const { onNothingFound } = listenWith();
+    backend.emit('scan://completed', { folder_id: 'card', total_count: 0 });
+    expect(onNothingFound).toHaveBeenCalledWith('card');
+    expect(toastSuccess).not.toHaveBeenCalled();
+    backend.emit('scan://completed', { folder_id: 'f1', total_count: 2, added_count: 2 });
+    expect(onNothingFound).toHaveBeenCalledTimes(1);
+    expect(toastSuccess).toHaveBeenCalledWith('toast.success.scanComplete', 'toast.success.scanCompleteDesc:2');
+  });
+
+  it('a preview that could not read its file has the file looked at again', () => {
+    const { recheckFile } = listenWith();
+    backend.emit('preview://failed', { asset_id: 'a', error: 'Cannot read file: No such file or directory' });
+    backend.emit('preview://failed', { asset_id: 'b', error: 'Cannot read file: Permission denied' });
+    backend.emit('preview://failed', { asset_id: 'c', error: 'No embedded JPEG found' });
+    expect(recheckFile.mock.calls).toEqual([
+      ['a', true],
+      ['b', false],
+    ]);
+  });
+});
+
 describe('export events', () => {
   it('move the export task of the folder', () => {
     useTaskStore.getState().addTask({ id: 'export-f1', kind: 'export', title: '', status: 'running', processed: 0, total: 0 });

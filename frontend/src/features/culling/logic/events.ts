@@ -5,6 +5,8 @@ import type { TFunction } from 'i18next';
 import type { Listen, Unlisten } from '../../../bridge';
 import type { CullingStore, PreviewResult } from '../../../stores/culling';
 import type { Task, TaskState } from '../../../stores/tasks';
+import { fileProblemOf } from './fileChecks';
+import { scanSummary } from './scanSummary';
 
 export interface EventDeps {
   store: CullingStore;
@@ -15,6 +17,13 @@ export interface EventDeps {
   t: TFunction;
   /** Runs `run` soon, once for a burst of events (the next frame in the page). */
   defer?: (run: () => void) => void;
+  /**
+   * A scan found no photo in a folder that had none before; given, it says
+   * so in place of the scan's toast (a memory card's photos lie deeper).
+   */
+  onNothingFound?: (folderId: string) => void;
+  /** A preview could not read its photo's file (`gone`: it is not there): the file is to be looked at again. */
+  recheckFile?: (assetId: string, gone: boolean) => void;
 }
 
 interface PipelineProgress {
@@ -55,6 +64,8 @@ export function listenToCullingEvents({
   toastSuccess,
   t,
   defer = (run) => void requestAnimationFrame(run),
+  onNothingFound,
+  recheckFile,
 }: EventDeps): Unlisten {
   const culling = () => store.getState();
   // A folder's previews arrive as one event each, often thousands in a burst:
@@ -101,7 +112,8 @@ export function listenToCullingEvents({
       if (progress.size === 0) defer(applyProgress);
       progress.set(folder_id, { processed, currentFile: current_file });
     }),
-    listen('scan://completed', ({ folder_id, total_count, skipped_unreadable_names, skipped_unsupported, ratings_from_sidecars }) => {
+    listen('scan://completed', (scan) => {
+      const { folder_id, total_count, skipped_unreadable_names, skipped_unsupported, ratings_from_sidecars } = scan;
       applyProgress();
       culling().setIsScanning(false);
       culling().setScanProgress(null);
@@ -112,7 +124,8 @@ export function listenToCullingEvents({
       void client.invalidateQueries({ queryKey: ['folders'] });
       void reloadAssets(client);
       tasks().updateTask(folder_id, { status: 'completed', processed: total_count, total: total_count });
-      toastSuccess(t('toast.success.scanComplete'), t('toast.success.scanCompleteDesc', { count: total_count }));
+      if (total_count === 0 && onNothingFound) onNothingFound(folder_id);
+      else toastSuccess(t('toast.success.scanComplete'), scanSummary(scan, t));
     }),
     // Ratings the cameras stored arrive with the previews, after the scan:
     // they join the count of ratings taken from sidecars in the dock's notice.
@@ -146,6 +159,8 @@ export function listenToCullingEvents({
     listen('preview://failed', ({ asset_id, error }) => {
       applyReady();
       culling().applyPreviewFailed(asset_id, error);
+      const problem = fileProblemOf(error);
+      if (problem) recheckFile?.(asset_id, problem === 'gone');
     }),
     listen('preview://cache-cleared', () => {
       applyReady();

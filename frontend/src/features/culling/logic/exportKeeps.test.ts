@@ -6,8 +6,13 @@ import { exportKeeps, type ExportDeps, type ToastOptions } from './exportKeeps';
 
 type Handler = (payload: unknown) => void;
 
-/** Deps whose export copies `copied` files after announcing `alreadyThere` in its completion event. */
-function setUp(copied: number, alreadyThere: number | undefined, reveal: () => Promise<unknown> = async () => null) {
+/** Deps whose export copies `copied` files after announcing `alreadyThere` (and `renamed`) in its completion event. */
+function setUp(
+  copied: number,
+  alreadyThere: number | undefined,
+  reveal: () => Promise<unknown> = async () => null,
+  renamed?: number,
+) {
   const handlers = new Map<string, Set<Handler>>();
   const services = fakeServices();
   vi.mocked(services.dialog.pickFolder).mockResolvedValue('/out/keeps');
@@ -16,7 +21,12 @@ function setUp(copied: number, alreadyThere: number | undefined, reveal: () => P
     for (const handler of handlers.get('export://completed') ?? [])
       handler({ folder_id: 'other', already_there: 99 });
     for (const handler of handlers.get('export://completed') ?? [])
-      handler({ folder_id: 'f1', copied, ...(alreadyThere === undefined ? {} : { already_there: alreadyThere }) });
+      handler({
+        folder_id: 'f1',
+        copied,
+        ...(alreadyThere === undefined ? {} : { already_there: alreadyThere }),
+        ...(renamed === undefined ? {} : { renamed }),
+      });
     return copied;
   });
   const deps: ExportDeps = {
@@ -53,6 +63,14 @@ describe('the keep export toast', () => {
     expect(options.description).toBe(description);
     expect(options.action?.label).toBe('Open folder');
     expect(listeners()).toBe(0);
+  });
+
+  it('names the copies saved under a "_copy" name', async () => {
+    const { deps } = setUp(3, 1, undefined, 2);
+    await exportKeeps('f1', deps);
+    expect(successOf(deps)[1].description).toBe(
+      'Copied to /out/keeps · 1 file was already there · 2 saved as “…_copy”: different files of those names were there',
+    );
   });
 
   it('"Open folder" reveals the destination, and tells when that fails', async () => {
