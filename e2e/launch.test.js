@@ -185,4 +185,16 @@ describe('loupewise PHOTO on a first start', () => {
     const entry = readFileSync(resolve(dirname(fileURLToPath(import.meta.url)), '../packaging/com.loupewise.app.desktop'), 'utf8');
     assert.equal(entry.match(/^StartupWMClass=(.*)$/m)?.[1], wmClass);
   });
+
+  it('shows the first-start hint about the hidden top bar above the photo, not over it', async () => {
+    const boxes = await app.page.evaluate(() =>
+      ['top-bar-hint', 'workspace-folder', 'viewer-image'].map((id) => {
+        const box = document.querySelector(`[data-testid="${id}"]`)?.getBoundingClientRect();
+        return box && { top: box.top, bottom: box.bottom };
+      }),
+    );
+    const [hint, bar, photo] = boxes;
+    assert.ok(hint && bar && photo, JSON.stringify(boxes));
+    assert.ok(hint.bottom <= bar.top && hint.bottom <= photo.top, JSON.stringify(boxes));
+  });
 });
