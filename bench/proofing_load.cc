@@ -1,20 +1,27 @@
 // Load on the proofing service over loopback: N clients browse and pick in a
 // 500-photo project (photo list, media, pick or unpick) while one desktop
 // uploads, for a bounded time. Prints requests per second, p50/p95/p99
-// latency per kind of request and the errors.
+// latency per kind of request, the errors and the process's memory.
 //
-//   proofing_load [--clients 50] [--seconds 20] [--photos 500] [--pause-ms 100] [--threads 64]
-//                 [--no-keep-alive]
+//   proofing_load [--clients 50] [--seconds 20] [--photos 500] [--pause-ms 100] [--threads 16]
+//                 [--no-keep-alive] [--slow-heads N] [--slow-bodies N] [--attack]
 // Each client waits --pause-ms (varied by half either way) after each of its
 // requests, as a person flipping quickly through photos would; --pause-ms 0
 // sends back to back and measures a saturated service.
+// --slow-heads N keeps N sockets open that send one header line every 5 s,
+// --slow-bodies N keeps N that send a head and then one body byte every 5 s
+// (each reconnects when the service ends it); --attack is 1000 of each.
 #include <httplib.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -29,6 +36,7 @@
 #include "http/server.h"
 #include "service/accounts.h"
 #include "tests/jpeg_test_support.h"
+#include "tests/raw_http_test_support.h"
 
 namespace {
 
@@ -40,9 +48,11 @@ struct Options {
   int clients = 50;
   int seconds = 20;
   int photos = 500;
-  int threads = 64;
+  int threads = loupewise::proofing::http::ServerOptions{}.threads;
   int pause_ms = 100;
   bool keep_alive = true;
+  int slow_heads = 0;
+  int slow_bodies = 0;
 };
 
 Options parse(int argc, char** argv) {
@@ -56,6 +66,9 @@ Options parse(int argc, char** argv) {
     else if (arg == "--threads") o.threads = std::max(2, next());
     else if (arg == "--pause-ms") o.pause_ms = std::max(0, next());
     else if (arg == "--no-keep-alive") o.keep_alive = false;
+    else if (arg == "--slow-heads") o.slow_heads = std::max(0, next());
+    else if (arg == "--slow-bodies") o.slow_bodies = std::max(0, next());
+    else if (arg == "--attack") o.slow_heads = o.slow_bodies = 1000;
     else {
       std::fprintf(stderr, "unknown option %s\n", arg.c_str());
       std::exit(2);
@@ -74,21 +87,29 @@ class Tally {
   }
   void print(double seconds) {
     std::lock_guard lock(mutex_);
-    std::size_t total = 0, errors = 0;
+    std::size_t errors = 0;
+    std::vector<long long> all;
     std::printf("%-10s %9s %9s %9s %9s %9s %7s\n", "kind", "requests", "req/s", "p50 ms", "p95 ms", "p99 ms",
                 "errors");
     for (auto& [kind, list] : samples_) {
       std::sort(list.begin(), list.end());
-      auto at = [&](double q) { return list[std::min(list.size() - 1, static_cast<std::size_t>(q * list.size()))] / 1000.0; };
-      std::printf("%-10s %9zu %9.0f %9.1f %9.1f %9.1f %7zu\n", kind.c_str(), list.size(), list.size() / seconds,
-                  at(0.50), at(0.95), at(0.99), errors_[kind]);
-      total += list.size();
+      print_row(kind, list, seconds, errors_[kind]);
+      all.insert(all.end(), list.begin(), list.end());
       errors += errors_[kind];
     }
-    std::printf("all        %9zu %9.0f %39zu\n", total, total / seconds, errors);
+    std::sort(all.begin(), all.end());
+    print_row("all", all, seconds, errors);
   }
 
  private:
+  static void print_row(const std::string& kind, const std::vector<long long>& sorted, double seconds,
+                        std::size_t errors) {
+    if (sorted.empty()) return;
+    auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * sorted.size()))] / 1000.0; };
+    std::printf("%-10s %9zu %9.0f %9.1f %9.1f %9.1f %7zu\n", kind.c_str(), sorted.size(), sorted.size() / seconds,
+                at(0.50), at(0.95), at(0.99), errors);
+  }
+
   std::mutex mutex_;
   std::map<std::string, std::vector<long long>> samples_;
   std::map<std::string, std::size_t> errors_;
@@ -104,6 +125,82 @@ bool timed(Tally& tally, const std::string& kind, Send send, std::string* body =
   return ok;
 }
 
+// Sockets that send a request too slowly to finish it: slow heads send one
+// header line, slow bodies one byte of a declared 100 KB body, each every
+// 5 s; one the service ends is opened again at once. Fifty sockets share a
+// loopback source address, as if from one machine.
+class SlowAttack {
+ public:
+  SlowAttack(int port, int heads, int bodies) : port_(port) {
+    for (int i = 0; i < heads + bodies; ++i) sockets_.push_back({-1, i < heads});
+    for (std::size_t i = 0; i < sockets_.size(); ++i) open(i);
+    thread_ = std::thread([this] { drip(); });
+  }
+  ~SlowAttack() {
+    running_ = false;
+    thread_.join();
+    for (auto& s : sockets_) ::close(s.fd);
+  }
+  int reopened() const { return reopened_; }
+  int failed_connects() const { return failed_; }
+
+ private:
+  struct Socket {
+    int fd;
+    bool head_only;
+  };
+
+  void open(std::size_t i) {
+    auto& s = sockets_[i];
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = testing::connect_from(port_, "127.0.3." + std::to_string(1 + i / 50));
+    if (s.fd < 0) {
+      ++failed_;
+      return;
+    }
+    std::string head = s.head_only ? "GET /api/desktop/projects HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                   : "POST /api/desktop/session HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                     "Content-Type: application/json\r\nContent-Length: 100000\r\n\r\n";
+    testing::send_all(s.fd, head);
+  }
+
+  void drip() {
+    for (int round = 0; running_; ++round) {
+      std::vector<pollfd> ended;
+      for (auto& s : sockets_) ended.push_back({s.fd, POLLIN, 0});
+      ::poll(ended.data(), ended.size(), 0);
+      for (std::size_t i = 0; i < sockets_.size(); ++i) {
+        if (sockets_[i].fd < 0 || (ended[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+          open(i);
+          ++reopened_;
+          continue;
+        }
+        testing::send_all(sockets_[i].fd, sockets_[i].head_only ? "X-Wait-" + std::to_string(round) + ": 1\r\n" : " ");
+      }
+      for (int tick = 0; tick < 50 && running_; ++tick) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
+  int port_;
+  std::vector<Socket> sockets_;
+  std::atomic<bool> running_ = true;
+  std::atomic<int> reopened_ = 0;
+  std::atomic<int> failed_ = 0;
+  std::thread thread_;
+};
+
+// The process's resident memory now and at its peak, in MB.
+std::pair<double, double> resident_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  double now = 0, peak = 0;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) now = std::stod(line.substr(6)) / 1024;
+    if (line.starts_with("VmHWM:")) peak = std::stod(line.substr(6)) / 1024;
+  }
+  return {now, peak};
+}
+
 httplib::Client client_of(int port, bool keep_alive) {
   httplib::Client client("127.0.0.1", port);
   client.set_keep_alive(keep_alive);
@@ -116,6 +213,12 @@ httplib::Client client_of(int port, bool keep_alive) {
 
 int main(int argc, char** argv) {
   auto options = parse(argc, argv);
+  // The attack's sockets and the service's ends of them share this process.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
   loupewise::log::init(nullptr);  // request lines would only slow the run
   crypto_init();
   auto dir = std::filesystem::temp_directory_path() / ("loupewise-proofing-bench-" + loupewise::new_uuid_v4());
@@ -157,6 +260,11 @@ int main(int argc, char** argv) {
   std::string slug = project["slug"];
   std::string origin = "http://127.0.0.1:" + std::to_string(port);
 
+  std::unique_ptr<SlowAttack> attack;
+  if (options.slow_heads + options.slow_bodies > 0) {
+    attack = std::make_unique<SlowAttack>(port, options.slow_heads, options.slow_bodies);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
   Tally tally;
   std::atomic<bool> running = true;
   std::vector<std::thread> threads;
@@ -219,10 +327,17 @@ int main(int argc, char** argv) {
   for (auto& t : threads) t.join();
   double elapsed = std::chrono::duration<double>(Steady::now() - start).count();
   std::printf("%d clients pausing about %d ms between requests and 1 desktop uploading without pause, for %.1f s "
-              "(%s, %d server threads):\n",
+              "(%s, %d workers):\n",
               options.clients, options.pause_ms, elapsed, options.keep_alive ? "keep-alive" : "a connection per request",
               options.threads);
   tally.print(elapsed);
+  if (attack)
+    std::printf("meanwhile %d slow-head and %d slow-body sockets held open (%d ended by the service and opened "
+                "again, %d connects refused)\n",
+                options.slow_heads, options.slow_bodies, attack->reopened(), attack->failed_connects());
+  auto [rss, peak] = resident_mb();
+  std::printf("resident memory: %.0f MB now, %.0f MB at the peak (service and clients in one process)\n", rss, peak);
+  attack.reset();
   server.stop();
   serving.join();
   stores->records.reset();

@@ -190,13 +190,14 @@ export async function start(options) {
 /**
  * Writes the photo folder `photos` with `fill`, makes it the answer of the
  * next scripted folder pick (the file `picks`) and starts the app on the
- * data home `home`; resolves once the layout shows.
+ * data home `home` with the extra variables `env`; resolves once the layout
+ * shows.
  */
-export async function startPicking({ display, home, photos, picks, fill }) {
+export async function startPicking({ display, home, photos, picks, fill, env = {} }) {
   mkdirSync(photos);
   fill(photos);
   writeFileSync(picks, `${photos}\n`);
-  const app = await start({ display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
+  const app = await start({ display, dataHome: home.path, env: { ...env, LOUPEWISE_TEST_FOLDER_PICKS: picks } });
   await app.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
   return app;
 }
@@ -281,6 +282,20 @@ export async function clickText(page, selector, text) {
     text,
   );
   await handle.asElement().click();
+}
+
+/** Waits until the first element matching `selector` reads exactly `expected`. */
+export async function waitForText(page, selector, expected, timeout = 30_000) {
+  await page.waitForFunction((sel, want) => document.querySelector(sel)?.textContent === want, { timeout }, selector, expected);
+}
+
+/** Polls `check` (which may return a promise) every 100 ms until it is true; fails naming `what` after `ms`. */
+export async function until(check, what, ms = 20_000) {
+  const deadline = Date.now() + ms;
+  while (!(await check())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting until ${what}`);
+    await sleep(100);
+  }
 }
 
 /** The command palette's selector. */

@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { appendFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, sleep, start, startPicking, stop, tempFolder } from './harness.js';
+import { invoke, sleep, start, startPicking, stop, tempFolder, waitForText } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const DOCK = '[data-testid="library-dock"]';
@@ -20,10 +20,6 @@ const xvfb = screenForTheseTests();
 function writeJpeg(file, colour) {
   const made = spawnSync('convert', ['-size', '64x48', `xc:${colour}`, file]);
   assert.equal(made.status, 0, `convert failed: ${made.stderr}`);
-}
-
-async function waitForText(page, selector, expected, timeout = 30_000) {
-  await page.waitForFunction((sel, want) => document.querySelector(sel)?.textContent === want, { timeout }, selector, expected);
 }
 
 async function folderAssets(app, folderId) {

@@ -1,7 +1,10 @@
 // loupewise-proofing: the proofing service and the commands that look after
 // its data folder.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -26,6 +29,7 @@ constexpr const char* kUsage = R"(Usage:
   loupewise-proofing add-user [--data-dir DIR] EMAIL
   loupewise-proofing set-password [--data-dir DIR] EMAIL
   loupewise-proofing remove-user [--data-dir DIR] EMAIL
+  loupewise-proofing list-users [--data-dir DIR]
   loupewise-proofing backup [--data-dir DIR] FILE
   loupewise-proofing --version
 
@@ -107,8 +111,8 @@ int run_serve(const Arguments& args) {
     options.server.threads = static_cast<int>(*threads);
   }
   if (args.max_photo_bytes) {
-    auto bytes = number(args.max_photo_bytes, 1024, 256LL * 1024 * 1024);
-    if (!bytes) return fail_with("--max-photo-bytes takes a number from 1024 to 268435456");
+    auto bytes = number(args.max_photo_bytes, 1024, 4LL * 1024 * 1024);
+    if (!bytes) return fail_with("--max-photo-bytes takes a number from 1024 to 4194304");
     options.settings.max_photo_bytes = static_cast<std::size_t>(*bytes);
   }
   if (args.max_photos) {
@@ -150,6 +154,30 @@ int run_user_command(const Arguments& args) {
   return code;
 }
 
+// A time for people: "2027-01-04 14:05 UTC", or "never".
+std::string shown_time(const std::optional<std::int64_t>& ms) {
+  if (!ms) return "never";
+  std::time_t seconds = static_cast<std::time_t>(*ms / 1000);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+  return text;
+}
+
+int run_list_users(const Arguments& args) {
+  if (!args.positional.empty()) return fail_with("list-users takes no arguments");
+  return with_service(args, [](Service& service) -> Result<void> {
+    auto users = list_users(service);
+    if (!users) return std::unexpected(users.error());
+    std::printf("%-40s %-22s %-16s %s\n", "E-MAIL", "LAST SIGN-IN", "FAILED SINCE", "LAST FAILED");
+    for (const auto& user : *users)
+      std::printf("%-40s %-22s %-16d %s\n", user.email.c_str(), shown_time(user.last_sign_in_at).c_str(),
+                  user.failed_sign_ins, shown_time(user.last_failed_sign_in_at).c_str());
+    return {};
+  });
+}
+
 int run_backup(const Arguments& args) {
   if (args.positional.size() != 1) return fail_with("backup takes the file to write");
   auto source = database_path(data_dir_of(args));
@@ -162,6 +190,9 @@ int run_backup(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Whatever this process creates (the database, its backups, photo files)
+  // is for the service's user alone.
+  ::umask(0077);
   loupewise::log::init(stdout);
   auto args = parse(argc, argv);
   if (!args) {
@@ -176,6 +207,7 @@ int main(int argc, char** argv) {
   if (args->command == "serve") return run_serve(*args);
   if (args->command == "add-user" || args->command == "set-password" || args->command == "remove-user")
     return run_user_command(*args);
+  if (args->command == "list-users") return run_list_users(*args);
   if (args->command == "backup") return run_backup(*args);
   std::fputs(kUsage, stderr);
   return 2;

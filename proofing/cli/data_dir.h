@@ -1,5 +1,6 @@
 #pragma once
 // The service's data folder: proofing.db (records) and photos/ (photo files).
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -24,7 +25,11 @@ struct Stores {
 std::expected<Stores, std::string> open_stores(const std::filesystem::path& data_dir);
 
 // Removes photo files that no record names (left by a write that was cut
-// short before its row was stored); answers how many.
-std::expected<std::size_t, std::string> remove_orphan_photos(Stores& stores);
+// short before its row was stored); answers how many. Only files older than
+// `min_age` go, so one another process is writing now stays, and each is
+// looked up again just before it goes. When the records name no photo at
+// all while files exist (a missing or replaced database), nothing goes.
+std::expected<std::size_t, std::string> remove_orphan_photos(Stores& stores,
+                                                             std::chrono::seconds min_age = std::chrono::minutes(10));
 
 }  // namespace loupewise::proofing

@@ -14,6 +14,7 @@
 
 #include "app/logging.h"
 #include "cli/data_dir.h"
+#include "service/sweep.h"
 
 namespace loupewise::proofing {
 namespace {
@@ -93,7 +94,8 @@ int serve(const ServeOptions& options) {
     return 1;
   }
   {
-    SignalWatcher watcher(server);
+    SignalWatcher watcher(server);  // first: threads started after it inherit the blocked signals
+    PeriodicSweep sweep(service);
     if (!options.port_file.empty()) std::ofstream(options.port_file) << *port << "\n";
     log::info(kLog, "Serving " + options.data_dir.string() + " on http://" + options.server.host + ":" +
                         std::to_string(*port));

@@ -15,6 +15,8 @@ int status_of(Fault fault) {
     case Fault::too_large: return 413;
     case Fault::unsupported: return 415;
     case Fault::too_many: return 429;
+    case Fault::busy: return 503;
+    case Fault::no_space: return 507;
     case Fault::internal: return 500;
   }
   return 500;
@@ -31,7 +33,7 @@ void answer_failure(httplib::Response& res, const Failure& failure) {
     answer_json(res, 500, {{"error", "Internal server error"}});
     return;
   }
-  if (failure.fault == Fault::too_many && failure.retry_after_seconds > 0)
+  if (failure.retry_after_seconds > 0)
     res.set_header("Retry-After", std::to_string(failure.retry_after_seconds));
   answer_json(res, status_of(failure.fault), {{"error", failure.message}});
 }

@@ -3,6 +3,7 @@
 #include "http/routes.h"
 #include "http/views.h"
 #include "service/client_access.h"
+#include "service/media_access.h"
 
 namespace loupewise::proofing::http {
 namespace {
@@ -23,9 +24,9 @@ std::string session_cookie(const std::string& slug, const std::string& token, co
 template <class Handle>
 httplib::Server::Handler unlocked(Service& service, Handle handle) {
   return [&service, handle](const httplib::Request& req, httplib::Response& res) {
-    auto project = client_project(service, req.matches[1], cookie_value(req, kCookie));
-    if (!project) return answer_failure(res, project.error());
-    handle(*project, req, res);
+    auto open = client_project(service, req.matches[1], cookie_value(req, kCookie));
+    if (!open) return answer_failure(res, open.error());
+    handle(*open, req, res);
   };
 }
 
@@ -35,7 +36,7 @@ void answer_picks(httplib::Response& res, const ProjectRecord& project, const st
 
 }  // namespace
 
-void add_client_routes(httplib::Server& server, const RouteContext& context) {
+void add_client_routes(Router& server, const RouteContext& context) {
   Service& service = context.service;
   const ServerOptions& options = context.options;
   const std::string kProject = R"(/api/client/projects/([^/]+))";
@@ -58,34 +59,36 @@ void add_client_routes(httplib::Server& server, const RouteContext& context) {
     answer_json(res, 200, {{"project", {{"name", project->name}}}});
   });
 
-  server.Get(kProject, unlocked(service, [&service](const ProjectRecord& project, const httplib::Request&,
+  server.Get(kProject, unlocked(service, [&service](const OpenProject& open, const httplib::Request&,
                                                     httplib::Response& res) {
-    auto list = photos_with_picks(service, project.id);
+    auto list = photos_with_picks(service, open.project.id);
     if (!list) return answer_failure(res, list.error());
     res.status = 200;
-    res.set_content(client_photos_text(project, *list), "application/json");
+    res.set_content(client_photos_text(open.project, *list, media_query(service, client_media_grant(open.session))),
+                    "application/json");
   }));
 
-  server.Put(kProject + "/picks/([^/]+)", unlocked(service, [&service](const ProjectRecord& project,
+  server.Put(kProject + "/picks/([^/]+)", unlocked(service, [&service](const OpenProject& open,
                                                                       const httplib::Request& req,
                                                                       httplib::Response& res) {
-    auto picks = pick_photo(service, project, req.matches[2]);
+    auto picks = pick_photo(service, open.project, req.matches[2]);
     if (!picks) return answer_failure(res, picks.error());
-    answer_picks(res, project, *picks);
+    answer_picks(res, open.project, *picks);
   }));
 
-  server.Delete(kProject + "/picks/([^/]+)", unlocked(service, [&service](const ProjectRecord& project,
+  server.Delete(kProject + "/picks/([^/]+)", unlocked(service, [&service](const OpenProject& open,
                                                                          const httplib::Request& req,
                                                                          httplib::Response& res) {
-    auto picks = unpick_photo(service, project, req.matches[2]);
+    auto picks = unpick_photo(service, open.project, req.matches[2]);
     if (!picks) return answer_failure(res, picks.error());
-    answer_picks(res, project, *picks);
+    answer_picks(res, open.project, *picks);
   }));
 
-  server.Post(kProject + "/submit", unlocked(service, [&service](const ProjectRecord& project,
+  server.Post(kProject + "/submit", unlocked(service, [&service](const OpenProject& open,
                                                                  const httplib::Request&, httplib::Response& res) {
-    if (auto submitted = submit_picks(service, project); !submitted) return answer_failure(res, submitted.error());
-    ProjectRecord shown = project;
+    if (auto submitted = submit_picks(service, open.project); !submitted)
+      return answer_failure(res, submitted.error());
+    ProjectRecord shown = open.project;
     shown.status = "submitted";
     answer_json(res, 200, {{"project", client_project_json(shown)}});
   }));

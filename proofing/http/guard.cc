@@ -1,11 +1,25 @@
 #include "http/guard.h"
 
+#include <cctype>
+
+#include "http/answer.h"
+
 namespace loupewise::proofing::http {
 namespace {
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool changes_state(const std::string& method) { return method != "GET" && method != "HEAD" && method != "OPTIONS"; }
+
+bool from_desktop_app(const httplib::Request& req) { return req.get_header_value("Origin") == kDesktopAppOrigin; }
+
+// The host name of a Host header or URL authority, lower case, without port.
+std::string host_name(std::string_view authority) {
+  auto end = authority.starts_with('[') ? authority.find(']') + 1 : authority.rfind(':');
+  std::string name(authority.substr(0, end));
+  for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
 
 }  // namespace
 
@@ -17,13 +31,17 @@ void add_security_headers(const httplib::Request& req, httplib::Response& res) {
   if (!res.has_header("Content-Security-Policy"))
     res.set_header("Content-Security-Policy", "default-src 'none'; frame-ancestors 'none'");
   if (starts_with(req.path, "/api/desktop/")) {
-    res.set_header("Access-Control-Allow-Origin", "*");
+    if (from_desktop_app(req)) res.set_header("Access-Control-Allow-Origin", std::string(kDesktopAppOrigin));
     res.set_header("Vary", "Origin");
   }
 }
 
 bool answer_preflight(const httplib::Request& req, httplib::Response& res) {
   if (req.method != "OPTIONS" || !starts_with(req.path, "/api/desktop/")) return false;
+  if (!from_desktop_app(req)) {
+    answer_json(res, 403, {{"error", "Cross-origin request refused"}});
+    return true;
+  }
   res.status = 204;
   res.set_header("Access-Control-Allow-Methods", "GET, POST, PATCH, DELETE");
   res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type, Accept-Language, X-Locale");
@@ -31,15 +49,14 @@ bool answer_preflight(const httplib::Request& req, httplib::Response& res) {
   return true;
 }
 
-void mark_missing_body_empty(httplib::Request& req) {
-  if (req.method != "POST" && req.method != "PUT" && req.method != "PATCH") return;
-  if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) return;
-  req.set_header("Content-Length", "0");
-}
-
-void close_after_answer(httplib::Request& req) {
-  req.headers.erase("Connection");
-  req.set_header("Connection", "close");
+bool host_allowed(const httplib::Request& req, const ServerOptions& options) {
+  auto host = host_name(req.get_header_value("Host"));
+  if (host.empty()) return false;
+  auto origin = public_origin(options);
+  if (!origin.empty()) return host == host_name(std::string_view(origin).substr(origin.find("://") + 3));
+  if (host == "127.0.0.1" || host == "localhost" || host == "[::1]") return true;
+  auto listening = host_name(options.host.contains(':') ? "[" + options.host + "]" : options.host);
+  return listening != "0.0.0.0" && listening != "[::]" && host == listening;
 }
 
 std::string public_origin(const ServerOptions& options) {

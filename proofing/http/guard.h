@@ -1,7 +1,8 @@
 #pragma once
 // What every request and answer passes through: security headers, CORS for
-// the desktop API, the same-origin check of the client page's changes, the
-// client's address and log lines that carry no secrets.
+// the desktop app's page, the Host check against DNS rebinding, the
+// same-origin check of the client page's changes, the client's address and
+// log lines that carry no secrets.
 #include <httplib.h>
 
 #include <string>
@@ -14,23 +15,22 @@ namespace loupewise::proofing::http {
 // no caching unless the route chose otherwise, a CSP where none is set).
 void add_security_headers(const httplib::Request& req, httplib::Response& res);
 
-// Answers CORS pre-flight requests of the desktop API (bearer tokens, no
-// cookies, so any origin may call it); true when it answered.
+// The origin of the desktop app's own page, the only one the desktop API
+// answers CORS requests from.
+inline constexpr std::string_view kDesktopAppOrigin = "app://localhost";
+
+// Answers CORS pre-flight requests of the desktop API: allowed for the
+// desktop app's origin, refused (403) for any other; true when it answered.
 bool answer_preflight(const httplib::Request& req, httplib::Response& res);
+
+// Whether the request's Host names this service: the public URL's host when
+// one is set, else a loopback name or the listening address. A web page on a
+// name that resolves to this machine (DNS rebinding) sends its own name.
+bool host_allowed(const httplib::Request& req, const ServerOptions& options);
 
 // True unless `req` changes state on the client API from another origin: such
 // requests must carry an Origin equal to the service's own.
 bool same_origin_or_safe(const httplib::Request& req, const ServerOptions& options);
-
-// Gives a POST, PUT or PATCH that carries neither Content-Length nor
-// Transfer-Encoding an explicit empty body, which is what such a request
-// has; the library would otherwise wait for the body until the read timeout
-// and then refuse the request.
-void mark_missing_body_empty(httplib::Request& req);
-
-// Makes the answer to `req` end its connection ("Connection: close"), so the
-// thread serving it is free for a connection that waits.
-void close_after_answer(httplib::Request& req);
 
 // The address attempts are counted against.
 std::string client_address(const httplib::Request& req, const ServerOptions& options);

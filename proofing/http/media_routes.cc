@@ -1,18 +1,18 @@
 #include "http/answer.h"
 #include "http/routes.h"
-#include "service/photos.h"
+#include "service/media_access.h"
 
 namespace loupewise::proofing::http {
 
-void add_media_routes(httplib::Server& server, const RouteContext& context) {
+void add_media_routes(Router& server, const RouteContext& context) {
   Service& service = context.service;
 
   server.Get(R"(/media/([0-9a-f]{32})\.jpg)", [&service](const httplib::Request& req, httplib::Response& res) {
-    auto media = photo_media(service, req.matches[1]);
+    auto media = viewable_media(service, req.matches[1], req.get_param_value("access"), bearer_token(req));
     if (!media) return answer_failure(res, media.error());
     std::string etag = "\"" + media->etag + "\"";
-    // The key changes with the bytes, so an answer never goes stale.
-    res.set_header("Cache-Control", "public, max-age=31536000, immutable");
+    // The key changes with the bytes; only the viewer's browser keeps them, for an hour.
+    res.set_header("Cache-Control", "private, max-age=3600");
     res.set_header("ETag", etag);
     if (req.get_header_value("If-None-Match") == etag) {
       res.status = 304;

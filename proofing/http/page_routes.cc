@@ -26,7 +26,7 @@ std::string page_html(std::string_view index, std::string_view language) {
 
 }  // namespace
 
-void add_page_routes(httplib::Server& server, const RouteContext& context) {
+void add_page_routes(Router& server, const RouteContext& context) {
   Service& service = context.service;
   std::unordered_map<std::string_view, const PageFile*> assets;
   std::string_view index;

@@ -1,129 +1,290 @@
 #include "http/server.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdlib>
+#include <optional>
+#include <mutex>
+#include <thread>
 
 #include "app/logging.h"
-#include "http/answer.h"
+#include "app/worker_pool.h"
+#include "http/address_limit.h"
+#include "http/answering.h"
+#include "http/connection_watch.h"
 #include "http/guard.h"
+#include "http/listen_socket.h"
+#include "http/mhd_exchange.h"
+#include "http/request_limits.h"
 #include "http/routes.h"
 
 namespace loupewise::proofing::http {
+
+// Per-connection memory: the head (at most kMaxHeaderBytes) and the read buffer.
+constexpr std::size_t kConnectionMemory = 64 * 1024;
+
+struct ProofingServer::State {
+  Service& service;
+  const ServerOptions& options;
+  Router router;
+  ListenSocket listener;
+  ConnectionWatch watch;
+  AddressLimit forwarded;  // requests in progress per forwarded address, behind a proxy
+  std::unique_ptr<WorkerPool> workers;
+  MHD_Daemon* daemon = nullptr;
+  std::atomic<int> in_flight = 0;        // requests begun and not yet answered
+  std::atomic<bool> stopping = false;    // answers end their connection
+  std::mutex mutex;
+  std::condition_variable stop_changed;
+  bool stop_requested = false;
+
+  State(Service& s, const ServerOptions& o)
+      : service(s),
+        options(o),
+        watch(Deadlines{std::chrono::milliseconds(o.head_timeout_ms), o.min_body_rate}),
+        forwarded(o.max_connections_per_address) {}
+  ~State() {
+    if (listener.fd >= 0) ::close(listener.fd);
+  }
+};
+
 namespace {
+
+using State = ProofingServer::State;
 
 constexpr std::string_view kLog = "loupewise_proofing::http";
 
-// The library listens with a backlog of 5, so a burst of clients connecting
-// at once overflows it; listening again on the bound socket widens it.
-class Listener : public httplib::Server {
- public:
-  void widen_backlog(int backlog) { ::listen(svr_sock_, backlog); }
+// Past a refusal the body is read and dropped, so a client that sends all of
+// it before reading sees the answer; beyond this much the connection ends.
+constexpr std::size_t kMaxDroppedBody = 8 * 1024 * 1024;
+
+// One request from its head to its answer.
+struct Exchange {
+  httplib::Request req;
+  httplib::Response res;
+  std::size_t limit = 0;     // body bytes the route takes
+  std::size_t received = 0;  // body bytes read so far
+  bool keep_body = true;
+  std::unique_ptr<FormReader> form;
+  std::optional<Refusal> refusal;  // answered once the body is dropped; the connection ends
+  bool early = false;              // the refusal went out before the body
+  std::string forwarded_address;   // the place it holds in State::forwarded
+  std::atomic<bool> answered = false;  // a worker made the answer
 };
 
-std::string default_error_text(int status) {
-  switch (status) {
-    case 400: return "Bad request";
-    case 404: return "Not found";
-    case 405: return "Method not allowed";
-    case 413: return "Request body too large";
-    case 414: return "Request line too long";
-    case 416: return "Range not satisfiable";
-    default: return status >= 500 ? "Internal server error" : "Request failed";
+MHD_Result queue(State& state, MHD_Connection* connection, Exchange& exchange, bool close) {
+  auto* response = to_response(exchange.res, close || state.stopping);
+  auto queued = MHD_queue_response(connection, static_cast<unsigned>(exchange.res.status), response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+MHD_Result answer_refused(State& state, MHD_Connection* connection, Exchange& exchange) {
+  state.watch.request_complete(connection);  // no 408 into the answer
+  answer_refusal(*exchange.refusal, exchange.req, exchange.res);
+  return queue(state, connection, exchange, true);
+}
+
+// The declared body length, or 0.
+std::size_t declared_length(const httplib::Request& req) {
+  auto text = req.get_header_value("Content-Length");
+  return text.empty() ? 0 : std::strtoull(text.c_str(), nullptr, 10);
+}
+
+// What refuses a request by its head alone, or nothing; may start reading
+// its form.
+std::optional<Refusal> check_request_head(State& state, MHD_Connection* connection, Exchange& exchange,
+                                          const HeadSize& size) {
+  auto& req = exchange.req;
+  if (auto refusal = check_head(req, size.header_bytes, size.target_bytes, exchange.limit)) return refusal;
+  if (!host_allowed(req, state.options)) return Refusal{421, "This service does not answer for that host name"};
+  if (state.options.trust_forwarded_for) {
+    auto address = client_address(req, state.options);
+    if (!state.forwarded.take(address)) return Refusal{429, "Too many requests at once from your address"};
+    exchange.forwarded_address = std::move(address);
+  }
+  if (exchange.keep_body && req.is_multipart_form_data()) {
+    exchange.form = std::make_unique<FormReader>();
+    if (!exchange.form->start(connection, req)) return Refusal{400, "Malformed multipart body"};
+  }
+  return std::nullopt;
+}
+
+MHD_Result begin(State& state, MHD_Connection* connection, const char* url, const char* method, void** context) {
+  auto* exchange = new Exchange;
+  *context = exchange;
+  ++state.in_flight;
+  if (!state.watch.head_received(connection)) return MHD_NO;
+  MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT,
+                            static_cast<unsigned>(state.options.write_timeout_seconds));
+  HeadSize size;
+  exchange->req = read_head(connection, method, url, size);
+  const auto& req = exchange->req;
+  exchange->limit = body_limit(req.method, req.path, state.service.settings.max_photo_bytes);
+  exchange->keep_body = keeps_body(req.method);
+  exchange->refusal = check_request_head(state, connection, *exchange, size);
+  // A body of an unknown transfer coding cannot be told from what follows it;
+  // a client that waits for "100 Continue" has sent none yet.
+  if (exchange->refusal && (exchange->refusal->status == 501 || req.has_header("Expect") ||
+                            declared_length(req) > exchange->limit + kMaxDroppedBody)) {
+    exchange->early = true;
+    return answer_refused(state, connection, *exchange);
+  }
+  return MHD_YES;
+}
+
+MHD_Result receive(State& state, MHD_Connection* connection, Exchange& exchange, const char* data,
+                   std::size_t size) {
+  exchange.received += size;
+  state.watch.body_received(connection, size);
+  if (!exchange.refusal && exchange.received > exchange.limit) {
+    exchange.refusal = Refusal{413, "Request body too large"};
+    exchange.form.reset();
+    exchange.req.files.clear();
+    std::string().swap(exchange.req.body);
+  }
+  if (exchange.refusal) return exchange.received > exchange.limit + kMaxDroppedBody ? MHD_NO : MHD_YES;
+  if (exchange.form && !exchange.form->feed(data, size)) exchange.refusal = Refusal{400, "Malformed multipart body"};
+  else if (exchange.keep_body) exchange.req.body.append(data, size);
+  return MHD_YES;
+}
+
+MHD_Result hand_to_worker(State& state, MHD_Connection* connection, Exchange& exchange) {
+  if (exchange.form && !exchange.form->finish()) exchange.refusal = Refusal{400, "Malformed multipart body"};
+  if (!state.watch.request_complete(connection)) return MHD_NO;
+  if (exchange.refusal) return answer_refused(state, connection, exchange);
+  MHD_suspend_connection(connection);
+  state.workers->submit([&state, connection, &exchange] {
+    answer_request(state.router, state.options, exchange.req, exchange.res);
+    exchange.answered = true;
+    MHD_resume_connection(connection);
+  });
+  return MHD_YES;
+}
+
+// Called for a request's head, then for each piece of its body, then once
+// the body is complete, and again after a worker resumed the connection.
+MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
+                      const char* upload_data, std::size_t* upload_data_size, void** context) {
+  auto& state = *static_cast<State*>(cls);
+  auto* exchange = static_cast<Exchange*>(*context);
+  if (!exchange) return begin(state, connection, url, method, context);
+  std::size_t size = *upload_data_size;
+  *upload_data_size = 0;
+  if (exchange->early) return MHD_YES;
+  if (size > 0) return receive(state, connection, *exchange, upload_data, size);
+  if (exchange->answered) return queue(state, connection, *exchange, false);
+  return hand_to_worker(state, connection, *exchange);
+}
+
+void on_completed(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode) {
+  auto& state = *static_cast<State*>(cls);
+  auto* exchange = static_cast<Exchange*>(*context);
+  if (!exchange) return;
+  if (!exchange->forwarded_address.empty()) state.forwarded.give_back(exchange->forwarded_address);
+  delete exchange;
+  *context = nullptr;
+  --state.in_flight;
+  state.watch.answered(connection);
+  MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT,
+                            static_cast<unsigned>(state.options.keep_alive_seconds));
+}
+
+void on_connection(void* cls, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
+  auto& state = *static_cast<State*>(cls);
+  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info) state.watch.opened(connection, info->connect_fd);
+  } else {
+    state.watch.closed(connection);
   }
 }
 
-// The library's thread pool, counting the connections accepted and not yet
-// ended: those beyond the number of threads wait for one.
-class CountingPool : public httplib::TaskQueue {
- public:
-  CountingPool(std::size_t threads, std::atomic<int>& open) : pool_(threads), open_(open) {}
+std::size_t unescape(void*, MHD_Connection*, char* text) { return unescape_without_nul(text); }
 
-  void enqueue(std::function<void()> serve) override {
-    ++open_;
-    pool_.enqueue([this, serve = std::move(serve)] {
-      serve();
-      --open_;
-    });
-  }
-  void shutdown() override { pool_.shutdown(); }
+void log_library(void*, const char* format, va_list arguments) {
+  char line[512];
+  std::vsnprintf(line, sizeof line, format, arguments);
+  std::string_view text(line);
+  while (text.ends_with('\n')) text.remove_suffix(1);
+  log::debug(kLog, std::string(text));
+}
 
- private:
-  httplib::ThreadPool pool_;
-  std::atomic<int>& open_;
-};
+// Lets the process hold as many sockets as the connection limit needs.
+void raise_open_file_limit(int connections) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  auto wanted = static_cast<rlim_t>(connections) + 256;
+  if (limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = std::min(wanted, limit.rlim_max);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
 
 }  // namespace
 
 ProofingServer::ProofingServer(Service& service, ServerOptions options)
-    : service_(service), options_(std::move(options)), server_(std::make_unique<Listener>()) {}
+    : options_(std::move(options)), state_(std::make_unique<State>(service, options_)) {}
 
 ProofingServer::~ProofingServer() = default;
 
 std::expected<int, std::string> ProofingServer::bind() {
-  auto& server = *server_;
-  int threads = std::max(2, options_.threads);
-  // Each thread serves one connection, kept alive between requests; while
-  // connections wait for a thread, a kept connection closes after its next
-  // answer, so a few busy clients cannot hold every thread.
-  server.new_task_queue = [this, threads] {
-    return new CountingPool(static_cast<std::size_t>(threads), open_connections_);
-  };
-  server.set_read_timeout(options_.read_timeout_seconds, 0);
-  server.set_write_timeout(options_.write_timeout_seconds, 0);
-  server.set_keep_alive_timeout(5);
-  server.set_keep_alive_max_count(100);
-  // Headers and body go out in separate writes; without this, each answer
-  // after the first on a connection waits for a delayed acknowledgement.
-  server.set_tcp_nodelay(true);
-  // A photo plus its form fields; JSON routes check their own, smaller limit.
-  server.set_payload_max_length(service_.settings.max_photo_bytes + 256 * 1024);
-
-  server.set_pre_routing_handler([this, threads](const httplib::Request& req, httplib::Response& res) {
-    // Runs before the body is read; the request is the library's own,
-    // writable object, handed over as const.
-    mark_missing_body_empty(const_cast<httplib::Request&>(req));
-    if (open_connections_ > threads) close_after_answer(const_cast<httplib::Request&>(req));
-    if (answer_preflight(req, res)) return httplib::Server::HandlerResponse::Handled;
-    if (!same_origin_or_safe(req, options_)) {
-      answer_json(res, 403, {{"error", "Cross-origin request refused"}});
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  server.set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        answer_json(res, res.status, {{"error", default_error_text(res.status)}});
-        return httplib::Server::HandlerResponse::Handled;
-      }));
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    log::error(kLog, "A request handler failed with an exception");
-    answer_json(res, 500, {{"error", "Internal server error"}});
-  });
-  server.set_post_routing_handler(add_security_headers);
-  server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    log::info(kLog, req.method + " " + loggable_path(req.path) + " " + std::to_string(res.status));
-  });
-
-  RouteContext context{service_, options_};
-  add_session_routes(server, context);
-  add_project_routes(server, context);
-  add_client_routes(server, context);
-  add_media_routes(server, context);
-  add_page_routes(server, context);
-
-  int port = options_.port;
-  if (port == 0) port = server.bind_to_any_port(options_.host);
-  else if (!server.bind_to_port(options_.host, port)) port = -1;
-  if (port <= 0) return std::unexpected("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
-  static_cast<Listener&>(server).widen_backlog(512);
-  return port;
+  RouteContext context{state_->service, options_};
+  add_session_routes(state_->router, context);
+  add_project_routes(state_->router, context);
+  add_client_routes(state_->router, context);
+  add_media_routes(state_->router, context);
+  add_page_routes(state_->router, context);
+  auto listener = listen_on(options_.host, options_.port);
+  if (!listener) return std::unexpected(listener.error());
+  state_->listener = *listener;
+  return listener->port;
 }
 
-bool ProofingServer::run() { return server_->listen_after_bind(); }
+bool ProofingServer::run() {
+  auto& state = *state_;
+  raise_open_file_limit(options_.max_connections);
+  state.watch.start(std::chrono::milliseconds(std::min(250, std::max(10, options_.head_timeout_ms / 4))));
+  state.workers = std::make_unique<WorkerPool>(static_cast<unsigned>(std::max(1, options_.threads)));
+  unsigned per_address = options_.trust_forwarded_for ? 0u : static_cast<unsigned>(options_.max_connections_per_address);
+  state.daemon = MHD_start_daemon(
+      MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, 0, nullptr, nullptr, &on_request,
+      &state, MHD_OPTION_EXTERNAL_LOGGER, &log_library, nullptr, MHD_OPTION_LISTEN_SOCKET, state.listener.fd, MHD_OPTION_CONNECTION_LIMIT,
+      static_cast<unsigned>(options_.max_connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT, per_address,
+      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(options_.keep_alive_seconds),
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_NOTIFY_COMPLETED, &on_completed, &state,
+      MHD_OPTION_NOTIFY_CONNECTION, &on_connection, &state, MHD_OPTION_UNESCAPE_CALLBACK, &unescape, nullptr,
+      MHD_OPTION_END);
+  if (!state.daemon) {
+    log::error(kLog, "The HTTP server could not start");
+    return false;
+  }
+  {
+    std::unique_lock lock(state.mutex);
+    state.stop_changed.wait(lock, [&] { return state.stop_requested; });
+  }
+  // Stop accepting; answer what has begun, for at most the head timeout.
+  state.stopping = true;
+  MHD_quiesce_daemon(state.daemon);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.head_timeout_ms);
+  while (state.in_flight > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  state.workers.reset();
+  MHD_stop_daemon(state.daemon);
+  state.daemon = nullptr;
+  return true;
+}
 
-void ProofingServer::stop() { server_->stop(); }
+void ProofingServer::stop() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stop_requested = true;
+  }
+  state_->stop_changed.notify_all();
+}
 
 }  // namespace loupewise::proofing::http

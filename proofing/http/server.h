@@ -1,19 +1,12 @@
 #pragma once
-// The HTTP side of the service: routes, limits, timeouts and security
-// headers over cpp-httplib.
-#include <atomic>
+// The HTTP side of the service over GNU libmicrohttpd: one event loop reads
+// every connection, a request goes to a worker only once it has wholly
+// arrived; limits, deadlines and security headers apply to every request.
 #include <expected>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "service/service.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace loupewise::proofing::http {
 
@@ -21,9 +14,13 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 8787;              // 0 takes any free port
   std::string public_url;       // how clients reach the service, e.g. https://proof.example.com
-  int threads = 64;             // connections served at once (one thread each)
-  int read_timeout_seconds = 10;
-  int write_timeout_seconds = 10;
+  int threads = 16;             // requests handled at once (workers)
+  int head_timeout_ms = 10'000;       // a request's head must arrive within this
+  std::size_t min_body_rate = 1024;   // bytes a second, after the same grace
+  int keep_alive_seconds = 5;         // an idle kept-alive connection closes after this
+  int write_timeout_seconds = 10;     // an answer the client stops reading is dropped
+  int max_connections = 4096;
+  int max_connections_per_address = 64;  // with trust_forwarded_for: requests in progress per forwarded address
   bool trust_forwarded_for = false;  // client address from X-Forwarded-For (behind a proxy)
 };
 
@@ -36,18 +33,19 @@ class ProofingServer {
 
   // Binds the listening socket; answers the port.
   std::expected<int, std::string> bind();
-  // Serves until stop(); connections already accepted are answered first.
+  // Serves until stop(); requests already being received or answered are
+  // answered first (for at most the head timeout).
   bool run();
   // Stops accepting; safe from any thread.
   void stop();
 
   const ServerOptions& options() const { return options_; }
 
+  struct State;
+
  private:
-  Service& service_;
   ServerOptions options_;
-  std::unique_ptr<httplib::Server> server_;
-  std::atomic<int> open_connections_ = 0;  // accepted and not yet ended
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace loupewise::proofing::http

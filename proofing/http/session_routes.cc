@@ -1,4 +1,5 @@
 #include "http/answer.h"
+#include "http/guard.h"
 #include "http/routes.h"
 #include "service/accounts.h"
 
@@ -11,17 +12,18 @@ json token_answer(const TokenPair& pair) {
 
 }  // namespace
 
-void add_session_routes(httplib::Server& server, const RouteContext& context) {
+void add_session_routes(Router& server, const RouteContext& context) {
   Service& service = context.service;
+  const ServerOptions& options = context.options;
 
-  server.Post("/api/desktop/session", [&service](const httplib::Request& req, httplib::Response& res) {
+  server.Post("/api/desktop/session", [&service, &options](const httplib::Request& req, httplib::Response& res) {
     auto body = json_object_body(req);
     if (!body) return answer_failure(res, body.error());
     auto email = required_text(*body, "email", 254);
     if (!email) return answer_failure(res, email.error());
     auto password = required_text(*body, "password", 1024, Controls::kept);
     if (!password) return answer_failure(res, password.error());
-    auto pair = sign_in(service, *email, *password);
+    auto pair = sign_in(service, *email, *password, client_address(req, options));
     if (!pair) return answer_failure(res, pair.error());
     answer_json(res, 200, token_answer(*pair));
   });

@@ -49,19 +49,19 @@ nlohmann::json project_json(const ProjectRecord& p) {
           {"updatedAt", p.updated_at}};
 }
 
-nlohmann::json photo_json(const PhotoRecord& photo) {
+nlohmann::json photo_json(const PhotoRecord& photo, const std::string& media_query) {
   return {{"id", photo.id},
           {"fileName", photo.original_file_name},
-          {"previewUrl", media_path(photo)},
-          {"thumbnailUrl", thumbnail_path(photo)},
+          {"previewUrl", media_path(photo, media_query)},
+          {"thumbnailUrl", thumbnail_path(photo, media_query)},
           {"width", photo.width},
           {"height", photo.height}};
 }
 
-nlohmann::json selection_json(const Selection& selection) {
+nlohmann::json selection_json(const Selection& selection, const std::string& media_query) {
   const auto& p = selection.project;
   auto photos = nlohmann::json::array();
-  for (const auto& photo : selection.photos) photos.push_back(photo_json(photo));
+  for (const auto& photo : selection.photos) photos.push_back(photo_json(photo, media_query));
   return {{"projectId", p.id},
           {"projectName", p.name},
           {"status", p.status},
@@ -80,7 +80,7 @@ nlohmann::json client_project_json(const ProjectRecord& p) {
           {"photoCount", p.photo_count}};
 }
 
-std::string client_photos_text(const ProjectRecord& project, const PhotoList& list) {
+std::string client_photos_text(const ProjectRecord& project, const PhotoList& list, const std::string& media_query) {
   auto summary = client_project_json(project);
   summary["photoCount"] = list.photos.size();
   std::string out = "{\"project\":" + summary.dump() + ",\"photos\":[";
@@ -94,9 +94,9 @@ std::string client_photos_text(const ProjectRecord& project, const PhotoList& li
     out += ",\"fileName\":";
     append_json_string(out, photo.original_file_name);
     out += ",\"previewUrl\":";
-    append_json_string(out, media_path(photo));
+    append_json_string(out, media_path(photo, media_query));
     out += ",\"thumbnailUrl\":";
-    append_json_string(out, thumbnail_path(photo));
+    append_json_string(out, thumbnail_path(photo, media_query));
     out += ",\"width\":" + std::to_string(photo.width) + ",\"height\":" + std::to_string(photo.height);
     out += list.picked[i] ? ",\"picked\":true}" : ",\"picked\":false}";
     if (list.picked[i]) {

@@ -11,11 +11,12 @@ namespace loupewise::proofing::http {
 // createdAt, updatedAt.
 nlohmann::json project_json(const ProjectRecord& project);
 
-// id, fileName, previewUrl, thumbnailUrl, width, height.
-nlohmann::json photo_json(const PhotoRecord& photo);
+// id, fileName, previewUrl, thumbnailUrl, width, height; the URLs end in
+// `media_query` (media_access.h).
+nlohmann::json photo_json(const PhotoRecord& photo, const std::string& media_query);
 
 // projectId, projectName, status, selectionLimit, submitted, submittedAt, photos.
-nlohmann::json selection_json(const Selection& selection);
+nlohmann::json selection_json(const Selection& selection, const std::string& media_query);
 
 // What the client page sees of a project: slug, name, selectionLimit,
 // status, submitted, photoCount (no folder, code or owner).
@@ -23,6 +24,6 @@ nlohmann::json client_project_json(const ProjectRecord& project);
 
 // The client page's view as JSON text: project, photos (each with `picked`)
 // and picks. Written directly: it is the answer clients ask for most.
-std::string client_photos_text(const ProjectRecord& project, const PhotoList& list);
+std::string client_photos_text(const ProjectRecord& project, const PhotoList& list, const std::string& media_query);
 
 }  // namespace loupewise::proofing::http

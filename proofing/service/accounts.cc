@@ -9,6 +9,23 @@ namespace {
 
 constexpr std::string_view kLog = "loupewise_proofing::accounts";
 constexpr std::string_view kWrongSignIn = "Wrong e-mail or password";
+constexpr std::string_view kTooManySignIns = "Too many sign-in attempts; try again later";
+constexpr std::string_view kBusy = "The service is busy; try again in a moment";
+
+std::string ascii_lower(std::string text) {
+  for (auto& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// Counts a wrong password against the account and tells the log, so its
+// holder sees that someone tries it.
+void note_failure(Service& service, const UserRecord& user, std::int64_t now) {
+  auto failures = service.records.record_failed_sign_in(user.id, now);
+  if (!failures) return log::error(kLog, "Cannot count a failed sign-in: " + failures.error());
+  log::warn(kLog, "Failed sign-in for " + user.email + ": " + std::to_string(*failures) +
+                      " since the last successful sign-in");
+}
 
 bool plausible_email(const std::string& email) {
   if (email.size() < 3 || email.size() > 254) return false;
@@ -67,20 +84,43 @@ Result<void> remove_user(Service& service, const std::string& email) {
   return {};
 }
 
-Result<TokenPair> sign_in(Service& service, const std::string& email, const std::string& password) {
-  auto user = service.records.find_user_by_email(trimmed(email));
+Result<TokenPair> sign_in(Service& service, const std::string& email_text, const std::string& password,
+                          const std::string& client_address) {
+  const auto& limits = service.settings;
+  auto now = service.now();
+  auto email = trimmed(email_text);
+  auto account = ascii_lower(email);
+  int wait = service.sign_in_attempts.seconds_blocked(client_address, limits.sign_ins_per_source, now);
+  if (wait == 0) {
+    service.sign_in_attempts.record(client_address, now);
+    wait = service.sign_in_delays.seconds_to_wait(account, now);
+  }
+  if (wait > 0) return std::unexpected(Failure{Fault::too_many, std::string(kTooManySignIns), wait});
+
+  auto user = service.records.find_user_by_email(email);
   if (!user) return storage_failure(user.error());
   // An unknown e-mail is checked against a dummy hash so it costs the same.
   const std::string& hash = *user ? (*user)->password_hash : service.dummy_password_hash;
-  bool matches = verify_password(hash, password);
-  if (!*user || !matches) return fail(Fault::unauthorized, std::string(kWrongSignIn));
+  auto matches = try_verify_password(hash, password);
+  if (!matches) return std::unexpected(Failure{Fault::busy, std::string(kBusy), 1});
+  if (!*user || !*matches) {
+    service.sign_in_delays.record_failure(account, now);
+    if (*user) note_failure(service, **user, now);
+    return fail(Fault::unauthorized, std::string(kWrongSignIn));
+  }
+  service.sign_in_delays.record_success(account);
   auto pair = new_pair(service);
-  auto now = service.now();
   auto added = service.records.add_sign_in(new_uuid_v4(), (*user)->id, token_hash(pair->access_token),
                                            pair->expires_at, token_hash(pair->refresh_token),
                                            now + service.settings.refresh_token_ms, now);
   if (!added) return storage_failure(added.error());
   return pair;
+}
+
+Result<std::vector<UserSummary>> list_users(Service& service) {
+  auto users = service.records.list_users();
+  if (!users) return storage_failure(users.error());
+  return std::move(*users);
 }
 
 Result<TokenPair> refresh_sign_in(Service& service, const std::string& refresh_token) {

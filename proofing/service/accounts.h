@@ -5,6 +5,7 @@
 // whole sign-in, since only a copy of it can be shown twice.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "service/outcome.h"
 #include "service/service.h"
@@ -28,8 +29,16 @@ struct TokenPair {
 };
 
 // Signs in with e-mail and password. An unknown e-mail and a wrong password
-// fail alike, after the same password work.
-Result<TokenPair> sign_in(Service& service, const std::string& email, const std::string& password);
+// fail alike, after the same password work. Past the attempts allowed from
+// `client_address` or the delay that failures put on the e-mail, it fails
+// with too_many and the seconds to wait, before any password work; when
+// too many checks already wait for the password gate, with busy. A wrong
+// password of a user is counted on the user and logged as a warning.
+Result<TokenPair> sign_in(Service& service, const std::string& email, const std::string& password,
+                          const std::string& client_address);
+
+// Every user with what their sign-ins show: the last one, and the failures since.
+Result<std::vector<UserSummary>> list_users(Service& service);
 
 // Exchanges a refresh token for a new pair.
 Result<TokenPair> refresh_sign_in(Service& service, const std::string& refresh_token);

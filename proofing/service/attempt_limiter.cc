@@ -20,7 +20,7 @@ int AttemptLimiter::seconds_blocked(const std::string& key, int limit, std::int6
   return static_cast<int>((wait_ms + 999) / 1000);
 }
 
-void AttemptLimiter::record_failure(const std::string& key, std::int64_t now) {
+void AttemptLimiter::record(const std::string& key, std::int64_t now) {
   std::lock_guard lock(mutex_);
   // Keys of addresses that stopped trying are dropped once the map grows.
   if (failures_.size() > 10000) {

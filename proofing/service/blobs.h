@@ -9,13 +9,19 @@
 
 namespace loupewise::proofing {
 
+// Why bytes could not be stored; `no_space` when the storage is full.
+struct PutFailure {
+  std::string text;
+  bool no_space = false;
+};
+
 class BlobStore {
  public:
   virtual ~BlobStore() = default;
 
   // Stores `bytes` under `key` whole: when this answers, the bytes are
   // durable and readable; on failure nothing is left under the key.
-  virtual std::expected<void, std::string> put(const std::string& key, std::string_view bytes) = 0;
+  virtual std::expected<void, PutFailure> put(const std::string& key, std::string_view bytes) = 0;
   // The bytes under `key`; an error when absent.
   virtual std::expected<std::string, std::string> get(const std::string& key) = 0;
   // Removes the bytes under `key`; an absent key is no error.

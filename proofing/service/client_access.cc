@@ -49,17 +49,22 @@ Result<Unlocked> unlock_project(Service& service, const std::string& slug, const
   const auto& limits = service.settings;
   std::string project_key = "project:" + project->id;
   std::string address_key = project_key + "|address:" + client_address;
-  int wait = std::max(service.code_attempts.seconds_blocked(address_key, limits.code_attempts, now),
-                      service.code_attempts.seconds_blocked(project_key, limits.code_attempts_per_project, now));
+  std::string unlock_key = address_key + "|unlocked";
+  int wait = std::max({service.code_attempts.seconds_blocked(address_key, limits.code_attempts, now),
+                       service.code_attempts.seconds_blocked(project_key, limits.code_attempts_per_project, now),
+                       service.code_attempts.seconds_blocked(unlock_key, limits.unlocks_per_source, now)});
   if (wait > 0) return too_many(wait);
   if (!project->access_code || !same_text(normalized_code(code), *project->access_code)) {
-    service.code_attempts.record_failure(address_key, now);
-    service.code_attempts.record_failure(project_key, now);
+    service.code_attempts.record(address_key, now);
+    service.code_attempts.record(project_key, now);
     return fail(Fault::unauthorized, "Wrong access code");
   }
+  service.code_attempts.record(unlock_key, now);
   Unlocked unlocked{random_token(), std::move(*project)};
-  auto added = service.records.add_client_session(token_hash(unlocked.session_token), unlocked.project.id,
-                                                  now + limits.client_session_ms);
+  ClientSessionRecord session{random_hex(16), unlocked.project.id, token_hash(client_address), now,
+                              now + limits.client_session_ms};
+  auto added = service.records.add_client_session(token_hash(unlocked.session_token), session,
+                                                  limits.client_sessions_per_source);
   if (!added) return storage_failure(added.error());
   return unlocked;
 }
@@ -68,14 +73,14 @@ Result<ProjectRecord> linked_project(Service& service, const std::string& slug) 
   return project_by_slug(service, slug);
 }
 
-Result<ProjectRecord> client_project(Service& service, const std::string& slug, const std::string& session_token) {
+Result<OpenProject> client_project(Service& service, const std::string& slug, const std::string& session_token) {
   auto project = project_by_slug(service, slug);
-  if (!project) return project;
+  if (!project) return std::unexpected(project.error());
   if (session_token.empty()) return fail(Fault::unauthorized, std::string(kLocked));
   auto session = service.records.find_client_session(token_hash(session_token), service.now());
   if (!session) return storage_failure(session.error());
-  if (!*session || **session != project->id) return fail(Fault::unauthorized, std::string(kLocked));
-  return project;
+  if (!*session || (*session)->project_id != project->id) return fail(Fault::unauthorized, std::string(kLocked));
+  return OpenProject{std::move(*project), std::move(**session)};
 }
 
 Result<std::vector<std::string>> pick_photo(Service& service, const ProjectRecord& project,

@@ -15,8 +15,10 @@ struct Unlocked {
 };
 
 // Opens a client session when `code` is the project's active code. Failed
-// attempts are counted per project and client address, and per project; past
-// the limits every attempt fails with too_many until the window moves on.
+// attempts are counted per project and client address, and per project, and
+// so are sessions opened per project and address; past the limits every
+// attempt fails with too_many until the window moves on. A project keeps the
+// newest few live sessions of each address; older ones end.
 Result<Unlocked> unlock_project(Service& service, const std::string& slug, const std::string& code,
                                 const std::string& client_address);
 
@@ -25,8 +27,14 @@ Result<Unlocked> unlock_project(Service& service, const std::string& slug, const
 // alike with not_found.
 Result<ProjectRecord> linked_project(Service& service, const std::string& slug);
 
+// A project opened by a client's session.
+struct OpenProject {
+  ProjectRecord project;
+  ClientSessionRecord session;
+};
+
 // The project of `slug` when `session_token` is a live session for it.
-Result<ProjectRecord> client_project(Service& service, const std::string& slug, const std::string& session_token);
+Result<OpenProject> client_project(Service& service, const std::string& slug, const std::string& session_token);
 
 // Picks a photo of the project; refused beyond the selection limit and after
 // submission. Answers the project's picks.

@@ -31,10 +31,10 @@ std::string random_base64url(std::size_t size) {
   return to_base64url(bytes.data(), bytes.size());
 }
 
-std::string generic_hash_hex(std::string_view data, std::size_t size) {
+std::string generic_hash_hex(std::string_view data, std::size_t size, std::string_view key = {}) {
   std::vector<unsigned char> out(size);
   crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                     nullptr, 0);
+                     reinterpret_cast<const unsigned char*>(key.data()), key.size());
   return to_hex(out.data(), out.size());
 }
 
@@ -64,6 +64,10 @@ std::string token_hash(std::string_view token) { return generic_hash_hex(token, 
 
 std::string content_tag(std::string_view bytes) { return generic_hash_hex(bytes, 16); }
 
+std::string keyed_tag(std::string_view key, std::string_view message) {
+  return generic_hash_hex(message, 16, key.substr(0, crypto_generichash_KEYBYTES_MAX));
+}
+
 bool same_text(std::string_view a, std::string_view b) {
   return a.size() == b.size() && (a.empty() || sodium_memcmp(a.data(), b.data(), a.size()) == 0);
 }
@@ -71,7 +75,9 @@ bool same_text(std::string_view a, std::string_view b) {
 WorkGate& password_gate() {
   // As many hashes at once as there are cores, between 2 and 4: more would
   // only share the cores while each holds its memory.
-  static WorkGate gate(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u)));
+  // Sixteen more may wait for a place (sign-ins past them are told to come
+  // back), about a quarter of a second of hashing.
+  static WorkGate gate(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u)), 16);
   return gate;
 }
 
@@ -87,6 +93,11 @@ std::expected<std::string, std::string> hash_password(std::string_view password,
 
 bool verify_password(const std::string& hash, std::string_view password) {
   return password_gate().run(
+      [&] { return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0; });
+}
+
+std::optional<bool> try_verify_password(const std::string& hash, std::string_view password) {
+  return password_gate().try_run(
       [&] { return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0; });
 }
 

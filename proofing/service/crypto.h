@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ std::string token_hash(std::string_view token);
 // A short content tag of bytes (BLAKE2b-128 in hex), used as an ETag.
 std::string content_tag(std::string_view bytes);
 
+// A tag of `message` only the holder of `key` (16 to 64 bytes) can make:
+// keyed BLAKE2b-128 in hex.
+std::string keyed_tag(std::string_view key, std::string_view message);
+
 // Equal texts, compared in time that does not depend on where they differ.
 bool same_text(std::string_view a, std::string_view b);
 
@@ -52,5 +57,9 @@ std::expected<std::string, std::string> hash_password(std::string_view password,
 
 // True when `password` matches `hash` (made by hash_password).
 bool verify_password(const std::string& hash, std::string_view password);
+
+// As verify_password, but nothing (and no work done) when the gate already
+// has as many checks waiting as it lets wait.
+std::optional<bool> try_verify_password(const std::string& hash, std::string_view password);
 
 }  // namespace loupewise::proofing

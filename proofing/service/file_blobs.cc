@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/ids.h"
+#include "service/private_files.h"
 
 namespace loupewise::proofing {
 namespace {
@@ -25,27 +26,34 @@ bool valid_key(const std::string& key) {
 
 std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-// Writes all of `bytes` to `path` and flushes it to disk.
-std::expected<void, std::string> write_durably(const std::filesystem::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(errno_text("open"));
+// The failure errno describes, taken right after the failing call.
+PutFailure put_failure(const char* what) {
+  return PutFailure{errno_text(what), errno == ENOSPC || errno == EDQUOT};
+}
+
+// Writes all of `bytes` to `path` (mode 0600) and flushes it to disk.
+std::expected<void, PutFailure> write_durably(const std::filesystem::path& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(put_failure("open"));
+  auto fail = [fd](const char* what) {
+    auto failure = put_failure(what);
+    ::close(fd);
+    return std::unexpected(failure);
+  };
+  if (::fchmod(fd, 0600) != 0) return fail("fchmod");
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      auto error = errno_text("write");
-      ::close(fd);
-      return std::unexpected(error);
+    if (n < 0) return fail("write");
+    if (n == 0) {
+      errno = ENOSPC;
+      return fail("write");
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0) {
-    auto error = errno_text("fsync");
-    ::close(fd);
-    return std::unexpected(error);
-  }
-  if (::close(fd) != 0) return std::unexpected(errno_text("close"));
+  if (::fsync(fd) != 0) return fail("fsync");
+  if (::close(fd) != 0) return std::unexpected(put_failure("close"));
   return {};
 }
 
@@ -60,7 +68,7 @@ void sync_folder(const std::filesystem::path& folder) {
 
 FileBlobs::FileBlobs(std::filesystem::path root) : root_(std::move(root)) {
   std::error_code ec;
-  std::filesystem::create_directories(root_, ec);
+  (void)make_private_folder(root_);
   for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_regular_file(ec) && it->path().filename().string().find(kPartMarker) != std::string::npos)
@@ -72,12 +80,12 @@ std::filesystem::path FileBlobs::path_of(const std::string& key) const {
   return root_ / key.substr(0, 2) / (key + std::string(kSuffix));
 }
 
-std::expected<void, std::string> FileBlobs::put(const std::string& key, std::string_view bytes) {
-  if (!valid_key(key)) return std::unexpected("invalid blob key");
+std::expected<void, PutFailure> FileBlobs::put(const std::string& key, std::string_view bytes) {
+  if (!valid_key(key)) return std::unexpected(PutFailure{"invalid blob key"});
   auto target = path_of(key);
   std::error_code ec;
-  std::filesystem::create_directories(target.parent_path(), ec);
-  if (ec) return std::unexpected(ec.message());
+  if (auto folder = make_private_folder(target.parent_path()); !folder)
+    return std::unexpected(PutFailure{folder.error(), errno == ENOSPC || errno == EDQUOT});
   auto temp = target;
   temp += std::string(kPartMarker) + new_uuid_v4();
   if (auto written = write_durably(temp, bytes); !written) {
@@ -88,7 +96,7 @@ std::expected<void, std::string> FileBlobs::put(const std::string& key, std::str
   if (ec) {
     std::error_code ignored;
     std::filesystem::remove(temp, ignored);
-    return std::unexpected(ec.message());
+    return std::unexpected(PutFailure{ec.message(), ec == std::errc::no_space_on_device});
   }
   sync_folder(target.parent_path());
   return {};

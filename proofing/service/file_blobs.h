@@ -1,7 +1,7 @@
 #pragma once
 // Photo bytes as files in a folder: <root>/<first two key characters>/<key>.jpg.
 // A file is written under a temporary name, flushed and renamed, so a reader
-// never sees half of one.
+// never sees half of one. Folders are made 0700 and files 0600.
 #include <filesystem>
 
 #include "service/blobs.h"
@@ -14,7 +14,7 @@ class FileBlobs final : public BlobStore {
   // interrupted write left behind.
   explicit FileBlobs(std::filesystem::path root);
 
-  std::expected<void, std::string> put(const std::string& key, std::string_view bytes) override;
+  std::expected<void, PutFailure> put(const std::string& key, std::string_view bytes) override;
   std::expected<std::string, std::string> get(const std::string& key) override;
   std::expected<void, std::string> remove(const std::string& key) override;
   std::expected<std::vector<std::string>, std::string> keys() override;

@@ -14,13 +14,15 @@ enum class Fault {
   too_large,      // a body or file above its limit
   unsupported,    // a file that is not what the route accepts
   too_many,       // an attempt limit was reached
+  busy,           // the service cannot take the request now; try again soon
+  no_space,       // the storage is full
   internal,       // storage failed
 };
 
 struct Failure {
   Fault fault = Fault::internal;
   std::string message;
-  int retry_after_seconds = 0;  // set with Fault::too_many
+  int retry_after_seconds = 0;  // set with Fault::too_many and Fault::busy
 };
 
 template <class T>

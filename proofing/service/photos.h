@@ -1,6 +1,6 @@
 #pragma once
 // Photos of a project: validated JPEG previews, stored whole before they are
-// recorded, and served by an unguessable key.
+// recorded, and served by an unguessable key to those who may see them.
 #include <string>
 #include <string_view>
 
@@ -19,18 +19,18 @@ struct UploadedPhoto {
 Result<UploadedPhoto> upload_photo(Service& service, const Caller& caller, const std::string& project_id,
                                    std::string_view bytes, const std::string& original_file_name);
 
-// The URL path a photo's bytes are served at.
-std::string media_path(const PhotoRecord& photo);
+// The URL a photo's bytes are served at, with `query` (media_access.h) after the path.
+std::string media_path(const PhotoRecord& photo, const std::string& query = "");
 
-// The URL path of the photo's grid-sized copy (its own bytes when it has none).
-std::string thumbnail_path(const PhotoRecord& photo);
+// The URL of the photo's grid-sized copy (its own bytes when it has none).
+std::string thumbnail_path(const PhotoRecord& photo, const std::string& query = "");
 
 struct Media {
   std::string bytes;
   std::string etag;
 };
 
-// The bytes and tag stored under `blob_key`: a photo or its grid copy.
-Result<Media> photo_media(Service& service, const std::string& blob_key);
+// The bytes and tag of `photo` stored under `blob_key`: the photo or its grid copy.
+Result<Media> photo_media(Service& service, const PhotoRecord& photo, const std::string& blob_key);
 
 }  // namespace loupewise::proofing

@@ -11,9 +11,10 @@ namespace {
 // Applies `fields` to `project`, checking each given value.
 Result<void> apply_fields(const Service& service, const ProjectFields& fields, ProjectRecord& project) {
   if (fields.name) {
-    auto name = trimmed(*fields.name);
-    if (name.empty()) return fail(Fault::bad_request, "name must not be empty");
-    project.name = std::move(name);
+    auto name = readable_name(trimmed(*fields.name), "name");
+    if (!name) return fail(Fault::bad_request, name.error());
+    if (name->empty()) return fail(Fault::bad_request, "name must not be empty");
+    project.name = std::move(*name);
   }
   if (fields.selection_limit) {
     if (*fields.selection_limit < 1) return fail(Fault::bad_request, "selectionLimit must be at least 1");

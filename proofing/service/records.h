@@ -21,6 +21,14 @@ struct UserRecord {
   std::string password_hash;
 };
 
+// What the holder of an account is shown about its sign-ins.
+struct UserSummary {
+  std::string email;
+  std::optional<std::int64_t> last_sign_in_at;
+  int failed_sign_ins = 0;  // since the last successful sign-in
+  std::optional<std::int64_t> last_failed_sign_in_at;
+};
+
 // A token as stored: only its hash is kept.
 struct AccessTokenRecord {
   std::string user_id;
@@ -61,6 +69,17 @@ struct PhotoRecord {
   std::int64_t created_at = 0;
 };
 
+// A client's session of one project. `source` identifies the client's
+// address (a hash of it); `id` names the session in media URLs (the token
+// itself is only ever stored as a hash).
+struct ClientSessionRecord {
+  std::string id;
+  std::string project_id;
+  std::string source;
+  std::int64_t created_at = 0;
+  std::int64_t expires_at = 0;
+};
+
 enum class RefreshOutcome { rotated, unknown, expired, reused };
 
 struct RefreshRotation {
@@ -68,7 +87,7 @@ struct RefreshRotation {
   std::string user_id;  // set when rotated
 };
 
-enum class PhotoWrite { inserted, replaced, project_full };
+enum class PhotoWrite { inserted, replaced, project_full, storage_full };
 
 struct PhotoWriteResult {
   PhotoWrite outcome = PhotoWrite::inserted;
@@ -92,8 +111,13 @@ class RecordStore {
   // session; answers the blob keys of the removed photos and their grid copies
   // (nothing when unknown).
   virtual Stored<std::optional<std::vector<std::string>>> remove_user(const std::string& email) = 0;
+  virtual Stored<std::vector<UserSummary>> list_users() = 0;
+  // Counts a wrong password for the user; answers the failures since the
+  // last successful sign-in.
+  virtual Stored<int> record_failed_sign_in(const std::string& user_id, std::int64_t now) = 0;
 
-  // Desktop sign-ins: one sign-in holds an access and a refresh token at a time.
+  // Desktop sign-ins: one sign-in holds an access and a refresh token at a
+  // time. Adding one clears the user's count of failed sign-ins.
   virtual Stored<void> add_sign_in(const std::string& sign_in_id, const std::string& user_id,
                                    const std::string& access_hash, std::int64_t access_expires_at,
                                    const std::string& refresh_hash, std::int64_t refresh_expires_at,
@@ -127,7 +151,9 @@ class RecordStore {
 
   // Photos. write_photo inserts a photo, or replaces the bytes of the
   // project's photo of the same original file name (its id and picks stay);
-  // a new photo is refused when the project holds `max_photos`.
+  // a new photo is refused when the project holds `max_photos`, and nothing
+  // is written when the storage is full (storage_full). The commit is on the
+  // disk when this answers, like a submission's.
   virtual Stored<PhotoWriteResult> write_photo(const PhotoRecord& photo, std::int64_t max_photos) = 0;
   virtual Stored<std::vector<PhotoRecord>> list_photos(const std::string& project_id) = 0;
   // The photo whose bytes or grid copy are stored under `blob_key`.
@@ -143,12 +169,26 @@ class RecordStore {
   // Answers false when the project is submitted (nothing changes then).
   virtual Stored<bool> remove_pick(const std::string& project_id, const std::string& photo_id) = 0;
 
-  // Client sessions, one per unlock of a project.
-  virtual Stored<void> add_client_session(const std::string& session_hash, const std::string& project_id,
-                                          std::int64_t expires_at) = 0;
-  // The project of a live session (expired ones count as absent).
-  virtual Stored<std::optional<std::string>> find_client_session(const std::string& session_hash,
-                                                                 std::int64_t now) = 0;
+  // Client sessions, one per unlock of a project. Adding one keeps at most
+  // `max_per_source` live sessions of its project and source: the oldest
+  // others end.
+  virtual Stored<void> add_client_session(const std::string& session_hash, const ClientSessionRecord& session,
+                                          int max_per_source) = 0;
+  // A live session by the hash of its token, or by its id (expired ones count as absent).
+  virtual Stored<std::optional<ClientSessionRecord>> find_client_session(const std::string& session_hash,
+                                                                         std::int64_t now) = 0;
+  virtual Stored<std::optional<ClientSessionRecord>> find_client_session_by_id(const std::string& id,
+                                                                               std::int64_t now) = 0;
+
+  // The user of a desktop sign-in that has not ended.
+  virtual Stored<std::optional<std::string>> find_sign_in_user(const std::string& sign_in_id) = 0;
+
+  // Removes what has expired by `now`: client sessions, desktop tokens, and
+  // sign-ins left without a refresh token. Answers how many rows went.
+  virtual Stored<std::int64_t> purge_expired(std::int64_t now) = 0;
+
+  // The secret kept under `name`; `candidate` becomes it when none is kept yet.
+  virtual Stored<std::string> kept_secret(const std::string& name, const std::string& candidate) = 0;
 };
 
 }  // namespace loupewise::proofing

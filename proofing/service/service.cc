@@ -1,5 +1,7 @@
 #include "service/service.h"
 
+#include "app/logging.h"
+
 namespace loupewise::proofing {
 
 std::int64_t system_now_ms() {
@@ -13,6 +15,12 @@ Service::Service(RecordStore& records_, BlobStore& blobs_, Settings settings_, C
       settings(settings_),
       clock(std::move(clock_)),
       code_attempts(settings_.code_attempt_window_ms),
-      dummy_password_hash(hash_password(random_token(), settings_.password_cost).value_or("")) {}
+      sign_in_attempts(settings_.sign_in_window_ms),
+      sign_in_delays(settings_.sign_in_delays),
+      dummy_password_hash(hash_password(random_token(), settings_.password_cost).value_or("")) {
+  auto key = records.kept_secret("media", random_hex(32));
+  if (!key) log::warn("loupewise_proofing", "The media key cannot be kept; media URLs end when the service stops: " + key.error());
+  media_key = key ? *key : random_hex(32);
+}
 
 }  // namespace loupewise::proofing

@@ -1,6 +1,6 @@
 #pragma once
 // What every service operation works with: the two stores, the settings, the
-// clock and the attempt limiter. Built once by `serve` (or a test) and shared
+// clock and the attempt limiters. Built once by `serve` (or a test) and shared
 // by all request threads.
 #include <chrono>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "service/blobs.h"
 #include "service/crypto.h"
 #include "service/records.h"
+#include "service/sign_in_throttle.h"
 
 namespace loupewise::proofing {
 
@@ -31,11 +32,17 @@ struct Settings {
   int code_attempts = 10;                              // per project and client address
   int code_attempts_per_project = 100;                 // per project from all addresses
   std::int64_t code_attempt_window_ms = 15LL * 60 * 1000;
+  int unlocks_per_source = 20;                         // sessions opened per project and address, in the window
+  int client_sessions_per_source = 20;                 // live sessions kept per project and address
+  int sign_ins_per_source = 10;                        // per address, in the window below
+  std::int64_t sign_in_window_ms = 60LL * 1000;
+  SignInDelays sign_in_delays;                         // per account, from all addresses
 };
 
 struct Service {
   // Prepares the dummy password hash that unknown e-mails are checked
-  // against, so they take as long as a wrong password.
+  // against, so they take as long as a wrong password, and reads the key
+  // media URLs are signed with (made on first use).
   Service(RecordStore& records, BlobStore& blobs, Settings settings, Clock clock = system_now_ms);
 
   RecordStore& records;
@@ -43,7 +50,10 @@ struct Service {
   const Settings settings;
   const Clock clock;
   AttemptLimiter code_attempts;
+  AttemptLimiter sign_in_attempts;  // every sign-in, by client address
+  SignInThrottle sign_in_delays;    // failed sign-ins, by e-mail
   std::string dummy_password_hash;
+  std::string media_key;  // signs media URLs (media_access.h); kept in the records
 
   std::int64_t now() const { return clock(); }
 };

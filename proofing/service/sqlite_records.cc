@@ -1,80 +1,12 @@
 #include "service/sqlite_records.h"
 
+#include "service/sqlite_rows.h"
+#include "service/sqlite_schema.h"
+
 namespace loupewise::proofing {
 namespace {
 
-constexpr std::string_view kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS users (
-  id TEXT PRIMARY KEY,
-  email TEXT NOT NULL UNIQUE COLLATE NOCASE,
-  password_hash TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS sign_ins (
-  id TEXT PRIMARY KEY,
-  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  created_at INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS access_tokens (
-  token_hash TEXT PRIMARY KEY,
-  sign_in_id TEXT NOT NULL REFERENCES sign_ins(id) ON DELETE CASCADE,
-  expires_at INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS refresh_tokens (
-  token_hash TEXT PRIMARY KEY,
-  sign_in_id TEXT NOT NULL REFERENCES sign_ins(id) ON DELETE CASCADE,
-  expires_at INTEGER NOT NULL,
-  used_at INTEGER
-);
-CREATE INDEX IF NOT EXISTS access_tokens_by_sign_in ON access_tokens(sign_in_id);
-CREATE INDEX IF NOT EXISTS refresh_tokens_by_sign_in ON refresh_tokens(sign_in_id);
-CREATE TABLE IF NOT EXISTS projects (
-  id TEXT PRIMARY KEY,
-  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  slug TEXT NOT NULL UNIQUE,
-  name TEXT NOT NULL,
-  selection_limit INTEGER NOT NULL CHECK (selection_limit >= 1),
-  source_folder_path TEXT,
-  source_folder_id TEXT,
-  status TEXT NOT NULL DEFAULT 'open' CHECK (status IN ('open', 'submitted')),
-  submitted_at INTEGER,
-  access_code TEXT,
-  access_code_created_at INTEGER,
-  created_at INTEGER NOT NULL,
-  updated_at INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS projects_by_user ON projects(user_id, source_folder_id);
-CREATE TABLE IF NOT EXISTS photos (
-  id TEXT PRIMARY KEY,
-  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
-  original_file_name TEXT NOT NULL,
-  blob_key TEXT NOT NULL UNIQUE,
-  etag TEXT NOT NULL,
-  thumbnail_key TEXT,
-  byte_size INTEGER NOT NULL,
-  width INTEGER NOT NULL,
-  height INTEGER NOT NULL,
-  created_at INTEGER NOT NULL,
-  UNIQUE (project_id, original_file_name)
-);
-CREATE UNIQUE INDEX IF NOT EXISTS photos_by_thumbnail ON photos(thumbnail_key);
-CREATE TABLE IF NOT EXISTS picks (
-  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
-  photo_id TEXT NOT NULL REFERENCES photos(id) ON DELETE CASCADE,
-  picked_at INTEGER NOT NULL,
-  PRIMARY KEY (project_id, photo_id)
-);
-CREATE INDEX IF NOT EXISTS picks_by_photo ON picks(photo_id);
-CREATE TABLE IF NOT EXISTS client_sessions (
-  token_hash TEXT PRIMARY KEY,
-  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
-  expires_at INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS client_sessions_by_project ON client_sessions(project_id);
-PRAGMA user_version = 2;
-)sql";
-
-// Databases written before photos had grid copies.
-constexpr std::string_view kAddThumbnails = "ALTER TABLE photos ADD COLUMN thumbnail_key TEXT";
+using namespace sql_rows;
 
 constexpr std::string_view kProjectColumns =
     "p.id, p.user_id, p.slug, p.name, p.selection_limit, p.source_folder_path, p.source_folder_id, p.status, "
@@ -118,56 +50,6 @@ PhotoRecord read_photo(const sql::Statement& s) {
   return p;
 }
 
-#define TRY(expr)                                             \
-  do {                                                        \
-    auto try_result_ = (expr);                                \
-    if (!try_result_) return std::unexpected(try_result_.error()); \
-  } while (0)
-
-void bind_value(sql::Statement& s, int index, const std::string& text) { s.bind(index, std::string_view(text)); }
-void bind_value(sql::Statement& s, int index, const std::optional<std::string>& text) { s.bind(index, text); }
-void bind_value(sql::Statement& s, int index, std::int64_t value) { s.bind(index, value); }
-void bind_value(sql::Statement& s, int index, int value) { s.bind(index, value); }
-
-// Runs a statement that returns no rows.
-template <class... Args>
-std::expected<void, std::string> run(sqlite3* db, std::string_view text, const Args&... args) {
-  sql::Statement s(db, text);
-  if (!s.ok()) return std::unexpected(s.error());
-  int index = 0;
-  (bind_value(s, ++index, args), ...);
-  return s.run();
-}
-
-// Runs a statement and answers its first row read by `read`, if any.
-template <class Read, class... Args>
-auto first_row(sqlite3* db, std::string_view text, Read read, const Args&... args)
-    -> std::expected<std::optional<decltype(read(std::declval<const sql::Statement&>()))>, std::string> {
-  sql::Statement s(db, text);
-  if (!s.ok()) return std::unexpected(s.error());
-  int index = 0;
-  (bind_value(s, ++index, args), ...);
-  auto row = s.step();
-  if (!row) return std::unexpected(row.error());
-  if (!*row) return std::nullopt;
-  return read(s);
-}
-
-// Runs a statement and answers every row read by `read`.
-template <class Read, class... Args>
-auto all_rows(sqlite3* db, std::string_view text, Read read, const Args&... args)
-    -> std::expected<std::vector<decltype(read(std::declval<const sql::Statement&>()))>, std::string> {
-  sql::Statement s(db, text);
-  if (!s.ok()) return std::unexpected(s.error());
-  int index = 0;
-  (bind_value(s, ++index, args), ...);
-  std::vector<decltype(read(std::declval<const sql::Statement&>()))> rows;
-  TRY(sql::for_each_row(s, [&](const sql::Statement& row) { rows.push_back(read(row)); }));
-  return rows;
-}
-
-std::string column0_text(const sql::Statement& s) { return s.text(0); }
-std::int64_t column0_int(const sql::Statement& s) { return s.int64(0); }
 
 std::string project_query(std::string_view where) {
   return "SELECT " + std::string(kProjectColumns) + " FROM projects p WHERE " + std::string(where);
@@ -179,10 +61,7 @@ Stored<std::unique_ptr<SqliteRecords>> SqliteRecords::open(const std::filesystem
   auto db = sql::open(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
   if (!db) return std::unexpected(db.error());
   TRY(sql::exec(db->get(), "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;"));
-  auto version = first_row(db->get(), "PRAGMA user_version", column0_int);
-  if (!version) return std::unexpected(version.error());
-  if (version->value_or(0) == 1) TRY(sql::exec(db->get(), kAddThumbnails));
-  TRY(sql::exec(db->get(), kSchema));
+  TRY(bring_schema_up_to_date(db->get()));
   return std::unique_ptr<SqliteRecords>(new SqliteRecords(std::move(*db)));
 }
 
@@ -244,7 +123,28 @@ Stored<void> SqliteRecords::add_sign_in(const std::string& sign_in_id, const std
           sign_in_id, access_expires_at));
   TRY(run(db_.get(), "INSERT INTO refresh_tokens (token_hash, sign_in_id, expires_at) VALUES (?, ?, ?)",
           refresh_hash, sign_in_id, refresh_expires_at));
+  TRY(run(db_.get(), "UPDATE users SET failed_sign_ins = 0, last_sign_in_at = ? WHERE id = ?", now, user_id));
   return tx.commit();
+}
+
+Stored<int> SqliteRecords::record_failed_sign_in(const std::string& user_id, std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  auto failures = first_row(db_.get(),
+                            "UPDATE users SET failed_sign_ins = failed_sign_ins + 1, last_failed_sign_in_at = ? "
+                            "WHERE id = ? RETURNING failed_sign_ins",
+                            column0_int, now, user_id);
+  if (!failures) return std::unexpected(failures.error());
+  return static_cast<int>(failures->value_or(0));
+}
+
+Stored<std::vector<UserSummary>> SqliteRecords::list_users() {
+  std::lock_guard lock(mutex_);
+  return all_rows(db_.get(),
+                  "SELECT email, last_sign_in_at, failed_sign_ins, last_failed_sign_in_at FROM users ORDER BY email",
+                  [](const sql::Statement& s) {
+                    return UserSummary{s.text(0), s.optional_int64(1), static_cast<int>(s.int64(2)),
+                                       s.optional_int64(3)};
+                  });
 }
 
 Stored<std::optional<AccessTokenRecord>> SqliteRecords::find_access_token(const std::string& access_hash) {
@@ -356,19 +256,28 @@ Stored<void> SqliteRecords::set_access_code(const std::string& project_id, const
 
 Stored<bool> SqliteRecords::submit_project(const std::string& project_id, std::int64_t now) {
   std::lock_guard lock(mutex_);
+  FullSync durable(db_.get());
   TRY(run(db_.get(), "UPDATE projects SET status = 'submitted', submitted_at = ? WHERE id = ? AND status = 'open'",
           now, project_id));
   return sqlite3_changes(db_.get()) > 0;
 }
 
 Stored<PhotoWriteResult> SqliteRecords::write_photo(const PhotoRecord& photo, std::int64_t max_photos) {
+  std::lock_guard lock(mutex_);
+  FullSync durable(db_.get());
+  auto written = write_photo_row(photo, max_photos);
+  if (!written && storage_full(written.error()))
+    return PhotoWriteResult{PhotoWrite::storage_full, photo, std::nullopt, std::nullopt};
+  return written;
+}
+
+Stored<PhotoWriteResult> SqliteRecords::write_photo_row(const PhotoRecord& photo, std::int64_t max_photos) {
   struct Existing {
     std::string id;
     std::string blob_key;
     std::int64_t created_at;
     std::optional<std::string> thumbnail_key;
   };
-  std::lock_guard lock(mutex_);
   sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
   TRY(tx.begun());
   auto existing = first_row(
@@ -473,20 +382,6 @@ Stored<bool> SqliteRecords::remove_pick(const std::string& project_id, const std
   TRY(run(db_.get(), "DELETE FROM picks WHERE project_id = ? AND photo_id = ?", project_id, photo_id));
   TRY(tx.commit());
   return true;
-}
-
-Stored<void> SqliteRecords::add_client_session(const std::string& session_hash, const std::string& project_id,
-                                               std::int64_t expires_at) {
-  std::lock_guard lock(mutex_);
-  return run(db_.get(), "INSERT INTO client_sessions (token_hash, project_id, expires_at) VALUES (?, ?, ?)",
-             session_hash, project_id, expires_at);
-}
-
-Stored<std::optional<std::string>> SqliteRecords::find_client_session(const std::string& session_hash,
-                                                                      std::int64_t now) {
-  std::lock_guard lock(mutex_);
-  return first_row(db_.get(), "SELECT project_id FROM client_sessions WHERE token_hash = ? AND expires_at > ?",
-                   column0_text, session_hash, now);
 }
 
 }  // namespace loupewise::proofing

@@ -1,7 +1,8 @@
 #pragma once
 // The records in one SQLite database (WAL) in the data folder. One connection
 // behind one lock serves every thread; multi-step operations run in a
-// transaction.
+// transaction. Client sessions, sign-in housekeeping and secrets are in
+// sqlite_sessions.cc.
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,8 @@ class SqliteRecords final : public RecordStore {
   Stored<std::optional<UserRecord>> find_user_by_email(const std::string& email) override;
   Stored<bool> set_password_hash(const std::string& user_id, const std::string& hash) override;
   Stored<std::optional<std::vector<std::string>>> remove_user(const std::string& email) override;
+  Stored<std::vector<UserSummary>> list_users() override;
+  Stored<int> record_failed_sign_in(const std::string& user_id, std::int64_t now) override;
 
   Stored<void> add_sign_in(const std::string& sign_in_id, const std::string& user_id, const std::string& access_hash,
                            std::int64_t access_expires_at, const std::string& refresh_hash,
@@ -51,13 +54,20 @@ class SqliteRecords final : public RecordStore {
                                std::int64_t now) override;
   Stored<bool> remove_pick(const std::string& project_id, const std::string& photo_id) override;
 
-  Stored<void> add_client_session(const std::string& session_hash, const std::string& project_id,
-                                  std::int64_t expires_at) override;
-  Stored<std::optional<std::string>> find_client_session(const std::string& session_hash,
-                                                         std::int64_t now) override;
+  Stored<void> add_client_session(const std::string& session_hash, const ClientSessionRecord& session,
+                                  int max_per_source) override;
+  Stored<std::optional<ClientSessionRecord>> find_client_session(const std::string& session_hash,
+                                                                 std::int64_t now) override;
+  Stored<std::optional<ClientSessionRecord>> find_client_session_by_id(const std::string& id,
+                                                                       std::int64_t now) override;
+  Stored<std::optional<std::string>> find_sign_in_user(const std::string& sign_in_id) override;
+  Stored<std::int64_t> purge_expired(std::int64_t now) override;
+  Stored<std::string> kept_secret(const std::string& name, const std::string& candidate) override;
 
  private:
   explicit SqliteRecords(sql::Connection db) : db_(std::move(db)) {}
+  // write_photo's transaction, run under the lock.
+  Stored<PhotoWriteResult> write_photo_row(const PhotoRecord& photo, std::int64_t max_photos);
 
   std::mutex mutex_;
   sql::Connection db_;

@@ -1,8 +1,27 @@
 #include "service/text.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
 #include <cstdint>
 
 namespace loupewise::proofing {
+namespace {
+
+// Characters that are not shown but steer or hide the text around them.
+bool hidden_or_steering(UChar32 c) {
+  switch (u_charType(c)) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
 
 bool clean_utf8(std::string_view text) {
   std::size_t i = 0;
@@ -27,6 +46,28 @@ bool clean_utf8(std::string_view text) {
     i += static_cast<std::size_t>(extra) + 1;
   }
   return true;
+}
+
+std::expected<std::string, std::string> readable_name(std::string_view text, std::string_view field) {
+  const std::string name(field);
+  if (!clean_utf8(text)) return std::unexpected(name + " must be UTF-8 text without control characters");
+  const auto length = static_cast<std::int32_t>(text.size());
+  for (std::int32_t i = 0; i < length;) {
+    UChar32 c = 0;
+    U8_NEXT(text.data(), i, length, c);
+    if (c < 0 || hidden_or_steering(c))
+      return std::unexpected(name +
+                             " must not contain invisible formatting characters (bidirectional controls, "
+                             "zero-width or other format characters)");
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status)) return std::unexpected(std::string("Unicode normalisation is not available"));
+  auto normalized = nfc->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), length)), status);
+  if (U_FAILURE(status)) return std::unexpected(name + " cannot be normalised");
+  std::string out;
+  normalized.toUTF8String(out);
+  return out;
 }
 
 }  // namespace loupewise::proofing

@@ -1,4 +1,5 @@
 #pragma once
+#include <expected>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,12 @@ inline std::string trimmed(const std::string& text) {
 
 // True when `text` is valid UTF-8 without NUL or other control characters.
 bool clean_utf8(std::string_view text);
+
+// A name people read (a file or project name) in Unicode NFC. Fails, with a
+// message that names `field`, when `text` is not UTF-8 or holds characters
+// that change how the rest reads without showing themselves: controls,
+// format characters (bidirectional controls, zero-width characters and the
+// rest of category Cf) and line or paragraph separators.
+std::expected<std::string, std::string> readable_name(std::string_view text, std::string_view field);
 
 }  // namespace loupewise::proofing

@@ -4,13 +4,19 @@
 
 namespace loupewise::proofing {
 
-WorkGate::WorkGate(int limit) : limit_(std::max(1, limit)) {}
+WorkGate::WorkGate(int limit, int max_waiting) : limit_(std::max(1, limit)), max_waiting_(std::max(0, max_waiting)) {}
 
-void WorkGate::enter() {
+bool WorkGate::enter(bool always) {
   std::unique_lock lock(mutex_);
-  freed_.wait(lock, [&] { return inside_ < limit_; });
+  if (inside_ >= limit_) {
+    if (!always && waiting_ >= max_waiting_) return false;
+    ++waiting_;
+    freed_.wait(lock, [&] { return inside_ < limit_; });
+    --waiting_;
+  }
   ++inside_;
   peak_ = std::max(peak_, inside_);
+  return true;
 }
 
 void WorkGate::leave() {
@@ -24,6 +30,11 @@ void WorkGate::leave() {
 int WorkGate::peak() const {
   std::lock_guard lock(mutex_);
   return peak_;
+}
+
+int WorkGate::waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiting_;
 }
 
 }  // namespace loupewise::proofing

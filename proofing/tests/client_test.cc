@@ -1,5 +1,9 @@
 // The client page's API over real HTTP: unlock by slug and code, the session
 // cookie, picks within the limit, submission, code renewal and attempt limits.
+#include <thread>
+
+#include "catalog/sqlite.h"
+#include "service/sweep.h"
 #include "tests/jpeg_test_support.h"
 #include "tests/server_test_support.h"
 
@@ -199,6 +203,68 @@ TEST_F(ClientTest, WrongCodesAreLimitedPerProjectAndAddress) {
 
   server.advance_ms(15 * 60 * 1000);
   EXPECT_EQ(server.unlock(project, code)->status, 200);
+}
+
+TEST_F(ClientTest, UnlocksArePerAddressLimitedLikeWrongCodes) {
+  auto code = server.new_code(token, project);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(server.unlock(project, code)->status, 200) << i;
+  auto refused = server.unlock(project, code);
+  EXPECT_EQ(refused->status, 429);
+  EXPECT_FALSE(refused->get_header_value("Retry-After").empty());
+  server.advance_ms(15 * 60 * 1000);
+  EXPECT_EQ(server.unlock(project, code)->status, 200);
+}
+
+// How many sessions the database holds.
+std::int64_t session_rows(TestServer& server) {
+  auto db = sql::open((server.data_dir() / "proofing.db").string(), SQLITE_OPEN_READONLY);
+  sql::Statement count(db->get(), "SELECT COUNT(*) FROM client_sessions");
+  return count.step() ? count.int64(0) : -1;
+}
+
+class SessionFloodTest : public ClientTest {
+ protected:
+  static Settings few_sessions() {
+    Settings settings = fast_settings();
+    settings.unlocks_per_source = 1000;
+    settings.client_sessions_per_source = 3;
+    return settings;
+  }
+  SessionFloodTest() : ClientTest(few_sessions()) {}
+};
+
+TEST_F(SessionFloodTest, AnAddressKeepsItsNewestSessionsOnly) {
+  auto code = server.new_code(token, project);
+  std::vector<std::string> cookies;
+  for (int i = 0; i < 50; ++i) {
+    auto header = server.unlock(project, code)->get_header_value("Set-Cookie");
+    cookies.push_back(header.substr(0, header.find(';')));
+  }
+  EXPECT_EQ(session_rows(server), 3);
+  for (int i = 0; i < 50; ++i)
+    EXPECT_EQ(server.client_send("GET", base(), cookies[static_cast<std::size_t>(i)])->status, i < 47 ? 401 : 200) << i;
+}
+
+TEST_F(ClientTest, ExpiredSessionsAreSweptAway) {
+  auto cookie = server.client_cookie(token, project);
+  auto signed_in = server.signed_in_user("bob@example.com");
+  ASSERT_GT(session_rows(server), 0);
+  server.advance_ms(29LL * 24 * 60 * 60 * 1000);
+  auto swept = sweep_expired(server.service());
+  ASSERT_TRUE(swept);
+  EXPECT_EQ(*swept, 2);  // the two access tokens, fifteen minutes old
+  EXPECT_EQ(server.client_send("GET", base(), cookie)->status, 200);
+
+  server.advance_ms(2LL * 24 * 60 * 60 * 1000);
+  EXPECT_EQ(server.client_send("GET", base(), cookie)->status, 401);
+  {
+    PeriodicSweep sweep(server.service(), std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && session_rows(server) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(session_rows(server), 0);
+  auto left = sweep_expired(server.service());
+  ASSERT_TRUE(left);
+  EXPECT_EQ(*left, 0);  // the refresh tokens and their sign-ins went too
 }
 
 http::ServerOptions behind_https_proxy() {

@@ -12,41 +12,11 @@
 
 #include "app/logging.h"
 #include "tests/jpeg_test_support.h"
+#include "tests/raw_http_test_support.h"
 #include "tests/server_test_support.h"
 
 namespace loupewise::proofing::testing {
 namespace {
-
-// A raw connection to the loopback port that has sent `text`; -1 on failure.
-int connect_and_send(int port, const std::string& text) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
-  ::send(fd, text.data(), text.size(), 0);
-  return fd;
-}
-
-// One answer on `fd`: its head and, by Content-Length, its body (waiting at
-// most five seconds for each part).
-std::string read_answer(int fd) {
-  std::string answer;
-  char buffer[4096];
-  pollfd waiting{fd, POLLIN, 0};
-  while (::poll(&waiting, 1, 5000) == 1) {
-    auto received = ::recv(fd, buffer, sizeof buffer, 0);
-    if (received <= 0) break;
-    answer.append(buffer, static_cast<std::size_t>(received));
-    auto head_end = answer.find("\r\n\r\n");
-    if (head_end == std::string::npos) continue;
-    auto length_at = answer.find("Content-Length: ");
-    std::size_t length = length_at < head_end ? std::stoul(answer.substr(length_at + 16)) : 0;
-    if (answer.size() >= head_end + 4 + length) break;
-  }
-  return answer;
-}
 
 class HttpTest : public ::testing::Test {
  protected:
@@ -188,21 +158,6 @@ TEST_F(HttpTest, ARequestWithoutContentLengthHasAnEmptyBody) {
   }
 }
 
-TEST_F(HttpTest, DesktopApiAnswersCorsPreflightButTheClientApiDoesNot) {
-  httplib::Request preflight;
-  preflight.method = "OPTIONS";
-  preflight.path = "/api/desktop/projects/" + id;
-  preflight.headers = {{"Origin", "app://localhost"}, {"Access-Control-Request-Method", "PATCH"}};
-  auto answer = server.client().send(preflight);
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->status, 204);
-  EXPECT_NE(answer->get_header_value("Access-Control-Allow-Methods").find("PATCH"), std::string::npos);
-  EXPECT_NE(answer->get_header_value("Access-Control-Allow-Headers").find("Authorization"), std::string::npos);
-  EXPECT_EQ(server.send("GET", "/api/desktop/projects", token)->get_header_value("Access-Control-Allow-Origin"), "*");
-  auto client_api = server.client().Get("/api/client/projects/" + project["slug"].get<std::string>());
-  EXPECT_FALSE(client_api->has_header("Access-Control-Allow-Origin"));
-}
-
 TEST_F(HttpTest, LogsCarryNoTokensCodesPasswordsOrCookies) {
   std::mutex mutex;
   std::string logged;
@@ -236,7 +191,7 @@ TEST_F(HttpTest, LogsCarryNoTokensCodesPasswordsOrCookies) {
 
 http::ServerOptions short_timeouts() {
   http::ServerOptions options;
-  options.read_timeout_seconds = 1;
+  options.head_timeout_ms = 1000;
   return options;
 }
 
@@ -244,7 +199,7 @@ TEST(SlowClientTest, AStalledRequestIsDroppedAndOthersAreServed) {
   TestServer server(fast_settings(), short_timeouts());
   auto start = std::chrono::steady_clock::now();
   int fd = connect_and_send(server.port(),
-                              "POST /api/desktop/session HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n{\"em");
+                              "POST /api/desktop/session HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n{\"em");
   ASSERT_GE(fd, 0);
   EXPECT_EQ(server.client().Get("/api/desktop/projects")->status, 401);  // others are still served
   pollfd waiting{fd, POLLIN, 0};
@@ -254,41 +209,7 @@ TEST(SlowClientTest, AStalledRequestIsDroppedAndOthersAreServed) {
   auto received = ::recv(fd, buffer, sizeof buffer - 1, 0);
   ::close(fd);
   ASSERT_GT(received, 0);
-  EXPECT_TRUE(std::string_view(buffer).starts_with("HTTP/1.1 4")) << buffer;
-}
-
-TEST(BusyServerTest, AKeptConnectionClosesAfterItsAnswerWhileAnotherWaitsForAThread) {
-  http::ServerOptions options;
-  options.threads = 2;
-  TestServer server(fast_settings(), options);
-  const std::string request = "GET /api/desktop/projects HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n";
-  // Two clients keep a connection each, so both threads are taken.
-  int first = connect_and_send(server.port(), request);
-  int second = connect_and_send(server.port(), request);
-  ASSERT_GE(first, 0);
-  ASSERT_GE(second, 0);
-  for (int fd : {first, second}) {
-    auto answer = read_answer(fd);
-    EXPECT_TRUE(answer.starts_with("HTTP/1.1 401")) << answer;
-    EXPECT_EQ(answer.find("Connection: close"), std::string::npos) << answer;  // kept while nobody waits
-  }
-  int third = connect_and_send(server.port(), request);
-  ASSERT_GE(third, 0);
-  // The third is accepted and waits; the first client's next answer ends its connection.
-  bool closed = false;
-  for (int attempt = 0; attempt < 20 && !closed; ++attempt) {
-    ::send(first, request.data(), request.size(), 0);
-    auto answer = read_answer(first);
-    ASSERT_TRUE(answer.starts_with("HTTP/1.1 401")) << answer;
-    closed = answer.find("Connection: close") != std::string::npos;
-    if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(closed);
-  ::close(first);
-  auto waited = read_answer(third);
-  EXPECT_TRUE(waited.starts_with("HTTP/1.1 401")) << waited;
-  ::close(second);
-  ::close(third);
+  EXPECT_TRUE(std::string_view(buffer).starts_with("HTTP/1.1 408")) << buffer;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Photo uploads over real HTTP: only real JPEG within the limits is stored,
 // a name uploaded again replaces its photo, media answers cache well, and
 // large photos get a grid-sized copy that goes with them.
+#include <chrono>
 #include <set>
 
 #include "catalog/sqlite.h"
@@ -47,17 +48,58 @@ TEST_F(PhotoTest, UploadStoresTheJpegAndServesItByItsPreviewUrl) {
 
   auto url = photo["previewUrl"].get<std::string>();
   ASSERT_TRUE(url.starts_with("/media/"));
-  auto media = server.client().Get(url);  // no token, no cookie: the URL is the capability
+  auto media = server.client().Get(url);  // the URL carries the sign-in's signed grant
   ASSERT_EQ(media->status, 200);
   EXPECT_EQ(media->body, jpeg);
   EXPECT_EQ(media->get_header_value("Content-Type"), "image/jpeg");
-  EXPECT_EQ(media->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+  EXPECT_EQ(media->get_header_value("Cache-Control"), "private, max-age=3600");
   auto etag = media->get_header_value("ETag");
   ASSERT_FALSE(etag.empty());
   auto again = server.client().Get(url, {{"If-None-Match", etag}});
   EXPECT_EQ(again->status, 304);
   EXPECT_TRUE(again->body.empty());
-  EXPECT_EQ(server.client().Get("/media/" + std::string(32, '0') + ".jpg")->status, 404);
+  auto path = url.substr(0, url.find('?'));
+  EXPECT_EQ(server.client().Get(path, {{"Authorization", "Bearer " + token}})->body, jpeg);
+  EXPECT_EQ(server.client().Get("/media/" + std::string(32, '0') + ".jpg" + url.substr(path.size()))->status, 404);
+}
+
+// Photo bytes need a grant a live session of the project signed for, or the
+// owner's token; a new access code stops the client's URLs.
+TEST_F(PhotoTest, MediaNeedsTheProjectsSessionOrItsOwner) {
+  auto photo = body_of(server.upload(token, id, make_jpeg(64, 48), "a.jpg"))["photo"];
+  auto cookie = server.client_cookie(token, project);
+  auto client_url = photos_of(project, cookie)[0]["previewUrl"].get<std::string>();
+  auto path = client_url.substr(0, client_url.find('?'));
+  auto grant = client_url.substr(client_url.find("access=") + 7);
+  auto other_token = server.signed_in_user("bob@example.com");
+  auto tampered = grant;
+  tampered.back() = tampered.back() == '0' ? '1' : '0';
+  struct Case {
+    const char* name;
+    std::string url;
+    httplib::Headers headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"the client's URL", client_url, {}, 200},
+      {"the desktop's URL", photo["previewUrl"], {}, 200},
+      {"no grant", path, {}, 401},
+      {"the session cookie alone", path, {{"Cookie", cookie}}, 401},
+      {"a tampered grant", path + "?access=" + tampered, {}, 401},
+      {"a grant with a later expiry", path + "?access=" + grant.replace(grant.find('.', 2) + 1, 1, "9"), {}, 401},
+      {"another user's token", path, {{"Authorization", "Bearer " + other_token}}, 404},
+  };
+  for (const auto& c : cases) {
+    auto answer = server.client().Get(c.url, c.headers);
+    ASSERT_TRUE(answer) << c.name;
+    EXPECT_EQ(answer->status, c.status) << c.name;
+    if (c.status != 200) EXPECT_FALSE(body_of(answer).value("error", "").empty()) << c.name;
+  }
+  server.new_code(token, project);
+  EXPECT_EQ(server.client().Get(client_url)->status, 401);
+  EXPECT_EQ(server.client().Get(photo["previewUrl"].get<std::string>())->status, 200);
+  ASSERT_EQ(server.send("DELETE", "/api/desktop/session", token)->status, 204);
+  EXPECT_EQ(server.client().Get(photo["previewUrl"].get<std::string>())->status, 401);
 }
 
 TEST_F(PhotoTest, InvalidUploadsAreRefusedAndStoreNothing) {
@@ -78,7 +120,7 @@ TEST_F(PhotoTest, InvalidUploadsAreRefusedAndStoreNothing) {
       {"truncated JPEG", form(jpeg.substr(0, jpeg.size() / 2), "a.jpg"), 415},
       {"too large", form(padded, "a.jpg"), 413},
       {"zero bytes", form("", "a.jpg"), 400},
-      {"side above 20000", form(make_jpeg(20001, 1), "a.jpg"), 415},
+      {"side above 8192", form(make_jpeg(8193, 1), "a.jpg"), 415},
       {"file field misnamed", {{"photo", jpeg, "a.jpg", "image/jpeg"}, {"originalFileName", "a.jpg", "", ""}}, 400},
       {"name field missing", {{"file", jpeg, "a.jpg", "image/jpeg"}}, 400},
       {"name misnamed", {{"file", jpeg, "a.jpg", "image/jpeg"}, {"filename", "a.jpg", "", ""}}, 400},
@@ -160,6 +202,72 @@ TEST_F(PhotoTest, SelectionListsThePickedPhotosWithTheirOriginalNames) {
   EXPECT_EQ(selection["photos"][1]["previewUrl"], b["previewUrl"]);
 }
 
+// Files made to take the decoder's memory or time are judged by their header
+// or stopped at the scan cap, quickly; ordinary progressive photos pass.
+TEST(UploadBombTest, OversizedAndManyScanJpegsAreRefusedQuickly) {
+  TestServer server;
+  auto token = server.signed_in_user("ana@example.com");
+  auto id = server.create_project(token)["id"].get<std::string>();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int status;
+    std::string error;  // a part of the message
+  };
+  const auto small = make_progressive_jpeg(64, 64, 6);
+  const Case cases[] = {
+      {"progressive 18000 x 18000", with_declared_size(small, 18000, 18000), 415, "8192 pixels"},
+      {"8192 x 2048 (16.8 megapixels)", with_declared_size(make_jpeg(64, 64), 8192, 2048), 415, "16 megapixels"},
+      {"90 scans", make_progressive_jpeg(1024, 1024, 90), 415, "more than 32 scans"},
+      {"progressive with 10 scans", make_progressive_jpeg(1024, 768, 10), 201, ""},
+      {"4000 x 4000 baseline", make_jpeg(4000, 4000, 1), 201, ""},
+  };
+  for (const auto& c : cases) {
+    auto started = std::chrono::steady_clock::now();
+    auto answer = server.upload(token, id, c.bytes, std::string(c.name) + ".jpg");
+    auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(answer) << c.name;
+    EXPECT_EQ(answer->status, c.status) << c.name << ": " << answer->body;
+    EXPECT_NE(answer->body.find(c.error), std::string::npos) << c.name << ": " << answer->body;
+    EXPECT_LT(took, std::chrono::seconds(5)) << c.name;
+  }
+  EXPECT_EQ(server.photo_file_count(), 4u);  // the two accepted photos and their grid copies
+}
+
+TEST(UploadBombTest, TheDecoderStopsAtItsMemoryCap) {
+  // A progressive picture keeps all its coefficients: 2048 x 2048 x 3 x 2 bytes, 24 MB.
+  const auto jpeg = make_progressive_colour_jpeg(2048, 2048);
+  JpegLimits tight;
+  tight.max_decoder_memory = 16L * 1024 * 1024;
+  auto refused = decode_jpeg(jpeg, 8, tight);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("cannot be decoded"), std::string::npos) << refused.error();
+  EXPECT_TRUE(decode_jpeg(jpeg, 8));
+}
+
+TEST(PhotoNameTest, NamesThatHideOrTurnTextAreRefusedAndNamesAreStoredNfc) {
+  TestServer server;
+  auto token = server.signed_in_user("ana@example.com");
+  auto id = server.create_project(token)["id"].get<std::string>();
+  const auto jpeg = make_jpeg(16, 16);
+  for (const char* name : {"gpj.\u202eIMG.jpg", "a\u2066b\u2069.jpg", "zero\u200bwidth.jpg", "bom\ufeff.jpg",
+                           "soft\u00adhyphen.jpg", "next\u0085line.jpg", "line\u2028break.jpg"}) {
+    auto decoded = json::parse("\"" + std::string(name) + "\"").get<std::string>();
+    auto answer = server.upload(token, id, jpeg, decoded);
+    ASSERT_TRUE(answer) << name;
+    EXPECT_EQ(answer->status, 400) << name;
+    EXPECT_NE(body_of(answer).value("error", "").find("invisible formatting characters"), std::string::npos) << name;
+  }
+  EXPECT_EQ(server.photo_file_count(), 0u);
+
+  const std::string decomposed = "Cafe\xcc\x81.jpg", composed = "Caf\xc3\xa9.jpg";
+  auto first = server.upload(token, id, jpeg, decomposed);
+  ASSERT_EQ(first->status, 201) << first->body;
+  EXPECT_EQ(body_of(first)["photo"]["fileName"], composed);
+  auto again = server.upload(token, id, make_jpeg(16, 16, 1), composed);
+  EXPECT_EQ(again->status, 200);  // the same name, so it replaces the photo
+}
+
 TEST(GridCopyTest, ALargePhotoGetsAGridCopyThatIsReplacedAndRemovedWithIt) {
   TestServer server;  // camera-sized previews need the default photo limit
   auto token = server.signed_in_user("ana@example.com");
@@ -176,7 +284,7 @@ TEST(GridCopyTest, ALargePhotoGetsAGridCopyThatIsReplacedAndRemovedWithIt) {
   auto grid = server.client().Get(grid_url);
   ASSERT_EQ(grid->status, 200);
   EXPECT_EQ(grid->get_header_value("Content-Type"), "image/jpeg");
-  EXPECT_EQ(grid->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+  EXPECT_EQ(grid->get_header_value("Cache-Control"), "private, max-age=3600");
   EXPECT_NE(grid->get_header_value("ETag"), server.client().Get(photo["previewUrl"].get<std::string>())
                                                 ->get_header_value("ETag"));
   auto size = check_jpeg(grid->body);
@@ -187,7 +295,8 @@ TEST(GridCopyTest, ALargePhotoGetsAGridCopyThatIsReplacedAndRemovedWithIt) {
   EXPECT_LT(grid->body.size(), large.size());
   auto listing = server.client_send("GET", "/api/client/projects/" + project["slug"].get<std::string>(),
                                     server.client_cookie(token, project));
-  EXPECT_EQ(body_of(listing)["photos"][0]["thumbnailUrl"], grid_url);
+  auto client_grid_url = body_of(listing)["photos"][0]["thumbnailUrl"].get<std::string>();
+  EXPECT_EQ(client_grid_url.substr(0, client_grid_url.find('?')), grid_url.substr(0, grid_url.find('?')));
 
   // The start-up sweep keeps grid copies a row names.
   ASSERT_TRUE(remove_orphan_photos(server.stores()));

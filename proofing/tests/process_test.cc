@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <unordered_set>
@@ -132,6 +133,30 @@ PhotoState photo_state(const std::filesystem::path& data_dir) {
     else ++state.partial_files;
   }
   return state;
+}
+
+TEST_F(ProcessTest, TheHolderSeesFailedSignInsInListUsersAndTheLog) {
+  add_user();
+  add_user("bob@example.com");
+  {
+    ChildService service(dir.path());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(sign_in(service, "wrong horse").empty());
+    EXPECT_NE(service.output().find("[WARN] Failed sign-in for ana@example.com: 3 since the last successful sign-in"),
+              std::string::npos)
+        << service.output();
+  }
+  auto listed = run_command({"list-users", "--data-dir", dir.path().string()});
+  ASSERT_EQ(listed.exit_code, 0) << listed.output;
+  std::istringstream lines(listed.output);
+  std::string header, ana, bob;
+  std::getline(lines, header);
+  std::getline(lines, ana);
+  std::getline(lines, bob);
+  EXPECT_NE(header.find("FAILED SINCE"), std::string::npos) << listed.output;
+  EXPECT_TRUE(ana.starts_with("ana@example.com")) << listed.output;
+  EXPECT_NE(ana.find(" 3 "), std::string::npos) << ana;
+  EXPECT_NE(ana.find(" UTC"), std::string::npos) << ana;  // when the last one failed
+  EXPECT_NE(bob.find("never"), std::string::npos) << bob;
 }
 
 TEST_F(ProcessTest, StopSignalsDuringUploadsLeaveNoOrphanRowOrFile) {

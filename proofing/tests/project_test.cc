@@ -86,6 +86,8 @@ TEST_F(ProjectTest, InvalidProjectFieldsAreRefusedAndNothingChanges) {
       {"name empty", {{"name", "   "}}},
       {"name number", {{"name", 7}}},
       {"name too long", {{"name", std::string(201, 'a')}}},
+      {"name with a right-to-left override", {{"name", "Ana\xe2\x80\xae gnidde"}}},
+      {"name with a zero-width space", {{"name", "We\xe2\x80\x8b" "dding"}}},
       {"folder id object", {{"sourceFolderId", json::object()}}},
   };
   for (const auto& c : cases) {

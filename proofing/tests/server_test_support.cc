@@ -1,5 +1,6 @@
 #include "tests/server_test_support.h"
 
+#include "http/guard.h"
 #include "service/accounts.h"
 
 namespace loupewise::proofing::testing {
@@ -17,6 +18,7 @@ TestServer::TestServer(Settings settings, http::ServerOptions options) : now_ms_
   stores_ = std::move(*stores);
   service_ = std::make_unique<Service>(*stores_.records, *stores_.blobs, settings, [this] { return now_ms_.load(); });
   options.host = "127.0.0.1";
+  if (!options.public_url.empty()) host_ = http::public_origin(options).substr(options.public_url.find("://") + 3);
   options.port = 0;
   if (options.threads == http::ServerOptions{}.threads) options.threads = 8;
   server_ = std::make_unique<http::ProofingServer>(*service_, options);
@@ -34,6 +36,7 @@ TestServer::~TestServer() {
 httplib::Client TestServer::client() const {
   httplib::Client client("127.0.0.1", port_);
   client.set_read_timeout(10, 0);
+  if (!host_.empty()) client.set_default_headers({{"Host", host_}});
   return client;
 }
 

@@ -76,6 +76,7 @@ class TestServer {
   std::unique_ptr<http::ProofingServer> server_;
   std::thread thread_;
   int port_ = 0;
+  std::string host_;  // the Host requests name: the public URL's, else the loopback address
 };
 
 // The body of an answer as JSON (null when it is not JSON).

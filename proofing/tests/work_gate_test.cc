@@ -39,6 +39,26 @@ TEST(WorkGateTest, LetsNoMoreThanItsLimitInAtOnceAndServesEveryone) {
   }
 }
 
+// try_run turns a caller away at once when the queue is full, and lets it
+// in again once a place is free.
+TEST(WorkGateTest, TryRunRefusesPastTheQueueInsteadOfWaiting) {
+  WorkGate gate(1, 1);
+  std::atomic<bool> release = false;
+  auto hold = [&] {
+    return gate.run([&] {
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return 0;
+    });
+  };
+  std::thread inside(hold), waiting(hold);
+  while (gate.waiting() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(gate.try_run([] { return 7; }), std::nullopt);
+  release = true;
+  inside.join();
+  waiting.join();
+  EXPECT_EQ(gate.try_run([] { return 7; }), 7);
+}
+
 // Sign-ins arriving together hash their passwords a few at a time, each
 // still with its own answer.
 TEST(WorkGateTest, PasswordChecksPassTheGateAFewAtATime) {

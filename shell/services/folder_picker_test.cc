@@ -99,7 +99,6 @@ TEST_F(PickerDialog, ChoosingADirectoryAnswersItsPath) {
     title = dialog.windowTitle();
     mode = dialog.fileMode();
     dialog.setDirectory(chosen);
-    dialog.selectFile(chosen);
     static_cast<QDialog&>(dialog).accept();  // QFileDialog::accept, through the public slot
   });
   FolderPick pick = pick_on_worker(picker, "Select Library Folder");

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/logging.h"
-#include "worker_pool.h"
+#include "app/worker_pool.h"
 
 namespace loupewise {
 namespace {

@@ -4,7 +4,7 @@
 export type RatingTag = 'none' | 'keep' | 'maybe' | 'reject';
 export type MediaType = 'jpeg' | 'raw' | 'other';
 export type PreviewStatus = 'pending' | 'extracting' | 'ready' | 'fallback_decoding' | 'error';
-/** Whether the photo's file was found: there and readable, not found, or there but not readable. */
+/** Whether the last scan found the photo's file: there, gone, or there but not readable. */
 export type FileState = 'present' | 'missing' | 'unreadable';
 
 export interface LibraryFolder {
@@ -42,8 +42,9 @@ export interface PhotoAsset {
   previewCachePath?: string | null;
   detailCachePath?: string | null;
   errorCode?: string | null;
+  /** Absent on photos the page makes itself (client picks): "present". A missing or unreadable photo keeps its row and rating. */
   fileState?: FileState;
-  /** Why the file cannot be read, when unreadable. */
+  /** Why the file could not be read, for "unreadable"; null otherwise. */
   fileError?: string | null;
   /** Set by the front end on photos picked by a client on the website only. */
   remotePreviewUrl?: string;

@@ -33,7 +33,15 @@ export interface CopyMatchedResult {
   failed: number;
   /** Copied under a "_copy" name because another file bore the name. */
   renamed?: number;
+  /** "{file name}: {why}" of the first failure; null while none failed. */
+  firstError?: string | null;
   targetDir: string;
+}
+
+/** A file a workflow could not copy, and why. */
+export interface CopyFailure {
+  file_name: string;
+  error: string;
 }
 
 /** One requested name and the local file found for it. */
@@ -53,5 +61,8 @@ export interface ExportSelectionResult {
   missing: number;
   /** Copied under a "_copy" name because another file bore the name. */
   renamed?: number;
+  /** Copies that failed, and the first one's "{file name}: {why}". */
+  failed?: number;
+  firstError?: string | null;
   targetDir: string;
 }

@@ -1,12 +1,18 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { folder, loadList, photo } from '../testing/records';
 import type { RatingTag } from '../records/library';
-import { createCullingStore, type CullingStore } from './culling';
+import { createCullingStore, type CullingStore, type RatingPair } from './culling';
 
 let store: CullingStore;
 const state = () => store.getState();
 
 const load = (ids: string[], index = 0) => loadList(store, ids, index);
+/** The queued ratings, in order, then written: the queue as one successful write leaves it. */
+function writeQueue(): RatingPair[] {
+  const pairs = [...state().ratingQueue];
+  state().ratingsWritten(pairs);
+  return pairs;
+}
 
 beforeEach(() => {
   store = createCullingStore();
@@ -99,13 +105,13 @@ describe('the rating queue', () => {
     state().applyRating('b', 'keep');
     state().applyRating('a', 'reject');
     state().applyRating('c', 'maybe');
-    expect(state().flushRatingQueue()).toEqual([
+    expect(writeQueue()).toEqual([
       ['a', 'reject'],
       ['b', 'keep'],
       ['c', 'maybe'],
     ]);
     expect(state().ratingQueue.size).toBe(0);
-    expect(state().flushRatingQueue()).toEqual([]);
+    expect(writeQueue()).toEqual([]);
   });
 
   it('shows the rating on the current photo at once and leaves the list entries as loaded', () => {
@@ -115,6 +121,46 @@ describe('the rating queue', () => {
     expect(state().currentAsset?.ratingTag).toBe('keep');
     expect(state().assetMap.get('a')?.ratingTag).toBe('none');
     expect(state().assetMap.get('b')?.ratingTag).toBe('none');
+  });
+
+  it.each([
+    ['a write that stored it takes it out', 'keep', []],
+    ['a rating made again while the write ran stays', 'reject', [['a', 'reject']]],
+  ] as const)('%s', (_, after, left) => {
+    load(['a']);
+    state().applyRating('a', 'keep');
+    const sent = [...state().ratingQueue];
+    state().applyRating('a', after);
+    state().ratingsWritten(sent);
+    expect([...state().ratingQueue]).toEqual(left);
+  });
+
+  it('keeps every rating after a failed write, with the reason, until a write succeeds', () => {
+    load(['a', 'b']);
+    state().applyRating('a', 'keep');
+    state().ratingsNotWritten('database is locked');
+    state().applyRating('b', 'maybe');
+    expect(state()).toMatchObject({ ratingSaveError: 'database is locked' });
+    expect(writeQueue()).toEqual([
+      ['a', 'keep'],
+      ['b', 'maybe'],
+    ]);
+    expect(state().ratingSaveError).toBeNull();
+  });
+
+  it('queues ratings brought back after a restart, behind none made since, and not as undo steps', () => {
+    load(['a', 'b']);
+    state().applyRating('b', 'maybe');
+    state().requeueRatings([
+      ['a', 'keep'],
+      ['b', 'reject'],
+    ]);
+    expect([...state().ratingQueue]).toEqual([
+      ['b', 'maybe'],
+      ['a', 'keep'],
+    ]);
+    expect(state().currentAsset?.ratingTag).toBe('keep');
+    expect(state().ratingHistory).toEqual([{ assetId: 'b', folderId: 'f1', fileName: 'b.jpg', before: 'none', after: 'maybe' }]);
   });
 });
 
@@ -142,7 +188,7 @@ describe('undoing ratings', () => {
     load(['a', 'b', 'c']);
     rateOnScreen([...tags], advance);
     for (let i = 0; i < undos; i += 1) state().undoRating();
-    expect(state().flushRatingQueue()).toEqual(queue);
+    expect(writeQueue()).toEqual(queue);
     expect(state().currentAsset).toMatchObject({ id: shown, ratingTag: rating });
     expect(state().assetIds[state().currentAssetIndex]).toBe(shown);
   });
@@ -150,9 +196,9 @@ describe('undoing ratings', () => {
   it('takes back a rating already written: the old value is queued again', () => {
     load(['a', 'b']);
     state().applyRating('a', 'reject');
-    expect(state().flushRatingQueue()).toEqual([['a', 'reject']]);
-    expect(state().undoRating()).toEqual({ assetId: 'a', before: 'none' });
-    expect(state().flushRatingQueue()).toEqual([['a', 'none']]);
+    expect(writeQueue()).toEqual([['a', 'reject']]);
+    expect(state().undoRating()).toEqual({ assetId: 'a', folderId: 'f1', fileName: 'a.jpg', before: 'none', after: 'reject' });
+    expect(writeQueue()).toEqual([['a', 'none']]);
     expect(state().undoRating()).toBeNull();
     expect(state().ratingQueue.size).toBe(0);
   });
@@ -164,13 +210,50 @@ describe('undoing ratings', () => {
     expect(state().currentAsset?.ratingTag).toBe('maybe');
   });
 
-  it('a photo no longer in the list gets its rating back without moving', () => {
+  it('a photo no longer in the list gets its rating back and is shown once a list holds it again', () => {
     load(['a', 'b']);
     state().applyRating('a', 'keep');
     load(['b'], 0);
     state().undoRating();
     expect(state().currentAsset?.id).toBe('b');
-    expect(state().flushRatingQueue()).toEqual([['a', 'none']]);
+    expect(state().returnTo).toBe('a');
+    expect(writeQueue()).toEqual([['a', 'none']]);
+    state().goToIndex(0);
+    expect(state().returnTo).toBeNull();
+  });
+});
+
+describe('redoing ratings', () => {
+  it.each([
+    ['makes the undone change again', ['keep'], 1, 1, [['a', 'keep']], 'keep'],
+    ['one redo per undo', ['keep', 'reject'], 2, 1, [['a', 'keep']], 'keep'],
+    ['both again', ['keep', 'reject'], 2, 2, [['a', 'reject']], 'reject'],
+    ['more redos than undos', ['maybe'], 1, 4, [['a', 'maybe']], 'maybe'],
+  ] as const)('%s', (_, tags, undos, redos, queue, rating) => {
+    load(['a', 'b']);
+    for (const tag of tags) state().applyRating('a', tag);
+    for (let i = 0; i < undos; i += 1) state().undoRating();
+    for (let i = 0; i < redos; i += 1) state().redoRating();
+    expect(writeQueue()).toEqual(queue);
+    expect(state().currentAsset?.ratingTag).toBe(rating);
+  });
+
+  it('a new rating after an undo forgets what redo would make again', () => {
+    load(['a', 'b']);
+    state().applyRating('a', 'keep');
+    state().undoRating();
+    state().applyRating('a', 'reject');
+    expect(state().redoRating()).toBeNull();
+    expect(state().undoRating()).toEqual({ assetId: 'a', folderId: 'f1', fileName: 'a.jpg', before: 'none', after: 'reject' });
+  });
+
+  it('goes back to the photo it changes', () => {
+    load(['a', 'b', 'c']);
+    state().applyRating('a', 'keep');
+    state().undoRating();
+    state().goToIndex(2);
+    expect(state().redoRating()).toEqual({ assetId: 'a', folderId: 'f1', fileName: 'a.jpg', before: 'none', after: 'keep' });
+    expect(state().currentAsset).toMatchObject({ id: 'a', ratingTag: 'keep' });
   });
 });
 

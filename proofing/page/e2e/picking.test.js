@@ -322,7 +322,8 @@ describe('with the keyboard alone', () => {
     const page = await openPage(browser);
     await page.goto(link(project));
     await page.waitForSelector('#access-code');
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'access-code');
+    // The browser runs autofocus at its next rendering step, not as the field appears.
+    await page.waitForFunction(() => document.activeElement?.id === 'access-code', { timeout: 5000 });
     await page.keyboard.type(project.code);
     await page.keyboard.press('Enter');
     await page.waitForSelector('.grid');

@@ -81,7 +81,8 @@ export async function startService() {
 
   /**
    * A project with `photos` ([{name, width, height, from, to}]) uploaded and
-   * an access code made; answers the project, its code and its photos.
+   * an access code made; answers the project, its code and its photos (their
+   * URLs as paths: the desktop's grants are not the page's).
    */
   service.makeProject = async (name, selectionLimit, photos) => {
     const { project } = await service.desktop('POST', '/api/desktop/projects', {
@@ -95,7 +96,9 @@ export async function startService() {
       const form = new FormData();
       form.append('file', new Blob([makeJpeg(p.width, p.height, p.from, p.to)], { type: 'image/jpeg' }), p.name);
       form.append('originalFileName', p.name);
-      uploaded.push((await service.desktop('POST', `/api/desktop/projects/${project.id}/photos`, form)).photo);
+      const { photo } = await service.desktop('POST', `/api/desktop/projects/${project.id}/photos`, form);
+      const path = (url) => url.split('?')[0];
+      uploaded.push({ ...photo, previewUrl: path(photo.previewUrl), thumbnailUrl: path(photo.thumbnailUrl) });
     }
     const { code } = await service.desktop('POST', `/api/desktop/projects/${project.id}/access-code`);
     return { ...project, code, photos: uploaded };

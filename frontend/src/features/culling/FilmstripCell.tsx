@@ -12,6 +12,8 @@ import type { PhotoAsset } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
 import { filmstripSource } from './logic/imageSource';
 import { RatingBadge } from './RatingBadge';
+import { FileStateMark } from './FileStateMark';
+import { useShownRating } from './useShownRating';
 import { createThumbnailGate } from './logic/thumbnailGate';
 
 /** The one gate of the filmstrip's pictures. */
@@ -38,8 +40,9 @@ export const FilmstripCell = memo(function FilmstripCell({ asset, index, current
   const source = filmstripSource(asset);
   const [failedSource, setFailedSource] = useState<string | null>(null);
   const letIn = useLetIn(source !== failedSource ? source : null, index);
+  const shown = useShownRating(asset).tag;
   // Client photos carry the client's picks, not ratings of their own.
-  const rating = asset && !asset.remotePreviewUrl ? asset.ratingTag : undefined;
+  const rating = asset && !asset.remotePreviewUrl ? shown : undefined;
   return (
     <button
       type="button"
@@ -72,6 +75,7 @@ export const FilmstripCell = memo(function FilmstripCell({ asset, index, current
         </span>
       )}
       <RatingBadge tag={rating} tone="mark" className="absolute right-0.5 top-0.5" />
+      <FileStateMark asset={asset} tone="cell" className="absolute bottom-0.5 left-0.5" />
     </button>
   );
 });

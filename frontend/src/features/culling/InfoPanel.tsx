@@ -18,6 +18,7 @@ import { useKeyPlatform } from '../preferences/usePlatform';
 import { bodyText, displayText } from './logic/exifDisplay';
 import { formatSize, opticalMetrics } from './logic/formatting';
 import { RatingBadge } from './RatingBadge';
+import { useShownRating } from './useShownRating';
 
 /** The actions whose keys the panel lists one a row, with their labels. */
 const RATING_HINTS = [CULLING_ACTION.keep, CULLING_ACTION.maybe, CULLING_ACTION.reject].map((id) => describeAction(id)!);
@@ -37,6 +38,7 @@ function Field({ label, children }: { label: string; children: ReactNode }) {
 export function InfoPanel() {
   const { t } = useTranslation();
   const asset = useCullingStore((state) => state.currentAsset);
+  const rating = useShownRating(asset).tag;
   const pinned = useUiStore((state) => state.rightPanelPinned);
   const togglePin = useUiStore((state) => state.toggleRightPanelPin);
   const { data: exif } = useQuery(exifQuery(asset?.id ?? null));
@@ -96,8 +98,8 @@ export function InfoPanel() {
             )}
           </Field>
           <Field label={t('panel.rating')}>
-            {asset && asset.ratingTag !== 'none' ? (
-              <RatingBadge tag={asset.ratingTag} tone="tinted" />
+            {asset && rating && rating !== 'none' ? (
+              <RatingBadge tag={rating} tone="tinted" />
             ) : (
               <span data-testid="info-unrated">{asset ? t('rating.unrated') : '—'}</span>
             )}

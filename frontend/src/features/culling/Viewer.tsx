@@ -11,6 +11,8 @@ import { viewerSource } from './logic/imageSource';
 import { useViewerFit } from './logic/viewerFit';
 import { PhotoLayers, useAheadSources, useMeasuredFit } from './PhotoLayers';
 import { RatingBadge } from './RatingBadge';
+import { FileStateMark } from './FileStateMark';
+import { useShownRating } from './useShownRating';
 
 function Placeholder({ icon, children }: { icon: ReactNode; children: ReactNode }) {
   return (
@@ -30,6 +32,7 @@ export function Viewer() {
   const source = viewerSource(asset, fit);
   const measured = useMeasuredFit();
   const ahead = useAheadSources();
+  const rating = useShownRating(asset);
   // Pictures that failed to load. A failure lasts until the photo on screen
   // changes, except for pictures still kept ahead: their layers already
   // failed, so they count as failed until they are dropped and made anew.
@@ -59,8 +62,27 @@ export function Viewer() {
     <div ref={measured} className="relative isolate h-full">
       <PhotoLayers shown={shown} ahead={ahead} onFailed={onFailed} />
       {!shown && <MissingPicture asset={asset} />}
-      <RatingBadge tag={asset.ratingTag} className="absolute left-3 top-3 z-10" />
+      <div className="absolute left-3 top-3 z-10 flex max-w-[calc(100%-1.5rem)] flex-col items-start gap-1">
+        <RatingBadge tag={rating.tag} />
+        {rating.notSavedReason !== null && <NotSaved reason={rating.notSavedReason} />}
+        <FileStateMark asset={asset} />
+      </div>
     </div>
+  );
+}
+
+/** "Not saved yet" under the rating of a photo whose rating the catalogue could not store, with the reason. */
+function NotSaved({ reason }: { reason: string }) {
+  const { t } = useTranslation();
+  return (
+    <span
+      data-testid="rating-not-saved"
+      role="status"
+      className="inline-flex max-w-md flex-col rounded-md bg-black/75 px-2 py-1 text-xs text-white shadow"
+    >
+      <span className="font-semibold text-reject">{t('rating.notSaved')}</span>
+      <span className="break-words font-mono text-white/80">{reason}</span>
+    </span>
   );
 }
 

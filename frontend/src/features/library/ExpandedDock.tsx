@@ -14,6 +14,7 @@ import type { DockFolder } from './useDockFolders';
 import { ImportButton } from './ImportButton';
 import { scanFolder } from './useImportFolder';
 import { writeFolderSidecars } from './writeFolderSidecars';
+import { removeMissingPhotos } from './removeMissingPhotos';
 import { revealFolder, useRemoveFolder } from './useRemoveFolder';
 
 export interface ExpandedDockProps {
@@ -60,12 +61,13 @@ export function ExpandedDock({ rows, progress, onCollapse }: ExpandedDockProps) 
           <p className="px-2 py-4 text-center text-xs text-ink-muted">{t('folder.empty')}</p>
         ) : (
           <ul className="space-y-0.5">
-            {rows.map(({ folder, active, countText }) => (
+            {rows.map(({ folder, active, countText, unrated }) => (
               <FolderRow
                 key={folder.id}
                 folder={folder}
                 active={active}
                 countText={countText}
+                unrated={unrated}
                 onSelect={() => {
                   if (!active) setActiveFolderId(folder.id);
                 }}
@@ -91,6 +93,7 @@ export function ExpandedDock({ rows, progress, onCollapse }: ExpandedDockProps) 
           onOpenFolder={(folder) => void revealFolder(folder, t)}
           onRescan={(folder) => scanFolder(folder.id, client, t('toast.error.scanFailed'))}
           onWriteSidecars={(folder) => void writeFolderSidecars(folder.id, t)}
+          onRemoveMissing={(folder) => void removeMissingPhotos(folder, client, t)}
           onRemove={(folder) => void removeFolder(folder)}
         />
       )}

@@ -1,7 +1,7 @@
 // The context menu of a folder row, at the pointer above the dock. A
 // transparent layer over the window closes it when pressed; every item
 // closes it first.
-import { FileText, FolderOpen, RefreshCw, Trash2, type LucideIcon } from 'lucide-react';
+import { FileText, FileX, FolderOpen, RefreshCw, Trash2, type LucideIcon } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { FolderMenuProofing } from '../proofing/FolderMenuProofing';
 import type { FolderRef } from './useRemoveFolder';
@@ -19,6 +19,8 @@ export interface FolderMenuProps {
   onRescan(folder: FolderRef): void;
   /** Absent: no sidecar item. */
   onWriteSidecars?(folder: FolderRef): void;
+  /** Removes the photos not found on disk, after asking. Absent: no such item. */
+  onRemoveMissing?(folder: FolderRef): void;
   onRemove(folder: FolderRef): void;
 }
 
@@ -33,12 +35,22 @@ interface MenuItem {
 const ITEM_CLASS =
   'flex w-full items-center gap-2 rounded px-3 py-1.5 text-left text-sm hover:bg-brand-muted disabled:opacity-50';
 
-export function FolderMenu({ menu, removing, onClose, onOpenFolder, onRescan, onWriteSidecars, onRemove }: FolderMenuProps) {
+export function FolderMenu({
+  menu,
+  removing,
+  onClose,
+  onOpenFolder,
+  onRescan,
+  onWriteSidecars,
+  onRemoveMissing,
+  onRemove,
+}: FolderMenuProps) {
   const { t } = useTranslation();
   const items: MenuItem[] = [
     { icon: FolderOpen, label: t('folder.openFolder'), run: onOpenFolder },
     { icon: RefreshCw, label: t('folder.rescan'), run: onRescan },
     ...(onWriteSidecars ? [{ icon: FileText, label: t('folder.writeSidecars'), run: onWriteSidecars }] : []),
+    ...(onRemoveMissing ? [{ icon: FileX, label: t('folder.removeMissing'), run: onRemoveMissing }] : []),
     { icon: Trash2, label: t('folder.removeFromLibrary'), run: onRemove, danger: true, disabled: removing },
   ];
   const renderItem = ({ icon: Icon, label, run, danger, disabled }: MenuItem) => (

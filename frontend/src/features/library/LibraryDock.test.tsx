@@ -19,7 +19,7 @@ import { LibraryDock } from './LibraryDock';
 import { PICKER_RETRY_MS } from './useImportFolder';
 
 vi.mock('../../bridge', async (original) => ({ ...(await original<object>()), invoke: vi.fn() }));
-vi.mock('../../components/toast', () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
+vi.mock('../../components/toast', () => ({ toast: { success: vi.fn(), error: vi.fn(), info: vi.fn() } }));
 
 let services: FakeServices;
 let client: QueryClient;
@@ -65,6 +65,7 @@ beforeEach(() => {
   answerCommands(vi.mocked(invoke), answers);
   vi.mocked(toast.success).mockReset();
   vi.mocked(toast.error).mockReset();
+  vi.mocked(toast.info).mockReset();
 });
 afterEach(() => {
   setServices(unavailableServices);
@@ -239,6 +240,41 @@ describe('the library dock', () => {
     fireEvent.click(screen.getByRole('menuitem', { name: 'Remove from Library' }));
     await waitFor(() =>
       expect(toast.error).toHaveBeenCalledWith('Failed to remove folder', { description: 'Database error: locked' }),
+    );
+  });
+
+  it.each([
+    ['three missing, the user agrees', 3, true, 'Removed 3 missing photos', [{ folderId: 'f1' }]],
+    ['one missing, the user says no', 1, false, null, []],
+    ['none missing', 0, true, null, []],
+  ])('"Remove missing photos" with %s', async (_, missing, yes, told, removed) => {
+    vi.mocked(services.dialog.confirm).mockResolvedValue(yes);
+    answers.count_missing_assets = () => ({ missing });
+    answers.remove_missing_assets = () => ({ removed: missing });
+    showDock([folder('f1', { displayName: 'Wedding' })]);
+    fireEvent.contextMenu(screen.getByTitle('/photos/f1'));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Remove missing photos' }));
+    await waitFor(() => expect(sent('count_missing_assets')).toEqual([{ folderId: 'f1' }]));
+    await act(async () => {});
+    expect(vi.mocked(services.dialog.confirm).mock.calls.map(([message]) => message)).toEqual(
+      missing === 0
+        ? []
+        : [missing === 1 ? 'Remove 1 missing photo from the library? Its rating is lost.' : `Remove ${missing} missing photos from the library? Their ratings are lost.`],
+    );
+    expect(sent('remove_missing_assets')).toEqual(removed);
+    expect(vi.mocked(toast.success).mock.calls.map(([text]) => text)).toEqual(told ? [told] : []);
+    expect(vi.mocked(toast.info).mock.calls.map(([text]) => text)).toEqual(missing === 0 ? ['No missing photos in Wedding'] : []);
+  });
+
+  it('"Remove missing photos" tells a failure', async () => {
+    answers.count_missing_assets = () => {
+      throw 'DB lock error: busy';
+    };
+    showDock([folder('f1')]);
+    fireEvent.contextMenu(screen.getByTitle('/photos/f1'));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Remove missing photos' }));
+    await waitFor(() =>
+      expect(toast.error).toHaveBeenCalledWith('Failed to remove missing photos', { description: 'DB lock error: busy' }),
     );
   });
 

@@ -2,11 +2,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createCullingStore, type CullingStore } from '../../../stores/culling';
 import { fakeBackend, type FakeBackend } from '../../../testing/fakeBackend';
 import { folder } from '../../../testing/records';
-import { startWorkspaceAutosave, startWorkspaceRestore } from './workspace';
+import { startWorkspaceAutosave, startWorkspaceRestore, type WorkspaceAutosave } from './workspace';
 
 let store: CullingStore;
 let backend: FakeBackend;
 let stops: (() => void)[];
+let autosave: WorkspaceAutosave;
 let restoreEnabled: boolean;
 const state = () => store.getState();
 const saved = { activeFolderId: 'f2', activeFilter: 'keep', currentAssetIndex: 4, savedAt: 1 };
@@ -18,8 +19,9 @@ beforeEach(() => {
   restoreEnabled = true;
   backend.on('save_emergency_data', () => null);
   backend.on('load_emergency_data', () => saved);
+  autosave = startWorkspaceAutosave(store, backend.invoke);
   stops = [
-    startWorkspaceAutosave(store, backend.invoke),
+    autosave.stop,
     startWorkspaceRestore({ store, invoke: backend.invoke, restoreEnabled: () => Promise.resolve(restoreEnabled) }),
   ];
 });
@@ -71,7 +73,7 @@ describe('workspace autosave', () => {
     expect(backend.callsOf('save_emergency_data')).toEqual([
       {
         filename: 'culling-session',
-        data: { activeFolderId: 'f1', activeFilter: 'all', currentAssetIndex: 2, savedAt: 11_600 },
+        data: { activeFolderId: 'f1', activeFilter: 'all', currentAssetIndex: 2, savedAt: 11_600, pendingRatings: [] },
       },
     ]);
   });
@@ -80,5 +82,64 @@ describe('workspace autosave', () => {
     state().setActiveFilter('keep');
     await vi.advanceTimersByTimeAsync(2000);
     expect(backend.callsOf('save_emergency_data')).toHaveLength(0);
+  });
+});
+
+describe('ratings the catalogue has not stored', () => {
+  const savedPending = () => backend.callsOf('save_emergency_data').map(({ data }) => (data as { pendingRatings: unknown }).pendingRatings);
+
+  it('are in the record as soon as a write fails, as they grow, and leave it once stored', async () => {
+    restoreEnabled = false;
+    state().setFolders([folder('f1')]);
+    await vi.advanceTimersByTimeAsync(2000);
+    const before = backend.callsOf('save_emergency_data').length;
+    state().applyRating('a', 'keep');
+    // Ratings on their way are not saved on their own: the queue writes them within half a second.
+    await vi.advanceTimersByTimeAsync(0);
+    expect(backend.callsOf('save_emergency_data')).toHaveLength(before);
+    state().ratingsNotWritten('database is locked');
+    await vi.advanceTimersByTimeAsync(0);
+    state().applyRating('b', 'reject');
+    await autosave.settled();
+    state().ratingsWritten([
+      ['a', 'keep'],
+      ['b', 'reject'],
+    ]);
+    await autosave.settled();
+    expect(savedPending().slice(before)).toEqual([
+      [['a', 'keep']],
+      [
+        ['a', 'keep'],
+        ['b', 'reject'],
+      ],
+      [],
+    ]);
+  });
+
+  it('are in the record a save asked for now writes', async () => {
+    restoreEnabled = false;
+    state().setFolders([folder('f1')]);
+    await vi.advanceTimersByTimeAsync(0);
+    state().applyRating('a', 'maybe');
+    await autosave.saveNow();
+    expect(savedPending().at(-1)).toEqual([['a', 'maybe']]);
+  });
+
+  it.each([
+    ['restoring is on', true, 'f2'],
+    ['restoring is switched off', false, 'f1'],
+  ])('are queued again at the next start when %s', async (_, enabled, opened) => {
+    restoreEnabled = enabled;
+    backend.on('load_emergency_data', () => ({
+      ...saved,
+      pendingRatings: [['a', 'keep'], ['b', 'great'], 'c', ['d', 'reject']],
+    }));
+    state().setFolders([folder('f1'), folder('f2')]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect([...state().ratingQueue]).toEqual([
+      ['a', 'keep'],
+      ['d', 'reject'],
+    ]);
+    expect(state().activeFolderId).toBe(opened);
   });
 });

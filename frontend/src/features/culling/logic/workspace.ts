@@ -1,7 +1,10 @@
-// The workspace record: autosaved a second after the folder, filter or photo
-// changes, and brought back once per start.
-import type { CullingFilter, CullingStore } from '../../../stores/culling';
+// The workspace record: the folder, filter and photo, autosaved a second
+// after they change and brought back once per start, and the ratings the
+// catalogue has not stored yet, saved as soon as a write of them fails so
+// that the next start sends them again.
+import type { CullingFields, CullingFilter, CullingStore, RatingPair } from '../../../stores/culling';
 import { CULLING_FILTERS } from '../../../stores/culling';
+import type { RatingTag } from '../../../records/library';
 import type { Invoke } from '../../../bridge';
 
 export const WORKSPACE_FILE = 'culling-session';
@@ -13,34 +16,91 @@ export interface WorkspaceRecord {
   activeFilter: string;
   currentAssetIndex: number;
   savedAt: number;
+  /** The ratings not yet stored when the record was saved, in queue order. */
+  pendingRatings: RatingPair[];
 }
 
-/** Saves the workspace 1000 ms after the last change while a folder is active; returns the stop function. */
-export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): () => void {
+export interface WorkspaceAutosave {
+  /** Saves the record now (after a save under way); resolves once it has ended. */
+  saveNow(): Promise<void>;
+  /** Resolves once every save asked for so far has ended. */
+  settled(): Promise<void>;
+  stop(): void;
+}
+
+const samePosition = (a: CullingFields, b: CullingFields) =>
+  a.activeFolderId === b.activeFolderId && a.activeFilter === b.activeFilter && a.currentAssetIndex === b.currentAssetIndex;
+
+/**
+ * Saves the workspace 1000 ms after the last change of the position while a
+ * folder is active, and at once whenever the unstored ratings it must keep
+ * change: while writes of them fail, and when ratings the saved record holds
+ * are no longer pending (stored, or rated again). One save runs at a time;
+ * each writes the state of its own moment.
+ */
+export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): WorkspaceAutosave {
   let timer: ReturnType<typeof setTimeout> | null = null;
+  let saving: Promise<void> = Promise.resolve();
+  let waiting = false;
+  // The pending ratings of the last record written.
+  let savedPending: RatingPair[] = [];
+
+  function write(): Promise<void> {
+    const { activeFolderId, activeFilter, currentAssetIndex, ratingQueue } = store.getState();
+    if (activeFolderId === null) return Promise.resolve();
+    const pendingRatings = [...ratingQueue] as RatingPair[];
+    const record: WorkspaceRecord = { activeFolderId, activeFilter, currentAssetIndex, savedAt: Date.now(), pendingRatings };
+    return invoke('save_emergency_data', { filename: WORKSPACE_FILE, data: record }).then(
+      () => void (savedPending = pendingRatings),
+      (error: unknown) => console.warn('Cannot save the workspace:', error),
+    );
+  }
+
+  // A save asked for while another waits to start is the same save.
+  function save(): void {
+    if (waiting) return;
+    waiting = true;
+    saving = saving.then(() => {
+      waiting = false;
+      return write();
+    });
+  }
+
+  const stale = (state: CullingFields) => savedPending.some(([id, tag]) => state.ratingQueue.get(id) !== tag);
+
   const stop = store.subscribe((state, before) => {
-    if (
-      state.activeFolderId === before.activeFolderId &&
-      state.activeFilter === before.activeFilter &&
-      state.currentAssetIndex === before.currentAssetIndex
-    )
-      return;
-    if (state.activeFolderId === null) return;
+    if (state.ratingQueue !== before.ratingQueue || state.ratingSaveError !== before.ratingSaveError) {
+      if (state.ratingSaveError !== null || stale(state)) save();
+    }
+    if (samePosition(state, before) || state.activeFolderId === null) return;
     if (timer !== null) clearTimeout(timer);
     timer = setTimeout(() => {
       timer = null;
-      const { activeFolderId, activeFilter, currentAssetIndex } = store.getState();
-      if (activeFolderId === null) return;
-      const record: WorkspaceRecord = { activeFolderId, activeFilter, currentAssetIndex, savedAt: Date.now() };
-      invoke('save_emergency_data', { filename: WORKSPACE_FILE, data: record }).catch((error: unknown) =>
-        console.warn('Cannot save the workspace:', error),
-      );
+      save();
     }, AUTOSAVE_MS);
   });
-  return () => {
-    stop();
-    if (timer !== null) clearTimeout(timer);
+  return {
+    saveNow: () => {
+      save();
+      return saving;
+    },
+    settled: () => saving,
+    stop: () => {
+      stop();
+      if (timer !== null) clearTimeout(timer);
+    },
   };
+}
+
+const RATING_TAGS: readonly string[] = ['none', 'keep', 'maybe', 'reject'] satisfies RatingTag[];
+
+/** The well-formed [asset id, rating] pairs of a record's `pendingRatings`. */
+function pendingPairs(value: unknown): RatingPair[] {
+  if (!Array.isArray(value)) return [];
+  return value.filter(
+    (pair): pair is RatingPair =>
+      Array.isArray(pair) && pair.length === 2 && typeof pair[0] === 'string' && RATING_TAGS.includes(pair[1]),
+  );
 }
 
 function readRecord(value: unknown): Partial<WorkspaceRecord> | null {
@@ -67,14 +127,18 @@ export interface RestoreDeps {
  * Starts the restore: whenever the folder list is non-empty and the active
  * folder is not in it, the first time the saved workspace (when its folder
  * still exists and restoring is on), otherwise the first folder becomes active.
+ * The first time, the saved record's unstored ratings are queued again
+ * whatever else it restores.
  */
 export function startWorkspaceRestore({ store, invoke, restoreEnabled }: RestoreDeps): () => void {
   let triedSaved = false;
   let busy = false;
 
   async function restoreSaved(): Promise<boolean> {
-    if (!(await restoreEnabled().catch(() => true))) return false;
     const saved = readRecord(await invoke('load_emergency_data', { filename: WORKSPACE_FILE }).catch(() => null));
+    const pending = pendingPairs(saved?.pendingRatings);
+    if (pending.length > 0) store.getState().requeueRatings(pending);
+    if (!(await restoreEnabled().catch(() => true))) return false;
     const state = store.getState();
     if (!saved || !state.folders.some((folder) => folder.id === saved.activeFolderId)) return false;
     if (state.folders.some((folder) => folder.id === state.activeFolderId)) return true;

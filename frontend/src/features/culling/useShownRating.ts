@@ -1,0 +1,18 @@
+// The rating a photo shows: the one the user gave, while the catalogue has
+// not stored it yet, else the stored one; and whether it is still unsaved
+// because writes fail.
+import type { PhotoAsset, RatingTag } from '../../records/library';
+import { useCullingStore } from '../../stores/culling';
+
+export interface ShownRating {
+  tag: RatingTag | undefined;
+  /** Why the shown rating is not stored yet; null when it is stored or simply on its way. */
+  notSavedReason: string | null;
+}
+
+/** The rating `asset` shows, read from the queue of unstored ratings first. */
+export function useShownRating(asset: PhotoAsset | null | undefined): ShownRating {
+  const queued = useCullingStore((state) => (asset ? state.ratingQueue.get(asset.id) : undefined));
+  const error = useCullingStore((state) => state.ratingSaveError);
+  return { tag: queued ?? asset?.ratingTag, notSavedReason: queued !== undefined ? error : null };
+}
