@@ -46,6 +46,21 @@ class DirectoryListing {
 
 std::string system_text(int error) { return std::error_code(error, std::generic_category()).message(); }
 
+// Takes the size and last-write time of `st` into `file`, with "empty" as
+// the problem of an empty file. False for an entry that is not a regular
+// file: it is no photo.
+bool take_stat(const struct stat& st, WalkedFile& file, std::string& problem) {
+  if (!S_ISREG(st.st_mode)) {
+    problem = "Not a regular file";
+    file.photo = false;
+    return false;
+  }
+  file.size = static_cast<std::uint64_t>(st.st_size);
+  file.modified_seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  if (st.st_size == 0) problem = "The file is empty (0 bytes)";
+  return true;
+}
+
 // Checks a JPEG or PNG file through one open file: fills `file` (its size,
 // time and problem, if any) from it. False when it vanished meanwhile.
 bool check_signed_file(int dir_fd, const char* name, FileKind kind, WalkedFile& file, std::string& problem) {
@@ -63,18 +78,11 @@ bool check_signed_file(int dir_fd, const char* name, FileKind kind, WalkedFile& 
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     problem = "Cannot read the file: " + system_text(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    problem = "Not a regular file";
-    file.photo = false;
-  } else {
-    file.size = static_cast<std::uint64_t>(st.st_size);
-    file.modified_seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  } else if (take_stat(st, file, problem) && st.st_size > 0) {
     const SignatureCheck check = check_signature(fd, kind);
     const char* kind_name = kind == FileKind::Jpeg ? "JPEG" : "PNG";
     using Result = SignatureCheck::Result;
-    if (st.st_size == 0) {
-      problem = "The file is empty (0 bytes)";
-    } else if (check.result == Result::ReadError) {
+    if (check.result == Result::ReadError) {
       problem = "Cannot read the file: " + system_text(check.error);
     } else if (check.result == Result::TooShort) {
       problem = std::string("The file ends before its ") + kind_name + " signature";
@@ -104,13 +112,8 @@ bool inspect_entry(int dir_fd, const char* name, FileKind kind, unsigned char d_
   } else if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return false;
     problem = "Cannot read the file: " + system_text(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    problem = "Not a regular file";
-    file.photo = false;
   } else {
-    file.size = static_cast<std::uint64_t>(st.st_size);
-    file.modified_seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-    if (st.st_size == 0) problem = "The file is empty (0 bytes)";
+    take_stat(st, file, problem);
   }
   return true;
 }

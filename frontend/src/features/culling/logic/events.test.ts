@@ -20,14 +20,8 @@ const toastWarning = vi.fn();
 const t = ((key: string, values?: { count?: number }) => (values ? `${key}:${values.count}` : key)) as unknown as TFunction;
 const task = (id: string) => useTaskStore.getState().tasks.find((entry) => entry.id === id);
 
-beforeEach(() => {
-  store = createCullingStore();
-  backend = fakeBackend();
-  client = new QueryClient();
-  useTaskStore.setState({ tasks: [] });
-  toastSuccess.mockReset();
-  toastWarning.mockReset();
-  deferred = [];
+/** Listens with the test's store, backend and client, and the optional `hooks`. */
+function startListening(hooks: Pick<Parameters<typeof listenToCullingEvents>[0], 'onNothingFound' | 'recheckFile'> = {}) {
   stop = listenToCullingEvents({
     store,
     client,
@@ -37,7 +31,19 @@ beforeEach(() => {
     toastWarning,
     t,
     defer: (run) => void deferred.push(run),
+    ...hooks,
   });
+}
+
+beforeEach(() => {
+  store = createCullingStore();
+  backend = fakeBackend();
+  client = new QueryClient();
+  useTaskStore.setState({ tasks: [] });
+  toastSuccess.mockReset();
+  toastWarning.mockReset();
+  deferred = [];
+  startListening();
 });
 
 afterEach(() => stop());
@@ -212,20 +218,9 @@ describe('preview pipeline events', () => {
 describe('what a scan or preview found missing', () => {
   function listenWith() {
     stop();
-    const onNothingFound = vi.fn();
-    const recheckFile = vi.fn();
-    stop = listenToCullingEvents({
-      store,
-      client,
-      listen: backend.listen,
-      tasks: () => useTaskStore.getState(),
-      toastSuccess,
-      t,
-      defer: (run) => void deferred.push(run),
-      onNothingFound,
-      recheckFile,
-    });
-    return { onNothingFound, recheckFile };
+    const hooks = { onNothingFound: vi.fn(), recheckFile: vi.fn() };
+    startListening(hooks);
+    return hooks;
   }
 
   it('a scan that found no photo hands the folder on instead of its toast', () => {
