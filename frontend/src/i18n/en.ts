@@ -246,6 +246,16 @@ export const en = {
   "project.accessCodeReady": "Access code regenerated",
   "project.accessCodeGenerated": "Access code generated",
   "project.needUploadFirst": "Upload this folder to the website first",
+  "project.selectionLimitHintWebsite": "Client selection limit cannot exceed the photos on the website (max {{max}})",
+  "project.onWebsiteCount_one": "{{count}} photo on the website",
+  "project.onWebsiteCount_other": "{{count}} photos on the website",
+  "project.uploadNewKeeps": "Upload new keeps",
+  "project.regenerateCodeShort": "Regenerate code",
+  "project.website": "Website",
+  "proofing.inProgress": "in progress",
+  "proofing.inProgressCount": "{{count}} in progress",
+  "proofing.webCopy": "Web copy",
+  "proofing.notInFolder": "not in this folder",
 
   // task
   "task.upload": "Upload",

@@ -248,6 +248,16 @@ export const zh: Record<keyof typeof en, string> = {
   "project.accessCodeReady": "提取码已重新生成",
   "project.accessCodeGenerated": "提取码已生成",
   "project.needUploadFirst": "请先将此文件夹上传到网站",
+  "project.selectionLimitHintWebsite": "客户选片上限不能超过网站上的照片数量（最多 {{max}}）",
+  "project.onWebsiteCount_one": "网站上已有 {{count}} 张",
+  "project.onWebsiteCount_other": "网站上已有 {{count}} 张",
+  "project.uploadNewKeeps": "上传新的保留照片",
+  "project.regenerateCodeShort": "重新生成提取码",
+  "project.website": "网站",
+  "proofing.inProgress": "选片中",
+  "proofing.inProgressCount": "{{count}} 张选片中",
+  "proofing.webCopy": "网站副本",
+  "proofing.notInFolder": "不在此文件夹中",
 
   // task
   "task.upload": "上传",

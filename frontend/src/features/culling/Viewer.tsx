@@ -11,6 +11,7 @@ import { viewerSource } from './logic/imageSource';
 import { useViewerFit } from './logic/viewerFit';
 import { PhotoLayers, useAheadSources, useMeasuredFit } from './PhotoLayers';
 import { RatingBadge } from './RatingBadge';
+import { NotInFolderMark } from '../proofing/NotInFolderMark';
 import { FileStateMark } from './FileStateMark';
 import { useShownRating } from './useShownRating';
 
@@ -63,7 +64,7 @@ export function Viewer() {
       <PhotoLayers shown={shown} ahead={ahead} onFailed={onFailed} />
       {!shown && <MissingPicture asset={asset} />}
       <div className="absolute left-3 top-3 z-10 flex max-w-[calc(100%-1.5rem)] flex-col items-start gap-1">
-        <RatingBadge tag={rating.tag} />
+        {asset.remotePreviewUrl ? <NotInFolderMark /> : <RatingBadge tag={rating.tag} />}
         {rating.notSavedReason !== null && <NotSaved reason={rating.notSavedReason} />}
         <FileStateMark asset={asset} />
       </div>

@@ -108,7 +108,6 @@ export function useCullingWork(): void {
       }),
       startKeyboardController({
         bindings: () => client.getQueryData<ShortcutBinding[]>(SHORTCUTS_KEY) ?? DEFAULT_BINDINGS,
-        filter: () => store.getState().activeFilter,
         detailViewOpen: () => useUiStore.getState().detailViewOpen,
         workflow: () => useUiStore.getState().activeWorkflow,
       }),
