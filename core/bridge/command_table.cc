@@ -32,7 +32,7 @@ constexpr std::array<ArgSpec, 4> kProofingUpload{
     {{"folderId", Str}, {"projectName", Str}, {"selectionLimit", Int}, {"language", OptStr}}};
 constexpr std::array<ArgSpec, 1> kProofingSync{{{"language", OptStr}}};
 
-constexpr std::array<CommandSpec, 44> kCommands{{
+constexpr std::array<CommandSpec, 45> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -74,6 +74,7 @@ constexpr std::array<CommandSpec, 44> kCommands{{
     {"scan_pair_matches", kPairScan},
     {"copy_matched_files", kCopyMatched},
     {"proofing_folder_project", kProofingFolder},
+    {"proofing_upload_plan", kProofingFolder},
     {"proofing_upload_folder", kProofingUpload},
     {"proofing_regenerate_code", kProofingFolder},
     {"proofing_sync", kProofingSync},

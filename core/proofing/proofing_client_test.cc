@@ -162,6 +162,11 @@ TEST_F(ProofingClientTest, UploadingAgainSendsOnlyWhatTheProjectLacksAndRegenera
   auto dir = make_dir("again");
   write_file(dir / "IMG_0002.JPG", make_jpeg(64, 48, 3));
   const std::string folder = scan_folder(dir);
+  auto plan = [&] { return ok("proofing_upload_plan", {{"folderId", folder}}); };
+  Json before = plan();
+  EXPECT_TRUE(before["project"].is_null());
+  EXPECT_EQ(before["pending"], 1);
+  EXPECT_EQ(before["onWebsite"], 0);
   Json first = upload(folder);
   EXPECT_EQ(first["uploadedNames"], Json::array({"IMG_0002.jpg"}));
   EXPECT_EQ(error("proofing_upload_folder", {{"folderId", folder}, {"projectName", ""}, {"selectionLimit", 1}}),
@@ -169,6 +174,10 @@ TEST_F(ProofingClientTest, UploadingAgainSendsOnlyWhatTheProjectLacksAndRegenera
 
   write_file(dir / "IMG_0003.JPG", make_jpeg(64, 48, 4));
   ok("start_folder_scan", {{"folderId", folder}});
+  Json between = plan();
+  EXPECT_EQ(between["project"]["id"], first["projectId"]);
+  EXPECT_EQ(between["pending"], 1);
+  EXPECT_EQ(between["onWebsite"], 1);
   Json second = upload(folder);
   EXPECT_EQ(second["projectId"], first["projectId"]);
   EXPECT_EQ(second["uploadedNames"], Json::array({"IMG_0003.jpg"}));

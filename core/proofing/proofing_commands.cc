@@ -2,6 +2,7 @@
 
 #include "proofing/sync_selections.h"
 #include "proofing/upload_folder.h"
+#include "proofing/upload_plan.h"
 
 namespace loupewise {
 namespace {
@@ -23,6 +24,13 @@ Outcome folder_project(const Json& args, CommandContext& ctx) {
   auto project = proofing::find_folder_project(client, folder_id_of(args));
   if (!project) return failed(project.error());
   return Outcome::success(*project ? to_json(**project) : Json(nullptr));
+}
+
+Outcome upload_plan(const Json& args, CommandContext& ctx) {
+  auto client = client_for(args, ctx);
+  auto plan = proofing::plan_upload(client, ctx.db, folder_id_of(args));
+  if (!plan) return failed(plan.error());
+  return Outcome::success(to_json(*plan));
 }
 
 Outcome upload_folder(const Json& args, CommandContext& ctx) {
@@ -56,6 +64,7 @@ Outcome sync(const Json& args, CommandContext& ctx) {
 
 void bind_proofing_commands(Dispatcher& dispatcher) {
   dispatcher.bind("proofing_folder_project", folder_project);
+  dispatcher.bind("proofing_upload_plan", upload_plan);
   dispatcher.bind("proofing_upload_folder", upload_folder);
   dispatcher.bind("proofing_regenerate_code", regenerate_code);
   dispatcher.bind("proofing_sync", sync);

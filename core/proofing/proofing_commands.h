@@ -3,7 +3,7 @@
 
 namespace loupewise {
 
-// Binds proofing_folder_project, proofing_upload_folder,
+// Binds proofing_folder_project, proofing_upload_plan, proofing_upload_folder,
 // proofing_regenerate_code and proofing_sync.
 void bind_proofing_commands(Dispatcher& dispatcher);
 

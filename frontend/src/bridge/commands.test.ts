@@ -7,6 +7,7 @@ import type { CommandName } from './commands';
 const MAP_NAMES: Record<CommandName, true> = {
   get_preview_cache_size: true,
   proofing_folder_project: true,
+  proofing_upload_plan: true,
   proofing_upload_folder: true,
   proofing_regenerate_code: true,
   proofing_sync: true,

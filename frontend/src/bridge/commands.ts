@@ -19,7 +19,13 @@ import type {
   PairScanResult,
   SelectionMatchRow,
 } from '../records/workflows';
-import type { AccessCodeRecord, ProofingProjectRecord, SyncedFolderRecord, UploadFolderResult } from '../records/proofing';
+import type {
+  AccessCodeRecord,
+  ProofingProjectRecord,
+  SyncedFolderRecord,
+  UploadFolderResult,
+  UploadPlanRecord,
+} from '../records/proofing';
 
 /** The arguments of a command that takes none. */
 export type NoArgs = Record<string, never>;
@@ -96,6 +102,8 @@ export interface Commands {
   copy_matched_files: Command<{ filePaths: readonly string[]; targetDir: string }, CopyMatchedResult>;
   /** The project published from the folder, or null. */
   proofing_folder_project: Command<FolderArgs & ProofingArgs, ProofingProjectRecord | null>;
+  /** The folder's project and how many of its photos an upload would send and the project holds. */
+  proofing_upload_plan: Command<FolderArgs & ProofingArgs, UploadPlanRecord>;
   /**
    * Publishes the folder's photos (keeps, else all) that its project does
    * not hold yet and makes a new access code; progress as
