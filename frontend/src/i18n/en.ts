@@ -415,8 +415,6 @@ export const en = {
   "db.backupFailed": "Database backup failed",
 
   // proofing.client
-  "proofing.client.notSignedIn": "Not signed in",
-  "proofing.client.requestFailed": "Request failed ({{status}})",
   "proofing.client.connectionFailed": "Could not connect to the proofing service at {{base}}. Make sure the service is reachable and its configured base URL is correct. Details: {{detail}}",
 
   // shortcut conflicts, EXIF display, failed previews, undo

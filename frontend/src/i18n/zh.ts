@@ -418,8 +418,6 @@ export const zh: Record<keyof typeof en, string> = {
   "db.backupFailed": "数据库备份失败",
 
   // proofing.client
-  "proofing.client.notSignedIn": "未登录",
-  "proofing.client.requestFailed": "请求失败（{{status}}）",
   "proofing.client.connectionFailed": "无法连接到在线选片服务 {{base}}。请确认该服务可以访问，且配置的服务地址正确。详细信息：{{detail}}",
 
   // shortcut conflicts, EXIF display, failed previews, undo

@@ -1,6 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { createProjectLinkStore, type ProjectLinkStore } from '../../../stores/projectLinks';
-import { ProofingError } from '../api/errors';
 import type { ProofingProjectRecord as ProofingProject } from '../../../records/proofing';
 import { lookUpFolderProject } from './lookUpFolderProject';
 import type { ProofingToasts } from '../toasts';
@@ -31,7 +30,7 @@ describe('looking up a folder\'s project', () => {
     ['leave', EARLIER],
   ] as const)('a failure with "%s" leaves %j and rejects', async (onFailure, left) => {
     links.getState().linkFolder('f1', EARLIER);
-    const api = answering(() => Promise.reject(new ProofingError('Request failed (500)', 500)));
+    const api = answering(() => Promise.reject(new Error('Request failed (500)')));
     await expect(lookUpFolderProject({ api, links }, 'f1', onFailure)).rejects.toThrow('Request failed (500)');
     expect(links.getState().linkedByFolderId.f1).toEqual(left);
   });
