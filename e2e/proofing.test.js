@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { clickText, invoke, openPreferences, PREFERENCES, service, start, stop, tempFolder } from './harness.js';
-import { NO_BUS, startKeyringSession, startProofingService, waitForServicePolicy } from './proofing-service.js';
+import { NO_BUS, startKeyringSession, startProofingService, waitForServiceAccount } from './proofing-service.js';
 import { screenForTheseTests } from './screen.js';
 
 const EMAIL = 'ana@example.com';
@@ -30,12 +30,12 @@ async function typeInto(page, selector, text) {
   await page.type(selector, text);
 }
 
-/** Points the app at `baseUrl` from the preferences; the page loads again with the new policy. */
+/** Points the app at `baseUrl` from the preferences. */
 async function setBaseUrl(app, baseUrl) {
   await openProofingSection(app.page);
   await typeInto(app.page, '#proofing-base-url', baseUrl);
   await clickText(app.page, `${PREFERENCES} button`, 'Save');
-  await waitForServicePolicy(app, baseUrl);
+  await waitForServiceAccount(app, baseUrl);
 }
 
 async function signInFromForm(page, password) {
@@ -79,6 +79,7 @@ describe('signing in to the proofing service', () => {
       const csp = await app.page.$eval('meta[http-equiv="Content-Security-Policy"]', (meta) => meta.content);
       const directives = new Map(csp.split(';').map((part) => part.trim().split(/\s+/)).map(([name, ...v]) => [name, v]));
       assert.deepEqual(directives.get('connect-src'), ["'self'", 'ipc:', 'asset:', 'data:', 'blob:']);
+      assert.deepEqual(directives.get('img-src'), ["'self'", 'data:', 'blob:', 'asset:']);
       for (const url of [`${proofing.baseUrl}/api/desktop/projects`, 'http://127.0.0.1:9/']) {
         const reached = await app.page.evaluate((to) => fetch(to).then(() => 'reached', () => 'refused'), url);
         assert.equal(reached, 'refused', url);

@@ -3,6 +3,8 @@
 #include "proofing/sync_selections.h"
 #include "proofing/upload_folder.h"
 #include "proofing/upload_plan.h"
+#include "proofing/web_copy.h"
+#include "preview/cache.h"
 
 namespace loupewise {
 namespace {
@@ -60,6 +62,16 @@ Outcome sync(const Json& args, CommandContext& ctx) {
   return Outcome::success(to_json(*folders));
 }
 
+Outcome web_copy(const Json& args, CommandContext& ctx) {
+  auto client = client_for(args, ctx);
+  auto app_data = ctx.host.app_data_dir();
+  if (!app_data) return Outcome::failure(app_data.error());
+  auto file = proofing::web_copy(client.base_url(), args["url"].get<std::string>(),
+                                 preview::cache_root_for(*app_data) / "previews");
+  if (!file) return Outcome::failure(file.error());
+  return Outcome::success(file->string());
+}
+
 }  // namespace
 
 void bind_proofing_commands(Dispatcher& dispatcher) {
@@ -68,6 +80,7 @@ void bind_proofing_commands(Dispatcher& dispatcher) {
   dispatcher.bind("proofing_upload_folder", upload_folder);
   dispatcher.bind("proofing_regenerate_code", regenerate_code);
   dispatcher.bind("proofing_sync", sync);
+  dispatcher.bind("proofing_web_copy", web_copy);
 }
 
 }  // namespace loupewise

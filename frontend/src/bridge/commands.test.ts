@@ -11,6 +11,7 @@ const MAP_NAMES: Record<CommandName, true> = {
   proofing_upload_folder: true,
   proofing_regenerate_code: true,
   proofing_sync: true,
+  proofing_web_copy: true,
   load_preferences: true,
   save_preferences: true,
   get_shortcut_bindings: true,

@@ -118,6 +118,8 @@ export interface Commands {
   proofing_regenerate_code: Command<FolderArgs & ProofingArgs, AccessCodeRecord>;
   /** The client picks of every published folder; progress as `proofing://sync-progress`. */
   proofing_sync: Command<ProofingArgs, { folders: SyncedFolderRecord[] }>;
+  /** The local path of the web copy of a picture of the service, fetched, checked and re-encoded once. */
+  proofing_web_copy: Command<ProofingArgs & { url: string }, string>;
 }
 
 export type CommandName = keyof Commands;

@@ -201,7 +201,7 @@ export const en = {
   "preferences.cacheLimitDesc": "Beyond this size the previews viewed longest ago are removed; they are made again when needed",
   "preferences.proofing": "Proofing service",
   "preferences.proofing.baseUrl": "Service address",
-  "preferences.proofing.baseUrlDesc": "The base URL of your proofing service: https://…, or http:// on this machine. Changing it signs you out and reloads the window.",
+  "preferences.proofing.baseUrlDesc": "The base URL of your proofing service: https://…, or http:// on this machine. Changing it signs you out.",
   "preferences.proofing.save": "Save",
   "preferences.proofing.saved": "Saved",
   "preferences.proofing.account": "Account",
