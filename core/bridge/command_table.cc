@@ -26,8 +26,10 @@ constexpr std::array<ArgSpec, 2> kMatchSelection{{{"folderId", OptStr}, {"fileNa
 constexpr std::array<ArgSpec, 2> kExportSelection{{{"sourcePaths", PathList}, {"targetDir", Path}}};
 constexpr std::array<ArgSpec, 3> kPairScan{{{"rawDir", Path}, {"jpegDir", Path}, {"direction", Str}}};
 constexpr std::array<ArgSpec, 2> kCopyMatched{{{"filePaths", PathList}, {"targetDir", Path}}};
+constexpr std::array<ArgSpec, 1> kIngestOptions{{{"options", Object}}};
+constexpr std::array<ArgSpec, 1> kIngestId{{{"ingestId", OptStr}}};
 
-constexpr std::array<CommandSpec, 38> kCommands{{
+constexpr std::array<CommandSpec, 41> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -66,6 +68,9 @@ constexpr std::array<CommandSpec, 38> kCommands{{
     {"export_selection_sources", kExportSelection},
     {"scan_pair_matches", kPairScan},
     {"copy_matched_files", kCopyMatched},
+    {"plan_ingest", kIngestOptions},
+    {"start_ingest", kIngestOptions},
+    {"cancel_ingest", kIngestId},
 }};
 
 }  // namespace

@@ -6,16 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <optional>
-#include <random>
 #include <string>
-#include <system_error>
-#include <utility>
 #include <vector>
 
 #include "app/logging.h"
 #include "app/paths.h"
+#include "workflows/file_ops.h"
 
 namespace loupewise {
 namespace {
@@ -26,58 +23,13 @@ constexpr std::size_t kChunk = 1 << 20;
 // Beyond this many taken names the copy gives up rather than walk on.
 constexpr int kMaxAttempts = 10000;
 
-std::string errno_text(int err) { return std::error_code(err, std::system_category()).message(); }
-
-// A file descriptor, closed when it goes.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  // Closes now and reports the error a close can carry (a failed write-back).
-  int close() { return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno; }
-
- private:
-  int fd_;
-};
-
-// Opens without following a FIFO into a wait for its writer.
-Fd open_for_reading(const fs::path& path, int extra_flags = 0) {
-  return Fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extra_flags));
-}
-
-// Reads up to `size` bytes at `offset`, retrying short and interrupted reads;
-// the count read (short only at the end of the file) or an errno.
-std::expected<std::size_t, int> read_at(int fd, char* buffer, std::size_t size, off_t offset) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(errno);
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
-}
-
-int write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 0;
-}
+using file_ops::errno_text;
+using file_ops::Fd;
+using file_ops::open_for_reading;
+using file_ops::place;
+using file_ops::read_at;
+using file_ops::TempFile;
+using file_ops::write_all;
 
 // True when `path` is a regular file (not a link) holding exactly the bytes
 // of the source. Anything unreadable counts as different.
@@ -96,28 +48,6 @@ bool same_contents(int source, const struct stat& source_stat, const fs::path& p
   }
 }
 
-// A hidden file in the target folder holding a copy, locked while this
-// copy owns it (so an export cleaning up after an interrupted one leaves it
-// alone) and removed when it goes unless it was placed.
-class TempCopy {
- public:
-  TempCopy(fs::path path, Fd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
-  TempCopy(TempCopy&& other) noexcept : path_(std::exchange(other.path_, {})), fd_(std::move(other.fd_)) {}
-  ~TempCopy() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  const fs::path& path() const { return path_; }
-  int fd() const { return fd_.get(); }
-  void placed() { path_.clear(); }
-
- private:
-  fs::path path_;
-  Fd fd_;  // closed after the unlink or the rename: the lock lasts until then
-};
-
-constexpr std::string_view kTempPrefix = ".loupewise-copy-";
-constexpr std::string_view kTempSuffix = ".part";
-
 CopyReadHook& read_hook() {
   static CopyReadHook hook;
   return hook;
@@ -127,29 +57,12 @@ bool same_version(const struct stat& a, const struct stat& b) {
   return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-std::string random_suffix() {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
-  return text;
-}
-
 // Writes the whole source into a new hidden file in `target_dir`, with the
 // source's permission bits (less the umask) and times, flushed to disk.
-std::expected<TempCopy, std::string> write_temp_copy(int source, const fs::path& source_path,
+std::expected<TempFile, std::string> write_temp_copy(int source, const fs::path& source_path,
                                                      const struct stat& source_stat, const fs::path& target_dir) {
-  std::optional<TempCopy> temp;
-  for (int tries = 0; !temp && tries < 100; ++tries) {
-    fs::path path = target_dir / (std::string(kTempPrefix) + random_suffix() + std::string(kTempSuffix));
-    Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source_stat.st_mode & 0777));
-    if (out) {
-      ::flock(out.get(), LOCK_EX);
-      temp.emplace(std::move(path), std::move(out));
-    } else if (errno != EEXIST) {
-      return std::unexpected(errno_text(errno));
-    }
-  }
-  if (!temp) return std::unexpected("No free temporary name in " + path_to_text(target_dir));
+  auto temp = file_ops::create_temp_file(target_dir, source_stat.st_mode);
+  if (!temp) return std::unexpected(temp.error());
 
   std::vector<char> buffer(kChunk);
   for (off_t offset = 0;;) {
@@ -169,7 +82,7 @@ std::expected<TempCopy, std::string> write_temp_copy(int source, const fs::path&
 // A copy of the source as it stood from the first byte to the last: when
 // its size or modification time moved meanwhile, the copy is made once
 // more from the new state, and a second change fails the copy.
-std::expected<TempCopy, std::string> write_steady_copy(int source, const fs::path& source_path,
+std::expected<TempFile, std::string> write_steady_copy(int source, const fs::path& source_path,
                                                        struct stat& source_stat, const fs::path& target_dir) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto temp = write_temp_copy(source, source_path, source_stat, target_dir);
@@ -180,17 +93,6 @@ std::expected<TempCopy, std::string> write_steady_copy(int source, const fs::pat
     source_stat = after;
   }
   return std::unexpected(std::string(kSourceChanged));
-}
-
-// Gives the temporary file the name `destination` unless something holds
-// that name: 0, EEXIST when taken, another errno on failure. A file system
-// that cannot rename without replacing gets a hard link and an unlink.
-int place(const fs::path& temp, const fs::path& destination) {
-  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
-  if (::link(temp.c_str(), destination.c_str()) != 0) return errno;
-  ::unlink(temp.c_str());
-  return 0;
 }
 
 bool is_regular_file_here(const fs::path& path) {
@@ -239,7 +141,7 @@ std::expected<CopyInto, std::string> copy_into(const fs::path& source, const fs:
   if (::fstat(in.get(), &source_stat) != 0) return std::unexpected(errno_text(errno));
   if (!S_ISREG(source_stat.st_mode)) return std::unexpected("Not a regular file");
 
-  std::optional<TempCopy> temp;
+  std::optional<TempFile> temp;
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     const fs::path destination = target_dir / copy_name(name, attempt);
     struct stat st {};
@@ -271,7 +173,7 @@ int remove_unfinished_copies(const fs::path& target_dir) {
   std::error_code ec;
   for (fs::directory_iterator it(target_dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) continue;
+    if (!file_ops::is_temp_name(name)) continue;
     Fd file(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     // A copy still being written holds its lock.
     if (!file || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;

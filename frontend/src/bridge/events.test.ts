@@ -21,6 +21,10 @@ const MAP_NAMES: Record<EventName, true> = {
   'preview://evicted': true,
   'export://progress': true,
   'export://completed': true,
+  'ingest://started': true,
+  'ingest://progress': true,
+  'ingest://file': true,
+  'ingest://completed': true,
   'log://line': true,
 };
 

@@ -1,6 +1,7 @@
 // Every event the back end raises, with its payload (snake_case keys), so
 // that a listener names a real event and reads the payload as it comes.
 import type { Unlisten } from './messaging';
+import type { IngestPlan, IngestSummary } from '../records/ingest';
 import type { CopyFailure } from '../records/workflows';
 
 interface ExportCounts {
@@ -63,6 +64,22 @@ export interface Events {
   'export://progress': ExportCounts;
   /** `missing` only for a client's selection. */
   'export://completed': ExportCounts & ExportFailures & { target_dir: string; missing?: number };
+  'ingest://started': IngestPlan & { ingest_id: string };
+  /** Per source, at most every 250 ms and after each photo. `seconds_left` is null until a rate is known. */
+  'ingest://progress': {
+    ingest_id: string;
+    source: string;
+    label: string;
+    files_done: number;
+    files_total: number;
+    bytes_done: number;
+    bytes_total: number;
+    mb_per_s: number;
+    seconds_left: number | null;
+  };
+  /** A file copied and verified, in its final place. */
+  'ingest://file': { ingest_id: string; source: string; path: string; backup_path: string | null };
+  'ingest://completed': Omit<IngestSummary, 'ingestId'> & { ingest_id: string };
   /** A line of the back end's log, in development builds only. */
   'log://line': { line: string };
 }

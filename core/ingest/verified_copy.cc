@@ -1,0 +1,215 @@
+#include "ingest/verified_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xxhash.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "app/paths.h"
+#include "workflows/file_ops.h"
+
+namespace loupewise::ingest {
+namespace {
+
+namespace fs = std::filesystem;
+using file_ops::errno_text;
+using file_ops::Fd;
+using file_ops::TempFile;
+
+constexpr std::size_t kChunk = 4 << 20;  // a multiple of every sector size, for O_DIRECT
+constexpr std::size_t kAlign = 4096;
+
+struct FreeDeleter {
+  void operator()(char* p) const { std::free(p); }
+};
+using AlignedBuffer = std::unique_ptr<char, FreeDeleter>;
+
+AlignedBuffer aligned_buffer() {
+  void* p = nullptr;
+  if (::posix_memalign(&p, kAlign, kChunk) != 0) return nullptr;
+  return AlignedBuffer(static_cast<char*>(p));
+}
+
+struct HashState {
+  XXH3_state_t* state = XXH3_createState();
+  HashState() { XXH3_64bits_reset(state); }
+  ~HashState() { XXH3_freeState(state); }
+  void add(const char* data, std::size_t size) { XXH3_64bits_update(state, data, size); }
+  std::uint64_t digest() const { return XXH3_64bits_digest(state); }
+};
+
+CopyError destination_error(int err, const fs::path& where) {
+  if (err == ENOSPC || err == EDQUOT)
+    return {CopyProblem::Full, err, "The destination is full: " + path_to_text(where.parent_path())};
+  return {CopyProblem::Destination, err, "Cannot write " + path_to_text(where) + ": " + errno_text(err)};
+}
+
+bool cancelled(const CopyControl& control) { return control.cancel && control.cancel->load(); }
+
+// Reads the card file from its start and writes it to the temporary files
+// of `targets` (indexes into `temps`), hashing as it goes.
+std::expected<std::uint64_t, CopyError> write_pass(int source, const fs::path& source_path,
+                                                   std::vector<std::optional<TempFile>>& temps,
+                                                   const std::vector<std::size_t>& targets,
+                                                   std::span<const fs::path> destinations, int attempt,
+                                                   const CopyControl& control, std::uint64_t& bytes_read,
+                                                   char* buffer) {
+  HashState hash;
+  for (off_t offset = 0;;) {
+    if (cancelled(control)) return std::unexpected(CopyError{CopyProblem::Cancelled, 0, "Cancelled"});
+    auto got = file_ops::read_at(source, buffer, kChunk, offset);
+    if (!got)
+      return std::unexpected(CopyError{CopyProblem::Source, got.error(),
+                                       "Cannot read " + path_to_text(source_path) + ": " + errno_text(got.error())});
+    if (*got == 0) break;
+    hash.add(buffer, *got);
+    bytes_read += *got;
+    offset += static_cast<off_t>(*got);
+    for (std::size_t index : targets) {
+      std::span<char> chunk(buffer, *got);
+      std::optional<std::vector<char>> changed;
+      if (control.tamper) {
+        changed.emplace(chunk.begin(), chunk.end());
+        control.tamper(index, attempt, *changed);
+        chunk = *changed;
+      }
+      if (int err = file_ops::write_all(temps[index]->fd(), chunk.data(), chunk.size()))
+        return std::unexpected(destination_error(err, destinations[index]));
+    }
+    if (control.on_bytes) control.on_bytes(static_cast<std::uint64_t>(offset));
+  }
+  return hash.digest();
+}
+
+// Makes the temporary files of `targets` complete: times, then flushed to
+// the medium so that reading them back reads the medium.
+std::expected<void, CopyError> finish_temps(std::vector<std::optional<TempFile>>& temps,
+                                            const std::vector<std::size_t>& targets,
+                                            std::span<const fs::path> destinations, const struct stat& st) {
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  for (std::size_t index : targets) {
+    int fd = temps[index]->fd();
+    if (::futimens(fd, times) != 0 || ::fsync(fd) != 0)
+      return std::unexpected(destination_error(errno, destinations[index]));
+  }
+  return {};
+}
+
+std::expected<void, CopyError> open_temps(std::vector<std::optional<TempFile>>& temps,
+                                          const std::vector<std::size_t>& targets,
+                                          std::span<const fs::path> destinations, const struct stat& st) {
+  for (std::size_t index : targets) {
+    temps[index].reset();
+    auto temp = file_ops::create_temp_file(destinations[index].parent_path(), st.st_mode);
+    if (!temp)
+      return std::unexpected(CopyError{CopyProblem::Destination, 0,
+                                       "Cannot write in " + path_to_text(destinations[index].parent_path()) + ": " +
+                                           temp.error()});
+    temps[index].emplace(std::move(*temp));
+  }
+  return {};
+}
+
+}  // namespace
+
+namespace {
+
+// The hash of the file's bytes, read with O_DIRECT when `direct` is set
+// and the file system takes it.
+std::expected<std::uint64_t, int> hash_file(const fs::path& path, bool direct) {
+  Fd fd(direct ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT) : -1);
+  if (!fd) fd = Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::unexpected(errno);
+  AlignedBuffer buffer = aligned_buffer();
+  if (!buffer) return std::unexpected(ENOMEM);
+  HashState hash;
+  // One read per step: after a short read an O_DIRECT offset would no
+  // longer be aligned, and a short read that is not a whole number of
+  // blocks is the end of the file.
+  for (off_t offset = 0;;) {
+    ssize_t got = ::pread(fd.get(), buffer.get(), kChunk, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::unexpected(errno);
+    if (got == 0) break;
+    hash.add(buffer.get(), static_cast<std::size_t>(got));
+    offset += got;
+    if (got % static_cast<ssize_t>(kAlign) != 0) break;
+  }
+  return hash.digest();
+}
+
+}  // namespace
+
+std::expected<std::uint64_t, int> hash_from_medium(const fs::path& path) {
+  Fd cached(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!cached) return std::unexpected(errno);
+  ::posix_fadvise(cached.get(), 0, 0, POSIX_FADV_DONTNEED);
+  auto hash = hash_file(path, true);
+  if (!hash && hash.error() == EINVAL) hash = hash_file(path, false);  // O_DIRECT refused on reading
+  ::posix_fadvise(cached.get(), 0, 0, POSIX_FADV_DONTNEED);
+  return hash;
+}
+
+std::expected<CopyDone, CopyError> copy_verified(const fs::path& source, std::span<const fs::path> destinations,
+                                                 const CopyControl& control) {
+  Fd in = file_ops::open_for_reading(source);
+  if (!in)
+    return std::unexpected(
+        CopyError{CopyProblem::Source, errno, "Cannot open " + path_to_text(source) + ": " + errno_text(errno)});
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0)
+    return std::unexpected(CopyError{CopyProblem::Source, errno, "Cannot read " + path_to_text(source)});
+  if (!S_ISREG(st.st_mode))
+    return std::unexpected(CopyError{CopyProblem::Source, 0, path_to_text(source) + " is not a regular file"});
+  ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  AlignedBuffer buffer = aligned_buffer();
+  if (!buffer) return std::unexpected(CopyError{CopyProblem::Destination, ENOMEM, "Out of memory"});
+
+  CopyDone done;
+  std::vector<std::optional<TempFile>> temps(destinations.size());
+  std::vector<std::size_t> targets;
+  for (std::size_t i = 0; i < destinations.size(); ++i) targets.push_back(i);
+
+  for (int attempt = 0; !targets.empty(); ++attempt) {
+    if (auto ok = open_temps(temps, targets, destinations, st); !ok) return std::unexpected(ok.error());
+    auto hash = write_pass(in.get(), source, temps, targets, destinations, attempt, control, done.bytes_read,
+                           buffer.get());
+    if (!hash) return std::unexpected(hash.error());
+    if (attempt > 0 && *hash != done.hash)
+      return std::unexpected(CopyError{CopyProblem::Source, EIO, "The card gave other bytes on a second read of " +
+                                                                     path_to_text(source)});
+    done.hash = *hash;
+    if (auto ok = finish_temps(temps, targets, destinations, st); !ok) return std::unexpected(ok.error());
+
+    std::vector<std::size_t> wrong;
+    for (std::size_t index : targets) {
+      auto read_back = hash_from_medium(temps[index]->path());
+      if (!read_back) return std::unexpected(destination_error(read_back.error(), destinations[index]));
+      if (*read_back != done.hash) wrong.push_back(index);
+    }
+    if (!wrong.empty() && attempt == 1)
+      return std::unexpected(CopyError{CopyProblem::Mismatch, 0,
+                                       "The copy at " + path_to_text(destinations[wrong.front()]) +
+                                           " differs from the card, also when written again"});
+    done.retried += static_cast<int>(wrong.size());
+    targets = std::move(wrong);
+  }
+  ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_DONTNEED);
+
+  for (std::size_t i = 0; i < destinations.size(); ++i) {
+    int err = file_ops::place(temps[i]->path(), destinations[i]);
+    if (err == EEXIST)
+      return std::unexpected(CopyError{CopyProblem::Taken, err,
+                                       path_to_text(destinations[i]) + " appeared meanwhile; nothing was overwritten"});
+    if (err != 0) return std::unexpected(destination_error(err, destinations[i]));
+    temps[i]->placed();
+  }
+  return done;
+}
+
+}  // namespace loupewise::ingest
