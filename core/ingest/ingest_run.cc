@@ -3,6 +3,11 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
 #include <system_error>
 
 #include "app/logging.h"
@@ -104,6 +109,71 @@ std::expected<void, std::string> make_folders(const PlannedPhoto& photo) {
 
 }  // namespace
 
+namespace {
+
+// A file read from the card and written, waiting for its flush, check and
+// name.
+struct Pending {
+  const PlannedPhoto* photo = nullptr;
+  std::size_t file = 0;
+  WrittenCopies written;
+};
+
+// One thread that finishes the copies the card reader has written, so that
+// the card is read on while a copy is flushed and read back. At most one
+// copy waits for it.
+class Finisher {
+ public:
+  explicit Finisher(std::function<void(Pending&)> work) : work_(std::move(work)), thread_([this] { loop(); }) {}
+  ~Finisher() {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  void push(Pending job) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !waiting_; });
+    waiting_ = std::move(job);
+    changed_.notify_all();
+  }
+  // Returns once every copy pushed so far is finished.
+  void drain() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !waiting_ && !busy_; });
+  }
+
+ private:
+  void loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return waiting_ || closing_; });
+      if (!waiting_) return;
+      Pending job = std::move(*waiting_);
+      waiting_.reset();
+      busy_ = true;
+      changed_.notify_all();
+      lock.unlock();
+      work_(job);
+      lock.lock();
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  std::function<void(Pending&)> work_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<Pending> waiting_;
+  bool busy_ = false;
+  bool closing_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
+
 IngestSummary run_plan(const IngestPlan& plan, const IngestOptions& options, DbState& db, Host& host,
                        const std::string& ingest_id, const RunControl& control) {
   IngestSummary summary;
@@ -119,80 +189,116 @@ IngestSummary run_plan(const IngestPlan& plan, const IngestOptions& options, DbS
   }
   for (std::size_t s = 0; s < progress.size(); ++s) summary.sources[s].files_total = progress[s].files_total;
   Reporter reporter(host, options, ingest_id, progress);
+
+  // Shared by the card reader (this thread) and the finisher.
+  std::mutex state;
   std::optional<std::string> stop_all;  // a full destination stops every source
+  std::set<const PlannedPhoto*> failed_photos;
+  auto is_cancelled = [&] { return control.cancel && control.cancel->load(); };
+  CopyControl copy_control{control.cancel, {}, control.tamper};
+
+  Finisher finisher([&](Pending& job) {
+    const PlannedPhoto& photo = *job.photo;
+    {
+      std::lock_guard lock(state);
+      if (is_cancelled() || stop_all || failed_photos.contains(&photo)) return;  // its temporary files go
+    }
+    auto done = finish_copies(job.written, copy_control);
+    const CardFile& file = photo.photo.files[job.file];
+    if (done) {
+      auto guard = db.lock();
+      if (auto ok = record_ingested(guard.get(), photo.record[job.file], path_to_text(photo.targets[job.file])); !ok)
+        log::warn(kTarget, "Failed to record the ingest of " + path_to_text(file.path) + ": " + ok.error());
+    }
+    bool photo_landed = false;
+    {
+      std::lock_guard lock(state);
+      SourceProgress& p = progress[photo.source];
+      if (!done) {
+        const CopyError& e = done.error();
+        summary.failed.push_back({path_to_text(file.path), e.message});
+        failed_photos.insert(&photo);
+        if (e.problem == CopyProblem::Full) stop_all = e.message;
+        log::warn(kTarget, "Failed to ingest " + path_to_text(file.path) + ": " + e.message);
+      } else {
+        ++summary.copied;
+        summary.verified += static_cast<int>(job.written.destinations.size());
+        ++p.files_done;
+        p.bytes_done += file.size;
+        reporter.landed(photo.source, photo.targets[job.file],
+                        photo.backups.empty() ? nullptr : &photo.backups[job.file]);
+        photo_landed = job.file + 1 == photo.photo.files.size();
+        if (photo_landed) reporter.progress(photo.source, 0, true);
+      }
+    }
+    if (photo_landed && control.after_photo) control.after_photo(photo);
+  });
 
   for (const PlannedPhoto& photo : plan.photos) {
     SourceOutcome& outcome = summary.sources[photo.source];
-    if (outcome.state != SourceState::Completed) continue;
-    if (stop_all || (control.cancel && control.cancel->load())) {
-      outcome.state = stop_all ? SourceState::Stopped : SourceState::Cancelled;
-      if (stop_all) outcome.message = *stop_all;
-      continue;
-    }
-    SourceProgress& p = progress[photo.source];
-    if (!p.running) {
-      p.running = true;
-      p.started = Clock::now();
+    {
+      std::lock_guard lock(state);
+      if (outcome.state != SourceState::Completed) continue;
+      if (stop_all || is_cancelled()) break;
+      SourceProgress& p = progress[photo.source];
+      if (!p.running) {
+        p.running = true;
+        p.started = Clock::now();
+      }
     }
     if (auto made = make_folders(photo); !made) {
+      std::lock_guard lock(state);
       summary.failed.push_back({path_to_text(photo.photo.main().path), made.error()});
       continue;
     }
-
-    bool photo_done = true;
     for (std::size_t i = 0; i < photo.photo.files.size(); ++i) {
       const CardFile& file = photo.photo.files[i];
       std::vector<fs::path> destinations{photo.targets[i]};
       if (!photo.backups.empty()) destinations.push_back(photo.backups[i]);
-      CopyControl copy_control{control.cancel, [&](std::uint64_t bytes) { reporter.progress(photo.source, bytes, false); },
-                               control.tamper};
-      auto copied = copy_verified(file.path, destinations, copy_control);
-      if (!copied) {
-        photo_done = false;
-        const CopyError& e = copied.error();
-        if (e.problem == CopyProblem::Cancelled) {
-          outcome.state = SourceState::Cancelled;
-          summary.cancelled = true;
-        } else if (e.problem == CopyProblem::Source &&
-                   card_lost(e, options.sources[photo.source].path, devices[photo.source])) {
-          outcome.state = SourceState::Stopped;
-          outcome.message = "The card " + options.sources[photo.source].label +
-                            " was removed or cannot be read (" + e.message + "); " +
-                            std::to_string(p.files_done) + " of " + std::to_string(p.files_total) +
-                            " files were copied. Ingest it again to go on where it stopped.";
-          log::warn(kTarget, outcome.message);
-        } else if (e.problem == CopyProblem::Full) {
-          stop_all = e.message;
-          outcome.state = SourceState::Stopped;
-          outcome.message = e.message;
-          summary.failed.push_back({path_to_text(file.path), e.message});
-        } else {
-          summary.failed.push_back({path_to_text(file.path), e.message});
-          log::warn(kTarget, "Failed to ingest " + path_to_text(file.path) + ": " + e.message);
-        }
-        break;
+      CopyControl reading = copy_control;
+      reading.on_bytes = [&](std::uint64_t bytes) {
+        std::lock_guard lock(state);
+        reporter.progress(photo.source, bytes, false);
+      };
+      auto written = write_copies(file.path, destinations, reading);
+      if (written) {
+        finisher.push({&photo, i, std::move(*written)});
+        continue;
       }
-      ++summary.copied;
-      summary.verified += static_cast<int>(destinations.size());
-      ++p.files_done;
-      p.bytes_done += file.size;
-      {
-        auto guard = db.lock();
-        if (auto ok = record_ingested(guard.get(), photo.record[i], path_to_text(photo.targets[i])); !ok)
-          log::warn(kTarget, "Failed to record the ingest of " + path_to_text(file.path) + ": " + ok.error());
+      const CopyError& e = written.error();
+      if (e.problem == CopyProblem::Source && card_lost(e, options.sources[photo.source].path, devices[photo.source])) {
+        finisher.drain();  // what was read before lands first, and is counted
+        std::lock_guard lock(state);
+        const SourceProgress& p = progress[photo.source];
+        outcome.state = SourceState::Stopped;
+        outcome.message = "The card " + options.sources[photo.source].label + " was removed or cannot be read (" +
+                          e.message + "); " + std::to_string(p.files_done) + " of " +
+                          std::to_string(p.files_total) + " files were copied. Ingest it again to go on where it stopped.";
+        log::warn(kTarget, outcome.message);
+      } else if (e.problem != CopyProblem::Cancelled) {
+        std::lock_guard lock(state);
+        summary.failed.push_back({path_to_text(file.path), e.message});
+        failed_photos.insert(&photo);
+        if (e.problem == CopyProblem::Full) stop_all = e.message;
+        log::warn(kTarget, "Failed to ingest " + path_to_text(file.path) + ": " + e.message);
       }
-      reporter.landed(photo.source, photo.targets[i], photo.backups.empty() ? nullptr : &photo.backups[i]);
-    }
-    reporter.progress(photo.source, 0, true);
-    if (photo_done && control.after_photo) control.after_photo(photo);
-    if (summary.cancelled) {
-      for (auto& o : summary.sources)
-        if (o.state == SourceState::Completed) o.state = SourceState::Cancelled;
       break;
     }
   }
-  for (std::size_t s = 0; s < summary.sources.size(); ++s) summary.sources[s].files_done = progress[s].files_done;
-  if (control.cancel && control.cancel->load()) summary.cancelled = true;
+  finisher.drain();
+
+  for (std::size_t s = 0; s < summary.sources.size(); ++s) {
+    SourceOutcome& o = summary.sources[s];
+    o.files_done = progress[s].files_done;
+    if (o.state != SourceState::Completed || o.files_done == o.files_total) continue;
+    if (stop_all) {
+      o.state = SourceState::Stopped;
+      o.message = *stop_all;
+    } else if (is_cancelled()) {
+      o.state = SourceState::Cancelled;
+    }
+  }
+  summary.cancelled = is_cancelled();
   return summary;
 }
 

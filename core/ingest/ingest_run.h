@@ -4,7 +4,6 @@
 // progress per source, cancel, a card pulled out, a destination that fills.
 #include <atomic>
 #include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -36,9 +35,10 @@ struct IngestSummary {
 
 struct RunControl {
   const std::atomic<bool>* cancel = nullptr;
-  // Test hooks: called after each photo has landed, and handed on to every copy.
+  // Test hooks: called after each photo has landed (on the thread that
+  // finishes the copies), and handed on to every copy.
   std::function<void(const PlannedPhoto&)> after_photo;
-  std::function<void(std::size_t, int, std::span<char>)> tamper;
+  decltype(CopyControl::tamper) tamper;
 };
 
 // Copies the plan's photos in order. Events, each with `ingest_id`:

@@ -237,12 +237,8 @@ TEST_F(Ingest, ACardPulledOutStopsItsSourceAndResumesWhereItStopped) {
   RunControl control;
   // Pulled out while the RAW of the pair is being read: it lands (its file
   // was open), the JPEG of the pair cannot be opened any more.
-  control.after_photo = [&](const PlannedPhoto& photo) {
-    if (photo.photo.stem == "IMG_0001") {
-      control.tamper = [&](std::size_t, int, std::span<char>) {
-        if (fs::exists(card)) fs::rename(card, away);
-      };
-    }
+  control.tamper = [&](const fs::path& source, std::size_t, int, std::span<char>) {
+    if (source.filename() == "IMG_0002.CR2" && fs::exists(card)) fs::rename(card, away);
   };
   IngestSummary summary = run_plan(*plan, parsed_options, *core_.db, *host_, "test", control);
   ASSERT_EQ(summary.sources[0].state, SourceState::Stopped);

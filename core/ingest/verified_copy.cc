@@ -75,7 +75,7 @@ std::expected<std::uint64_t, CopyError> write_pass(int source, const fs::path& s
       std::optional<std::vector<char>> changed;
       if (control.tamper) {
         changed.emplace(chunk.begin(), chunk.end());
-        control.tamper(index, attempt, *changed);
+        control.tamper(source_path, index, attempt, *changed);
         chunk = *changed;
       }
       if (int err = file_ops::write_all(temps[index]->fd(), chunk.data(), chunk.size()))
@@ -155,61 +155,83 @@ std::expected<std::uint64_t, int> hash_from_medium(const fs::path& path) {
   return hash;
 }
 
-std::expected<CopyDone, CopyError> copy_verified(const fs::path& source, std::span<const fs::path> destinations,
-                                                 const CopyControl& control) {
-  Fd in = file_ops::open_for_reading(source);
-  if (!in)
+std::expected<WrittenCopies, CopyError> write_copies(const fs::path& source, std::span<const fs::path> destinations,
+                                                     const CopyControl& control) {
+  WrittenCopies w;
+  w.source_path = source;
+  w.destinations.assign(destinations.begin(), destinations.end());
+  w.source = file_ops::open_for_reading(source);
+  if (!w.source)
     return std::unexpected(
         CopyError{CopyProblem::Source, errno, "Cannot open " + path_to_text(source) + ": " + errno_text(errno)});
-  struct stat st {};
-  if (::fstat(in.get(), &st) != 0)
+  if (::fstat(w.source.get(), &w.stat) != 0)
     return std::unexpected(CopyError{CopyProblem::Source, errno, "Cannot read " + path_to_text(source)});
-  if (!S_ISREG(st.st_mode))
+  if (!S_ISREG(w.stat.st_mode))
     return std::unexpected(CopyError{CopyProblem::Source, 0, path_to_text(source) + " is not a regular file"});
-  ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  ::posix_fadvise(w.source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   AlignedBuffer buffer = aligned_buffer();
   if (!buffer) return std::unexpected(CopyError{CopyProblem::Destination, ENOMEM, "Out of memory"});
 
-  CopyDone done;
-  std::vector<std::optional<TempFile>> temps(destinations.size());
+  w.temps.resize(destinations.size());
   std::vector<std::size_t> targets;
   for (std::size_t i = 0; i < destinations.size(); ++i) targets.push_back(i);
+  if (auto ok = open_temps(w.temps, targets, destinations, w.stat); !ok) return std::unexpected(ok.error());
+  auto hash = write_pass(w.source.get(), source, w.temps, targets, destinations, 0, control, w.done.bytes_read,
+                         buffer.get());
+  if (!hash) return std::unexpected(hash.error());
+  w.done.hash = *hash;
+  return w;
+}
 
-  for (int attempt = 0; !targets.empty(); ++attempt) {
-    if (auto ok = open_temps(temps, targets, destinations, st); !ok) return std::unexpected(ok.error());
-    auto hash = write_pass(in.get(), source, temps, targets, destinations, attempt, control, done.bytes_read,
-                           buffer.get());
-    if (!hash) return std::unexpected(hash.error());
-    if (attempt > 0 && *hash != done.hash)
-      return std::unexpected(CopyError{CopyProblem::Source, EIO, "The card gave other bytes on a second read of " +
-                                                                     path_to_text(source)});
-    done.hash = *hash;
-    if (auto ok = finish_temps(temps, targets, destinations, st); !ok) return std::unexpected(ok.error());
-
+std::expected<CopyDone, CopyError> finish_copies(WrittenCopies& w, const CopyControl& control) {
+  const std::span<const fs::path> destinations = w.destinations;
+  std::vector<std::size_t> targets;
+  for (std::size_t i = 0; i < destinations.size(); ++i) targets.push_back(i);
+  AlignedBuffer buffer;
+  for (int attempt = 0;; ++attempt) {
+    if (auto ok = finish_temps(w.temps, targets, destinations, w.stat); !ok) return std::unexpected(ok.error());
     std::vector<std::size_t> wrong;
     for (std::size_t index : targets) {
-      auto read_back = hash_from_medium(temps[index]->path());
+      auto read_back = hash_from_medium(w.temps[index]->path());
       if (!read_back) return std::unexpected(destination_error(read_back.error(), destinations[index]));
-      if (*read_back != done.hash) wrong.push_back(index);
+      if (*read_back != w.done.hash) wrong.push_back(index);
     }
-    if (!wrong.empty() && attempt == 1)
+    if (wrong.empty()) break;
+    if (attempt == 1)
       return std::unexpected(CopyError{CopyProblem::Mismatch, 0,
                                        "The copy at " + path_to_text(destinations[wrong.front()]) +
                                            " differs from the card, also when written again"});
-    done.retried += static_cast<int>(wrong.size());
+    // Written once more from the card, into fresh temporary files.
+    w.done.retried += static_cast<int>(wrong.size());
     targets = std::move(wrong);
+    if (!buffer) buffer = aligned_buffer();
+    if (!buffer) return std::unexpected(CopyError{CopyProblem::Destination, ENOMEM, "Out of memory"});
+    if (auto ok = open_temps(w.temps, targets, destinations, w.stat); !ok) return std::unexpected(ok.error());
+    auto hash = write_pass(w.source.get(), w.source_path, w.temps, targets, destinations, 1, control,
+                           w.done.bytes_read, buffer.get());
+    if (!hash) return std::unexpected(hash.error());
+    if (*hash != w.done.hash)
+      return std::unexpected(CopyError{CopyProblem::Source, EIO, "The card gave other bytes on a second read of " +
+                                                                     path_to_text(w.source_path)});
   }
-  ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_DONTNEED);
+  ::posix_fadvise(w.source.get(), 0, 0, POSIX_FADV_DONTNEED);
 
   for (std::size_t i = 0; i < destinations.size(); ++i) {
-    int err = file_ops::place(temps[i]->path(), destinations[i]);
+    int err = file_ops::place(w.temps[i]->path(), destinations[i]);
     if (err == EEXIST)
       return std::unexpected(CopyError{CopyProblem::Taken, err,
                                        path_to_text(destinations[i]) + " appeared meanwhile; nothing was overwritten"});
     if (err != 0) return std::unexpected(destination_error(err, destinations[i]));
-    temps[i]->placed();
+    w.temps[i]->placed();
   }
-  return done;
+  return w.done;
+}
+
+std::expected<CopyDone, CopyError> copy_verified(const fs::path& source, std::span<const fs::path> destinations,
+                                                 const CopyControl& control) {
+  auto written = write_copies(source, destinations, control);
+  if (!written) return std::unexpected(written.error());
+  return finish_copies(*written, control);
 }
 
 }  // namespace loupewise::ingest

@@ -4,14 +4,19 @@
 // name, each copy read back from the medium (not the page cache) and
 // checked against the card's bytes with XXH3, then renamed into place
 // without replacing anything. The card is only read.
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "workflows/file_ops.h"
 
 namespace loupewise::ingest {
 
@@ -35,9 +40,11 @@ struct CopyControl {
   const std::atomic<bool>* cancel = nullptr;  // checked between chunks
   // Called with the card bytes read so far for this file.
   std::function<void(std::uint64_t)> on_bytes;
-  // Test hook: sees each chunk as it goes to destination `index` on write
-  // attempt `attempt` (0, then 1 for the retry) and may change it.
-  std::function<void(std::size_t index, int attempt, std::span<char> chunk)> tamper;
+  // Test hook: sees each chunk of `source` as it goes to destination
+  // `index` on write attempt `attempt` (0, then 1 for the retry) and may
+  // change it.
+  std::function<void(const std::filesystem::path& source, std::size_t index, int attempt, std::span<char> chunk)>
+      tamper;
 };
 
 struct CopyDone {
@@ -46,7 +53,31 @@ struct CopyDone {
   int retried = 0;              // copies that were written a second time
 };
 
-// Copies `source` to every path of `destinations` (their folders must
+// The first half of a copy: the card file read once and written to a
+// temporary file beside each destination, its hash taken on the way.
+struct WrittenCopies {
+  file_ops::Fd source;
+  struct stat stat {};
+  std::filesystem::path source_path;
+  std::vector<std::filesystem::path> destinations;
+  std::vector<std::optional<file_ops::TempFile>> temps;  // removed when it goes, unless placed
+  CopyDone done;
+};
+
+// Reads `source` once and writes it to a temporary file beside every path
+// of `destinations` (their folders must exist). Nothing is flushed,
+// verified or named yet.
+std::expected<WrittenCopies, CopyError> write_copies(const std::filesystem::path& source,
+                                                     std::span<const std::filesystem::path> destinations,
+                                                     const CopyControl& control = {});
+
+// The second half: flushes the temporary files, reads each back from the
+// medium and checks it against the card's hash (a wrong one is written once
+// more from the card), then names them without replacing anything. On
+// failure the temporary files go with `written`.
+std::expected<CopyDone, CopyError> finish_copies(WrittenCopies& written, const CopyControl& control = {});
+
+// Both halves at once: copies `source` to every path of `destinations` (their folders must
 // exist), each of which must be free. The copies keep the source's
 // modification time and permission bits (less the umask). All or nothing:
 // either every copy is verified and in place, or none is and the temporary

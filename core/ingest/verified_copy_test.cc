@@ -76,7 +76,7 @@ TEST_F(VerifiedCopy, WritesBothCopiesFromOneReadWithTheModificationTime) {
 
 TEST_F(VerifiedCopy, ACorruptedWriteIsFoundAndWrittenAgain) {
   CopyControl control;
-  control.tamper = [](std::size_t index, int attempt, std::span<char> chunk) {
+  control.tamper = [](const fs::path&, std::size_t index, int attempt, std::span<char> chunk) {
     if (index == 1 && attempt == 0) chunk[chunk.size() / 2] ^= 0x01;
   };
   auto done = copy_verified(source, targets, control);
@@ -89,7 +89,7 @@ TEST_F(VerifiedCopy, ACorruptedWriteIsFoundAndWrittenAgain) {
 
 TEST_F(VerifiedCopy, ACopyWrongTwiceFailsAndLeavesNothing) {
   CopyControl control;
-  control.tamper = [](std::size_t index, int, std::span<char> chunk) {
+  control.tamper = [](const fs::path&, std::size_t index, int, std::span<char> chunk) {
     if (index == 0) chunk[0] ^= 0x80;
   };
   auto done = copy_verified(source, targets, control);
