@@ -188,6 +188,12 @@ std::expected<IngestPlan, std::string> make_plan(const IngestOptions& options, D
                                path_to_text(source.path) + "; the card is never written to");
   }
 
+  if (options.backup && (lies_inside(*options.backup, options.destination) ||
+                         lies_inside(options.destination, *options.backup)))
+    return std::unexpected("The backup " + path_to_text(*options.backup) +
+                           " must be another folder than the destination " + path_to_text(options.destination) +
+                           ", outside it");
+
   IngestPlan plan;
   std::vector<FoundPhoto> found;
   std::set<std::tuple<std::string, std::uint64_t, std::string>> seen;  // name, size, capture time

@@ -64,8 +64,9 @@ struct IngestPlan {
 // capture order (those skipped keep their numbers) and names the rest from
 // the templates, resolving a name that
 // is taken (on disk or by an earlier photo of the plan) with "-2", "-3", …
-// after the new stem. Fails when a source cannot be read or a destination
-// lies inside a source.
+// after the new stem. Fails when a source cannot be read, a destination
+// lies inside a source, or the backup and the destination lie one in the
+// other.
 std::expected<IngestPlan, std::string> make_plan(const IngestOptions& options, DbState& db);
 
 // The plan as the plan_ingest command answers it: counts, bytes, the space

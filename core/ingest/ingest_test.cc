@@ -99,6 +99,10 @@ TEST_F(Ingest, PlanCountsNamesAndRefusals) {
   EXPECT_NE(refused.value.get<std::string>().find("lies inside the source"), std::string::npos);
   EXPECT_FALSE(invoke("start_ingest", {{"options", inside}}).ok);
 
+  Outcome same = invoke("plan_ingest", {{"options", options({card}, {{"backup", (tmp_.path() / "work" / "b").string()}})}});
+  ASSERT_FALSE(same.ok);
+  EXPECT_NE(same.value.get<std::string>().find("must be another folder than the destination"), std::string::npos);
+
   Outcome bad = invoke("plan_ingest", {{"options", options({card}, {{"folderTemplate", "{YYYY}:{MM}"}})}});
   ASSERT_FALSE(bad.ok);
   EXPECT_NE(bad.value.get<std::string>().find("character some drives refuse: ':'"), std::string::npos);
