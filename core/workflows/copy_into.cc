@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,6 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kChunk = 1 << 20;
+// Copies written side by side.
+constexpr std::size_t kInFlight = 3;
+// Copies made durable together: bounds the open files and the data
+// written before the first rename.
+constexpr std::size_t kWindow = 32;
 // Beyond this many taken names the copy gives up rather than walk on.
 constexpr int kMaxAttempts = 10000;
 
@@ -135,7 +143,8 @@ std::string random_suffix() {
 }
 
 // Writes the whole source into a new hidden file in `target_dir`, with the
-// source's permission bits (less the umask) and times, flushed to disk.
+// source's permission bits (less the umask) and times. Its write-back is
+// started, not waited for: the window it belongs to makes it durable.
 std::expected<TempCopy, std::string> write_temp_copy(int source, const fs::path& source_path,
                                                      const struct stat& source_stat, const fs::path& target_dir) {
   std::optional<TempCopy> temp;
@@ -162,7 +171,7 @@ std::expected<TempCopy, std::string> write_temp_copy(int source, const fs::path&
   }
   const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
   if (::futimens(temp->fd(), times) != 0) return std::unexpected(errno_text(errno));
-  if (::fsync(temp->fd()) != 0) return std::unexpected(errno_text(errno));
+  ::sync_file_range(temp->fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
   return std::move(*temp);
 }
 
@@ -217,6 +226,139 @@ std::vector<std::pair<fs::path, std::string>> sidecars_to_copy(const fs::path& s
   return out;
 }
 
+// One request of a window on its way: its source held open, the attempt
+// of its name it stands at, its temporary copy, and its outcome once known.
+struct Pending {
+  const CopyRequest* request = nullptr;
+  Fd source;
+  struct stat source_stat {};
+  int attempt = 0;
+  std::optional<TempCopy> temp;
+  std::optional<CopyResult> result;
+
+  void fail(std::string why) {
+    temp.reset();
+    result = std::unexpected(std::move(why));
+  }
+};
+
+bool valid_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+// Everything up to the durable write: the refusals, a copy found there
+// already, or a temporary copy made for the first name that is free now.
+void prepare(Pending& p, const fs::path& target_dir) {
+  const CopyRequest& request = *p.request;
+  if (!valid_name(request.name)) return p.fail("Invalid file name: " + request.name);
+  p.source = open_for_reading(request.source);
+  if (!p.source) return p.fail(errno_text(errno));
+  if (::fstat(p.source.get(), &p.source_stat) != 0) return p.fail(errno_text(errno));
+  if (!S_ISREG(p.source_stat.st_mode)) return p.fail("Not a regular file");
+  for (; p.attempt < kMaxAttempts; ++p.attempt) {
+    const fs::path destination = target_dir / copy_name(request.name, p.attempt);
+    struct stat st {};
+    if (::lstat(destination.c_str(), &st) != 0) {
+      if (errno != ENOENT) return p.fail(errno_text(errno));
+      auto written = write_steady_copy(p.source.get(), request.source, p.source_stat, target_dir);
+      if (!written) return p.fail(written.error());
+      p.temp.emplace(std::move(*written));
+      return;
+    }
+    if (same_contents(p.source.get(), p.source_stat, destination)) {
+      p.result = CopyInto{true, destination};
+      return;
+    }
+  }
+  p.fail("No free name for " + request.name + " in " + path_to_text(target_dir));
+}
+
+// Flushes the window's temporary copies to disk: one syncfs of the
+// target's file system for several, an fsync of each where there is one
+// or where the syncfs reports an error (to learn whose it was). A copy that
+// cannot be flushed fails.
+void make_durable(std::vector<Pending>& window, int target_fd) {
+  const auto written = std::ranges::count_if(window, [](const Pending& p) { return p.temp.has_value(); });
+  if (written == 0) return;
+  if (written > 1 && target_fd >= 0 && ::syncfs(target_fd) == 0) return;
+  for (Pending& p : window)
+    if (p.temp && ::fsync(p.temp->fd()) != 0) p.fail(errno_text(errno));
+}
+
+// Renames a durable temporary copy to the free name found, or, when a file
+// took that name meanwhile, to the next free one; a file there with the
+// same bytes is the copy already there.
+CopyResult place_durable(Pending& p, const fs::path& target_dir) {
+  for (; p.attempt < kMaxAttempts; ++p.attempt) {
+    const fs::path destination = target_dir / copy_name(p.request->name, p.attempt);
+    int err = place(p.temp->path(), destination);
+    if (err == 0) {
+      p.temp->placed();
+      return CopyInto{false, destination};
+    }
+    if (err != EEXIST) return std::unexpected(errno_text(err));
+    if (same_contents(p.source.get(), p.source_stat, destination)) return CopyInto{true, destination};
+  }
+  return std::unexpected("No free name for " + p.request->name + " in " + path_to_text(target_dir));
+}
+
+// Runs work(0) … work(n - 1), up to kInFlight at once, this thread among
+// them.
+void in_flight(std::size_t n, const std::function<void(std::size_t)>& work) {
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t i; (i = next++) < n;) work(i);
+  };
+  std::vector<std::jthread> helpers;
+  for (std::size_t k = 1; k < std::min(n, kInFlight); ++k) helpers.emplace_back(worker);
+  worker();
+}
+
+// Copies a window of requests: their temporary copies written side by
+// side, all made durable, then each renamed into place in order, then the
+// target folder's new names flushed.
+std::vector<CopyResult> copy_window(std::span<const CopyRequest> requests, const fs::path& target_dir) {
+  std::vector<Pending> window(requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) window[i].request = &requests[i];
+  // Opened before the writes, so its syncfs reports their write-back errors.
+  Fd target(::open(target_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  in_flight(window.size(), [&](std::size_t i) { prepare(window[i], target_dir); });
+  make_durable(window, target.get());
+  std::vector<CopyResult> results;
+  results.reserve(window.size());
+  bool placed_any = false;
+  for (Pending& p : window) {
+    if (!p.result) {
+      p.result = place_durable(p, target_dir);
+      placed_any = placed_any || (*p.result && !(*p.result)->already_there);
+    }
+    results.push_back(std::move(*p.result));
+  }
+  if (placed_any && target && ::fsync(target.get()) != 0)
+    log::warn("loupewise_lib::workflows::copy", "Cannot flush " + path_to_text(target_dir) + ": " + errno_text(errno));
+  return results;
+}
+
+// Copies the sidecars of each copy in `results` beside it (those whose name
+// is free in the target), one window for all; a sidecar that cannot be
+// copied is logged.
+void copy_sidecars(std::span<const CopyRequest> requests, std::span<const CopyResult> results,
+                   const fs::path& target_dir) {
+  std::vector<CopyRequest> sidecars;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (!results[i]) continue;
+    for (auto& [sidecar, sidecar_name] : sidecars_to_copy(requests[i].source, results[i]->destination)) {
+      struct stat st {};
+      if (::lstat((target_dir / sidecar_name).c_str(), &st) != 0) sidecars.push_back({sidecar, sidecar_name});
+    }
+  }
+  const std::vector<CopyResult> copied = copy_window(sidecars, target_dir);
+  for (std::size_t i = 0; i < sidecars.size(); ++i)
+    if (!copied[i])
+      log::warn("loupewise_lib::workflows::copy",
+                "Sidecar " + path_to_text(sidecars[i].source) + " not copied: " + copied[i].error());
+}
+
 }  // namespace
 
 std::string copy_name(std::string_view name, int attempt) {
@@ -231,37 +373,8 @@ std::string copy_name(std::string_view name, int attempt) {
 
 std::expected<CopyInto, std::string> copy_into(const fs::path& source, const fs::path& target_dir,
                                                std::string_view name) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
-    return std::unexpected("Invalid file name: " + std::string(name));
-  Fd in = open_for_reading(source);
-  if (!in) return std::unexpected(errno_text(errno));
-  struct stat source_stat {};
-  if (::fstat(in.get(), &source_stat) != 0) return std::unexpected(errno_text(errno));
-  if (!S_ISREG(source_stat.st_mode)) return std::unexpected("Not a regular file");
-
-  std::optional<TempCopy> temp;
-  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    const fs::path destination = target_dir / copy_name(name, attempt);
-    struct stat st {};
-    if (::lstat(destination.c_str(), &st) == 0) {
-      if (same_contents(in.get(), source_stat, destination)) return CopyInto{true, destination};
-      continue;
-    }
-    if (errno != ENOENT) return std::unexpected(errno_text(errno));
-    if (!temp) {
-      auto written = write_steady_copy(in.get(), source, source_stat, target_dir);
-      if (!written) return std::unexpected(written.error());
-      temp.emplace(std::move(*written));
-    }
-    int err = place(temp->path(), destination);
-    if (err == 0) {
-      temp->placed();
-      return CopyInto{false, destination};
-    }
-    if (err != EEXIST) return std::unexpected(errno_text(err));
-    --attempt;  // taken meanwhile: look at what is there now
-  }
-  return std::unexpected("No free name for " + std::string(name) + " in " + path_to_text(target_dir));
+  const CopyRequest request{source, std::string(name)};
+  return std::move(copy_window(std::span(&request, 1), target_dir).front());
 }
 
 void set_copy_read_hook(CopyReadHook hook) { read_hook() = std::move(hook); }
@@ -283,18 +396,31 @@ int remove_unfinished_copies(const fs::path& target_dir) {
   return removed;
 }
 
+void copy_all_with_sidecars(std::span<const std::optional<CopyRequest>> items, const fs::path& target_dir,
+                            const CopyDone& on_done) {
+  std::size_t next_done = 0;
+  auto done_up_to = [&](std::size_t end, std::span<const CopyResult> results) {
+    for (std::size_t copied = 0; next_done < end; ++next_done)
+      on_done(next_done, items[next_done] ? &results[copied++] : nullptr);
+  };
+  for (std::size_t first = 0; first < items.size();) {
+    std::vector<CopyRequest> window;
+    std::size_t end = first;
+    for (; end < items.size() && window.size() < kWindow; ++end)
+      if (items[end]) window.push_back(*items[end]);
+    const std::vector<CopyResult> results = copy_window(window, target_dir);
+    copy_sidecars(window, results, target_dir);
+    done_up_to(end, results);
+    first = end;
+  }
+}
+
 std::expected<CopyInto, std::string> copy_with_sidecars(const fs::path& source, const fs::path& target_dir,
                                                         std::string_view name) {
-  auto copy = copy_into(source, target_dir, name);
-  if (!copy) return copy;
-  for (const auto& [sidecar, sidecar_name] : sidecars_to_copy(source, copy->destination)) {
-    struct stat st {};
-    if (::lstat((target_dir / sidecar_name).c_str(), &st) == 0) continue;
-    auto copied = copy_into(sidecar, target_dir, sidecar_name);
-    if (!copied)
-      log::warn("loupewise_lib::workflows::copy", "Sidecar " + path_to_text(sidecar) + " not copied: " + copied.error());
-  }
-  return copy;
+  const std::optional<CopyRequest> item = CopyRequest{source, std::string(name)};
+  CopyResult result = std::unexpected(std::string());
+  copy_all_with_sidecars(std::span(&item, 1), target_dir, [&](std::size_t, const CopyResult* r) { result = *r; });
+  return result;
 }
 
 }  // namespace loupewise
