@@ -125,12 +125,11 @@ Outcome export_keep_photos(const Json& args, CommandContext& ctx) {
                            : std::nullopt);
   copy_all_with_sidecars(requests, target, [&](std::size_t i, const CopyResult* copy) {
     const KeepAsset& asset = (*assets)[i];
-    if (!copy) {
-      counts.failures.add(asset.file_name, "File not found: " + asset.absolute_path);
-    } else if (!*copy) {
-      log::warn(kTarget, "Failed to copy " + asset.absolute_path + ": " + copy->error());
-      counts.failures.add(asset.file_name, copy->error());
-    } else if ((*copy)->already_there) {
+    const CopyResult outcome = copy ? *copy : std::unexpected("File not found: " + asset.absolute_path);
+    if (!outcome) {
+      log::warn(kTarget, "Failed to copy " + asset.absolute_path + ": " + outcome.error());
+      counts.failures.add(asset.file_name, outcome.error());
+    } else if (outcome->already_there) {
       ++counts.skipped;
       ++counts.already_there;
       return;
