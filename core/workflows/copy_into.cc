@@ -273,14 +273,10 @@ void prepare(Pending& p, const fs::path& target_dir) {
   p.fail("No free name for " + request.name + " in " + path_to_text(target_dir));
 }
 
-// Flushes the window's temporary copies to disk: one syncfs of the
-// target's file system for several, an fsync of each where there is one
-// or where the syncfs reports an error (to learn whose it was). A copy that
-// cannot be flushed fails.
-void make_durable(std::vector<Pending>& window, int target_fd) {
-  const auto written = std::ranges::count_if(window, [](const Pending& p) { return p.temp.has_value(); });
-  if (written == 0) return;
-  if (written > 1 && target_fd >= 0 && ::syncfs(target_fd) == 0) return;
+// Flushes the window's temporary copies to disk, each by its own fsync
+// once all are written (their write-back started as each was written, so
+// the flushes overlap). A copy that cannot be flushed fails.
+void make_durable(std::vector<Pending>& window) {
   for (Pending& p : window)
     if (p.temp && ::fsync(p.temp->fd()) != 0) p.fail(errno_text(errno));
 }
@@ -320,10 +316,8 @@ void in_flight(std::size_t n, const std::function<void(std::size_t)>& work) {
 std::vector<CopyResult> copy_window(std::span<const CopyRequest> requests, const fs::path& target_dir) {
   std::vector<Pending> window(requests.size());
   for (std::size_t i = 0; i < requests.size(); ++i) window[i].request = &requests[i];
-  // Opened before the writes, so its syncfs reports their write-back errors.
-  Fd target(::open(target_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   in_flight(window.size(), [&](std::size_t i) { prepare(window[i], target_dir); });
-  make_durable(window, target.get());
+  make_durable(window);
   std::vector<CopyResult> results;
   results.reserve(window.size());
   bool placed_any = false;
@@ -334,6 +328,7 @@ std::vector<CopyResult> copy_window(std::span<const CopyRequest> requests, const
     }
     results.push_back(std::move(*p.result));
   }
+  Fd target(::open(target_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (placed_any && target && ::fsync(target.get()) != 0)
     log::warn("loupewise_lib::workflows::copy", "Cannot flush " + path_to_text(target_dir) + ": " + errno_text(errno));
   return results;

@@ -55,7 +55,7 @@ using CopyDone = std::function<void(std::size_t index, const CopyResult* result)
 
 // copy_with_sidecars for each request of `items`, several at once: the
 // files of a window of requests are written side by side, made durable
-// together (one syncfs of the target's file system), and then renamed into
+// once all are written (an fsync of each), and only then renamed into
 // place one by one, so a crash at any moment leaves each final name either
 // absent or holding the whole copy. Each file is all or nothing as in
 // copy_into. `on_done` is called for every item, in order, on this thread,

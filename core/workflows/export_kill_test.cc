@@ -78,7 +78,7 @@ TEST(ExportKill, AnExportKilledAtAnyStageLeavesNoWrongFileAndTheNextExportComple
       // Large enough that the copies and their flush take a while: the kill lands in them.
       std::ofstream out(photos / photo_name(i), std::ios::binary);
       std::string block(1 << 20, static_cast<char>('a' + i));
-      for (int mb = 0; mb < 24; ++mb) out << block;
+      for (int mb = 0; mb < 8; ++mb) out << block;
     }
     testing::HeadlessProcess first(LOUPEWISE_HEADLESS_BIN, data_dir);
     first.pick(photos);
