@@ -8,24 +8,30 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <optional>
-#include <random>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/logging.h"
 #include "app/paths.h"
+#include "workflows/copy_file_parts.h"
 
 namespace loupewise {
 namespace {
 
 namespace fs = std::filesystem;
+using copy_parts::errno_text;
+using copy_parts::Fd;
+using copy_parts::TempCopy;
+using copy_parts::kTempPrefix;
+using copy_parts::kTempSuffix;
+using copy_parts::open_for_reading;
+using copy_parts::place;
+using copy_parts::same_contents;
+using copy_parts::write_steady_copy;
 
-constexpr std::size_t kChunk = 1 << 20;
 // Copies written side by side.
 constexpr std::size_t kInFlight = 3;
 // Copies made durable together: bounds the open files and the data
@@ -33,174 +39,6 @@ constexpr std::size_t kInFlight = 3;
 constexpr std::size_t kWindow = 32;
 // Beyond this many taken names the copy gives up rather than walk on.
 constexpr int kMaxAttempts = 10000;
-
-std::string errno_text(int err) { return std::error_code(err, std::system_category()).message(); }
-
-// A file descriptor, closed when it goes.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  // Closes now and reports the error a close can carry (a failed write-back).
-  int close() { return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno; }
-
- private:
-  int fd_;
-};
-
-// Opens without following a FIFO into a wait for its writer.
-Fd open_for_reading(const fs::path& path, int extra_flags = 0) {
-  return Fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extra_flags));
-}
-
-// Reads up to `size` bytes at `offset`, retrying short and interrupted reads;
-// the count read (short only at the end of the file) or an errno.
-std::expected<std::size_t, int> read_at(int fd, char* buffer, std::size_t size, off_t offset) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(errno);
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
-}
-
-int write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
-// True when `path` is a regular file (not a link) holding exactly the bytes
-// of the source. Anything unreadable counts as different.
-bool same_contents(int source, const struct stat& source_stat, const fs::path& path) {
-  Fd other = open_for_reading(path, O_NOFOLLOW);
-  struct stat st {};
-  if (!other || ::fstat(other.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != source_stat.st_size)
-    return false;
-  std::vector<char> a(kChunk), b(kChunk);
-  for (off_t offset = 0;; offset += static_cast<off_t>(kChunk)) {
-    auto got_a = read_at(source, a.data(), kChunk, offset);
-    auto got_b = read_at(other.get(), b.data(), kChunk, offset);
-    if (!got_a || !got_b || *got_a != *got_b) return false;
-    if (std::char_traits<char>::compare(a.data(), b.data(), *got_a) != 0) return false;
-    if (*got_a < kChunk) return true;
-  }
-}
-
-// A hidden file in the target folder holding a copy, locked while this
-// copy owns it (so an export cleaning up after an interrupted one leaves it
-// alone) and removed when it goes unless it was placed.
-class TempCopy {
- public:
-  TempCopy(fs::path path, Fd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
-  TempCopy(TempCopy&& other) noexcept : path_(std::exchange(other.path_, {})), fd_(std::move(other.fd_)) {}
-  ~TempCopy() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  const fs::path& path() const { return path_; }
-  int fd() const { return fd_.get(); }
-  void placed() { path_.clear(); }
-
- private:
-  fs::path path_;
-  Fd fd_;  // closed after the unlink or the rename: the lock lasts until then
-};
-
-constexpr std::string_view kTempPrefix = ".loupewise-copy-";
-constexpr std::string_view kTempSuffix = ".part";
-
-CopyReadHook& read_hook() {
-  static CopyReadHook hook;
-  return hook;
-}
-
-bool same_version(const struct stat& a, const struct stat& b) {
-  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
-std::string random_suffix() {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
-  return text;
-}
-
-// Writes the whole source into a new hidden file in `target_dir`, with the
-// source's permission bits (less the umask) and times. Its write-back is
-// started, not waited for: the window it belongs to makes it durable.
-std::expected<TempCopy, std::string> write_temp_copy(int source, const fs::path& source_path,
-                                                     const struct stat& source_stat, const fs::path& target_dir) {
-  std::optional<TempCopy> temp;
-  for (int tries = 0; !temp && tries < 100; ++tries) {
-    fs::path path = target_dir / (std::string(kTempPrefix) + random_suffix() + std::string(kTempSuffix));
-    Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source_stat.st_mode & 0777));
-    if (out) {
-      ::flock(out.get(), LOCK_EX);
-      temp.emplace(std::move(path), std::move(out));
-    } else if (errno != EEXIST) {
-      return std::unexpected(errno_text(errno));
-    }
-  }
-  if (!temp) return std::unexpected("No free temporary name in " + path_to_text(target_dir));
-
-  std::vector<char> buffer(kChunk);
-  for (off_t offset = 0;;) {
-    auto got = read_at(source, buffer.data(), kChunk, offset);
-    if (!got) return std::unexpected(errno_text(got.error()));
-    if (*got == 0) break;
-    if (int err = write_all(temp->fd(), buffer.data(), *got)) return std::unexpected(errno_text(err));
-    offset += static_cast<off_t>(*got);
-    if (read_hook()) read_hook()(source_path, static_cast<std::uint64_t>(offset));
-  }
-  const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
-  if (::futimens(temp->fd(), times) != 0) return std::unexpected(errno_text(errno));
-  ::sync_file_range(temp->fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
-  return std::move(*temp);
-}
-
-// A copy of the source as it stood from the first byte to the last: when
-// its size or modification time moved meanwhile, the copy is made once
-// more from the new state, and a second change fails the copy.
-std::expected<TempCopy, std::string> write_steady_copy(int source, const fs::path& source_path,
-                                                       struct stat& source_stat, const fs::path& target_dir) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    auto temp = write_temp_copy(source, source_path, source_stat, target_dir);
-    if (!temp) return temp;
-    struct stat after {};
-    if (::fstat(source, &after) != 0) return std::unexpected(errno_text(errno));
-    if (same_version(after, source_stat)) return temp;
-    source_stat = after;
-  }
-  return std::unexpected(std::string(kSourceChanged));
-}
-
-// Gives the temporary file the name `destination` unless something holds
-// that name: 0, EEXIST when taken, another errno on failure. A file system
-// that cannot rename without replacing gets a hard link and an unlink.
-int place(const fs::path& temp, const fs::path& destination) {
-  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
-  if (::link(temp.c_str(), destination.c_str()) != 0) return errno;
-  ::unlink(temp.c_str());
-  return 0;
-}
 
 bool is_regular_file_here(const fs::path& path) {
   struct stat st {};
@@ -371,8 +209,6 @@ std::expected<CopyInto, std::string> copy_into(const fs::path& source, const fs:
   const CopyRequest request{source, std::string(name)};
   return std::move(copy_window(std::span(&request, 1), target_dir).front());
 }
-
-void set_copy_read_hook(CopyReadHook hook) { read_hook() = std::move(hook); }
 
 int remove_unfinished_copies(const fs::path& target_dir) {
   int removed = 0;

@@ -35,6 +35,22 @@ std::set<std::string> names_in(const fs::path& dir) {
   return out;
 }
 
+// Runs `work` with the process's file size limit at 1 MiB (a write past it
+// fails with EFBIG, as on a disk that fills up).
+template <typename Work>
+auto with_small_file_size_limit(Work work) {
+  rlimit before{};
+  ::getrlimit(RLIMIT_FSIZE, &before);
+  auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 1 << 20;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  auto result = work();
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous_handler);
+  return result;
+}
+
 class CopyIntoTest : public ::testing::Test {
  protected:
   fs::path target() {
@@ -167,15 +183,7 @@ TEST_F(CopyIntoTest, CopyFailingHalfwayLeavesNothing) {
   write_file(source, std::string(3 << 20, 'r'));
   const fs::path out = target();
 
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = before;
-  small.rlim_cur = 1 << 20;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  auto copy = copy_into(source, out, "big.CR3");
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, previous_handler);
+  auto copy = with_small_file_size_limit([&] { return copy_into(source, out, "big.CR3"); });
 
   ASSERT_FALSE(copy);
   EXPECT_EQ(copy.error(), "File too large");
@@ -365,8 +373,8 @@ TEST_F(CopyIntoTest, OverlappingCopiesAreEachWholeAndNeverReplaceAFile) {
   EXPECT_EQ(names_in(out).size(), 8u + 60u);
 }
 
-// One file among good ones cannot be written whole (here: past the
-// process's file size limit, as on a disk that fills up): it alone fails,
+// One file among good ones cannot be written whole (here: past the file
+// size limit): it alone fails,
 // nothing of it is left, and the copies beside it are whole.
 TEST_F(CopyIntoTest, AFileThatCannotBeWrittenFailsAloneAmongOverlappingCopies) {
   const fs::path src = tmp_.path() / "src", out = target();
@@ -376,15 +384,7 @@ TEST_F(CopyIntoTest, AFileThatCannotBeWrittenFailsAloneAmongOverlappingCopies) {
     write_file(src / name, std::string(i == 3 ? 3 << 20 : 200'000, static_cast<char>('0' + i)));
     items.push_back(CopyRequest{src / name, name});
   }
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = before;
-  small.rlim_cur = 1 << 20;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::vector<std::string> outcomes = copy_all(items, out);
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, previous_handler);
+  const std::vector<std::string> outcomes = with_small_file_size_limit([&] { return copy_all(items, out); });
 
   std::set<std::string> expected_names;
   for (std::size_t i = 0; i < items.size(); ++i) {
