@@ -128,7 +128,7 @@ CopyResult place_durable(Pending& p, const fs::path& target_dir) {
     int err = place(p.temp->path(), destination);
     if (err == 0) {
       p.temp->placed();
-      return CopyInto{false, destination};
+      return CopyInto{false, destination, p.attempt > 0};
     }
     if (err != EEXIST) return std::unexpected(errno_text(err));
     if (same_contents(p.source.get(), p.source_stat, destination)) return CopyInto{true, destination};

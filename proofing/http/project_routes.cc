@@ -112,6 +112,13 @@ void add_project_routes(Router& server, const RouteContext& context) {
                 {{"photo", photo_json(uploaded->photo, media_query(service, desktop_media_grant(service, caller)))}});
   }));
 
+  server.Get(kProject + "/photos", signed_in(service, [&service](const Caller& caller, const httplib::Request& req,
+                                                                  httplib::Response& res) {
+    auto list = owned_photos(service, caller, req.matches[1]);
+    if (!list) return answer_failure(res, list.error());
+    answer_json(res, 200, {{"photos", photos_json(*list, media_query(service, desktop_media_grant(service, caller)))}});
+  }));
+
   server.Post(kProject + "/access-code", signed_in(service, [&service](const Caller& caller,
                                                                         const httplib::Request& req,
                                                                         httplib::Response& res) {

@@ -2,7 +2,15 @@
 // value, so that a call names a real command, passes the keys the back end
 // decodes and reads the answer as it comes. The back end's command table
 // lists the same names (a test compares the two).
-import type { ExifMetadata, LibraryFolder, PhotoAsset, RatingCounts, RatingTag } from '../records/library';
+import type {
+  AssetFileCheck,
+  ExifMetadata,
+  LibraryFolder,
+  PhotoAsset,
+  PhotoSubfolders,
+  RatingCounts,
+  RatingTag,
+} from '../records/library';
 import type { AppPreferences, RecoveryError, ShortcutBinding } from '../records/settings';
 import type {
   CopyMatchedResult,
@@ -41,6 +49,8 @@ export interface Commands {
   /** Answers null when the user cancelled the dialog. */
   select_library_folder: Command<NoArgs, LibraryFolder | null>;
   import_library_folder: Command<PathArgs, LibraryFolder>;
+  /** The folders below `path`, down to three levels, with photos directly in them (a memory card's layout). */
+  find_photo_subfolders: Command<PathArgs, PhotoSubfolders>;
   start_folder_scan: Command<FolderArgs, null>;
   write_folder_sidecars: Command<FolderArgs, { written: number; failed: number; first_error?: string }>;
   cancel_folder_scan: Command<FolderArgs, null>;
@@ -48,6 +58,8 @@ export interface Commands {
   get_assets_window: Command<{ folderId: string; filter: string; offset: number; limit: number }, PhotoAsset[]>;
   get_rating_counts: Command<FolderArgs, RatingCounts>;
   remove_folder_from_library: Command<FolderArgs, null>;
+  /** Looks at one photo's file again (found gone by the page) and stores what it finds. */
+  check_asset_file: Command<AssetArgs, AssetFileCheck>;
   /** Answers how many of the folder's photos the last scan did not find. */
   count_missing_assets: Command<FolderArgs, { missing: number }>;
   /** Removes the folder's missing photos with their ratings; answers how many went. */

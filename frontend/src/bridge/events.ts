@@ -9,6 +9,8 @@ interface ExportCounts {
   copied: number;
   skipped: number;
   already_there: number;
+  /** Copied under a "_copy" name because another file bore the name. */
+  renamed?: number;
   total: number;
   failed_count?: number;
 }
@@ -32,6 +34,8 @@ export interface Events {
     total_count: number;
     raw_count: number;
     jpeg_count: number;
+    /** Rows this scan added for files new to the folder (all of them at the first scan). */
+    added_count?: number;
     /** Photos whose file the scan did not find (kept with their ratings). */
     missing_count: number;
     /** Photos whose file is there but could not be read. */
