@@ -35,8 +35,9 @@ using copy_parts::write_steady_copy;
 // Copies written side by side.
 constexpr std::size_t kInFlight = 3;
 // Copies made durable together: bounds the open files and the data
-// written before the first rename.
-constexpr std::size_t kWindow = 32;
+// written before the first rename. (Windows of 256 MiB made the export of
+// 24 MB files a quarter slower: each window waits for its last flush.)
+constexpr std::size_t kWindowFiles = 32;
 // Beyond this many taken names the copy gives up rather than walk on.
 constexpr int kMaxAttempts = 10000;
 
@@ -234,15 +235,13 @@ void copy_all_with_sidecars(std::span<const std::optional<CopyRequest>> items, c
     for (std::size_t copied = 0; next_done < end; ++next_done)
       on_done(next_done, items[next_done] ? &results[copied++] : nullptr);
   };
-  for (std::size_t first = 0; first < items.size();) {
+  for (std::size_t end = 0; end < items.size();) {
     std::vector<CopyRequest> window;
-    std::size_t end = first;
-    for (; end < items.size() && window.size() < kWindow; ++end)
+    for (; end < items.size() && window.size() < kWindowFiles; ++end)
       if (items[end]) window.push_back(*items[end]);
     const std::vector<CopyResult> results = copy_window(window, target_dir);
     copy_sidecars(window, results, target_dir);
     done_up_to(end, results);
-    first = end;
   }
 }
 

@@ -76,7 +76,8 @@ inline constexpr std::string_view kSourceChanged = "The file changed while it wa
 int remove_unfinished_copies(const std::filesystem::path& target_dir);
 
 // Called with the source's path and the bytes read so far after each chunk
-// a copy reads (tests change the source there); none by default.
+// a copy reads, on the thread that copies it (tests change the source
+// there); none by default.
 using CopyReadHook = std::function<void(const std::filesystem::path& source, std::uint64_t bytes_read)>;
 void set_copy_read_hook(CopyReadHook hook);
 
