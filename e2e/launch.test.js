@@ -2,9 +2,9 @@
 // desktop entry start it: `loupewise FOLDER` opens that folder with its
 // photos, a later `loupewise OTHER` hands OTHER to the running window,
 // `loupewise PHOTO…` opens the photos' folder at the first of them (→ then
-// shows the others in the order given), and a
-// path that is neither a folder nor a photo is refused in a message box. The two states are
-// also the screenshots of the app's AppStream metainfo, written to
+// shows the others in the order given), and a path that is neither a folder
+// nor a photo is refused in a message box. The two states are also the
+// screenshots of the app's AppStream metainfo, written to
 // build/debug/metainfo-screenshots/.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
