@@ -138,6 +138,7 @@ Ending run(int& argc, char** argv) {
   // page's content security policy each time the page loads.
   auto* proofing = new ProofingAccount(data_dir / "proofing.json", SecretStore(kIdentifier));
   proofing->start();
+  host->set_proofing(proofing);
   auto service_origin = [proofing] { return QString::fromStdString(base_url_origin(proofing->state().base_url)); };
   auto* proofs = new ProofRenderer(catalogue_proof_sources(running->db));
   auto* assets = new AssetAccess(preview::cache_root_for(data_dir), running->db);

@@ -6,6 +6,10 @@ import type { CommandName } from './commands';
 // a name missing here or not in the map does not compile.
 const MAP_NAMES: Record<CommandName, true> = {
   get_preview_cache_size: true,
+  proofing_folder_project: true,
+  proofing_upload_folder: true,
+  proofing_regenerate_code: true,
+  proofing_sync: true,
   load_preferences: true,
   save_preferences: true,
   get_shortcut_bindings: true,

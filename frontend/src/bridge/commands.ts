@@ -19,6 +19,7 @@ import type {
   PairScanResult,
   SelectionMatchRow,
 } from '../records/workflows';
+import type { AccessCodeRecord, ProofingProjectRecord, SyncedFolderRecord, UploadFolderResult } from '../records/proofing';
 
 /** The arguments of a command that takes none. */
 export type NoArgs = Record<string, never>;
@@ -33,6 +34,8 @@ interface Command<Args, Answer, Failure = string> {
 type FolderArgs = { folderId: string };
 type AssetArgs = { assetId: string };
 type PathArgs = { path: string };
+/** `language`: the interface language the service answers in ("zh…" or anything else for English). */
+type ProofingArgs = { language?: string | null };
 
 export interface Commands {
   load_preferences: Command<NoArgs, AppPreferences>;
@@ -91,6 +94,22 @@ export interface Commands {
   export_selection_sources: Command<{ sourcePaths: readonly string[]; targetDir: string }, ExportSelectionResult>;
   scan_pair_matches: Command<{ rawDir: string; jpegDir: string; direction: PairDirection }, PairScanResult>;
   copy_matched_files: Command<{ filePaths: readonly string[]; targetDir: string }, CopyMatchedResult>;
+  /** The project published from the folder, or null. */
+  proofing_folder_project: Command<FolderArgs & ProofingArgs, ProofingProjectRecord | null>;
+  /**
+   * Publishes the folder's photos (keeps, else all) that its project does
+   * not hold yet and makes a new access code; progress as
+   * `proofing://upload-progress`. Rejects with "NO_PREVIEWS" when nothing
+   * was uploaded.
+   */
+  proofing_upload_folder: Command<
+    FolderArgs & ProofingArgs & { projectName: string; selectionLimit: number },
+    UploadFolderResult
+  >;
+  /** A new access code for the folder's project; rejects with "PROJECT_NOT_FOUND" without one. */
+  proofing_regenerate_code: Command<FolderArgs & ProofingArgs, AccessCodeRecord>;
+  /** The client picks of every published folder; progress as `proofing://sync-progress`. */
+  proofing_sync: Command<ProofingArgs, { folders: SyncedFolderRecord[] }>;
 }
 
 export type CommandName = keyof Commands;

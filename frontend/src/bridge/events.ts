@@ -1,5 +1,6 @@
 // Every event the back end raises, with its payload (snake_case keys), so
 // that a listener names a real event and reads the payload as it comes.
+import type { SyncProgressEvent, UploadProgressEvent } from '../records/proofing';
 import type { Unlisten } from './messaging';
 import type { CopyFailure } from '../records/workflows';
 
@@ -67,6 +68,10 @@ export interface Events {
   'export://progress': ExportCounts;
   /** `missing` only for a client's selection. */
   'export://completed': ExportCounts & ExportFailures & { target_dir: string; missing?: number };
+  /** While proofing_upload_folder runs: before the first photo and after each uploaded one. */
+  'proofing://upload-progress': UploadProgressEvent;
+  /** While proofing_sync runs: as each folder starts, and once at the end. */
+  'proofing://sync-progress': SyncProgressEvent;
   /** A line of the back end's log, in development builds only. */
   'log://line': { line: string };
 }
