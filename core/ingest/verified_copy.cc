@@ -11,15 +11,15 @@
 #include <optional>
 
 #include "app/paths.h"
-#include "workflows/file_ops.h"
+#include "workflows/copy_file_parts.h"
 
 namespace loupewise::ingest {
 namespace {
 
 namespace fs = std::filesystem;
-using file_ops::errno_text;
-using file_ops::Fd;
-using file_ops::TempFile;
+using copy_parts::errno_text;
+using copy_parts::Fd;
+using copy_parts::TempCopy;
 
 constexpr std::size_t kChunk = 4 << 20;  // a multiple of every sector size, for O_DIRECT
 constexpr std::size_t kAlign = 4096;
@@ -54,7 +54,7 @@ bool cancelled(const CopyControl& control) { return control.cancel && control.ca
 // Reads the card file from its start and writes it to the temporary files
 // of `targets` (indexes into `temps`), hashing as it goes.
 std::expected<std::uint64_t, CopyError> write_pass(int source, const fs::path& source_path,
-                                                   std::vector<std::optional<TempFile>>& temps,
+                                                   std::vector<std::optional<TempCopy>>& temps,
                                                    const std::vector<std::size_t>& targets,
                                                    std::span<const fs::path> destinations, int attempt,
                                                    const CopyControl& control, std::uint64_t& bytes_read,
@@ -62,7 +62,7 @@ std::expected<std::uint64_t, CopyError> write_pass(int source, const fs::path& s
   HashState hash;
   for (off_t offset = 0;;) {
     if (cancelled(control)) return std::unexpected(CopyError{CopyProblem::Cancelled, 0, "Cancelled"});
-    auto got = file_ops::read_at(source, buffer, kChunk, offset);
+    auto got = copy_parts::read_at(source, buffer, kChunk, offset);
     if (!got)
       return std::unexpected(CopyError{CopyProblem::Source, got.error(),
                                        "Cannot read " + path_to_text(source_path) + ": " + errno_text(got.error())});
@@ -78,7 +78,7 @@ std::expected<std::uint64_t, CopyError> write_pass(int source, const fs::path& s
         control.tamper(source_path, index, attempt, *changed);
         chunk = *changed;
       }
-      if (int err = file_ops::write_all(temps[index]->fd(), chunk.data(), chunk.size()))
+      if (int err = copy_parts::write_all(temps[index]->fd(), chunk.data(), chunk.size()))
         return std::unexpected(destination_error(err, destinations[index]));
     }
     if (control.on_bytes) control.on_bytes(static_cast<std::uint64_t>(offset));
@@ -88,7 +88,7 @@ std::expected<std::uint64_t, CopyError> write_pass(int source, const fs::path& s
 
 // Makes the temporary files of `targets` complete: times, then flushed to
 // the medium so that reading them back reads the medium.
-std::expected<void, CopyError> finish_temps(std::vector<std::optional<TempFile>>& temps,
+std::expected<void, CopyError> finish_temps(std::vector<std::optional<TempCopy>>& temps,
                                             const std::vector<std::size_t>& targets,
                                             std::span<const fs::path> destinations, const struct stat& st) {
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -100,12 +100,12 @@ std::expected<void, CopyError> finish_temps(std::vector<std::optional<TempFile>>
   return {};
 }
 
-std::expected<void, CopyError> open_temps(std::vector<std::optional<TempFile>>& temps,
+std::expected<void, CopyError> open_temps(std::vector<std::optional<TempCopy>>& temps,
                                           const std::vector<std::size_t>& targets,
                                           std::span<const fs::path> destinations, const struct stat& st) {
   for (std::size_t index : targets) {
     temps[index].reset();
-    auto temp = file_ops::create_temp_file(destinations[index].parent_path(), st.st_mode);
+    auto temp = copy_parts::create_temp_copy(destinations[index].parent_path(), st.st_mode);
     if (!temp)
       return std::unexpected(CopyError{CopyProblem::Destination, 0,
                                        "Cannot write in " + path_to_text(destinations[index].parent_path()) + ": " +
@@ -160,7 +160,7 @@ std::expected<WrittenCopies, CopyError> write_copies(const fs::path& source, std
   WrittenCopies w;
   w.source_path = source;
   w.destinations.assign(destinations.begin(), destinations.end());
-  w.source = file_ops::open_for_reading(source);
+  w.source = copy_parts::open_for_reading(source);
   if (!w.source)
     return std::unexpected(
         CopyError{CopyProblem::Source, errno, "Cannot open " + path_to_text(source) + ": " + errno_text(errno)});
@@ -217,7 +217,7 @@ std::expected<CopyDone, CopyError> finish_copies(WrittenCopies& w, const CopyCon
   ::posix_fadvise(w.source.get(), 0, 0, POSIX_FADV_DONTNEED);
 
   for (std::size_t i = 0; i < destinations.size(); ++i) {
-    int err = file_ops::place(w.temps[i]->path(), destinations[i]);
+    int err = copy_parts::place(w.temps[i]->path(), destinations[i]);
     if (err == EEXIST)
       return std::unexpected(CopyError{CopyProblem::Taken, err,
                                        path_to_text(destinations[i]) + " appeared meanwhile; nothing was overwritten"});

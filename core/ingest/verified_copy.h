@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "workflows/file_ops.h"
+#include "workflows/copy_file_parts.h"
 
 namespace loupewise::ingest {
 
@@ -56,11 +56,11 @@ struct CopyDone {
 // The first half of a copy: the card file read once and written to a
 // temporary file beside each destination, its hash taken on the way.
 struct WrittenCopies {
-  file_ops::Fd source;
+  copy_parts::Fd source;
   struct stat stat {};
   std::filesystem::path source_path;
   std::vector<std::filesystem::path> destinations;
-  std::vector<std::optional<file_ops::TempFile>> temps;  // removed when it goes, unless placed
+  std::vector<std::optional<copy_parts::TempCopy>> temps;  // removed when it goes, unless placed
   CopyDone done;
 };
 

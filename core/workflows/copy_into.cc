@@ -5,95 +5,41 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/logging.h"
 #include "app/paths.h"
-#include "workflows/file_ops.h"
+#include "workflows/copy_file_parts.h"
 
 namespace loupewise {
 namespace {
 
 namespace fs = std::filesystem;
+using copy_parts::errno_text;
+using copy_parts::Fd;
+using copy_parts::TempCopy;
+using copy_parts::kTempPrefix;
+using copy_parts::kTempSuffix;
+using copy_parts::open_for_reading;
+using copy_parts::place;
+using copy_parts::same_contents;
+using copy_parts::write_steady_copy;
 
-constexpr std::size_t kChunk = 1 << 20;
+// Copies written side by side.
+constexpr std::size_t kInFlight = 3;
+// Copies made durable together: bounds the open files and the data
+// written before the first rename. (Windows of 256 MiB made the export of
+// 24 MB files a quarter slower: each window waits for its last flush.)
+constexpr std::size_t kWindowFiles = 32;
 // Beyond this many taken names the copy gives up rather than walk on.
 constexpr int kMaxAttempts = 10000;
-
-using file_ops::errno_text;
-using file_ops::Fd;
-using file_ops::open_for_reading;
-using file_ops::place;
-using file_ops::read_at;
-using file_ops::TempFile;
-using file_ops::write_all;
-
-// True when `path` is a regular file (not a link) holding exactly the bytes
-// of the source. Anything unreadable counts as different.
-bool same_contents(int source, const struct stat& source_stat, const fs::path& path) {
-  Fd other = open_for_reading(path, O_NOFOLLOW);
-  struct stat st {};
-  if (!other || ::fstat(other.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != source_stat.st_size)
-    return false;
-  std::vector<char> a(kChunk), b(kChunk);
-  for (off_t offset = 0;; offset += static_cast<off_t>(kChunk)) {
-    auto got_a = read_at(source, a.data(), kChunk, offset);
-    auto got_b = read_at(other.get(), b.data(), kChunk, offset);
-    if (!got_a || !got_b || *got_a != *got_b) return false;
-    if (std::char_traits<char>::compare(a.data(), b.data(), *got_a) != 0) return false;
-    if (*got_a < kChunk) return true;
-  }
-}
-
-CopyReadHook& read_hook() {
-  static CopyReadHook hook;
-  return hook;
-}
-
-bool same_version(const struct stat& a, const struct stat& b) {
-  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
-// Writes the whole source into a new hidden file in `target_dir`, with the
-// source's permission bits (less the umask) and times, flushed to disk.
-std::expected<TempFile, std::string> write_temp_copy(int source, const fs::path& source_path,
-                                                     const struct stat& source_stat, const fs::path& target_dir) {
-  auto temp = file_ops::create_temp_file(target_dir, source_stat.st_mode);
-  if (!temp) return std::unexpected(temp.error());
-
-  std::vector<char> buffer(kChunk);
-  for (off_t offset = 0;;) {
-    auto got = read_at(source, buffer.data(), kChunk, offset);
-    if (!got) return std::unexpected(errno_text(got.error()));
-    if (*got == 0) break;
-    if (int err = write_all(temp->fd(), buffer.data(), *got)) return std::unexpected(errno_text(err));
-    offset += static_cast<off_t>(*got);
-    if (read_hook()) read_hook()(source_path, static_cast<std::uint64_t>(offset));
-  }
-  const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
-  if (::futimens(temp->fd(), times) != 0) return std::unexpected(errno_text(errno));
-  if (::fsync(temp->fd()) != 0) return std::unexpected(errno_text(errno));
-  return std::move(*temp);
-}
-
-// A copy of the source as it stood from the first byte to the last: when
-// its size or modification time moved meanwhile, the copy is made once
-// more from the new state, and a second change fails the copy.
-std::expected<TempFile, std::string> write_steady_copy(int source, const fs::path& source_path,
-                                                       struct stat& source_stat, const fs::path& target_dir) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    auto temp = write_temp_copy(source, source_path, source_stat, target_dir);
-    if (!temp) return temp;
-    struct stat after {};
-    if (::fstat(source, &after) != 0) return std::unexpected(errno_text(errno));
-    if (same_version(after, source_stat)) return temp;
-    source_stat = after;
-  }
-  return std::unexpected(std::string(kSourceChanged));
-}
 
 bool is_regular_file_here(const fs::path& path) {
   struct stat st {};
@@ -119,6 +65,134 @@ std::vector<std::pair<fs::path, std::string>> sidecars_to_copy(const fs::path& s
   return out;
 }
 
+// One request of a window on its way: its source held open, the attempt
+// of its name it stands at, its temporary copy, and its outcome once known.
+struct Pending {
+  const CopyRequest* request = nullptr;
+  Fd source;
+  struct stat source_stat {};
+  int attempt = 0;
+  std::optional<TempCopy> temp;
+  std::optional<CopyResult> result;
+
+  void fail(std::string why) {
+    temp.reset();
+    result = std::unexpected(std::move(why));
+  }
+};
+
+bool valid_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+// Everything up to the durable write: the refusals, a copy found there
+// already, or a temporary copy made for the first name that is free now.
+void prepare(Pending& p, const fs::path& target_dir) {
+  const CopyRequest& request = *p.request;
+  if (!valid_name(request.name)) return p.fail("Invalid file name: " + request.name);
+  p.source = open_for_reading(request.source);
+  if (!p.source) return p.fail(errno_text(errno));
+  if (::fstat(p.source.get(), &p.source_stat) != 0) return p.fail(errno_text(errno));
+  if (!S_ISREG(p.source_stat.st_mode)) return p.fail("Not a regular file");
+  for (; p.attempt < kMaxAttempts; ++p.attempt) {
+    const fs::path destination = target_dir / copy_name(request.name, p.attempt);
+    struct stat st {};
+    if (::lstat(destination.c_str(), &st) != 0) {
+      if (errno != ENOENT) return p.fail(errno_text(errno));
+      auto written = write_steady_copy(p.source.get(), request.source, p.source_stat, target_dir);
+      if (!written) return p.fail(written.error());
+      p.temp.emplace(std::move(*written));
+      return;
+    }
+    if (same_contents(p.source.get(), p.source_stat, destination)) {
+      p.result = CopyInto{true, destination};
+      return;
+    }
+  }
+  p.fail("No free name for " + request.name + " in " + path_to_text(target_dir));
+}
+
+// Flushes the window's temporary copies to disk, each by its own fsync
+// once all are written (their write-back started as each was written, so
+// the flushes overlap). A copy that cannot be flushed fails.
+void make_durable(std::vector<Pending>& window) {
+  for (Pending& p : window)
+    if (p.temp && ::fsync(p.temp->fd()) != 0) p.fail(errno_text(errno));
+}
+
+// Renames a durable temporary copy to the free name found, or, when a file
+// took that name meanwhile, to the next free one; a file there with the
+// same bytes is the copy already there.
+CopyResult place_durable(Pending& p, const fs::path& target_dir) {
+  for (; p.attempt < kMaxAttempts; ++p.attempt) {
+    const fs::path destination = target_dir / copy_name(p.request->name, p.attempt);
+    int err = place(p.temp->path(), destination);
+    if (err == 0) {
+      p.temp->placed();
+      return CopyInto{false, destination, p.attempt > 0};
+    }
+    if (err != EEXIST) return std::unexpected(errno_text(err));
+    if (same_contents(p.source.get(), p.source_stat, destination)) return CopyInto{true, destination};
+  }
+  return std::unexpected("No free name for " + p.request->name + " in " + path_to_text(target_dir));
+}
+
+// Runs work(0) … work(n - 1), up to kInFlight at once, this thread among
+// them.
+void in_flight(std::size_t n, const std::function<void(std::size_t)>& work) {
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t i; (i = next++) < n;) work(i);
+  };
+  std::vector<std::jthread> helpers;
+  for (std::size_t k = 1; k < std::min(n, kInFlight); ++k) helpers.emplace_back(worker);
+  worker();
+}
+
+// Copies a window of requests: their temporary copies written side by
+// side, all made durable, then each renamed into place in order, then the
+// target folder's new names flushed.
+std::vector<CopyResult> copy_window(std::span<const CopyRequest> requests, const fs::path& target_dir) {
+  std::vector<Pending> window(requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) window[i].request = &requests[i];
+  in_flight(window.size(), [&](std::size_t i) { prepare(window[i], target_dir); });
+  make_durable(window);
+  std::vector<CopyResult> results;
+  results.reserve(window.size());
+  bool placed_any = false;
+  for (Pending& p : window) {
+    if (!p.result) {
+      p.result = place_durable(p, target_dir);
+      placed_any = placed_any || (*p.result && !(*p.result)->already_there);
+    }
+    results.push_back(std::move(*p.result));
+  }
+  Fd target(::open(target_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (placed_any && target && ::fsync(target.get()) != 0)
+    log::warn("loupewise_lib::workflows::copy", "Cannot flush " + path_to_text(target_dir) + ": " + errno_text(errno));
+  return results;
+}
+
+// Copies the sidecars of each copy in `results` beside it (those whose name
+// is free in the target), one window for all; a sidecar that cannot be
+// copied is logged.
+void copy_sidecars(std::span<const CopyRequest> requests, std::span<const CopyResult> results,
+                   const fs::path& target_dir) {
+  std::vector<CopyRequest> sidecars;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (!results[i]) continue;
+    for (auto& [sidecar, sidecar_name] : sidecars_to_copy(requests[i].source, results[i]->destination)) {
+      struct stat st {};
+      if (::lstat((target_dir / sidecar_name).c_str(), &st) != 0) sidecars.push_back({sidecar, sidecar_name});
+    }
+  }
+  const std::vector<CopyResult> copied = copy_window(sidecars, target_dir);
+  for (std::size_t i = 0; i < sidecars.size(); ++i)
+    if (!copied[i])
+      log::warn("loupewise_lib::workflows::copy",
+                "Sidecar " + path_to_text(sidecars[i].source) + " not copied: " + copied[i].error());
+}
+
 }  // namespace
 
 std::string copy_name(std::string_view name, int attempt) {
@@ -133,47 +207,16 @@ std::string copy_name(std::string_view name, int attempt) {
 
 std::expected<CopyInto, std::string> copy_into(const fs::path& source, const fs::path& target_dir,
                                                std::string_view name) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
-    return std::unexpected("Invalid file name: " + std::string(name));
-  Fd in = open_for_reading(source);
-  if (!in) return std::unexpected(errno_text(errno));
-  struct stat source_stat {};
-  if (::fstat(in.get(), &source_stat) != 0) return std::unexpected(errno_text(errno));
-  if (!S_ISREG(source_stat.st_mode)) return std::unexpected("Not a regular file");
-
-  std::optional<TempFile> temp;
-  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    const fs::path destination = target_dir / copy_name(name, attempt);
-    struct stat st {};
-    if (::lstat(destination.c_str(), &st) == 0) {
-      if (same_contents(in.get(), source_stat, destination)) return CopyInto{true, destination};
-      continue;
-    }
-    if (errno != ENOENT) return std::unexpected(errno_text(errno));
-    if (!temp) {
-      auto written = write_steady_copy(in.get(), source, source_stat, target_dir);
-      if (!written) return std::unexpected(written.error());
-      temp.emplace(std::move(*written));
-    }
-    int err = place(temp->path(), destination);
-    if (err == 0) {
-      temp->placed();
-      return CopyInto{false, destination};
-    }
-    if (err != EEXIST) return std::unexpected(errno_text(err));
-    --attempt;  // taken meanwhile: look at what is there now
-  }
-  return std::unexpected("No free name for " + std::string(name) + " in " + path_to_text(target_dir));
+  const CopyRequest request{source, std::string(name)};
+  return std::move(copy_window(std::span(&request, 1), target_dir).front());
 }
-
-void set_copy_read_hook(CopyReadHook hook) { read_hook() = std::move(hook); }
 
 int remove_unfinished_copies(const fs::path& target_dir) {
   int removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(target_dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (!file_ops::is_temp_name(name)) continue;
+    if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) continue;
     Fd file(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     // A copy still being written holds its lock.
     if (!file || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
@@ -185,18 +228,29 @@ int remove_unfinished_copies(const fs::path& target_dir) {
   return removed;
 }
 
+void copy_all_with_sidecars(std::span<const std::optional<CopyRequest>> items, const fs::path& target_dir,
+                            const CopyDone& on_done) {
+  std::size_t next_done = 0;
+  auto done_up_to = [&](std::size_t end, std::span<const CopyResult> results) {
+    for (std::size_t copied = 0; next_done < end; ++next_done)
+      on_done(next_done, items[next_done] ? &results[copied++] : nullptr);
+  };
+  for (std::size_t end = 0; end < items.size();) {
+    std::vector<CopyRequest> window;
+    for (; end < items.size() && window.size() < kWindowFiles; ++end)
+      if (items[end]) window.push_back(*items[end]);
+    const std::vector<CopyResult> results = copy_window(window, target_dir);
+    copy_sidecars(window, results, target_dir);
+    done_up_to(end, results);
+  }
+}
+
 std::expected<CopyInto, std::string> copy_with_sidecars(const fs::path& source, const fs::path& target_dir,
                                                         std::string_view name) {
-  auto copy = copy_into(source, target_dir, name);
-  if (!copy) return copy;
-  for (const auto& [sidecar, sidecar_name] : sidecars_to_copy(source, copy->destination)) {
-    struct stat st {};
-    if (::lstat((target_dir / sidecar_name).c_str(), &st) == 0) continue;
-    auto copied = copy_into(sidecar, target_dir, sidecar_name);
-    if (!copied)
-      log::warn("loupewise_lib::workflows::copy", "Sidecar " + path_to_text(sidecar) + " not copied: " + copied.error());
-  }
-  return copy;
+  const std::optional<CopyRequest> item = CopyRequest{source, std::string(name)};
+  CopyResult result = std::unexpected(std::string());
+  copy_all_with_sidecars(std::span(&item, 1), target_dir, [&](std::size_t, const CopyResult* r) { result = *r; });
+  return result;
 }
 
 }  // namespace loupewise

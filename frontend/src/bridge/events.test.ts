@@ -25,6 +25,8 @@ const MAP_NAMES: Record<EventName, true> = {
   'ingest://progress': true,
   'ingest://file': true,
   'ingest://completed': true,
+  'proofing://upload-progress': true,
+  'proofing://sync-progress': true,
   'log://line': true,
 };
 
