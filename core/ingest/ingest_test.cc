@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "catalog/db_state.h"
@@ -266,6 +268,37 @@ TEST_F(Ingest, ACardPulledOutStopsItsSourceAndResumesWhereItStopped) {
   EXPECT_EQ(names, (std::vector<std::string>{"0001.CR2", "0002.CR2", "0002.JPG", "0003.CR2"}));
   for (const auto& [name, original] : expected)
     EXPECT_TRUE(work[name] == read_file(card / "DCIM/100CANON" / original)) << name;
+}
+
+// A destination on a small file system of its own (root only): the photos
+// that fit land, the first that does not stops the ingest with the reason,
+// nothing partial stays, and the next ingest goes on from there.
+TEST_F(Ingest, AFullDestinationStopsTheIngestAndLeavesNoPartialCopy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs as the destination";
+  fs::path card = dir("card");
+  for (int i = 1; i <= 4; ++i)
+    write_file(card / "DCIM/100CANON" / ("IMG_000" + std::to_string(i) + ".CR2"),
+               camera_tiff("Canon EOS R5", "2026:03:01 09:0" + std::to_string(i) + ":00", 300000));
+  fs::path small = dir("small");
+  ASSERT_EQ(std::system(("mount -t tmpfs -o size=800k tmpfs '" + small.string() + "'").c_str()), 0);
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { (void)std::system(("umount '" + at.string() + "'").c_str()); }
+  } unmount{small};
+  IngestOptions o = parsed(options({card}, {{"destination", small.string()}, {"folderTemplate", "{YYYY}"}}));
+  auto plan = make_plan(o, *core_.db);
+  ASSERT_TRUE(plan) << plan.error();
+  ASSERT_FALSE(plan->fits());
+  EXPECT_NE(space_refusal(*plan)->find("Not enough free space on " + small.string()), std::string::npos);
+  // Run anyway, as if the space had gone while it ran.
+  IngestSummary summary = run_plan(*plan, o, *core_.db, *host_, "test", {});
+  EXPECT_EQ(summary.copied, 2);
+  ASSERT_EQ(summary.failed.size(), 1u);
+  EXPECT_NE(summary.failed[0].reason.find("The destination is full"), std::string::npos);
+  EXPECT_EQ(summary.sources[0].state, SourceState::Stopped);
+  auto landed = tree(small);
+  EXPECT_EQ(landed.size(), 2u);
+  for (const auto& [rel, bytes] : landed) EXPECT_EQ(rel.find(".loupewise-copy-"), std::string::npos) << rel;
 }
 
 TEST_F(Ingest, ProgressAndLandedFilesAreReportedPerSource) {
