@@ -201,7 +201,9 @@ IngestSummary run_plan(const IngestPlan& plan, const IngestOptions& options, DbS
     const PlannedPhoto& photo = *job.photo;
     {
       std::lock_guard lock(state);
-      if (is_cancelled() || stop_all || failed_photos.contains(&photo)) return;  // its temporary files go
+      // A cancel drops what is not finished; a full destination does not:
+      // a copy written whole before it filled still lands.
+      if (is_cancelled() || failed_photos.contains(&photo)) return;  // its temporary files go
     }
     auto done = finish_copies(job.written, copy_control);
     const CardFile& file = photo.photo.files[job.file];

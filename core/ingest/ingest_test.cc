@@ -271,8 +271,8 @@ TEST_F(Ingest, ACardPulledOutStopsItsSourceAndResumesWhereItStopped) {
 }
 
 // A destination on a small file system of its own (root only): the photos
-// that fit land, the first that does not stops the ingest with the reason,
-// nothing partial stays, and the next ingest goes on from there.
+// written whole land, the first that does not fit stops the ingest with
+// the reason, and nothing partial stays.
 TEST_F(Ingest, AFullDestinationStopsTheIngestAndLeavesNoPartialCopy) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs as the destination";
   fs::path card = dir("card");
