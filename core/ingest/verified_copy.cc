@@ -160,7 +160,9 @@ std::expected<WrittenCopies, CopyError> write_copies(const fs::path& source, std
   WrittenCopies w;
   w.source_path = source;
   w.destinations.assign(destinations.begin(), destinations.end());
-  w.source = copy_parts::open_for_reading(source);
+  // Without an access time written back to the card where the system allows.
+  w.source = copy_parts::open_for_reading(source, O_NOATIME);
+  if (!w.source && errno == EPERM) w.source = copy_parts::open_for_reading(source);
   if (!w.source)
     return std::unexpected(
         CopyError{CopyProblem::Source, errno, "Cannot open " + path_to_text(source) + ": " + errno_text(errno)});
