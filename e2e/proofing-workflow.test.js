@@ -185,7 +185,7 @@ describe('online proofing', () => {
     await page.click('[aria-label="Expand Folders"]').catch(() => {});
     await page.click('[data-testid="sync-client-selections"]');
     await waitForText(page, '[data-testid="filter-client-selected"]', 'CLIENT(2)');
-    await page.waitForFunction(() => document.body.textContent.includes('Synced 1 projects · 2 photos'));
+    await page.waitForFunction(() => document.body.textContent.includes('Synced 1 project · 2 photos'));
     await page.click('[data-testid="filter-client-selected"]');
     await waitForText(page, '[data-testid="workspace-position"]', '1 / 2');
     await page.waitForFunction(

@@ -18,6 +18,7 @@
 #include "app/paths.h"
 #include "app_config.h"
 #include "web/bridge.h"
+#include "web/engine_flags.h"
 #include "centring.h"
 #include "command_line.h"
 #include "services/dialogs.h"
@@ -217,6 +218,7 @@ std::optional<int> answer_without_window(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (auto code = answer_without_window(argc, argv)) return *code;
   register_url_schemes();
+  add_engine_flags();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QCoreApplication::setApplicationName(kProductName);
   QCoreApplication::setApplicationVersion(kVersion);

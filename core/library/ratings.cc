@@ -35,16 +35,20 @@ Outcome set_asset_rating(const Json& args, CommandContext& ctx, sidecars::Writer
 
   const std::string now = catalogue_now();
   auto guard = ctx.db.lock();
-  {
+  // On a disk another program filled, the catalogue's reserved room is
+  // given up and the rating written again: a rating is worth more than it.
+  auto owed = ctx.db.with_room([&]() -> std::expected<bool, std::string> {
     sql::Transaction transaction(guard.get());
     sql::Statement update(guard.get(), kSetRating);
     update.bind(1, as_text(rating)).bind(2, as_text(now)).bind(3, as_text(asset_id));
-    if (auto ok = update.run(); !ok) return Outcome::failure("Failed to set rating: " + ok.error());
-    auto owed = owe_sidecar_writes(guard.get(), {asset_id});
-    if (!owed) return Outcome::failure("Failed to set rating: " + owed.error());
-    if (auto ok = transaction.commit(); !ok) return Outcome::failure("Failed to set rating: " + ok.error());
-    if (*owed) writer.queue({asset_id});
-  }
+    if (auto ok = update.run(); !ok) return std::unexpected(ok.error());
+    auto owed_now = owe_sidecar_writes(guard.get(), {asset_id});
+    if (!owed_now) return owed_now;
+    if (auto ok = transaction.commit(); !ok) return std::unexpected(ok.error());
+    return owed_now;
+  });
+  if (!owed) return Outcome::failure("Failed to set rating: " + owed.error());
+  if (*owed) writer.queue({asset_id});
   log::debug(kTarget, "Rating " + rating + " set for asset " + asset_id);
 
   sql::Statement folder(guard.get(), "SELECT folder_id FROM photo_assets WHERE id = ?1");
@@ -99,9 +103,12 @@ Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx, sidecars:
     ids.push_back(pair[0]);
     asset_ids.push_back(pair[0].get<std::string>());
   }
-  {
+  // On a disk another program filled, the catalogue's reserved room is
+  // given up and the batch written again: a rating is worth more than it.
+  auto owed = ctx.db.with_room([&]() -> std::expected<bool, std::string> {
+    not_rated = Json::array();
     sql::Transaction transaction(db);
-    if (!transaction.begun()) return Outcome::failure("Transaction error: " + transaction.begun().error());
+    if (!transaction.begun()) return std::unexpected("Transaction error: " + transaction.begun().error());
     sql::Statement update(db, kSetRating);
     std::unordered_set<std::string> not_rated_ids;
     for (const Json& pair : pairs) {
@@ -109,15 +116,17 @@ Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx, sidecars:
       update.bind(1, as_text(pair[1].get_ref<const std::string&>()))
           .bind(2, as_text(now))
           .bind(3, as_text(pair[0].get_ref<const std::string&>()));
-      if (auto ok = update.run(); !ok) return Outcome::failure("Failed: " + ok.error());
+      if (auto ok = update.run(); !ok) return std::unexpected("Failed: " + ok.error());
       if (sqlite3_changes(db) == 0 && not_rated_ids.insert(pair[0].get_ref<const std::string&>()).second)
         not_rated.push_back(pair[0]);
     }
-    auto owed = owe_sidecar_writes(db, asset_ids);
-    if (!owed) return Outcome::failure("Failed: " + owed.error());
-    if (auto ok = transaction.commit(); !ok) return Outcome::failure("Commit error: " + ok.error());
-    if (*owed) writer.queue(asset_ids);
-  }
+    auto owed_now = owe_sidecar_writes(db, asset_ids);
+    if (!owed_now) return std::unexpected("Failed: " + owed_now.error());
+    if (auto ok = transaction.commit(); !ok) return std::unexpected("Commit error: " + ok.error());
+    return owed_now;
+  });
+  if (!owed) return Outcome::failure(owed.error());
+  if (*owed) writer.queue(asset_ids);
 
   const std::string id_list = json_text(ids);
   sql::Statement refresh(db, kRefreshBatchFolders);

@@ -20,7 +20,9 @@ namespace loupewise::preview {
 // ("preview://ready" for a preview, the EXIF insert and "exif://ready" for
 // EXIF text), gives unrated assets never rated here the ratings their
 // cameras stored ("ratings://from-camera" {count} once when any was taken),
-// then reports progress. Statement errors are ignored. Returns
+// marks the assets whose previews the cache evicted ("preview://evicted"
+// {asset_ids} once), then reports progress. Only results the catalogue
+// took are announced. Statement errors are ignored. Returns
 // the number of results taken; with none it only reports progress.
 std::expected<std::size_t, std::string> flush_results(Host& host, DbState& db, ResultBuffers& results,
                                                       PreviewScheduler* scheduler);

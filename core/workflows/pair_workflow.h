@@ -56,10 +56,12 @@ struct CopyMatchedResult {
   std::int32_t copied = 0;
   std::int32_t skipped = 0;  // the same file was there already
   std::int32_t failed = 0;   // not a regular file, or the copy failed
+  std::string first_error;   // "{file name}: {why}" of the first failure; empty while none failed
   std::string target_dir;
 };
 
-// JSON form: copied, skipped, failed, targetDir.
+// JSON form: copied, skipped, failed, firstError (null while none failed),
+// targetDir.
 Json to_json(const CopyMatchedResult& result);
 
 // Copies each regular file of `file_paths` into `target_dir` (created when

@@ -1,6 +1,7 @@
 // Every event the back end raises, with its payload (snake_case keys), so
 // that a listener names a real event and reads the payload as it comes.
 import type { Unlisten } from './messaging';
+import type { CopyFailure } from '../records/workflows';
 
 interface ExportCounts {
   /** "selection" for a client's selection. */
@@ -9,6 +10,16 @@ interface ExportCounts {
   skipped: number;
   already_there: number;
   total: number;
+  failed_count?: number;
+}
+
+/** What an export's completion says of the copies that failed. */
+interface ExportFailures {
+  failed_count?: number;
+  /** "{file name}: {why}" of the first failure; null while none failed. */
+  first_error?: string | null;
+  /** The first hundred failed files. */
+  failed_files?: CopyFailure[];
 }
 
 export interface Events {
@@ -39,13 +50,19 @@ export interface Events {
   'pipeline://started': { folder_id: string; total: number };
   'pipeline://progress': { completed: number; pending: number; total: number };
   'pipeline://completed': { completed: number; total: number };
+  /** Once when the data folder's disk falls below its reserve: previews wait, ratings go on. */
+  'pipeline://paused': { free_bytes: number; reserve_bytes: number; folder: string };
+  /** Once when the room is back. */
+  'pipeline://resumed': { free_bytes: number };
   'preview://ready': { asset_id: string; thumbnail_path: string; preview_path: string };
   'preview://failed': { asset_id: string; error: string };
   'exif://ready': { asset_id: string };
   'preview://cache-cleared': { cleared: number };
+  /** Previews the cache removed to keep within its limit: made again when the page asks for them. */
+  'preview://evicted': { asset_ids: string[] };
   'export://progress': ExportCounts;
   /** `missing` only for a client's selection. */
-  'export://completed': ExportCounts & { target_dir: string; missing?: number };
+  'export://completed': ExportCounts & ExportFailures & { target_dir: string; missing?: number };
   /** A line of the back end's log, in development builds only. */
   'log://line': { line: string };
 }

@@ -5,6 +5,7 @@
 import type { Invoke, ShellServices } from '../../bridge';
 import { usePairingStore } from '../../stores/pairing';
 import { useTaskStore } from '../../stores/tasks';
+import { failedCopyToast } from '../../lib/copyFailures';
 import { errorText } from '../../lib/errors';
 import { folderProblem, matchedPaths } from './rules';
 import type { FolderZone } from './types';
@@ -87,7 +88,12 @@ export async function copyMatched(deps: PairingDeps): Promise<void> {
       filePaths: matchedPaths(scanResult),
       targetDir,
     });
-    deps.toast.success(deps.t('pairing.toast.copySuccess', { count: result.copied }));
+    if (result.failed > 0) {
+      const { title, description } = failedCopyToast({ failed: result.failed, firstError: result.firstError }, deps.t);
+      deps.toast.error(title, { description });
+    } else {
+      deps.toast.success(deps.t('pairing.toast.copySuccess', { count: result.copied }));
+    }
     if (store().session === session) store().showCopy(result);
   } catch (error) {
     deps.toast.error(deps.t('pairing.toast.copyFailed'), { description: errorText(error) });

@@ -1,7 +1,7 @@
 // The workspace bar's proofing parts: the CLIENT pill of a folder with
-// submitted client picks, "Upload to website" under the KEEP filter for a
-// folder not yet published, and "Export client picks" under the CLIENT
-// filter.
+// submitted client picks, "Upload to website" under every rating filter for
+// a folder not yet published (it uploads the folder's keeps), and "Export
+// client picks" under the CLIENT filter.
 import { Download, Upload } from 'lucide-react';
 import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -46,10 +46,11 @@ export function ProofingBarButtons() {
   const lookedUp = link !== undefined;
   const photoCount = useClientSelectionStore((state) => (folderId === null ? 0 : (state.byFolderId[folderId]?.photos?.length ?? 0)));
 
-  // Under KEEP a folder never looked up is looked up once; a failure counts as no project.
+  // A folder never looked up is looked up once; a failure counts as no project.
+  const rated = filter !== 'client-selected';
   useEffect(() => {
-    if (filter === 'keep' && folderId !== null && !lookedUp) lookUpLink(folderId, 'link-null').catch(ignore);
-  }, [filter, folderId, lookedUp]);
+    if (rated && folderId !== null && !lookedUp) lookUpLink(folderId, 'link-null').catch(ignore);
+  }, [rated, folderId, lookedUp]);
 
   const target = {
     id: folderId ?? '',
@@ -58,7 +59,7 @@ export function ProofingBarButtons() {
   };
   return (
     <>
-      {filter === 'keep' && folderId !== null && !link && (
+      {rated && folderId !== null && !link && (
         <button
           type="button"
           data-testid="upload-to-website"

@@ -65,8 +65,8 @@ afterEach(() => {
 });
 
 describe('the workspace bar', () => {
-  it('looks up a folder under KEEP once and offers "Upload to website" only while it has no project', async () => {
-    useCullingStore.setState({ activeFilter: 'keep' });
+  it('looks up a folder once and offers "Upload to website" under any rating filter only while it has no project', async () => {
+    useCullingStore.setState({ activeFilter: 'maybe' });
     renderWithProviders(<WorkspaceBar />);
     await screen.findByTestId('upload-to-website');
     expect(useProjectLinkStore.getState().linkedByFolderId).toEqual({ f1: null });
@@ -77,7 +77,7 @@ describe('the workspace bar', () => {
     expect(service.seen.filter((request) => request.url.includes('folderId='))).toHaveLength(1);
   });
 
-  it('records no project when the lookup under KEEP fails', async () => {
+  it('records no project when the lookup fails', async () => {
     service.fail('GET /api/desktop/projects', { status: 503, text: 'down' });
     useCullingStore.setState({ activeFilter: 'keep' });
     renderWithProviders(<WorkspaceBar />);
@@ -327,7 +327,7 @@ describe('the sync button', () => {
     });
     await waitFor(() => expect(screen.getByTestId('sync-client-selections').textContent).toBe('Sync client selections'));
     expect(toast.loading).toHaveBeenCalledWith('Syncing client picks…');
-    expect(toast.success).toHaveBeenCalledWith('Synced 1 projects · 1 photos', { id: 'loading-id', description: 'Smith · 1' });
+    expect(toast.success).toHaveBeenCalledWith('Synced 1 project · 1 photo', { id: 'loading-id', description: 'Smith · 1' });
     expect(useClientSelectionStore.getState().byFolderId.f1?.photos).toEqual([
       { id: 'ph1', fileName: 'DSC_1.jpg', previewUrl: `${SERVICE_BASE}/media/1.jpg` },
     ]);

@@ -16,6 +16,7 @@ let deferred: (() => void)[];
 /** Runs what the handlers left for the next frame. */
 const nextFrame = () => deferred.splice(0).forEach((run) => run());
 const toastSuccess = vi.fn();
+const toastWarning = vi.fn();
 const t = ((key: string, values?: { count?: number }) => (values ? `${key}:${values.count}` : key)) as unknown as TFunction;
 const task = (id: string) => useTaskStore.getState().tasks.find((entry) => entry.id === id);
 
@@ -25,6 +26,7 @@ beforeEach(() => {
   client = new QueryClient();
   useTaskStore.setState({ tasks: [] });
   toastSuccess.mockReset();
+  toastWarning.mockReset();
   deferred = [];
   stop = listenToCullingEvents({
     store,
@@ -32,6 +34,7 @@ beforeEach(() => {
     listen: backend.listen,
     tasks: () => useTaskStore.getState(),
     toastSuccess,
+    toastWarning,
     t,
     defer: (run) => void deferred.push(run),
   });
@@ -145,6 +148,23 @@ describe('preview pipeline events', () => {
     expect(task('preview-f1')).toMatchObject({ status: 'completed', processed: 7, total: 7 });
   });
 
+  it('a pause for disk space is told as a warning, the resume as a success', () => {
+    backend.emit('pipeline://paused', { free_bytes: 1024, reserve_bytes: 200_000_000, folder: '/data' });
+    expect(toastWarning).toHaveBeenCalledWith('toast.warning.previewsPaused', 'toast.warning.previewsPausedDesc:undefined');
+    backend.emit('pipeline://resumed', { free_bytes: 900_000_000 });
+    expect(toastSuccess).toHaveBeenCalledWith('toast.success.previewsResumed');
+  });
+
+  it('an export that completed with failures fails its task and lists the files', () => {
+    useTaskStore.getState().addTask({ id: 'export-f1', kind: 'export', title: '', status: 'running', processed: 0, total: 0 });
+    const failed_files = [{ file_name: 'B.CR3', error: 'No space left on device' }];
+    backend.emit('export://completed', {
+      folder_id: 'f1', copied: 2, skipped: 0, already_there: 0, total: 3, target_dir: '/out',
+      failed_count: 1, first_error: 'B.CR3: No space left on device', failed_files,
+    });
+    expect(task('export-f1')).toMatchObject({ status: 'failed', processed: 2, error: 'task.copiesFailed:1', failures: failed_files });
+  });
+
   it('merges a burst of ready previews in one change, before a later failure or cache clearing', () => {
     store.getState().setAssetMap(['a', 'b', 'c'].map((id) => photo(id)));
     const changes = vi.fn();
@@ -159,6 +179,14 @@ describe('preview pipeline events', () => {
     nextFrame();
     expect(store.getState().assetMap.get('c')).toMatchObject({ previewStatus: 'pending', previewCachePath: null });
     unsubscribe();
+  });
+
+  it('evicted previews go back to pending; the others keep their files', () => {
+    store.getState().setAssetMap(['a', 'b'].map((id) => photo(id)));
+    for (const id of ['a', 'b']) backend.emit('preview://ready', { asset_id: id, thumbnail_path: `/c/${id}.jpg`, preview_path: `/c/${id}.jpg` });
+    backend.emit('preview://evicted', { asset_ids: ['a'] });
+    expect(store.getState().assetMap.get('a')).toMatchObject({ previewStatus: 'pending', previewCachePath: null });
+    expect(store.getState().assetMap.get('b')).toMatchObject({ previewStatus: 'ready', previewCachePath: '/c/b.jpg' });
   });
 
   it('a burst of EXIF records marks stale, once in the frame, only the records the page has read', () => {

@@ -5,6 +5,8 @@ import type { TFunction } from 'i18next';
 import type { Listen, Unlisten } from '../../../bridge';
 import type { CullingStore, PreviewResult } from '../../../stores/culling';
 import type { Task, TaskState } from '../../../stores/tasks';
+import { failedCopyTask } from '../../../lib/copyFailures';
+import { formatSize } from './formatting';
 
 export interface EventDeps {
   store: CullingStore;
@@ -12,6 +14,7 @@ export interface EventDeps {
   client: QueryClient;
   listen: Listen;
   toastSuccess: (title: string, description?: string) => void;
+  toastWarning?: (title: string, description?: string) => void;
   t: TFunction;
   /** Runs `run` soon, once for a burst of events (the next frame in the page). */
   defer?: (run: () => void) => void;
@@ -53,6 +56,7 @@ export function listenToCullingEvents({
   client,
   listen,
   toastSuccess,
+  toastWarning = toastSuccess,
   t,
   defer = (run) => void requestAnimationFrame(run),
 }: EventDeps): Unlisten {
@@ -152,6 +156,10 @@ export function listenToCullingEvents({
       culling().clearPreviewCaches();
       void client.invalidateQueries({ queryKey: ['assets'] });
     }),
+    listen('preview://evicted', ({ asset_ids }) => {
+      applyReady();
+      culling().clearPreviewCaches(asset_ids);
+    }),
     listen('exif://ready', ({ asset_id }) => {
       if (exifReady.size === 0) defer(applyExifReady);
       exifReady.add(asset_id);
@@ -159,9 +167,17 @@ export function listenToCullingEvents({
     listen('export://progress', ({ folder_id, copied, total }) => {
       tasks().updateTask(`export-${folder_id}`, { processed: copied, total });
     }),
-    listen('export://completed', ({ folder_id, copied }) => {
-      tasks().updateTask(`export-${folder_id}`, { status: 'completed', processed: copied, total: copied });
+    listen('export://completed', ({ folder_id, copied, failed_count, first_error, failed_files }) => {
+      const done = failed_count
+        ? failedCopyTask({ failed: failed_count, firstError: first_error, files: failed_files }, t)
+        : { status: 'completed' as const, total: copied };
+      tasks().updateTask(`export-${folder_id}`, { processed: copied, ...done });
     }),
+    // Said once per pause: the previews wait for room, the ratings go on.
+    listen('pipeline://paused', ({ free_bytes, folder }) => {
+      toastWarning(t('toast.warning.previewsPaused'), t('toast.warning.previewsPausedDesc', { size: formatSize(free_bytes), folder }));
+    }),
+    listen('pipeline://resumed', () => toastSuccess(t('toast.success.previewsResumed'))),
   ];
   return () => {
     stops.forEach((stop) => stop());

@@ -116,6 +116,11 @@ describe('the outcome of a sync', () => {
       { kind: 'success', text: 'Synced 2 projects · 5 photos', description: 'Project a · 3 · Project b · 2', id: 'toast-1' },
     ],
     [
+      'one photo of one project, counted in the singular',
+      { projects: [project('a', 'f1')], selections: { a: selection('a', true, 1) } },
+      { kind: 'success', text: 'Synced 1 project · 1 photo', description: 'Project a · 1', id: 'toast-1' },
+    ],
+    [
       'nothing submitted',
       {
         projects: [project('a', 'f1'), project('b', 'f2'), project('c', 'f3')],

@@ -58,7 +58,11 @@ export function announceSync(rows: readonly SyncRow[], toasts: ProofingToasts, i
   const picked = rows.filter((row) => row.submitted && row.count > 0);
   if (picked.length > 0) {
     const count = picked.reduce((sum, row) => sum + row.count, 0);
-    toasts.success(strings.t('toast.success.clientSelectionSyncedSummary', { projects: picked.length, count }), {
+    const summary = strings.t('toast.success.clientSelectionSyncedSummary', {
+      projects: strings.t('count.projects', { count: picked.length }),
+      photos: strings.t('count.photos', { count }),
+    });
+    toasts.success(summary, {
       id,
       description: picked.map((row) => `${row.projectName}${SEPARATOR}${row.count}`).join(SEPARATOR),
     });
