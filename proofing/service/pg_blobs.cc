@@ -9,10 +9,15 @@ using namespace pg_rows;
 std::expected<void, PutFailure> PgBlobs::put(const std::string& key, std::string_view bytes) {
   auto lease = pool_->lease();
   if (!lease) return std::unexpected(PutFailure{lease.error(), false});
+  auto failed = [](const std::string& error) { return std::unexpected(PutFailure{error, pg::storage_full(error)}); };
+  pg::Transaction tx(lease->get());
+  if (auto begun = tx.begun(); !begun) return failed(begun.error());
+  if (auto durable = pg::durable_commit(lease->get()); !durable) return failed(durable.error());
   auto stored = pg::run(lease->get(),
                         "INSERT INTO blobs (key, bytes) VALUES ($1, $2) ON CONFLICT (key) DO UPDATE SET bytes = $2",
                         key, pg::Bytes{bytes});
-  if (!stored) return std::unexpected(PutFailure{stored.error(), pg::storage_full(stored.error())});
+  if (!stored) return failed(stored.error());
+  if (auto committed = tx.commit(); !committed) return failed(committed.error());
   return {};
 }
 

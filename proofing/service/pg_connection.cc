@@ -94,7 +94,11 @@ std::expected<PGconn*, std::string> Pool::connect() const {
   // Notices ("relation already exists, skipping") are not errors: dropped.
   PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
   // Short statements only: none should wait long on a lock or a lost server.
-  auto set = exec(conn, "SET statement_timeout = 30000");
+  // Commits return before their log is on the disk, as SQLite's
+  // synchronous=NORMAL does: a crash of the machine may lose the last moment
+  // of changes but never leaves them half-done. A commit the client is told
+  // is stored waits for the disk (durable_commit).
+  auto set = exec_script(conn, "SET statement_timeout = 30000; SET synchronous_commit = off");
   if (!set) {
     PQfinish(conn);
     return std::unexpected(set.error());
@@ -144,6 +148,12 @@ Transaction::Transaction(PGconn* conn) : conn_(conn) {
 
 Transaction::~Transaction() {
   if (!done_ && begun_) (void)exec(conn_, "ROLLBACK");
+}
+
+std::expected<void, std::string> durable_commit(PGconn* conn) {
+  auto set = exec(conn, "SET LOCAL synchronous_commit = on");
+  if (!set) return std::unexpected(set.error());
+  return {};
 }
 
 std::expected<void, std::string> Transaction::commit() {

@@ -129,6 +129,11 @@ class Pool {
   int open_ = 0;
 };
 
+// Inside a transaction: its commit waits until the log is on the disk (the
+// connections' other commits do not), so a power loss cannot take back what
+// the client was told is stored.
+std::expected<void, std::string> durable_commit(PGconn* conn);
+
 // A transaction on one connection: rolled back unless committed.
 class Transaction {
  public:

@@ -242,8 +242,12 @@ Stored<void> PgRecords::set_access_code(const std::string& project_id, const std
 
 Stored<bool> PgRecords::submit_project(const std::string& project_id, std::int64_t now) {
   LEASE(db);
+  pg::Transaction tx(db);
+  PG_TRY(tx.begun());
+  PG_TRY(pg::durable_commit(db));
   ROWS(updated, db, "UPDATE projects SET status = 'submitted', submitted_at = $1 WHERE id = $2 AND status = 'open'",
        now, project_id);
+  PG_TRY(tx.commit());
   return updated->changed() > 0;
 }
 
@@ -258,6 +262,7 @@ Stored<PhotoWriteResult> PgRecords::write_photo(const PhotoRecord& photo, std::i
 Stored<PhotoWriteResult> PgRecords::write_photo_row(PGconn* db, const PhotoRecord& photo, std::int64_t max_photos) {
   pg::Transaction tx(db);
   PG_TRY(tx.begun());
+  PG_TRY(pg::durable_commit(db));
   // The project's row is locked so the count and the insert are one step for
   // every process.
   ROWS(project, db, "SELECT 1 FROM projects WHERE id = $1 FOR UPDATE", photo.project_id);
@@ -323,34 +328,24 @@ Stored<std::vector<std::string>> PgRecords::list_picks(const std::string& projec
 Stored<PickOutcome> PgRecords::add_pick(const std::string& project_id, const std::string& photo_id,
                                         std::int64_t now) {
   LEASE(db);
-  pg::Transaction tx(db);
-  PG_TRY(tx.begun());
-  // Locking the project's row makes the limit hold across processes.
-  ROWS(state, db, "SELECT status, selection_limit FROM projects WHERE id = $1 FOR UPDATE", project_id);
-  if (state->empty()) return PickOutcome::no_such_photo;
-  if (state->text(0, 0) != "open") return PickOutcome::submitted;
-  ROWS(photo, db,
-       "SELECT (SELECT COUNT(*) FROM picks WHERE project_id = $1 AND photo_id = $2), "
-       "(SELECT COUNT(*) FROM picks WHERE project_id = $1) FROM photos WHERE id = $2 AND project_id = $1",
-       project_id, photo_id);
-  if (photo->empty()) return PickOutcome::no_such_photo;
-  if (photo->int64(0, 0) > 0) return PickOutcome::already_picked;
-  if (photo->int64(0, 1) >= state->int64(0, 1)) return PickOutcome::limit_reached;
-  PG_TRY(pg::run(db, "INSERT INTO picks (project_id, photo_id, picked_at) VALUES ($1, $2, $3)", project_id, photo_id,
-                 now));
-  PG_TRY(tx.commit());
-  return PickOutcome::picked;
+  ROWS(outcome, db, "SELECT add_pick($1, $2, $3)", project_id, photo_id, now);
+  const std::string said = outcome->text(0, 0);
+  if (said == "picked") return PickOutcome::picked;
+  if (said == "already_picked") return PickOutcome::already_picked;
+  if (said == "limit_reached") return PickOutcome::limit_reached;
+  if (said == "submitted") return PickOutcome::submitted;
+  return PickOutcome::no_such_photo;
 }
 
 Stored<bool> PgRecords::remove_pick(const std::string& project_id, const std::string& photo_id) {
   LEASE(db);
-  pg::Transaction tx(db);
-  PG_TRY(tx.begun());
-  ROWS(status, db, "SELECT status FROM projects WHERE id = $1 FOR UPDATE", project_id);
-  if (status->empty() || status->text(0, 0) != "open") return false;
-  PG_TRY(pg::run(db, "DELETE FROM picks WHERE project_id = $1 AND photo_id = $2", project_id, photo_id));
-  PG_TRY(tx.commit());
-  return true;
+  // FOR SHARE waits for a submission in progress, so no pick goes after it.
+  ROWS(open, db,
+       "WITH open AS (SELECT 1 FROM projects WHERE id = $1 AND status = 'open' FOR SHARE), "
+       "gone AS (DELETE FROM picks WHERE project_id = $1 AND photo_id = $2 AND EXISTS (SELECT 1 FROM open)) "
+       "SELECT COUNT(*) FROM open",
+       project_id, photo_id);
+  return open->int64(0, 0) > 0;
 }
 
 }  // namespace loupewise::proofing

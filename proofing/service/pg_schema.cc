@@ -107,6 +107,24 @@ CREATE TABLE blobs (
   key TEXT PRIMARY KEY,
   bytes BYTEA NOT NULL
 );
+-- A pick in one round trip: the project's row stays locked only while the
+-- server checks the limit and inserts, so picks on one busy gallery queue
+-- for microseconds rather than for a client's round trips.
+CREATE FUNCTION add_pick(p_project TEXT, p_photo TEXT, p_now BIGINT) RETURNS TEXT LANGUAGE plpgsql AS $$
+DECLARE
+  v_status TEXT;
+  v_limit BIGINT;
+BEGIN
+  SELECT status, selection_limit INTO v_status, v_limit FROM projects WHERE id = p_project FOR UPDATE;
+  IF NOT FOUND THEN RETURN 'no_such_photo'; END IF;
+  IF v_status <> 'open' THEN RETURN 'submitted'; END IF;
+  IF NOT EXISTS (SELECT 1 FROM photos WHERE id = p_photo AND project_id = p_project) THEN RETURN 'no_such_photo'; END IF;
+  IF EXISTS (SELECT 1 FROM picks WHERE project_id = p_project AND photo_id = p_photo) THEN RETURN 'already_picked'; END IF;
+  IF (SELECT COUNT(*) FROM picks WHERE project_id = p_project) >= v_limit THEN RETURN 'limit_reached'; END IF;
+  INSERT INTO picks (project_id, photo_id, picked_at) VALUES (p_project, p_photo, p_now);
+  RETURN 'picked';
+END
+$$;
 )sql",
 };
 
