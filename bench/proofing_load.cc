@@ -6,7 +6,9 @@
 //   proofing_load [--clients 50] [--seconds 20] [--photos 500] [--pause-ms 100] [--threads 16]
 //                 [--no-keep-alive] [--slow-heads N] [--slow-bodies N] [--attack]
 //                 [--database postgresql://…|postgresql://auto] [--photos-in data-dir|database]
-//                 [--instances N]
+//                 [--instances N] [--list-only]
+// --list-only: the clients only read the photo list (the busiest endpoint),
+// with no media or picks, so the figure is the list's own capacity.
 // --database keeps the records in PostgreSQL (`auto` starts a temporary
 // cluster on loopback, with PostgreSQL's durable defaults); --instances N
 // runs N services on the same stores, each with its own connection pool,
@@ -66,6 +68,7 @@ struct Options {
   std::string database;  // empty: SQLite
   bool photos_in_database = false;
   int instances = 1;
+  bool list_only = false;
 };
 
 Options parse(int argc, char** argv) {
@@ -86,6 +89,7 @@ Options parse(int argc, char** argv) {
     else if (arg == "--database") o.database = text();
     else if (arg == "--photos-in") o.photos_in_database = text() == "database";
     else if (arg == "--instances") o.instances = std::max(1, next());
+    else if (arg == "--list-only") o.list_only = true;
     else {
       std::fprintf(stderr, "unknown option %s\n", arg.c_str());
       std::exit(2);
@@ -97,8 +101,9 @@ Options parse(int argc, char** argv) {
 // Latencies in microseconds by kind of request, and errors.
 class Tally {
  public:
-  void add(const std::string& kind, Steady::duration took, bool ok) {
+  void add(const std::string& kind, Steady::duration took, bool ok, int status = 0) {
     std::lock_guard lock(mutex_);
+    if (!ok) ++statuses_[status];
     samples_[kind].push_back(std::chrono::duration_cast<std::chrono::microseconds>(took).count());
     if (!ok) ++errors_[kind];
   }
@@ -121,6 +126,7 @@ class Tally {
     if (list != samples_.end() && !list->second.empty()) std::printf("list p99: %.1f ms\n", at(list->second, 0.99));
     if (!all.empty()) std::printf("p99: %.1f ms\n", at(all, 0.99));
     std::printf("errors: %zu\n", errors);
+    for (auto [status, count] : statuses_) std::printf("  answered %d (0: no answer): %zu\n", status, count);
   }
 
  private:
@@ -138,6 +144,7 @@ class Tally {
   std::mutex mutex_;
   std::map<std::string, std::vector<long long>> samples_;
   std::map<std::string, std::size_t> errors_;
+  std::map<int, std::size_t> statuses_;
 };
 
 template <class Send>
@@ -145,7 +152,7 @@ bool timed(Tally& tally, const std::string& kind, Send send, std::string* body =
   auto start = Steady::now();
   auto answer = send();
   bool ok = answer && (answer->status / 100 == 2 || answer->status == 304);
-  tally.add(kind, Steady::now() - start, ok);
+  tally.add(kind, Steady::now() - start, ok, answer ? answer->status : 0);
   if (ok && body) *body = answer->body;
   return ok;
 }
@@ -354,11 +361,12 @@ int main(int argc, char** argv) {
       while (running) {
         pause();
         if (!timed(tally, "list", [&] { return client.Get(base, headers); })) continue;
+        if (options.list_only) continue;
         // A client looks at a few photos, then picks or unpicks one.
         for (int k = 0; k < 4 && running; ++k) {
           const auto& photo = photos[pick_random() % photos.size()];
           pause();
-          timed(tally, "media", [&] { return client.Get(photo["previewUrl"].get<std::string>()); });
+          timed(tally, "media", [&] { return client.Get(photo["previewUrl"].get<std::string>(), headers); });
         }
         auto photo_id = photos[pick_random() % photos.size()]["id"].get<std::string>();
         const char* method = pick_random() % 2 ? "PUT" : "DELETE";
