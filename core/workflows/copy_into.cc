@@ -256,7 +256,7 @@ std::expected<CopyInto, std::string> copy_into(const fs::path& source, const fs:
     int err = place(temp->path(), destination);
     if (err == 0) {
       temp->placed();
-      return CopyInto{false, destination};
+      return CopyInto{false, destination, attempt > 0};
     }
     if (err != EEXIST) return std::unexpected(errno_text(err));
     --attempt;  // taken meanwhile: look at what is there now

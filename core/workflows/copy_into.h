@@ -10,10 +10,13 @@
 
 namespace loupewise {
 
-// Where a copy ended: written to `destination`, or found there already.
+// Where a copy ended: written to `destination`, or found there already;
+// `renamed` when it was written under a copy name ("a_copy.jpg") because
+// another file bore its own name.
 struct CopyInto {
   bool already_there = false;
   std::filesystem::path destination;
+  bool renamed = false;
 };
 
 // The name tried for `name` at `attempt`: the name itself for 0, then

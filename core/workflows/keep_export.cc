@@ -32,6 +32,7 @@ struct ExportCounts {
   int copied = 0;
   int skipped = 0;        // not written because their copy was there already
   int already_there = 0;  // the same number, under the name the page reads
+  int renamed = 0;        // copied under a "_copy" name: another file bore the photo's name
   int total = 0;
   CopyFailures failures;
 };
@@ -41,6 +42,7 @@ Json counts_payload(const std::string& folder_id, const ExportCounts& c) {
                {"copied", c.copied},
                {"skipped", c.skipped},
                {"already_there", c.already_there},
+               {"renamed", c.renamed},
                {"total", c.total},
                {"failed_count", c.failures.count}};
   return payload;
@@ -133,6 +135,7 @@ Outcome export_keep_photos(const Json& args, CommandContext& ctx) {
       counts.failures.add(asset.file_name, copy.error());
     } else {
       ++counts.copied;
+      if (copy->renamed) ++counts.renamed;
       exported.push_back(asset.id);
     }
     if (position % 10 == 0) ctx.host.emit("export://progress", counts_payload(folder_id, counts));

@@ -98,6 +98,7 @@ Json to_json(const CopyMatchedResult& result) {
   return Json{{"copied", result.copied},
               {"skipped", result.skipped},
               {"failed", result.failed},
+              {"renamed", result.renamed},
               {"firstError", result.failed > 0 ? Json(result.first_error) : Json(nullptr)},
               {"targetDir", result.target_dir}};
 }
@@ -167,6 +168,7 @@ std::expected<CopyMatchedResult, std::string> copy_matched_files(const std::vect
       ++result.skipped;
     } else {
       ++result.copied;
+      if (copy->renamed) ++result.renamed;
     }
   }
   log::info(kTarget, "Copy matched files: " + std::to_string(result.copied) + " copied, " +

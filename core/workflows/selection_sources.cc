@@ -89,6 +89,7 @@ Json counts_payload(const ExportSelectionResult& result, std::size_t total) {
               {"copied", result.copied},
               {"skipped", result.skipped},
               {"already_there", result.already_there},
+              {"renamed", result.renamed},
               {"total", total},
               {"failed_count", result.failures.count}};
 }
@@ -122,6 +123,7 @@ Json to_json(const ExportSelectionResult& result) {
               {"skipped", result.skipped},
               {"alreadyThere", result.already_there},
               {"missing", result.missing},
+              {"renamed", result.renamed},
               {"failed", result.failures.count},
               {"firstError", result.failures.count > 0 ? Json(result.failures.first_error) : Json(nullptr)},
               {"targetDir", result.target_dir}};
@@ -183,6 +185,7 @@ std::expected<ExportSelectionResult, std::string> export_selection_sources(
       result.failures.add(destination_name(source, i), copy.error());
     } else {
       ++result.copied;
+      if (copy->renamed) ++result.renamed;
     }
     const std::size_t position = i + 1;
     if (position % 10 == 0 || position == total) host.emit("export://progress", counts_payload(result, total));
@@ -192,6 +195,7 @@ std::expected<ExportSelectionResult, std::string> export_selection_sources(
                  {"skipped", result.skipped},
                  {"already_there", result.already_there},
                  {"missing", result.missing},
+                 {"renamed", result.renamed},
                  {"total", total},
                  {"target_dir", target_dir}};
   add_failures(completed, result.failures);

@@ -23,7 +23,8 @@ constexpr Table kTables[] = {
      "id, user_id, slug, name, selection_limit, source_folder_path, source_folder_id, status, submitted_at, "
      "access_code, access_code_created_at, created_at, updated_at"},
     {"photos",
-     "id, project_id, original_file_name, blob_key, etag, thumbnail_key, byte_size, width, height, created_at"},
+     "id, project_id, original_file_name, blob_key, etag, thumbnail_key, byte_size, width, height, created_at, "
+     "asset_id"},
     {"picks", "project_id, photo_id, picked_at"},
     {"client_sessions", "token_hash, id, project_id, source, created_at, expires_at"},
     {"secrets", "name, value"},

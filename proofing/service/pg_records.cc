@@ -40,6 +40,7 @@ PhotoRecord read_photo(const pg::Rows& r, int i) {
   p.height = static_cast<int>(r.int64(i, 7));
   p.created_at = r.int64(i, 8);
   p.thumbnail_key = r.optional_text(i, 9);
+  p.asset_id = r.optional_text(i, 10);
   return p;
 }
 
@@ -273,9 +274,9 @@ Stored<PhotoWriteResult> PgRecords::write_photo_row(PGconn* db, const PhotoRecor
   if (!existing->empty()) {
     PG_TRY(pg::run(db,
                    "UPDATE photos SET blob_key = $1, etag = $2, thumbnail_key = $3, byte_size = $4, width = $5, "
-                   "height = $6 WHERE id = $7",
+                   "height = $6, asset_id = $7 WHERE id = $8",
                    photo.blob_key, photo.etag, photo.thumbnail_key, photo.byte_size, photo.width, photo.height,
-                   existing->text(0, 0)));
+                   photo.asset_id, existing->text(0, 0)));
     result.outcome = PhotoWrite::replaced;
     result.photo.id = existing->text(0, 0);
     result.photo.created_at = existing->int64(0, 2);
@@ -287,9 +288,9 @@ Stored<PhotoWriteResult> PgRecords::write_photo_row(PGconn* db, const PhotoRecor
       return PhotoWriteResult{PhotoWrite::project_full, photo, std::nullopt, std::nullopt};
     PG_TRY(pg::run(db,
                    "INSERT INTO photos (id, project_id, original_file_name, blob_key, etag, byte_size, width, height, "
-                   "created_at, thumbnail_key) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+                   "created_at, thumbnail_key, asset_id) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
                    photo.id, photo.project_id, photo.original_file_name, photo.blob_key, photo.etag, photo.byte_size,
-                   photo.width, photo.height, photo.created_at, photo.thumbnail_key));
+                   photo.width, photo.height, photo.created_at, photo.thumbnail_key, photo.asset_id));
   }
   PG_TRY(tx.commit());
   return result;

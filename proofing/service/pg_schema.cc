@@ -69,6 +69,7 @@ CREATE TABLE photos (
   width INTEGER NOT NULL,
   height INTEGER NOT NULL,
   created_at BIGINT NOT NULL,
+  asset_id TEXT,
   UNIQUE (project_id, original_file_name)
 );
 CREATE INDEX photos_by_project ON photos(project_id, created_at, seq);

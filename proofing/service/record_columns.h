@@ -11,6 +11,6 @@ constexpr std::string_view kProjectColumns =
     "(SELECT COUNT(*) FROM photos WHERE project_id = p.id)";
 
 constexpr std::string_view kPhotoColumns =
-    "id, project_id, original_file_name, blob_key, etag, byte_size, width, height, created_at, thumbnail_key";
+    "id, project_id, original_file_name, blob_key, etag, byte_size, width, height, created_at, thumbnail_key, asset_id";
 
 }  // namespace loupewise::proofing

@@ -61,6 +61,7 @@ CREATE TABLE IF NOT EXISTS photos (
   width INTEGER NOT NULL,
   height INTEGER NOT NULL,
   created_at INTEGER NOT NULL,
+  asset_id TEXT,
   UNIQUE (project_id, original_file_name)
 );
 CREATE UNIQUE INDEX IF NOT EXISTS photos_by_thumbnail ON photos(thumbnail_key);
@@ -96,7 +97,7 @@ CREATE TABLE IF NOT EXISTS account_failures (
   count INTEGER NOT NULL,
   last_at INTEGER NOT NULL
 );
-PRAGMA user_version = 4;
+PRAGMA user_version = 5;
 )sql";
 
 // Columns added since the first schema, for databases written before them
@@ -112,6 +113,8 @@ constexpr AddedColumn kAddedColumns[] = {
     {"client_sessions", "id", "TEXT"},
     {"client_sessions", "source", "TEXT NOT NULL DEFAULT ''"},
     {"client_sessions", "created_at", "INTEGER NOT NULL DEFAULT 0"},
+    // The desktop's id of the photo shown; photos uploaded before it have none.
+    {"photos", "asset_id", "TEXT"},
 };
 constexpr std::string_view kFillSessionIds = "UPDATE client_sessions SET id = token_hash WHERE id IS NULL";
 

@@ -21,7 +21,8 @@ json everything(RecordStore& records, BlobStore& blobs) {
       const auto stored = records.list_photos(p.id).value();
       for (const auto& photo : stored)
         photos.push_back({photo.id, photo.original_file_name, photo.blob_key, photo.thumbnail_key.value_or(""),
-                          photo.etag, photo.width, photo.height, photo.created_at, blobs.get(photo.blob_key).value()});
+                          photo.etag, photo.width, photo.height, photo.created_at, photo.asset_id.value_or(""),
+                          blobs.get(photo.blob_key).value()});
       projects.push_back({p.id, p.slug, p.name, p.status, p.access_code.value_or(""), p.selection_limit,
                           p.submitted_at.value_or(0), p.created_at, photos, records.list_picks(p.id).value()});
     }

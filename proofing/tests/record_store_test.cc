@@ -43,7 +43,8 @@ class RecordStoreTest : public ::testing::Test {
 
   static PhotoRecord photo(const std::string& project_id, const std::string& id, const std::string& name,
                            std::optional<std::string> thumbnail = std::nullopt) {
-    return PhotoRecord{id, project_id, name, "key-" + id, "etag-" + id, std::move(thumbnail), 10, 4, 3, 200};
+    return PhotoRecord{id, project_id, name, "key-" + id, "etag-" + id, std::move(thumbnail), 10, 4, 3, 200,
+                       "asset-" + id};
   }
 
   void add_photos(const std::string& project_id, int count) {
@@ -137,6 +138,7 @@ TYPED_TEST(RecordStoreTest, PhotosAreInsertedReplacedByNameAndLimitedPerProject)
   ASSERT_TRUE(photos && photos->size() == 2);
   EXPECT_EQ((*photos)[0].id, "a");
   EXPECT_EQ((*photos)[0].blob_key, "key-a2");
+  EXPECT_EQ((*photos)[0].asset_id, "asset-a2");  // the replacing upload's
   EXPECT_EQ((*photos)[1].id, "b");
   EXPECT_EQ(db.find_project("p1")->value().photo_count, 2);
   EXPECT_EQ(db.find_photo_by_blob("key-b")->value().id, "b");

@@ -1,16 +1,41 @@
-// Folders handed to the app on its command line (`loupewise FOLDER…`), or
-// by a later launch while it runs, join the library the way dropped folders
-// do: each is imported, scanned and opened, so the last one ends up active.
+// Folders and photos handed to the app on its command line (`loupewise
+// FOLDER…`, `loupewise IMG_1.CR2…`), or by a later launch while it runs,
+// join the library the way dropped folders do: each folder (a photo's own
+// folder) is imported, scanned and opened. The folder of the first photo
+// given ends up active, showing that photo; without photos, the last folder.
 import { useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { services as currentServices, type ShellServices } from '../../bridge';
+import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
+import { showPhotoWhenListed } from './showPhoto';
 import { importDroppedFolders, type ImportFailureTitles } from './useFolderDrop';
 
+/** The folder of the file at `path`. */
+const folderOf = (path: string) => path.slice(0, Math.max(path.lastIndexOf('/'), 1));
+const sameFolder = (a: string, b: string) => a.replace(/\/+$/, '') === b.replace(/\/+$/, '');
+
 /**
- * Takes the folders waiting in the shell and imports them one after the
- * other in the quick-select workflow. A failure to take them is only logged.
+ * The folders to import for `paths`, in order and each once, and the first
+ * photo among them (a path that is a file), if any.
+ */
+async function foldersToOpen(services: ShellServices, paths: string[]): Promise<{ folders: string[]; photo?: string }> {
+  const folders: string[] = [];
+  let photo: string | undefined;
+  for (const path of paths) {
+    const status = await services.fs.stat(path).catch(() => null);
+    const folder = status?.isFile ? folderOf(path) : path;
+    if (status?.isFile) photo ??= path;
+    if (!folders.includes(folder)) folders.push(folder);
+  }
+  return { folders, photo };
+}
+
+/**
+ * Takes the folders and photos waiting in the shell and imports their
+ * folders one after the other in the quick-select workflow; then shows the
+ * first photo given. A failure to take them is only logged.
  */
 export async function openLaunchFolders(
   services: ShellServices,
@@ -26,7 +51,17 @@ export async function openLaunchFolders(
   }
   if (paths.length === 0) return;
   useUiStore.getState().setActiveWorkflow('quick-select');
-  await importDroppedFolders(paths, client, titles);
+  const { folders, photo } = await foldersToOpen(services, paths);
+  const imported = await importDroppedFolders(folders, client, titles);
+  if (!photo) return;
+  const shown = imported.find((folder) => sameFolder(folder.rootPath, folderOf(photo)));
+  if (!shown) return;
+  const culling = useCullingStore.getState();
+  if (culling.activeFolderId !== shown.id) {
+    culling.setActiveFolderId(shown.id);
+    culling.setActiveFilter('all');
+  }
+  showPhotoWhenListed(useCullingStore, shown.id, photo);
 }
 
 /**

@@ -65,13 +65,13 @@ export interface CullingActionDeps {
 /**
  * Rates the photo on screen with `tag`, then steps on when auto-advance is
  * on (also while the preferences are not loaded yet) and it is not the last.
- * Clearing the rating ("none") stays on the photo. Nothing under the
- * CLIENT filter.
+ * Clearing the rating ("none") stays on the photo. Nothing for a client's
+ * pick shown from its web copy.
  */
 export function ratePhoto({ store, client }: CullingActionDeps, tag: RatingTag): void {
   const state = store.getState();
-  // The client's picks are not the photographer's ratings.
-  if (state.activeFilter === 'client-selected') return;
+  // A client's pick shown from its web copy is not one of the photographer's photos.
+  if (state.currentAsset?.remotePreviewUrl) return;
   const photo = state.currentAsset;
   if (photo) {
     countRatingChange(client, photo.folderId, shownRating(state, photo.id), tag);
@@ -89,8 +89,8 @@ export function ratePhoto({ store, client }: CullingActionDeps, tag: RatingTag):
  * read after the write brings it back on screen.
  */
 export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): RatingChange | null {
+  // Web copies of client picks are never rated, so every change in the history is one of the photographer's photos.
   const state = deps.store.getState();
-  if (state.activeFilter === 'client-selected') return null;
   const change = way === 'undo' ? state.undoRating() : state.redoRating();
   if (!change) return null;
   const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];
