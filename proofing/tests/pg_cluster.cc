@@ -122,6 +122,12 @@ bool PgCluster::start(std::string* why, const ClusterOptions& options) {
     return false;
   }
   running_ = true;
+  // Should this process end without its destructors (killed, timed out), a
+  // watcher stops the cluster and removes its folder once the process is gone.
+  auto dq = [](const std::string& text) { return "\"" + text + "\""; };  // inside the single quotes below
+  const std::string stop = as + dq(bin_dir_ + "/pg_ctl") + " -D " + dq(data_dir_) + " -m immediate stop; rm -rf " + dq(root_);
+  const std::string watch = "while kill -0 " + std::to_string(::getpid()) + " 2>/dev/null; do sleep 1; done; " + stop;
+  (void)std::system(("nohup sh -c " + shell_quoted(watch) + " >/dev/null 2>&1 &").c_str());
   return true;
 }
 
