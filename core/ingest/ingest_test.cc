@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 #include "catalog/db_state.h"
 #include "ingest/ingest_plan.h"
@@ -227,6 +228,31 @@ TEST_F(Ingest, CancelKeepsWhatLandedAndTheNextIngestGoesOn) {
   EXPECT_EQ(rest.value["skipped"], 1);
   EXPECT_EQ(rest.value["copied"], 2);
   EXPECT_EQ(tree(tmp_.path() / "work").size(), 5u);
+}
+
+TEST_F(Ingest, CancelIngestStopsARunningIngestByItsId) {
+  fs::path card = dir("card");
+  for (int i = 10; i < 30; ++i)
+    write_file(card / "DCIM/100CANON" / ("IMG_00" + std::to_string(i) + ".CR2"),
+               camera_tiff("Canon EOS R5", "2026:03:01 09:" + std::to_string(i) + ":00", 4 << 20));
+  std::thread cancel([&] {
+    for (int tries = 0; tries < 20000; ++tries) {
+      for (const auto& e : host_->events())
+        if (e.name == "ingest://started") {
+          EXPECT_TRUE(invoke("cancel_ingest", {{"ingestId", "another"}}).ok);
+          EXPECT_TRUE(invoke("cancel_ingest", {{"ingestId", e.payload["ingest_id"]}}).ok);
+          return;
+        }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  Outcome done = invoke("start_ingest", {{"options", options({card})}});
+  cancel.join();
+  ASSERT_TRUE(done.ok) << done.value;
+  EXPECT_EQ(done.value["cancelled"], true);
+  EXPECT_LT(done.value["copied"].get<int>(), 20);
+  EXPECT_EQ(done.value["sources"][0]["state"], "cancelled");
+  EXPECT_EQ(static_cast<int>(tree(tmp_.path() / "work").size()), done.value["copied"].get<int>());
 }
 
 TEST_F(Ingest, ACardPulledOutStopsItsSourceAndResumesWhereItStopped) {
