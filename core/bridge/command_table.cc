@@ -14,11 +14,22 @@ constexpr std::array<ArgSpec, 2> kNotification{{{"title", Str}, {"body", OptStr}
 constexpr std::array<ArgSpec, 2> kSaveEmergency{{{"filename", Str}, {"data", AnyValue}}};
 constexpr std::array<ArgSpec, 1> kFilename{{{"filename", Str}}};
 constexpr std::array<ArgSpec, 1> kFolderId{{{"folderId", Str}}};
-constexpr std::array<ArgSpec, 4> kAssetsWindow{
-    {{"folderId", Str}, {"filter", Str}, {"offset", Int}, {"limit", Int}}};
+// The stars and colour label refinements of the folder queries: at least or
+// exactly so many stars, one label ("none" for none).
+constexpr std::array<ArgSpec, 7> kAssetsWindow{{{"folderId", Str},
+                                                {"filter", Str},
+                                                {"offset", Int},
+                                                {"limit", Int},
+                                                {"starsAtLeast", OptInt},
+                                                {"starsExactly", OptInt},
+                                                {"colorLabel", OptStr}}};
+constexpr std::array<ArgSpec, 4> kRatingCounts{
+    {{"folderId", Str}, {"starsAtLeast", OptInt}, {"starsExactly", OptInt}, {"colorLabel", OptStr}}};
 constexpr std::array<ArgSpec, 1> kAssetId{{{"assetId", Str}}};
 constexpr std::array<ArgSpec, 2> kRating{{{"assetId", Str}, {"ratingTag", Str}}};
 constexpr std::array<ArgSpec, 1> kRatings{{{"ratings", RatingPairs}}};
+constexpr std::array<ArgSpec, 1> kStars{{{"stars", StarPairs}}};
+constexpr std::array<ArgSpec, 1> kLabels{{{"labels", RatingPairs}}};
 constexpr std::array<ArgSpec, 2> kPrioritize{{{"assetId", Str}, {"priority", Int}}};
 constexpr std::array<ArgSpec, 2> kExportKeeps{{{"folderId", Str}, {"targetDir", Path}}};
 constexpr std::array<ArgSpec, 1> kPath{{{"path", Path}}};
@@ -27,7 +38,7 @@ constexpr std::array<ArgSpec, 2> kExportSelection{{{"sourcePaths", PathList}, {"
 constexpr std::array<ArgSpec, 3> kPairScan{{{"rawDir", Path}, {"jpegDir", Path}, {"direction", Str}}};
 constexpr std::array<ArgSpec, 2> kCopyMatched{{{"filePaths", PathList}, {"targetDir", Path}}};
 
-constexpr std::array<CommandSpec, 38> kCommands{{
+constexpr std::array<CommandSpec, 40> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -43,7 +54,7 @@ constexpr std::array<CommandSpec, 38> kCommands{{
     {"cancel_folder_scan", kFolderId},
     {"list_folders", kNone},
     {"get_assets_window", kAssetsWindow},
-    {"get_rating_counts", kFolderId},
+    {"get_rating_counts", kRatingCounts},
     {"remove_folder_from_library", kFolderId},
     {"count_missing_assets", kFolderId},
     {"remove_missing_assets", kFolderId},
@@ -52,6 +63,8 @@ constexpr std::array<CommandSpec, 38> kCommands{{
     {"open_folder", kFolderId},
     {"set_asset_rating", kRating},
     {"set_asset_ratings_batch", kRatings},
+    {"set_asset_stars_batch", kStars},
+    {"set_asset_labels_batch", kLabels},
     {"write_folder_sidecars", kFolderId},
     {"start_preview_processing", kFolderId},
     {"flush_preview_results", kNone},

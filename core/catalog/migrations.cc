@@ -15,6 +15,7 @@
 #include "catalog/schema_v2.h"
 #include "catalog/schema_v3.h"
 #include "catalog/schema_v4.h"
+#include "catalog/schema_v5.h"
 
 namespace loupewise {
 namespace {
@@ -134,11 +135,12 @@ std::expected<fs::path, std::string> backup_before(sqlite3* db, Host& host, int 
 }  // namespace
 
 std::span<const Migration> migration_registry() {
-  static const std::array<Migration, 4> registry{
+  static const std::array<Migration, 5> registry{
       {{1, "initial_schema", kSchemaV1},
        {2, "xmp_sidecars", kSchemaV2},
        {3, "file_states", kSchemaV3},
-       {4, "sidecar_queue", kSchemaV4}}};
+       {4, "sidecar_queue", kSchemaV4},
+       {5, "rating_model", kSchemaV5}}};
   return registry;
 }
 

@@ -303,8 +303,6 @@ std::expected<Stored, std::string> store_files(DbState& db, const std::string& f
   sql::Statement update(guard.get(),
                         "UPDATE library_folders SET scan_status = 'ready', status_before_scan = NULL,\n"
                         "total_count = ?1,\n"
-                        "processed_count = (SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?5 AND "
-                        "rating_tag != 'none'),\n"
                         "raw_count = ?2, jpeg_count = ?3, updated_at = ?4 WHERE id = ?5");
   update.bind(1, counts->total)
       .bind(2, counts->raw)

@@ -96,6 +96,8 @@ std::expected<PhotoAsset, std::string> read_asset_row(const sql::Statement& row)
   a.height = r.optional_int32();
   a.orientation = r.optional_int32();
   a.rating_tag = rating_tag_or_default(r.text());
+  a.stars = checked_stars(r.int64()).value_or(0);
+  a.color_label = color_label_or_default(r.text());
   a.preview_status = preview_status_or_default(r.text());
   a.thumbnail_cache_path = r.optional_text();
   a.preview_cache_path = r.optional_text();

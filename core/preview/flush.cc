@@ -28,15 +28,12 @@ constexpr std::string_view kSetSize = "UPDATE photo_assets SET width = ?1, heigh
 // rated here, like a sidecar's at the scan.
 constexpr std::string_view kTakeCameraRating =
     "UPDATE photo_assets SET rating_tag = ?1, updated_at = ?2 WHERE id = ?3 AND rating_tag = 'none' AND rated_here = 0";
-constexpr std::string_view kRecountFolder =
-    "UPDATE library_folders SET processed_count = (SELECT COUNT(*) FROM photo_assets\n"
-    "WHERE folder_id = library_folders.id AND rating_tag != 'none') WHERE id = (SELECT folder_id FROM photo_assets WHERE id = ?1)";
 
 // Gives the ready entries' assets the ratings their cameras stored, mapped
 // as sidecar ratings are; answers how many were taken.
 std::int64_t take_camera_ratings(sqlite3* db, const std::vector<ReadyResult>& ready) {
   std::optional<XmpSidecarPrefs> prefs;
-  std::optional<sql::Statement> take, recount;
+  std::optional<sql::Statement> take;
   const std::string now = catalogue_now();
   std::int64_t taken = 0;
   for (const auto& entry : ready) {
@@ -44,7 +41,6 @@ std::int64_t take_camera_ratings(sqlite3* db, const std::vector<ReadyResult>& re
     if (!prefs) {
       prefs = stored_sidecar_prefs(db);
       take.emplace(db, kTakeCameraRating);
-      recount.emplace(db, kRecountFolder);
     }
     const RatingTag tag = rating_tag_for_stars(*entry.camera_rating, *prefs);
     if (tag == RatingTag::None || !take->ok()) continue;
@@ -52,8 +48,6 @@ std::int64_t take_camera_ratings(sqlite3* db, const std::vector<ReadyResult>& re
     take->reset();
     if (sqlite3_changes(db) == 0) continue;
     ++taken;
-    if (recount->ok()) (void)recount->bind(1, std::string_view(entry.asset_id)).run();
-    recount->reset();
   }
   return taken;
 }

@@ -93,7 +93,7 @@ std::optional<Change> look_at(const Stored& asset, const XmpSidecarPrefs& prefs,
 
 // Stores the changes in one transaction; answers how many ratings were
 // taken. A rating is taken only when no rating came meanwhile.
-std::expected<std::int64_t, std::string> store_changes(sqlite3* db, const std::string& folder_id,
+std::expected<std::int64_t, std::string> store_changes(sqlite3* db,
                                                        const std::vector<Change>& changes) {
   sql::Transaction transaction(db);
   if (!transaction.begun()) return std::unexpected(transaction.begun().error());
@@ -130,13 +130,6 @@ std::expected<std::int64_t, std::string> store_changes(sqlite3* db, const std::s
     }
     if (auto ok = store_fingerprint(db, asset.id, change.fingerprint); !ok) return std::unexpected(ok.error());
   }
-  if (taken > 0) {
-    sql::Statement recount(db,
-                           "UPDATE library_folders SET processed_count = (SELECT COUNT(*) FROM photo_assets\n"
-                           "WHERE folder_id = ?1 AND rating_tag != 'none') WHERE id = ?1");
-    recount.bind(1, std::string_view(folder_id));
-    if (auto ok = recount.run(); !ok) return std::unexpected(ok.error());
-  }
   if (auto ok = transaction.commit(); !ok) return std::unexpected(ok.error());
   return taken;
 }
@@ -172,7 +165,7 @@ std::int64_t reconcile_folder_sidecars(DbState& db, Writer& writer, const std::s
   if (changes.empty()) return 0;
 
   auto guard = db.lock();
-  auto taken = store_changes(guard.get(), folder_id, changes);
+  auto taken = store_changes(guard.get(), changes);
   if (!taken) {
     log::warn(kTarget, "Sidecar ratings not stored: " + taken.error());
     return 0;
