@@ -31,6 +31,8 @@ const MAP_NAMES: Record<CommandName, true> = {
   open_folder: true,
   set_asset_rating: true,
   set_asset_ratings_batch: true,
+  set_asset_stars_batch: true,
+  set_asset_labels_batch: true,
   start_preview_processing: true,
   flush_preview_results: true,
   prioritize_preview: true,

@@ -2,7 +2,15 @@
 // value, so that a call names a real command, passes the keys the back end
 // decodes and reads the answer as it comes. The back end's command table
 // lists the same names (a test compares the two).
-import type { ExifMetadata, LibraryFolder, PhotoAsset, RatingCounts, RatingTag } from '../records/library';
+import type {
+  AssetRefinement,
+  ColorLabel,
+  ExifMetadata,
+  LibraryFolder,
+  PhotoAsset,
+  RatingCounts,
+  RatingTag,
+} from '../records/library';
 import type { AppPreferences, RecoveryError, ShortcutBinding } from '../records/settings';
 import type {
   CopyMatchedResult,
@@ -45,8 +53,12 @@ export interface Commands {
   write_folder_sidecars: Command<FolderArgs, { written: number; failed: number; first_error?: string }>;
   cancel_folder_scan: Command<FolderArgs, null>;
   list_folders: Command<NoArgs, LibraryFolder[]>;
-  get_assets_window: Command<{ folderId: string; filter: string; offset: number; limit: number }, PhotoAsset[]>;
-  get_rating_counts: Command<FolderArgs, RatingCounts>;
+  get_assets_window: Command<
+    { folderId: string; filter: string; offset: number; limit: number } & AssetRefinement,
+    PhotoAsset[]
+  >;
+  /** The flag counts of the photos that meet the refinement, when one is given. */
+  get_rating_counts: Command<FolderArgs & AssetRefinement, RatingCounts>;
   remove_folder_from_library: Command<FolderArgs, null>;
   /** Answers how many of the folder's photos the last scan did not find. */
   count_missing_assets: Command<FolderArgs, { missing: number }>;
@@ -61,6 +73,10 @@ export interface Commands {
    * rate (no such asset: removed meanwhile), each once.
    */
   set_asset_ratings_batch: Command<{ ratings: [string, RatingTag][] }, { notRatedIds: string[] }>;
+  /** Stars 0–5 per photo; answers like set_asset_ratings_batch. */
+  set_asset_stars_batch: Command<{ stars: [string, number][] }, { notRatedIds: string[] }>;
+  /** A colour label per photo ("none" takes it away); answers like set_asset_ratings_batch. */
+  set_asset_labels_batch: Command<{ labels: [string, ColorLabel][] }, { notRatedIds: string[] }>;
   start_preview_processing: Command<FolderArgs, null>;
   /** Answers how many results were written. */
   flush_preview_results: Command<NoArgs, number>;

@@ -1,6 +1,7 @@
 // Every event the back end raises, with its payload (snake_case keys), so
 // that a listener names a real event and reads the payload as it comes.
 import type { Unlisten } from './messaging';
+import type { ChangedFolderCounts, ChangedRating } from '../records/library';
 
 interface ExportCounts {
   /** "selection" for a client's selection. */
@@ -30,6 +31,8 @@ export interface Events {
     /** Ratings taken from XMP sidecars for files not rated here. */
     ratings_from_sidecars?: number;
   };
+  /** After every write of flags, stars or labels: the new values of every photo it touched and their folders' counts. */
+  'ratings://changed': { assets: ChangedRating[]; folders: ChangedFolderCounts[] };
   /** After a preview flush that gave unrated photos the ratings their cameras stored. */
   'ratings://from-camera': { count: number };
   /** Once per folder and session: the folder takes no sidecars (the ratings are kept). */
