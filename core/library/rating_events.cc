@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::string_view kTarget = "loupewise_lib::commands::asset_rating";
 
-std::expected<Json, std::string> changed_payload(sqlite3* db, const std::vector<std::string>& asset_ids) {
+}  // namespace
+
+std::expected<Json, std::string> ratings_changed_payload(sqlite3* db, const std::vector<std::string>& asset_ids) {
   Json ids = Json::array();
   for (const std::string& id : asset_ids) ids.push_back(id);
   // The ids travel as one JSON array: a batch may hold more ids than a
@@ -47,16 +49,13 @@ std::expected<Json, std::string> changed_payload(sqlite3* db, const std::vector<
   return out;
 }
 
-}  // namespace
-
 void emit_ratings_changed(Host& host, sqlite3* db, const std::vector<std::string>& asset_ids) {
-  auto payload = changed_payload(db, asset_ids);
+  auto payload = ratings_changed_payload(db, asset_ids);
   if (!payload) {
     log::warn(kTarget, "Changed ratings not read back: " + payload.error());
     return;
   }
-  if ((*payload)["assets"].empty()) return;
-  host.emit("ratings://changed", *payload);
+  emit_ratings_changed(host, *payload);
 }
 
 }  // namespace loupewise

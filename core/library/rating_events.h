@@ -1,13 +1,20 @@
 #pragma once
 // The event every rating write ends with, so the page patches what it shows
 // instead of reading the folder again.
+#include <expected>
 #include <string>
 #include <vector>
 
 #include "app/host.h"
+#include "app/json.h"
+#include "catalog/found_ratings.h"
 #include "catalog/sqlite.h"
 
 namespace loupewise {
+
+// The "ratings://changed" payload for `asset_ids`, read under the caller's
+// hold of the connection (see emit_ratings_changed); fails with SQLite's text.
+std::expected<Json, std::string> ratings_changed_payload(sqlite3* db, const std::vector<std::string>& asset_ids);
 
 // Emits "ratings://changed" with the values now stored for `asset_ids`
 // (ids that name no asset are left out) and the counts of their folders:

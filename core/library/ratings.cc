@@ -157,7 +157,44 @@ Outcome set_asset_labels_batch(const Json& args, CommandContext& ctx, sidecars::
   return batch_answer("Batch labels", pairs.size(), std::move(*stored));
 }
 
+// A found flag goes to an unrated asset never rated here, or to one that
+// still holds what its finder saw.
+constexpr std::string_view kTakeIntoUnrated =
+    "UPDATE photo_assets SET rating_tag = ?1, updated_at = ?2 WHERE id = ?3 AND rating_tag = 'none' AND rated_here = 0";
+constexpr std::string_view kTakeIntoSeen =
+    "UPDATE photo_assets SET rating_tag = ?1, updated_at = ?2\n"
+    "WHERE id = ?3 AND rating_tag = ?4 AND updated_at = ?5\n"
+    "AND COALESCE((SELECT seq FROM sidecar_pending WHERE asset_id = ?3), 0) = ?6";
+
 }  // namespace
+
+std::expected<TakenRatings, std::string> take_found_ratings(sqlite3* db, const std::vector<FoundRating>& found) {
+  TakenRatings out;
+  if (found.empty()) return out;
+  const std::string now = catalogue_now();
+  sql::Statement into_unrated(db, kTakeIntoUnrated);
+  sql::Statement into_seen(db, kTakeIntoSeen);
+  if (!into_unrated.ok()) return std::unexpected(into_unrated.error());
+  if (!into_seen.ok()) return std::unexpected(into_seen.error());
+  std::vector<std::string> taken_ids;
+  for (const FoundRating& f : found) {
+    sql::Statement& take = f.seen ? into_seen : into_unrated;
+    take.reset();
+    take.bind(1, to_text(f.tag)).bind(2, std::string_view(now)).bind(3, std::string_view(f.asset_id));
+    if (f.seen)
+      take.bind(4, to_text(f.seen->tag)).bind(5, std::string_view(f.seen->updated_at)).bind(6, f.seen->owed_seq);
+    if (auto ok = take.run(); !ok) return std::unexpected(ok.error());
+    const bool taken = sqlite3_changes(db) > 0;
+    out.taken.push_back(taken);
+    if (taken) taken_ids.push_back(f.asset_id);
+  }
+  if (!taken_ids.empty()) {
+    auto changed = ratings_changed_payload(db, taken_ids);
+    if (!changed) return std::unexpected(changed.error());
+    out.changed = std::move(*changed);
+  }
+  return out;
+}
 
 void bind_rating_commands(Dispatcher& dispatcher, sidecars::Writer& writer) {
   using Handler = Outcome (*)(const Json&, CommandContext&, sidecars::Writer&);

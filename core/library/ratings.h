@@ -6,6 +6,7 @@
 // touched and the counts of their folders. The folders' rated counts are
 // kept by the catalogue itself (schema v5).
 #include "bridge/dispatcher.h"
+#include "catalog/found_ratings.h"
 #include "sidecars/sidecar_writer.h"
 
 namespace loupewise {
@@ -13,5 +14,11 @@ namespace loupewise {
 // Binds the four rating commands. Once committed, their ratings are queued
 // on `writer` when XMP sidecars are on; the command never waits for it.
 void bind_rating_commands(Dispatcher& dispatcher, sidecars::Writer& writer);
+
+// Takes ratings found in files into the catalogue (a TakeFoundRatings):
+// each entry's flag goes to its asset when the asset still holds what the
+// finder saw, or, without a Seen, when it is unrated and was never rated
+// here. Runs under the caller's hold of the lock, in its transaction.
+std::expected<TakenRatings, std::string> take_found_ratings(sqlite3* db, const std::vector<FoundRating>& found);
 
 }  // namespace loupewise

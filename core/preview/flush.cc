@@ -24,32 +24,22 @@ constexpr std::string_view kInsertExif =
 // file), kept with the photo so the page can tell when a preview is smaller.
 constexpr std::string_view kSetSize = "UPDATE photo_assets SET width = ?1, height = ?2 WHERE id = ?3";
 
-// A camera's rating is taken only by an asset that is unrated and was never
-// rated here, like a sidecar's at the scan.
-constexpr std::string_view kTakeCameraRating =
-    "UPDATE photo_assets SET rating_tag = ?1, updated_at = ?2 WHERE id = ?3 AND rating_tag = 'none' AND rated_here = 0";
-
-// Gives the ready entries' assets the ratings their cameras stored, mapped
-// as sidecar ratings are; answers how many were taken.
-std::int64_t take_camera_ratings(sqlite3* db, const std::vector<ReadyResult>& ready) {
+// The ratings the ready entries' cameras stored, mapped as sidecar ratings
+// are, handed to `take`: an asset takes one only when it is unrated and was
+// never rated here, like a sidecar's at the scan.
+TakenRatings take_camera_ratings(sqlite3* db, const std::vector<ReadyResult>& ready, const TakeFoundRatings& take) {
+  if (!take) return {};
   std::optional<XmpSidecarPrefs> prefs;
-  std::optional<sql::Statement> take;
-  const std::string now = catalogue_now();
-  std::int64_t taken = 0;
+  std::vector<FoundRating> found;
   for (const auto& entry : ready) {
     if (!entry.camera_rating) continue;
-    if (!prefs) {
-      prefs = stored_sidecar_prefs(db);
-      take.emplace(db, kTakeCameraRating);
-    }
+    if (!prefs) prefs = stored_sidecar_prefs(db);
     const RatingTag tag = rating_tag_for_stars(*entry.camera_rating, *prefs);
-    if (tag == RatingTag::None || !take->ok()) continue;
-    (void)take->bind(1, to_text(tag)).bind(2, std::string_view(now)).bind(3, std::string_view(entry.asset_id)).run();
-    take->reset();
-    if (sqlite3_changes(db) == 0) continue;
-    ++taken;
+    if (tag != RatingTag::None) found.push_back({entry.asset_id, tag, std::nullopt});
   }
-  return taken;
+  auto taken = take(db, found);
+  if (!taken) return {};
+  return std::move(*taken);
 }
 
 // The positive whole number `record` holds at `key`, if any.
@@ -97,10 +87,10 @@ void insert_exif(sql::Statement& insert, sql::Statement& set_size, const std::st
 }
 
 // The catalogue writes of one flush: failures, then each ready entry's
-// paths, EXIF row and camera rating; answers how many camera ratings were
-// taken. A statement that fails is skipped; the results' events are sent
+// paths, EXIF row and camera rating; answers the camera ratings taken. A statement that fails is skipped; the results' events are sent
 // all the same.
-std::int64_t write_results(sqlite3* db, const std::vector<FailedResult>& failures, const std::vector<ReadyResult>& ready) {
+TakenRatings write_results(sqlite3* db, const std::vector<FailedResult>& failures, const std::vector<ReadyResult>& ready,
+                           const TakeFoundRatings& take) {
   sql::Statement mark_failed(db, kMarkFailed);
   sql::Statement mark_ready(db, kMarkReady);
   sql::Statement insert(db, kInsertExif);
@@ -120,36 +110,36 @@ std::int64_t write_results(sqlite3* db, const std::vector<FailedResult>& failure
     }
     if (entry.exif_json && insert.ok()) insert_exif(insert, set_size, entry.asset_id, *entry.exif_json);
   }
-  return take_camera_ratings(db, ready);
+  return take_camera_ratings(db, ready, take);
 }
 
 // Writes the flush in one transaction: a commit per result kept the
 // catalogue locked for as long as a few thousand commits take, and every
 // command the user waited on queued behind it. When the transaction cannot
 // be committed, the writes are made again one by one.
-std::int64_t write_results_together(sqlite3* db, const std::vector<FailedResult>& failures,
-                                    const std::vector<ReadyResult>& ready) {
+TakenRatings write_results_together(sqlite3* db, const std::vector<FailedResult>& failures,
+                                    const std::vector<ReadyResult>& ready, const TakeFoundRatings& take) {
   if (sql::Transaction transaction(db); transaction.begun()) {
-    const std::int64_t taken = write_results(db, failures, ready);
+    TakenRatings taken = write_results(db, failures, ready, take);
     if (transaction.open() && transaction.commit()) return taken;
   }
-  return write_results(db, failures, ready);
+  return write_results(db, failures, ready, take);
 }
 
 }  // namespace
 
 std::expected<std::size_t, std::string> flush_results(Host& host, DbState& db, ResultBuffers& results,
-                                                      PreviewScheduler* scheduler) {
+                                                      PreviewScheduler* scheduler, const TakeFoundRatings& take) {
   auto failures = results.take_failures();
   auto ready = results.take_ready();
   if (failures.empty() && ready.empty()) {
     report_progress(host, results, scheduler);
     return 0;
   }
-  std::int64_t camera_ratings = 0;
+  TakenRatings camera_ratings;
   {
     auto guard = db.lock();
-    camera_ratings = write_results_together(guard.get(), failures, ready);
+    camera_ratings = write_results_together(guard.get(), failures, ready, take);
   }
   // The events follow the writes, so a page that reloads on an event reads them.
   for (const auto& failure : failures)
@@ -161,7 +151,10 @@ std::expected<std::size_t, std::string> flush_results(Host& host, DbState& db, R
                                        {"preview_path", entry.preview_path}});
     if (entry.exif_json) host.emit("exif://ready", Json{{"asset_id", entry.asset_id}});
   }
-  if (camera_ratings > 0) host.emit("ratings://from-camera", Json{{"count", camera_ratings}});
+  if (const auto count = std::ranges::count(camera_ratings.taken, true); count > 0) {
+    host.emit("ratings://from-camera", Json{{"count", count}});
+    emit_ratings_changed(host, camera_ratings.changed);
+  }
   report_progress(host, results, scheduler);
   return failures.size() + ready.size();
 }

@@ -384,7 +384,7 @@ TEST(PreviewFlush, CameraRatingsReachOnlyAssetsNeverRatedHere) {
     buffers.append_ready(id, "/c/" + id + ".jpg", "/c/" + id + ".jpg");
     buffers.attach_exif(id, R"({"asset_id":")" + id + R"("})", n);
   }
-  ASSERT_TRUE(flush_results(f.host_, *f.core_->db, buffers, nullptr));
+  ASSERT_TRUE(flush_results(f.host_, *f.core_->db, buffers, nullptr, f.core_->engine->take_found_ratings));
 
   auto rating = [&](const std::string& id) {
     auto guard = f.core_->db->lock();
@@ -407,7 +407,7 @@ TEST(PreviewFlush, CameraRatingsReachOnlyAssetsNeverRatedHere) {
 
   // The same stars again take nothing: the assets are rated now.
   buffers.attach_exif("keep", R"({"asset_id":"keep"})", 1);
-  ASSERT_TRUE(flush_results(f.host_, *f.core_->db, buffers, nullptr));
+  ASSERT_TRUE(flush_results(f.host_, *f.core_->db, buffers, nullptr, f.core_->engine->take_found_ratings));
   EXPECT_EQ(f.events("ratings://from-camera").size(), 1u);
 }
 
