@@ -398,6 +398,13 @@ TEST(PreviewFlush, CameraRatingsReachOnlyAssetsNeverRatedHere) {
   for (const auto& [id, tag] : expected) EXPECT_EQ(rating(id), tag) << id;
   ASSERT_EQ(f.events("ratings://from-camera").size(), 1u);
   EXPECT_EQ(f.events("ratings://from-camera")[0]["count"], 2);
+  const auto changed = f.events("ratings://changed");
+  ASSERT_EQ(changed.size(), 1u);
+  Json taken = Json::array();
+  for (const Json& a : changed[0]["assets"]) taken.push_back(a["asset_id"]);
+  std::sort(taken.begin(), taken.end());
+  EXPECT_EQ(taken, (Json{"keep", "reject"}));
+  EXPECT_EQ(changed[0]["folders"][0]["processed_count"], 3);
   {
     auto guard = f.core_->db->lock();
     sql::Statement q(guard.get(), "SELECT processed_count FROM library_folders WHERE id = 'folder'");

@@ -261,6 +261,10 @@ TEST_F(RatingSidecarsTest, TheRescanTakesWhatAnotherProgramChangedInASidecarAsTh
   }
   EXPECT_EQ(events("scan://completed").back()["ratings_from_sidecars"], 5);
   EXPECT_EQ(folder(shoot_id)["processedCount"], 10);
+  // The page learns what was taken, as from a rating made here.
+  const Json changed = events("ratings://changed").back();
+  EXPECT_EQ(changed["assets"].size(), 5u);
+  EXPECT_EQ(changed["folders"][0]["processed_count"], 10);
   // Nothing was written back over what was taken.
   core_.sidecar_writer->flush();
   EXPECT_EQ(stored_rating(shoot / "S0.xmp"), "-1");
