@@ -97,6 +97,15 @@ struct ExifMetadata {
   std::optional<std::string> original_file_name;
 };
 
+// A photo's rating: its flag, stars and colour label.
+struct PhotoRating {
+  RatingTag flag = RatingTag::None;
+  int stars = 0;
+  ColorLabel label = ColorLabel::None;
+  bool empty() const { return flag == RatingTag::None && stars == 0 && label == ColorLabel::None; }
+  bool operator==(const PhotoRating&) const = default;
+};
+
 // The highest star number; a photo has 0 to kMaxStars stars.
 inline constexpr int kMaxStars = 5;
 

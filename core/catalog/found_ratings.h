@@ -20,10 +20,11 @@ namespace loupewise {
 
 struct FoundRating {
   std::string asset_id;
-  RatingTag tag = RatingTag::None;
+  PhotoRating rating;
   // What the finder read the asset to hold: it takes the rating only while
   // it still holds that (the same flag, last change and owed sidecar write,
-  // 0 for none). Without it, only an unrated asset never rated here takes it.
+  // 0 for none). Without it, only an asset whose flag is none and that was
+  // never rated here takes it.
   struct Seen {
     RatingTag tag = RatingTag::None;
     std::string updated_at;

@@ -160,9 +160,10 @@ Outcome set_asset_labels_batch(const Json& args, CommandContext& ctx, sidecars::
 // A found flag goes to an unrated asset never rated here, or to one that
 // still holds what its finder saw.
 constexpr std::string_view kTakeIntoUnrated =
-    "UPDATE photo_assets SET rating_tag = ?1, updated_at = ?2 WHERE id = ?3 AND rating_tag = 'none' AND rated_here = 0";
+    "UPDATE photo_assets SET rating_tag = ?1, stars = ?7, color_label = ?8, updated_at = ?2\n"
+    "WHERE id = ?3 AND rating_tag = 'none' AND rated_here = 0";
 constexpr std::string_view kTakeIntoSeen =
-    "UPDATE photo_assets SET rating_tag = ?1, updated_at = ?2\n"
+    "UPDATE photo_assets SET rating_tag = ?1, stars = ?7, color_label = ?8, updated_at = ?2\n"
     "WHERE id = ?3 AND rating_tag = ?4 AND updated_at = ?5\n"
     "AND COALESCE((SELECT seq FROM sidecar_pending WHERE asset_id = ?3), 0) = ?6";
 
@@ -180,7 +181,8 @@ std::expected<TakenRatings, std::string> take_found_ratings(sqlite3* db, const s
   for (const FoundRating& f : found) {
     sql::Statement& take = f.seen ? into_seen : into_unrated;
     take.reset();
-    take.bind(1, to_text(f.tag)).bind(2, std::string_view(now)).bind(3, std::string_view(f.asset_id));
+    take.bind(1, to_text(f.rating.flag)).bind(2, std::string_view(now)).bind(3, std::string_view(f.asset_id));
+    take.bind(7, f.rating.stars).bind(8, to_text(f.rating.label));
     if (f.seen)
       take.bind(4, to_text(f.seen->tag)).bind(5, std::string_view(f.seen->updated_at)).bind(6, f.seen->owed_seq);
     if (auto ok = take.run(); !ok) return std::unexpected(ok.error());

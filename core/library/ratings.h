@@ -16,9 +16,9 @@ namespace loupewise {
 void bind_rating_commands(Dispatcher& dispatcher, sidecars::Writer& writer);
 
 // Takes ratings found in files into the catalogue (a TakeFoundRatings):
-// each entry's flag goes to its asset when the asset still holds what the
-// finder saw, or, without a Seen, when it is unrated and was never rated
-// here. Runs under the caller's hold of the lock, in its transaction.
+// each entry's flag, stars and label go to its asset when the asset still holds what the
+// finder saw, or, without a Seen, when its flag is none and it was never
+// rated here. Runs under the caller's hold of the lock, in its transaction.
 std::expected<TakenRatings, std::string> take_found_ratings(sqlite3* db, const std::vector<FoundRating>& found);
 
 }  // namespace loupewise

@@ -24,8 +24,8 @@ constexpr std::string_view kInsertExif =
 // file), kept with the photo so the page can tell when a preview is smaller.
 constexpr std::string_view kSetSize = "UPDATE photo_assets SET width = ?1, height = ?2 WHERE id = ?3";
 
-// The ratings the ready entries' cameras stored, mapped as sidecar ratings
-// are, handed to `take`: an asset takes one only when it is unrated and was
+// The stars the ready entries' cameras stored, with the flag they map to as
+// sidecar stars do, handed to `take`: an asset takes one only when it is unrated and was
 // never rated here, like a sidecar's at the scan.
 TakenRatings take_camera_ratings(sqlite3* db, const std::vector<ReadyResult>& ready, const TakeFoundRatings& take) {
   if (!take) return {};
@@ -34,8 +34,9 @@ TakenRatings take_camera_ratings(sqlite3* db, const std::vector<ReadyResult>& re
   for (const auto& entry : ready) {
     if (!entry.camera_rating) continue;
     if (!prefs) prefs = stored_sidecar_prefs(db);
-    const RatingTag tag = rating_tag_for_stars(*entry.camera_rating, *prefs);
-    if (tag != RatingTag::None) found.push_back({entry.asset_id, tag, std::nullopt});
+    const int stars = std::clamp(*entry.camera_rating, 0, kMaxStars);
+    const PhotoRating rating{rating_tag_for_stars(*entry.camera_rating, *prefs), stars, ColorLabel::None};
+    if (!rating.empty()) found.push_back({entry.asset_id, rating, std::nullopt});
   }
   auto taken = take(db, found);
   if (!taken) return {};

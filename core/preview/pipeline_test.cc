@@ -393,17 +393,28 @@ TEST(PreviewFlush, CameraRatingsReachOnlyAssetsNeverRatedHere) {
     (void)q.step();
     return q.text(0);
   };
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {"keep", "keep"}, {"reject", "reject"}, {"below", "none"}, {"cleared", "none"}, {"mine", "maybe"}};
-  for (const auto& [id, tag] : expected) EXPECT_EQ(rating(id), tag) << id;
+  auto stars_of = [&](const std::string& id) {
+    auto guard = f.core_->db->lock();
+    sql::Statement q(guard.get(), "SELECT stars FROM photo_assets WHERE id = ?1");
+    q.bind(1, std::string_view(id));
+    (void)q.step();
+    return q.int64(0);
+  };
+  // The camera's stars become the photo's stars, with the flag they map to.
+  const std::vector<std::tuple<std::string, std::string, int>> expected = {
+      {"keep", "keep", 4}, {"reject", "reject", 0}, {"below", "none", 2}, {"cleared", "none", 0}, {"mine", "maybe", 0}};
+  for (const auto& [id, tag, n] : expected) {
+    EXPECT_EQ(rating(id), tag) << id;
+    EXPECT_EQ(stars_of(id), n) << id;
+  }
   ASSERT_EQ(f.events("ratings://from-camera").size(), 1u);
-  EXPECT_EQ(f.events("ratings://from-camera")[0]["count"], 2);
+  EXPECT_EQ(f.events("ratings://from-camera")[0]["count"], 3);
   const auto changed = f.events("ratings://changed");
   ASSERT_EQ(changed.size(), 1u);
   Json taken = Json::array();
   for (const Json& a : changed[0]["assets"]) taken.push_back(a["asset_id"]);
   std::sort(taken.begin(), taken.end());
-  EXPECT_EQ(taken, (Json{"keep", "reject"}));
+  EXPECT_EQ(taken, (Json{"below", "keep", "reject"}));
   EXPECT_EQ(changed[0]["folders"][0]["processed_count"], 3);
   {
     auto guard = f.core_->db->lock();

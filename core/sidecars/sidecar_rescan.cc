@@ -22,7 +22,7 @@ struct Stored {
   std::string id;
   std::string path;
   MediaType media_type = MediaType::Raw;
-  RatingTag tag = RatingTag::None;
+  PhotoRating rating;
   bool rated_here = false;
   std::string updated_at;
   std::optional<SidecarFingerprint> fingerprint;
@@ -34,13 +34,13 @@ struct Stored {
 struct Change {
   const Stored* asset;
   SidecarFingerprint fingerprint;
-  std::optional<RatingTag> take;
+  std::optional<PhotoRating> take;
 };
 
 std::expected<std::vector<Stored>, std::string> read_stored(sqlite3* db, const std::string& folder_id) {
   sql::Statement q(db,
                    "SELECT p.id, p.absolute_path, p.media_type, p.rating_tag, p.rated_here, p.updated_at,\n"
-                   "f.asset_id IS NOT NULL, f.modified_ns, f.content_hash, s.seq\n"
+                   "f.asset_id IS NOT NULL, f.modified_ns, f.content_hash, s.seq, p.stars, p.color_label\n"
                    "FROM photo_assets p LEFT JOIN sidecar_fingerprints f ON f.asset_id = p.id\n"
                    "LEFT JOIN sidecar_pending s ON s.asset_id = p.id\n"
                    "WHERE p.folder_id = ?1 AND p.media_type != 'other'");
@@ -48,7 +48,9 @@ std::expected<std::vector<Stored>, std::string> read_stored(sqlite3* db, const s
   q.bind(1, std::string_view(folder_id));
   std::vector<Stored> out;
   auto walked = sql::for_each_row(q, [&](sql::Statement& row) {
-    Stored s{row.text(0), row.text(1), media_type_or_default(row.text(2)), rating_tag_or_default(row.text(3)),
+    const PhotoRating rating{rating_tag_or_default(row.text(3)), checked_stars(row.int64(10)).value_or(0),
+                             color_label_or_default(row.text(11))};
+    Stored s{row.text(0), row.text(1), media_type_or_default(row.text(2)), rating,
              row.int64(4) != 0, row.text(5), std::nullopt, row.optional_int64(9)};
     if (row.int64(6) != 0) s.fingerprint = SidecarFingerprint{row.optional_int64(7), row.optional_text(8)};
     out.push_back(std::move(s));
@@ -86,9 +88,9 @@ std::optional<Change> look_at(const Stored& asset, const XmpSidecarPrefs& prefs,
   }
   Change change{&asset, reading->fingerprint, std::nullopt};
   if (seen && asset.fingerprint->content_hash == reading->fingerprint.content_hash) return change;  // touched only
-  const bool take = seen ? reading->tag != asset.tag
-                         : asset.tag == RatingTag::None && !asset.rated_here && reading->tag != RatingTag::None;
-  if (take) change.take = reading->tag;
+  const bool take = seen ? reading->rating != asset.rating
+                         : asset.rating.empty() && !asset.rated_here && !reading->rating.empty();
+  if (take) change.take = reading->rating;
   return change;
 }
 
@@ -105,7 +107,7 @@ std::expected<TakenRatings, std::string> store_changes(sqlite3* db, const std::v
     const Stored& asset = *change.asset;
     // The asset still holds what was read: the same rating, and the same
     // owed write or none.
-    found.push_back({asset.id, *change.take, FoundRating::Seen{asset.tag, asset.updated_at, asset.owed_seq.value_or(0)}});
+    found.push_back({asset.id, *change.take, FoundRating::Seen{asset.rating.flag, asset.updated_at, asset.owed_seq.value_or(0)}});
     found_assets.push_back(&asset);
   }
   auto taken = take(db, found);
