@@ -48,7 +48,7 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "id TEXT 0 - 1, root_path TEXT 1 - 0, display_name TEXT 1 - 0, scan_status TEXT 1 'idle' 0, "
      "total_count INTEGER 1 0 0, processed_count INTEGER 1 0 0, raw_count INTEGER 1 0 0, jpeg_count INTEGER 1 0 0, "
      "last_opened_at TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0, "
-     "status_before_scan TEXT 0 - 0"},
+     "status_before_scan TEXT 0 - 0, sort_order TEXT 1 'file_name' 0"},
     {"photo_assets",
      "id TEXT 0 - 1, folder_id TEXT 1 - 0, absolute_path TEXT 1 - 0, normalized_path TEXT 1 - 0, "
      "file_name TEXT 1 - 0, extension TEXT 1 - 0, media_type TEXT 1 - 0, file_size INTEGER 1 - 0, "
@@ -57,9 +57,10 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "thumbnail_cache_path TEXT 0 - 0, preview_cache_path TEXT 0 - 0, detail_cache_path TEXT 0 - 0, "
      "error_code TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0, "
      "rated_here INTEGER 1 0 0, file_state TEXT 1 'present' 0, file_error TEXT 0 - 0, "
-     "stars INTEGER 1 0 0, color_label TEXT 1 'none' 0"},
+     "stars INTEGER 1 0 0, color_label TEXT 1 'none' 0, capture_time_source TEXT 0 - 0, camera_body TEXT 0 - 0"},
     {"sidecar_pending", "asset_id TEXT 0 - 1, seq INTEGER 1 - 0"},
     {"sidecar_fingerprints", "asset_id TEXT 0 - 1, modified_ns INTEGER 0 - 0, content_hash TEXT 0 - 0"},
+    {"camera_clock_shifts", "folder_id TEXT 1 - 1, camera_body TEXT 1 - 2, shift_seconds INTEGER 1 - 0"},
     {"exif_metadata",
      "asset_id TEXT 0 - 1, camera_make TEXT 0 - 0, camera_model TEXT 0 - 0, lens_model TEXT 0 - 0, "
      "shutter_speed TEXT 0 - 0, aperture TEXT 0 - 0, iso INTEGER 0 - 0, focal_length TEXT 0 - 0, "
@@ -109,7 +110,7 @@ const char* kExpectedIndexes =
     "idx_preview_jobs_status preview_jobs(status,priority)";
 
 const char* kExpectedForeignKeys =
-    "exif_metadata.asset_id->photo_assets.id CASCADE, export_jobs.folder_id->library_folders.id SET NULL, "
+    "camera_clock_shifts.folder_id->library_folders.id CASCADE, exif_metadata.asset_id->photo_assets.id CASCADE, export_jobs.folder_id->library_folders.id SET NULL, "
     "pair_results.jpeg_asset_id->photo_assets.id SET NULL, pair_results.raw_asset_id->photo_assets.id SET NULL, "
     "pair_results.session_id->pair_sessions.id CASCADE, photo_assets.folder_id->library_folders.id CASCADE, "
     "preview_jobs.asset_id->photo_assets.id CASCADE, scan_jobs.folder_id->library_folders.id CASCADE, "

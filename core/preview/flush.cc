@@ -22,6 +22,11 @@ constexpr std::string_view kInsertExif =
     "                     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
 // The picture size the EXIF record declares (the sensor's, for a camera
 // file), kept with the photo so the page can tell when a preview is smaller.
+// When the picture was taken, from its EXIF or else from the file's
+// modification time (UTC), and its camera body.
+constexpr std::string_view kSetCapture =
+    "UPDATE photo_assets SET capture_time = COALESCE(?1, modified_at || 'Z'),\n"
+    "capture_time_source = CASE WHEN ?1 IS NULL THEN 'file_modified' ELSE 'exif' END, camera_body = ?2 WHERE id = ?3";
 constexpr std::string_view kSetSize = "UPDATE photo_assets SET width = ?1, height = ?2 WHERE id = ?3";
 
 // The stars the ready entries' cameras stored, with the flag they map to as
@@ -96,6 +101,7 @@ TakenRatings write_results(sqlite3* db, const std::vector<FailedResult>& failure
   sql::Statement mark_ready(db, kMarkReady);
   sql::Statement insert(db, kInsertExif);
   sql::Statement set_size(db, kSetSize);
+  sql::Statement set_capture(db, kSetCapture);
   for (const auto& failure : failures) {
     if (!mark_failed.ok()) break;
     (void)mark_failed.bind(1, std::string_view(failure.error)).bind(2, std::string_view(failure.asset_id)).run();
@@ -110,6 +116,13 @@ TakenRatings write_results(sqlite3* db, const std::vector<FailedResult>& failure
       mark_ready.reset();
     }
     if (entry.exif_json && insert.ok()) insert_exif(insert, set_size, entry.asset_id, *entry.exif_json);
+    if (entry.exif_json && set_capture.ok()) {
+      (void)set_capture.bind(1, entry.capture_instant)
+          .bind(2, entry.camera_body)
+          .bind(3, std::string_view(entry.asset_id))
+          .run();
+      set_capture.reset();
+    }
   }
   return take_camera_ratings(db, ready, take);
 }

@@ -28,7 +28,8 @@ std::optional<ExtractedExif> read_exif_file_guarded(const std::string& path, con
 
 void hand_on_exif(const std::string& asset_id, const ExtractedExif& record, CacheRoot& cache, ResultBuffers& results) {
   std::string json = exif_json_text(asset_id, record);
-  (void)cache.write_exif(asset_id, json, [&] { results.attach_exif(asset_id, json, record.camera_rating); });
+  (void)cache.write_exif(asset_id, json, [&] { results.attach_exif(asset_id, json, record.camera_rating, record.capture_instant, record.camera_body);
+  });
 }
 
 void process_preview_task(const PreviewTask& task, CacheRoot& cache, ResultBuffers& results) {
