@@ -135,7 +135,8 @@ Json to_json(const LibraryFolder& f) {
               {"jpegCount", f.jpeg_count},
               {"lastOpenedAt", nullable(f.last_opened_at)},
               {"createdAt", f.created_at},
-              {"updatedAt", f.updated_at}};
+              {"updatedAt", f.updated_at},
+              {"sortOrder", f.sort_order}};
 }
 
 void append_json(std::string& out, const PhotoAsset& a) {

@@ -103,7 +103,8 @@ TEST(RecordsJson, FolderAndExifUseCamelCaseWithNulls) {
   LibraryFolder f{"id", "/p", "p", "idle", 1, 2, 3, 4, std::nullopt, "c", "u"};
   EXPECT_EQ(to_json(f).dump(),
             R"({"id":"id","rootPath":"/p","displayName":"p","scanStatus":"idle","totalCount":1,)"
-            R"("processedCount":2,"rawCount":3,"jpegCount":4,"lastOpenedAt":null,"createdAt":"c","updatedAt":"u"})");
+            R"("processedCount":2,"rawCount":3,"jpegCount":4,"lastOpenedAt":null,"createdAt":"c","updatedAt":"u",)"
+            R"("sortOrder":"file_name"})");
   ExifMetadata e;
   e.asset_id = "x";
   e.iso = 200;

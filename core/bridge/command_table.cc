@@ -30,6 +30,8 @@ constexpr std::array<ArgSpec, 2> kRating{{{"assetId", Str}, {"ratingTag", Str}}}
 constexpr std::array<ArgSpec, 1> kRatings{{{"ratings", RatingPairs}}};
 constexpr std::array<ArgSpec, 1> kStars{{{"stars", StarPairs}}};
 constexpr std::array<ArgSpec, 1> kLabels{{{"labels", RatingPairs}}};
+constexpr std::array<ArgSpec, 2> kSortOrder{{{"folderId", Str}, {"sortOrder", Str}}};
+constexpr std::array<ArgSpec, 3> kClockShift{{{"folderId", Str}, {"cameraBody", Str}, {"shiftSeconds", Int}}};
 constexpr std::array<ArgSpec, 2> kPrioritize{{{"assetId", Str}, {"priority", Int}}};
 constexpr std::array<ArgSpec, 2> kExportKeeps{{{"folderId", Str}, {"targetDir", Path}}};
 constexpr std::array<ArgSpec, 1> kPath{{{"path", Path}}};
@@ -38,7 +40,7 @@ constexpr std::array<ArgSpec, 2> kExportSelection{{{"sourcePaths", PathList}, {"
 constexpr std::array<ArgSpec, 3> kPairScan{{{"rawDir", Path}, {"jpegDir", Path}, {"direction", Str}}};
 constexpr std::array<ArgSpec, 2> kCopyMatched{{{"filePaths", PathList}, {"targetDir", Path}}};
 
-constexpr std::array<CommandSpec, 40> kCommands{{
+constexpr std::array<CommandSpec, 43> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -61,6 +63,9 @@ constexpr std::array<CommandSpec, 40> kCommands{{
     {"get_asset_detail", kAssetId},
     {"get_exif_metadata", kAssetId},
     {"open_folder", kFolderId},
+    {"set_folder_sort_order", kSortOrder},
+    {"list_camera_bodies", kFolderId},
+    {"set_camera_clock_shift", kClockShift},
     {"set_asset_rating", kRating},
     {"set_asset_ratings_batch", kRatings},
     {"set_asset_stars_batch", kStars},

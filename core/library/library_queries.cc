@@ -6,6 +6,7 @@
 #include "app/logging.h"
 #include "catalog/db_state.h"
 #include "library/asset_filter.h"
+#include "library/capture_order.h"
 #include "library/rating_counts.h"
 #include "library/rows.h"
 #include "preview/healing.h"
@@ -72,7 +73,11 @@ Outcome get_assets_window(const Json& args, CommandContext& ctx) {
   sql += "FROM photo_assets WHERE folder_id = ?1 ";
   if (auto condition = rating_filter_condition(args["filter"].get<std::string>())) sql += *condition;
   sql += refinement_condition(*refinement);
-  sql += "\nORDER BY file_name LIMIT ?2 OFFSET ?3";
+  sql::Statement sort(reader->get(), "SELECT sort_order FROM library_folders WHERE id = ?1");
+  sort.bind(1, as_text(folder_id));
+  auto has_folder = sort.step();
+  if (!has_folder) return Outcome::failure("Query error: " + has_folder.error());
+  sql += "\n" + asset_order_clause(*has_folder ? sort.text(0) : "file_name") + " LIMIT ?2 OFFSET ?3";
   sql::Statement query(reader->get(), sql);
   query.bind(1, as_text(folder_id)).bind(2, args["limit"].get<int>()).bind(3, args["offset"].get<int>());
   return asset_rows_as_json_text(query);

@@ -76,6 +76,7 @@ std::expected<LibraryFolder, std::string> read_folder_row(const sql::Statement& 
   f.last_opened_at = r.optional_text();
   f.created_at = r.text();
   f.updated_at = r.text();
+  f.sort_order = r.text();
   return r.result(std::move(f));
 }
 

@@ -21,11 +21,11 @@ inline std::string_view as_text(const std::string& text) { return text; }
 // The message of a query that should have produced a row and did not.
 inline constexpr std::string_view kNoRowsMessage = "Query returned no rows";
 
-// The 11 columns of a LibraryFolder, as SELECT lines up to FROM.
+// The 12 columns of a LibraryFolder, as SELECT lines up to FROM.
 inline constexpr std::string_view kFolderSelect =
     "SELECT id, root_path, display_name, scan_status, total_count,\n"
     "processed_count, raw_count, jpeg_count,\n"
-    "last_opened_at, created_at, updated_at\n";
+    "last_opened_at, created_at, updated_at, sort_order\n";
 
 // The 23 columns of a PhotoAsset, as SELECT lines up to FROM.
 inline constexpr std::string_view kAssetSelect =

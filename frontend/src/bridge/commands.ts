@@ -4,8 +4,10 @@
 // lists the same names (a test compares the two).
 import type {
   AssetRefinement,
+  CameraBody,
   ColorLabel,
   ExifMetadata,
+  FolderSortOrder,
   LibraryFolder,
   PhotoAsset,
   RatingCounts,
@@ -74,6 +76,11 @@ export interface Commands {
    */
   set_asset_ratings_batch: Command<{ ratings: [string, RatingTag][] }, { notRatedIds: string[] }>;
   /** Stars 0–5 per photo; answers like set_asset_ratings_batch. */
+  /** Kept per folder; get_assets_window lists in it. */
+  set_folder_sort_order: Command<{ folderId: string; sortOrder: FolderSortOrder }, null>;
+  list_camera_bodies: Command<FolderArgs, CameraBody[]>;
+  /** Seconds added to the body's clock in this folder (at most 48 hours either way; 0 removes it); files stay as they are. */
+  set_camera_clock_shift: Command<{ folderId: string; cameraBody: string; shiftSeconds: number }, null>;
   set_asset_stars_batch: Command<{ stars: [string, number][] }, { notRatedIds: string[] }>;
   /** A colour label per photo ("none" takes it away); answers like set_asset_ratings_batch. */
   set_asset_labels_batch: Command<{ labels: [string, ColorLabel][] }, { notRatedIds: string[] }>;

@@ -22,6 +22,17 @@ export interface LibraryFolder {
   lastOpenedAt?: string | null;
   createdAt: string;
   updatedAt: string;
+  /** How the folder's photos are listed; absent from older answers: by file name. */
+  sortOrder?: FolderSortOrder;
+}
+
+export type FolderSortOrder = 'file_name' | 'capture_time';
+
+/** A camera body found in a folder, with its frames and the clock shift the user gave it. */
+export interface CameraBody {
+  cameraBody: string;
+  frameCount: number;
+  shiftSeconds: number;
 }
 
 export interface PhotoAsset {
