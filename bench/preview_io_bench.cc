@@ -14,6 +14,13 @@
 // Usage: preview_io_bench --headless PATH FOLDER [FOLDER…]
 //   The first folder is the one the pipeline is timed on; every RAW file of
 //   every folder is counted in the bytes table.
+// Two single measures, for bench/preview_io_throttled, which reads the
+// files from a throttled device and evicts them by remounting it:
+//   preview_io_bench --preview-bytes FOLDER   the bytes of the previews our
+//            extractor chooses in the folder's RAW files;
+//   preview_io_bench --once --headless PATH FOLDER   one pipeline run as
+//            it finds the files: its seconds and the seconds from
+//            scan://completed to the first preview://ready.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -169,15 +176,36 @@ PipelineTimes time_pipeline(const fs::path& headless, const fs::path& folder, in
   return t;
 }
 
+// The bytes of the previews chosen in the RAW files of `folder`.
+std::size_t preview_bytes(const fs::path& folder) {
+  std::size_t total = 0;
+  for (const auto& f : files_in(folder))
+    if (!is_jpeg(f))
+      if (auto jpeg = loupewise::preview::extract_embedded_jpeg(f)) total += jpeg->size();
+  return total;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   fs::path headless;
   std::vector<fs::path> folders;
+  bool once = false, bytes_only = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--headless" && i + 1 < argc) headless = argv[++i];
+    else if (a == "--once") once = true;
+    else if (a == "--preview-bytes") bytes_only = true;
     else folders.emplace_back(a);
+  }
+  if (bytes_only && !folders.empty()) {
+    std::printf("%zu\n", preview_bytes(folders[0]));
+    return 0;
+  }
+  if (once && !headless.empty() && !folders.empty()) {
+    const auto t = time_pipeline(headless, folders[0], static_cast<int>(files_in(folders[0]).size()));
+    std::printf("%.3f %.3f\n", t.total, t.first_ready);
+    return 0;
   }
   if (headless.empty() || folders.empty()) {
     std::fprintf(stderr, "usage: preview_io_bench --headless PATH FOLDER [FOLDER...]\n");

@@ -2,8 +2,12 @@
 // large previews. Prints p50, p95, p99 and the worst step over 100 steps at
 // two paces (target: p95 under 40 ms and no step over 100 ms): 150 ms on
 // each photo, and 400 ms, where the filmstrip catches up with the photo on
-// screen between steps. Then steps 1,000 times without pause, back and forth
-// through the folder, and prints the app's resident memory before and after;
+// screen between steps. Then holds the left and the right arrow at 30
+// repeats a second for 5 s each and prints how many photos were painted,
+// the frames without a picture and the time from the release to the final
+// photo. Then steps 1,000 times without pause, back and forth through the
+// folder, and prints those steps' times and the app's resident memory at the
+// first photo and every 200 steps;
 // and, when the release build's fit_rendition_bench is next to the app, the
 // time to make one viewer rendition of these previews.
 //
@@ -17,13 +21,16 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { appBinary, invoke, sleep, start, startXvfb, stop, tempFolder } from './harness.js';
-import { percentile, timeSteps, treeResidentMb, worst } from './stepping.js';
+import { holdKey, percentile, timeSteps, treeResidentMb, worst } from './stepping.js';
 
 const { values } = parseArgs({
   options: { count: { type: 'string', default: '210' }, preview: { type: 'string', default: '6000x4000' } },
 });
 const STEPS = 100;
 const MEMORY_STEPS = 1000;
+const MEMORY_SAMPLE = 200;
+const HOLD_RATE = 30;
+const HOLD_SECONDS = 5;
 const PACES_MS = [150, 400];
 const corpusTool = resolve(dirname(fileURLToPath(import.meta.url)), '../../shared/tools/make_corpus.py');
 if (!existsSync(corpusTool)) {
@@ -41,7 +48,9 @@ const picks = join(home.path, 'picks.txt');
 writeFileSync(picks, `${photos}\n`);
 
 const xvfb = await startXvfb();
-const app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
+// Engine settings under measure can be given as $QTWEBENGINE_CHROMIUM_FLAGS (with --disable-gpu).
+const engineFlags = process.env.QTWEBENGINE_CHROMIUM_FLAGS ? { QTWEBENGINE_CHROMIUM_FLAGS: process.env.QTWEBENGINE_CHROMIUM_FLAGS } : {};
+const app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks, ...engineFlags } });
 try {
   const picked = await invoke(app, 'select_library_folder', {});
   const folderId = picked.value.id;
@@ -70,19 +79,56 @@ try {
     );
   }
 
-  // Memory: back and forth over the folder's photos, as fast as they paint.
   const count = Number(values.count);
+  // Holding an arrow key at 30 repeats a second for 5 s, backwards from
+  // where the paced steps ended, then forwards again.
+  for (const key of ['ArrowLeft', 'ArrowRight']) {
+    const held = await holdKey(app.page, key, HOLD_RATE, HOLD_SECONDS);
+    console.log(
+      `Holding ${key} at ${HOLD_RATE}/s for ${HOLD_SECONDS} s: ${held.presses} key events, ${held.painted} of ${held.shown} ` +
+        `photos shown painted, ${held.blankFrames} frames without a complete picture, final photo ${ms(held.releaseMs)} ` +
+        `after the release (target: every photo painted, no blank frame, within 50 ms)`,
+    );
+  }
+
+  // Back and forth over the folder's photos, as fast as they paint, with
+  // the app's resident memory every 200 steps.
   const rssBefore = treeResidentMb(app.child.pid);
-  const back = await timeSteps(app.page, count - 1 - STEPS * PACES_MS.length, 0);
-  const sweeps = [...back];
-  for (let key = 'ArrowLeft'; sweeps.length < MEMORY_STEPS; key = key === 'ArrowLeft' ? 'ArrowRight' : 'ArrowLeft')
-    sweeps.push(...(await timeSteps(app.page, Math.min(count - 1, MEMORY_STEPS - sweeps.length), 0, key)));
+  const rssAt = new Map();
+  const sweeps = [];
+  // Every key press moves one photo, up to the ends of the list.
+  const presses = HOLD_RATE * HOLD_SECONDS;
+  const paced = Math.min(count - 1, STEPS * PACES_MS.length);
+  let position = Math.min(count - 1, Math.max(0, paced - presses) + presses);
+  let direction = 1;
+  while (sweeps.length < MEMORY_STEPS) {
+    const room = direction > 0 ? count - 1 - position : position;
+    if (room === 0) {
+      direction = -direction;
+      continue;
+    }
+    const steps = Math.min(room, MEMORY_SAMPLE - (sweeps.length % MEMORY_SAMPLE), MEMORY_STEPS - sweeps.length);
+    sweeps.push(...(await timeSteps(app.page, steps, 0, direction > 0 ? 'ArrowRight' : 'ArrowLeft')));
+    position += direction * steps;
+    if (sweeps.length % MEMORY_SAMPLE === 0) rssAt.set(sweeps.length, treeResidentMb(app.child.pid));
+  }
   await sleep(2000);
   const rssAfter = treeResidentMb(app.child.pid);
+  // What the page's garbage would have given back (detached elements, blobs).
+  const session = await app.page.createCDPSession();
+  await session.send('HeapProfiler.collectGarbage');
+  await sleep(2000);
+  const rssCollected = treeResidentMb(app.child.pid);
   console.log(
-    `App resident memory: ${rssStart.toFixed(0)} MB at the first photo, ${rssBefore.toFixed(0)} MB after the paced steps, ` +
-      `${rssAfter.toFixed(0)} MB after ${sweeps.length} more without pause ` +
-      `(those steps: p50 ${ms(percentile(sweeps, 50))}, p95 ${ms(percentile(sweeps, 95))}, worst ${ms(worst(sweeps))})`,
+    `Back and forth without pause, ${sweeps.length} steps: p50 ${ms(percentile(sweeps, 50))}, p95 ${ms(percentile(sweeps, 95))}, ` +
+      `worst ${ms(worst(sweeps))} (target p95 < 40 ms, worst < 100 ms)`,
+  );
+  const mb = (value) => `${value.toFixed(0)} MB`;
+  console.log(
+    `App resident memory: ${mb(rssStart)} at the first photo, ${mb(rssBefore)} after the paced and held steps; ` +
+      `during the steps without pause ${[...rssAt].map(([step, rss]) => `${mb(rss)} at ${step}`).join(', ')}; ` +
+      `${mb(rssAfter)} 2 s after, ${mb(rssCollected)} after a garbage collection of the page ` +
+      `(target: at most 150 MB above the first photo, within 50 MB from step 200 to 1000)`,
   );
 
   // The rendition time, by the shell's codec on the same previews at the viewer's size.

@@ -5,7 +5,7 @@
 // center shows them.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { appendFileSync, copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { appendFileSync, copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { invoke, sleep, start, startPicking, stop, tempFolder, waitForText } from './harness.js';
@@ -195,6 +195,42 @@ describe('culling a folder', () => {
     assert.match(await task.evaluate((item) => item.textContent), /Export keeps/);
     await page.keyboard.press('Escape');
     await page.waitForSelector('[data-testid="task-center"]', { hidden: true });
+  });
+
+  it('an export whose copies fail is told as an error naming how many and why, with the files in the task center', async () => {
+    const { page } = app;
+    const target = join(home.path, 'keeps-failing');
+    mkdirSync(target);
+    // b.jpg becomes a FIFO (refused as not a regular file), c.jpg is gone.
+    const saved = Object.fromEntries(['b.jpg', 'c.jpg'].map((name) => [name, readFileSync(join(photos, name))]));
+    rmSync(join(photos, 'b.jpg'));
+    rmSync(join(photos, 'c.jpg'));
+    assert.equal(spawnSync('mkfifo', [join(photos, 'b.jpg')]).status, 0);
+    try {
+      appendFileSync(picks, `${target}\n`);
+      // The top bar, still in from the last test, lies over the workspace bar until the pointer enters and leaves it.
+      await page.mouse.move(400, 1);
+      await page.mouse.move(400, 400);
+      await page.waitForFunction(() => {
+        const button = document.querySelector('[data-testid="export-keeps"]');
+        const box = button.getBoundingClientRect();
+        return button.contains(document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2));
+      });
+      await page.click('[data-testid="export-keeps"]');
+      await page.waitForFunction(() => document.body.textContent.includes('2 files could not be copied'), { timeout: 30_000 });
+      assert.ok(await page.evaluate(() => document.body.textContent.includes('b.jpg: Not a regular file')));
+      assert.deepEqual(readdirSync(target), []);
+      await openTaskCenter(page);
+      const task = await page.waitForSelector('[data-testid="recent-task"][data-kind="export"][data-status="failed"]');
+      await task.evaluate((item) => item.querySelector('summary').click());
+      const files = await task.$$eval('[data-testid="failed-files"] li', (rows) => rows.map((row) => row.textContent));
+      assert.deepEqual(files, ['b.jpg: Not a regular file', `c.jpg: File not found: ${join(photos, 'c.jpg')}`]);
+      await page.keyboard.press('Escape');
+      await page.waitForSelector('[data-testid="task-center"]', { hidden: true });
+    } finally {
+      rmSync(join(photos, 'b.jpg'));
+      for (const [name, bytes] of Object.entries(saved)) writeFileSync(join(photos, name), bytes);
+    }
   });
 
   it('comes back to the same folder, filter and photo after a restart', async () => {

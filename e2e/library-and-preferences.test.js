@@ -87,11 +87,11 @@ describe('the library dock, the palette and the shortcut editor', () => {
       const answer = await callService(app, 'test.drag', { type, paths: [file, dropped], ...box });
       assert.equal(answer.ok, true, `drag step ${type}: ${answer.value}`);
     }
-    // Scanned (2 photos, none rated) and active.
+    // Scanned (2 photos, none rated, so 2 left unrated) and active.
     await page.waitForFunction(
       () => {
         const row = document.querySelector('[data-testid="library-dock"] [data-folder-id][aria-current="true"]');
-        return row && /^Dropped.*\/Dropped\s*0\/2$/.test(row.textContent.trim());
+        return row && /^Dropped.*\/Dropped\s*0\/2\s*2 unrated$/.test(row.textContent.trim());
       },
       { timeout: 30_000 },
     );

@@ -43,6 +43,65 @@ export async function timeSteps(page, steps, dwellMs = 0, key = 'ArrowRight') {
   return times;
 }
 
+/**
+ * Holds `key` down in `page` for `seconds`: a first keydown, then repeats
+ * (`repeat: true`) `perSecond` times a second, then a keyup. Every frame
+ * meanwhile is sampled. Resolves with the number of key events, the photos
+ * shown (distinct asset ids on the viewer's picture), those painted (seen
+ * complete in a frame), the frames without a complete picture, and the
+ * milliseconds from the keyup to the frame after the last photo is painted.
+ */
+export async function holdKey(page, key, perSecond, seconds) {
+  await page.evaluate(
+    (key, perSecond, seconds) => {
+      const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+      const shown = () => document.querySelector('[data-testid="viewer-image"]');
+      const painted = (image) => image && image.complete && image.naturalWidth > 0;
+      window.holdResult = undefined;
+      (async () => {
+        const seen = new Set();
+        const done = new Set();
+        let blank = 0;
+        let holding = true;
+        const sampler = (async () => {
+          while (holding) {
+            await frame();
+            const image = shown();
+            if (image?.dataset.assetId) seen.add(image.dataset.assetId);
+            if (painted(image)) done.add(image.dataset.assetId);
+            else blank++;
+          }
+        })();
+        const presses = Math.round(perSecond * seconds);
+        const t0 = performance.now();
+        for (let i = 0; i < presses; i++) {
+          document.dispatchEvent(new KeyboardEvent('keydown', { key, code: key, repeat: i > 0, bubbles: true }));
+          const next = t0 + ((i + 1) * 1000) / perSecond;
+          await new Promise((resolve) => setTimeout(resolve, Math.max(0, next - performance.now())));
+        }
+        const released = performance.now();
+        document.dispatchEvent(new KeyboardEvent('keyup', { key, code: key, bubbles: true }));
+        for (;;) {
+          const image = shown();
+          if (painted(image)) break;
+          await frame();
+        }
+        await frame();
+        const releaseMs = performance.now() - released;
+        holding = false;
+        await sampler;
+        return { presses, shown: seen.size, painted: done.size, blankFrames: blank, releaseMs };
+      })().then((result) => (window.holdResult = result));
+    },
+    key,
+    perSecond,
+    seconds,
+  );
+  let result;
+  while (!(result = await page.evaluate(() => window.holdResult))) await sleep(1000);
+  return result;
+}
+
 /** The `p`th percentile of `values` (nearest rank). */
 export function percentile(values, p) {
   const sorted = [...values].sort((a, b) => a - b);

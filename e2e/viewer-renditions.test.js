@@ -1,8 +1,9 @@
 // The viewer shows photos at its own size: a camera-sized picture reaches
 // the page as a rendition no larger than the viewer in device pixels
 // (rounded up to the page's 64-pixel step, so a resize by a few pixels keeps
-// it), and a new device-pixel ratio asks for a new one; the detail view at
-// 100% shows the picture's full pixels.
+// it; a viewer that narrows keeps the larger one it has), and a new
+// device-pixel ratio asks for a new one; the detail view at 100% shows the
+// picture's full pixels.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';

@@ -193,7 +193,8 @@ Json to_json(const AppPreferences& p) {
               {"language", nullable(p.language)},
               {"auto_advance_after_rating", p.auto_advance_after_rating},
               {"restore_workspace_on_startup", p.restore_workspace_on_startup},
-              {"xmp_sidecars", to_json(p.xmp_sidecars)}};
+              {"xmp_sidecars", to_json(p.xmp_sidecars)},
+              {"preview_cache_limit_bytes", p.preview_cache_limit_bytes}};
 }
 
 std::expected<int, std::string> checked_stars(std::int64_t stars) {
@@ -287,6 +288,12 @@ std::expected<AppPreferences, std::string> preferences_from_json(const Json& val
     auto sidecars = xmp_sidecar_prefs_from_json(*it);
     if (!sidecars) return std::unexpected(sidecars.error());
     p.xmp_sidecars = *sidecars;
+  }
+  if (auto it = value.find("preview_cache_limit_bytes"); it != value.end() && !it->is_null()) {
+    if (!it->is_number_unsigned() || it->get<std::uint64_t>() < kMinPreviewCacheLimitBytes)
+      return std::unexpected("invalid value for `preview_cache_limit_bytes`: expected a whole number of bytes, at least " +
+                             std::to_string(kMinPreviewCacheLimitBytes));
+    p.preview_cache_limit_bytes = it->get<std::uint64_t>();
   }
   return p;
 }

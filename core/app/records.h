@@ -129,12 +129,20 @@ struct XmpSidecarPrefs {
 // reject, at least the keep stars keep, anything else none.
 RatingTag rating_tag_for_stars(long stars, const XmpSidecarPrefs& prefs);
 
+// The preview cache's size limit when the user set none: 10 GB.
+inline constexpr std::uint64_t kDefaultPreviewCacheLimitBytes = 10'000'000'000;
+// The smallest limit a user may set: 100 MB.
+inline constexpr std::uint64_t kMinPreviewCacheLimitBytes = 100'000'000;
+
 struct AppPreferences {
   std::string theme = "system";
   std::optional<std::string> language;
   bool auto_advance_after_rating = true;
   bool restore_workspace_on_startup = true;
   XmpSidecarPrefs xmp_sidecars;
+  // The bytes the preview cache may take before the least recently shown
+  // previews are removed; at least kMinPreviewCacheLimitBytes.
+  std::uint64_t preview_cache_limit_bytes = kDefaultPreviewCacheLimitBytes;
 };
 
 struct ShortcutBinding {
@@ -172,8 +180,9 @@ Json to_json(const ShortcutBinding& binding);
 Json to_json(const RecoveryError& error);
 
 // Reads preferences from a JSON object: theme required, language null and the
-// two booleans true when absent, xmp_sidecars the defaults when absent or
-// null, unknown keys ignored.
+// two booleans true when absent, xmp_sidecars and preview_cache_limit_bytes
+// the defaults when absent or null, unknown keys ignored. A cache limit
+// below kMinPreviewCacheLimitBytes is an error.
 std::expected<AppPreferences, std::string> preferences_from_json(const Json& value);
 
 // Reads the sidecar settings from a JSON object; every absent key takes its

@@ -24,8 +24,8 @@ Outcome flush_results(const Json&, CommandContext& ctx) {
 }
 
 Outcome prioritize(const Json& args, CommandContext& ctx) {
-  if (ctx.engine && ctx.engine->scheduler)
-    ctx.engine->scheduler->prioritize(args["assetId"].get<std::string>(), as_int32(args["priority"]).value_or(4));
+  preview::request_preview(ctx.db, ctx.engine, args["assetId"].get<std::string>(),
+                           as_int32(args["priority"]).value_or(4));
   return Outcome::success(nullptr);
 }
 

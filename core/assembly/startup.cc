@@ -67,6 +67,7 @@ std::expected<Core, std::string> start_core(Host& host, CoreOptions options) {
   // Without the background checkpointer SQLite checkpoints inside commits,
   // which is slower for the command that pays but loses nothing.
   if (auto ok = db->start_background_checkpoints(); !ok) log::warn(kTarget, ok.error());
+  db->keep_room_reserve();
 
   std::unique_ptr<preview::Engine> engine;
   if (options.preview_engine) {

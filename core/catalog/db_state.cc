@@ -17,7 +17,19 @@ std::string file_of(const sql::Connection& connection) {
 }  // namespace
 
 DbState::DbState(sql::Connection connection)
-    : connection_(std::move(connection)), readers_(file_of(connection_)) {}
+    : connection_(std::move(connection)), readers_(file_of(connection_)), file_(file_of(connection_)) {}
+
+void DbState::keep_room_reserve() {
+  if (file_.empty()) return;
+  if (!loupewise::keep_room_reserve(room_reserve_path(file_)))
+    log::warn(kTarget, "No room for the catalogue's reserve beside " + file_);
+}
+
+bool DbState::release_room() {
+  if (file_.empty() || !release_room_reserve(room_reserve_path(file_))) return false;
+  log::warn(kTarget, "The catalogue's disk is full: its reserved room was given up to store the change");
+  return true;
+}
 
 DbState::~DbState() {
   if (!checkpointer_) return;

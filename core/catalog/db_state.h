@@ -9,6 +9,7 @@
 #include <string>
 
 #include "catalog/reader_pool.h"
+#include "catalog/room_reserve.h"
 #include "catalog/sqlite.h"
 
 namespace loupewise {
@@ -57,12 +58,28 @@ class DbState {
   // nothing.
   std::expected<void, std::string> start_background_checkpoints();
 
+  // Keeps room.reserve beside the database file (a catalogue without a
+  // file has none); logs when the disk has no room for it.
+  void keep_room_reserve();
+
+  // Runs `write` (a function of no arguments answering a std::expected);
+  // when it fails because the disk is full and the reserve could be given
+  // up, runs it once more and answers that. The caller may hold the lock.
+  template <typename Write>
+  auto with_room(Write&& write) -> decltype(write()) {
+    auto done = write();
+    if (!done && is_disk_full_error(done.error()) && release_room()) return write();
+    return done;
+  }
+
   // Blocks until the background checkpointer has nothing requested or
   // running; returns at once without one. The caller must not hold the lock.
   void wait_for_checkpoints();
 
  private:
   void checkpoint();
+  // Gives up the room reserve (logged); true when there was one.
+  bool release_room();
 
   std::mutex mutex_;
   sql::Connection connection_;
@@ -70,6 +87,7 @@ class DbState {
   // and checkpoints the write-ahead log away.
   ReaderPool readers_;
   std::unique_ptr<Checkpointer> checkpointer_;
+  std::string file_;
 };
 
 }  // namespace loupewise

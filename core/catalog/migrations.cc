@@ -17,6 +17,7 @@
 #include "catalog/schema_v4.h"
 #include "catalog/schema_v5.h"
 #include "catalog/schema_v6.h"
+#include "catalog/schema_v7.h"
 
 namespace loupewise {
 namespace {
@@ -136,13 +137,14 @@ std::expected<fs::path, std::string> backup_before(sqlite3* db, Host& host, int 
 }  // namespace
 
 std::span<const Migration> migration_registry() {
-  static const std::array<Migration, 6> registry{
+  static const std::array<Migration, 7> registry{
       {{1, "initial_schema", kSchemaV1},
        {2, "xmp_sidecars", kSchemaV2},
        {3, "file_states", kSchemaV3},
        {4, "sidecar_queue", kSchemaV4},
-       {5, "rating_model", kSchemaV5},
-       {6, "capture_order", kSchemaV6}}};
+       {5, "preview_cache_limit", kSchemaV5},
+       {6, "rating_model", kSchemaV6},
+       {7, "capture_order", kSchemaV7}}};
   return registry;
 }
 

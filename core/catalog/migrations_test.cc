@@ -94,7 +94,7 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "can_undo INTEGER 1 1 0, created_at TEXT 1 datetime('now') 0"},
     {"app_preferences",
      "id INTEGER 0 - 1, theme TEXT 1 'system' 0, language TEXT 0 - 0, auto_advance_after_rating INTEGER 1 1 0, "
-     "restore_workspace_on_startup INTEGER 1 1 0, xmp_sidecars TEXT 0 - 0"},
+     "restore_workspace_on_startup INTEGER 1 1 0, xmp_sidecars TEXT 0 - 0, preview_cache_limit_bytes INTEGER 0 - 0"},
     {"shortcut_bindings",
      "id TEXT 0 - 1, command_id TEXT 1 - 0, scope TEXT 1 - 0, key TEXT 1 - 0, code TEXT 0 - 0, "
      "modifiers_ctrl INTEGER 1 0 0, modifiers_alt INTEGER 1 0 0, modifiers_shift INTEGER 1 0 0, "
@@ -397,7 +397,7 @@ TEST_F(CatalogueTest, RatingModelMigrationGivesExistingPhotosNoStarsNoLabelAndKe
   auto db = open_fresh();
   auto guard = db->lock();
   sqlite3* c = guard.get();
-  ASSERT_TRUE(apply_migrations(c, migration_registry().first(4)));
+  ASSERT_TRUE(apply_migrations(c, migration_registry().first(5)));
   const auto insert_asset = [&](const std::string& id, const std::string& folder, const std::string& tag) {
     return sql::exec(c, "INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, "
                         "extension, media_type, file_size, modified_at, rating_tag) VALUES ('" +

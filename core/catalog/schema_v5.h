@@ -1,6 +1,5 @@
 #pragma once
-// The fifth schema step: stars and colour labels beside the flag, and the
-// folders' rated counts kept by the catalogue itself.
+// The fifth schema step: the preview cache's size limit of the preferences.
 #include <string_view>
 
 namespace loupewise {

@@ -1,6 +1,6 @@
 #pragma once
-// The sixth schema step: capture times with their source and camera body,
-// the folders' sort order, and per-folder clock shifts of camera bodies.
+// The sixth schema step: stars and colour labels beside the flag, and the
+// folders' rated counts kept by the catalogue itself.
 #include <string_view>
 
 namespace loupewise {

@@ -66,24 +66,34 @@ std::expected<StoredBatch, BatchFailure> store_batch(const Json& pairs, std::str
   const std::string now = catalogue_now();
   auto guard = ctx.db.lock();
   sqlite3* db = guard.get();
-  {
+  // On a disk another program filled, the catalogue's reserved room is
+  // given up and the batch written again: a rating is worth more than it.
+  std::string_view failed_stage;
+  auto owed = ctx.db.with_room([&]() -> std::expected<bool, std::string> {
+    out.not_rated = Json::array();
+    const auto fail = [&](std::string_view stage, std::string reason) {
+      failed_stage = stage;
+      return std::unexpected(std::move(reason));
+    };
     sql::Transaction transaction(db);
-    if (!transaction.begun()) return std::unexpected(BatchFailure{"Transaction error: ", transaction.begun().error()});
+    if (!transaction.begun()) return fail("Transaction error: ", transaction.begun().error());
     sql::Statement update(db, update_sql);
     std::unordered_set<std::string> not_rated_ids;
     for (const Json& pair : pairs) {
       update.reset();
       bind_value(update, pair[1]);
       update.bind(2, std::string_view(now)).bind(3, std::string_view(pair[0].get_ref<const std::string&>()));
-      if (auto ok = update.run(); !ok) return std::unexpected(BatchFailure{"Failed: ", ok.error()});
+      if (auto ok = update.run(); !ok) return fail("Failed: ", ok.error());
       if (sqlite3_changes(db) == 0 && not_rated_ids.insert(pair[0].get_ref<const std::string&>()).second)
         out.not_rated.push_back(pair[0]);
     }
-    auto owed = owe_sidecar_writes(db, out.asset_ids);
-    if (!owed) return std::unexpected(BatchFailure{"Failed: ", owed.error()});
-    if (auto ok = transaction.commit(); !ok) return std::unexpected(BatchFailure{"Commit error: ", ok.error()});
-    if (*owed) writer.queue(out.asset_ids);
-  }
+    auto owed_now = owe_sidecar_writes(db, out.asset_ids);
+    if (!owed_now) return fail("Failed: ", owed_now.error());
+    if (auto ok = transaction.commit(); !ok) return fail("Commit error: ", ok.error());
+    return owed_now;
+  });
+  if (!owed) return std::unexpected(BatchFailure{failed_stage, owed.error()});
+  if (*owed) writer.queue(out.asset_ids);
   emit_ratings_changed(ctx.host, db, out.asset_ids);
   return out;
 }

@@ -1,16 +1,22 @@
 #pragma once
 // The preview cache on disk: data folder / "cache" with the folders
 // "thumbnails", "previews" (asset id + ".jpg") and "exif" (asset id +
-// ".json"). Files are written whole, in place.
+// ".json"). A file is written under a hidden temporary name and renamed
+// into place when whole, so a reader never sees a partial file.
 #include <array>
+#include <cstdint>
+#include <ctime>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/host.h"
+#include "app/records.h"
 #include "preview/jpeg_scan.h"
 
 namespace loupewise::preview {
@@ -21,29 +27,78 @@ inline constexpr std::array<const char*, 3> kCacheFolders{"thumbnails", "preview
 // app data directory / "loupewise" / "cache".
 std::filesystem::path cache_root_for(const std::filesystem::path& app_data_dir);
 
-// The cache root handle: empty until initialize() succeeds. Every write
-// holds it for the whole write.
+// What the cache knows of one preview file.
+struct CacheEntry {
+  std::uint64_t bytes = 0;
+  // When the preview was last shown (its file's access time; a new file
+  // counts as shown when written).
+  std::timespec shown{};
+};
+
+// A preview the cache removed: its asset and the path text it had.
+struct EvictedPreview {
+  std::string asset_id;
+  std::string path;
+};
+
+// The cache root handle: empty until initialize() succeeds. Its lock guards
+// only the bookkeeping (the root, the index of previews, the renames into
+// place); the bytes are written outside it.
 class CacheRoot {
  public:
-  // Creates the root's folders (all missing parents too), logs "Preview
-  // cache initialized at {root}" and stores the root. Errors: "App data dir
-  // error: …", "Failed to create cache dir {name}: …" (the handle stays empty).
+  // Creates the root's folders (all missing parents too), removes temporary
+  // files an earlier run left, reads the previews into the index, logs
+  // "Preview cache initialized at {root}" and stores the root. Errors: "App
+  // data dir error: …", "Failed to create cache dir {name}: …" (the handle
+  // stays empty).
   std::expected<void, std::string> initialize(Host& host);
 
   // Writes previews/{asset id}.jpg and returns its path as text. On success
-  // `then` runs with that text while the handle is still held. Errors:
-  // "Cache not initialized", "Cache write error: {io error}".
+  // `then` runs with that text while the handle is held, so a result handed
+  // on names a file in place. Errors: "Cache not initialized", "Cache write
+  // error: {io error}"; nothing of a failed write is left on disk.
   std::expected<std::string, std::string> write_preview(const std::string& asset_id, Bytes jpeg,
                                                         const std::function<void(const std::string&)>& then);
 
   // Writes exif/{asset id}.json; on success runs `then` while the handle is
-  // still held. Errors: "Cache not initialized", "EXIF cache write error: …".
+  // held. Errors: "Cache not initialized", "EXIF cache write error: …";
+  // nothing of a failed write is left on disk.
   std::expected<void, std::string> write_exif(const std::string& asset_id, const std::string& json,
                                               const std::function<void()>& then);
 
+  // Records that the asset's preview is shown now (in the index and as its
+  // file's access time). An asset without a preview file is left alone.
+  void mark_shown(const std::string& asset_id);
+
+  // The previews' size limit in bytes (kDefaultPreviewCacheLimitBytes until set).
+  void set_limit(std::uint64_t bytes);
+
+  // While the previews take more than the limit, deletes the least recently
+  // shown ones; answers the previews that went. The index is read
+  // again from disk first, so files removed behind the cache's back count
+  // no more.
+  std::vector<EvictedPreview> evict_over_limit();
+
+  // The bytes the indexed previews take, and one entry (tests, reports).
+  std::uint64_t preview_bytes() const;
+  std::optional<CacheEntry> entry(const std::string& asset_id) const;
+
  private:
-  std::mutex mutex_;
+  // Writes `bytes` under a temporary name in root / `folder`, then, holding
+  // the lock, renames it to `name` and runs `placed` with its path. Errors
+  // start with `error_prefix`; nothing of a failed write stays.
+  std::expected<void, std::string> place_file(const char* folder, const std::string& name, Bytes bytes,
+                                              std::string_view error_prefix,
+                                              const std::function<void(const std::filesystem::path&)>& placed);
+  void reindex_locked();
+  bool over_limit_locked() const { return total_bytes_ > limit_bytes_; }
+  void record_locked(const std::string& asset_id, std::uint64_t bytes);
+
+  mutable std::mutex mutex_;
   std::optional<std::filesystem::path> root_;
+  std::map<std::string, CacheEntry> previews_;
+  std::uint64_t total_bytes_ = 0;
+  std::uint64_t limit_bytes_ = kDefaultPreviewCacheLimitBytes;
 };
 
 }  // namespace loupewise::preview

@@ -3,6 +3,7 @@
 // scheduler and the flush thread ("preview-flush") that writes results into
 // the catalogue. The core owns it from start-up to its end; command handlers
 // reach it through their context.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <expected>
@@ -16,6 +17,7 @@
 #include "preview/cache.h"
 #include "preview/results.h"
 #include "preview/scheduler.h"
+#include "preview/space_gate.h"
 
 namespace loupewise {
 class DbState;
@@ -43,6 +45,14 @@ class Engine {
   ResultBuffers results;
   // Set by start(); null when start() failed before the workers existed.
   std::shared_ptr<PreviewScheduler> scheduler;
+  // Holds the workers while the data folder's disk is below its reserve;
+  // reports "pipeline://paused" {free_bytes, reserve_bytes, folder} and
+  // "pipeline://resumed" {free_bytes} once each. Set by start().
+  std::unique_ptr<SpaceGate> space_gate;
+
+  // Sets the previews' size limit and evicts what lies beyond it now; the
+  // evicted assets go back to pending with the next flush.
+  void apply_cache_limit(std::uint64_t bytes);
 
   // Queues a start of processing of `folder_id` for the flush thread, which
   // runs it before its next flush, and returns at once. False when the
@@ -50,6 +60,11 @@ class Engine {
   // queued then. Starts still queued when the engine stops are dropped;
   // their assets stay unready and are queued by the next start.
   bool queue_start(std::string folder_id, bool reset);
+
+  // Flushes the next results as soon as they are buffered, not at the next
+  // tick: called after a start of processing, whose first results hold the
+  // photo on screen.
+  void expect_first_results();
 
   // Stops the workers (each finishes its current task) and the flush thread
   // and waits for them; results still buffered are dropped (their assets
@@ -61,6 +76,7 @@ class Engine {
  private:
   std::expected<void, std::string> start_flush_thread();
   void flush_loop();
+  void wake_for_results();
 
   struct FolderStart {
     std::string folder_id;
@@ -75,6 +91,9 @@ class Engine {
   bool stopping_ = false;
   bool accepting_starts_ = false;
   std::deque<FolderStart> starts_;
+  // Set by a start of processing until its first results are flushed,
+  // which happens as soon as they are buffered instead of at the next tick.
+  std::atomic<bool> eager_{false};
   std::thread flush_thread_;
 };
 

@@ -167,12 +167,15 @@ std::optional<ExtractedExif> read_container(Container container, Exiv2::BasicIo:
 }
 
 // An open file and its size; the descriptor is closed with the object.
+// Its reads are small and scattered (a head, directories, values), so the
+// kernel is told not to read ahead of them.
 struct OpenFile {
   int fd = -1;
   std::size_t size = 0;
   explicit OpenFile(const std::filesystem::path& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     struct stat info {};
     if (fd >= 0 && ::fstat(fd, &info) == 0) size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    if (fd >= 0) (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
   }
   ~OpenFile() {
     if (fd >= 0) ::close(fd);
@@ -193,10 +196,10 @@ std::optional<std::vector<std::uint8_t>> read_head(const OpenFile& file, std::si
 // (the rest of the file is neither read nor mapped).
 std::optional<ExtractedExif> read_tiff_file(const OpenFile& file) {
   ReadBudget budget{0, kDirectoryBudget};
-  auto sparse = gather_exif_directories(file.fd, file.size, 0, file.size, budget);
-  if (!sparse) return std::nullopt;
-  return read_container(Container::Tiff, Exiv2::BasicIo::AutoPtr(new Exiv2::MemIo(sparse->bytes.get(),
-                                                                                  static_cast<long>(sparse->size))));
+  auto gathered = gather_exif_directories(file.fd, file.size, 0, file.size, budget);
+  if (!gathered) return std::nullopt;
+  return read_container(Container::Tiff, Exiv2::BasicIo::AutoPtr(new Exiv2::MemIo(gathered->data(),
+                                                                                  static_cast<long>(gathered->size()))));
 }
 
 // The first TIFF header within the file's first `limit` bytes, parsed as
@@ -206,11 +209,12 @@ std::optional<ExtractedExif> read_first_tiff(const OpenFile& file, std::size_t l
   ReadBudget budget{0, limit + kDirectoryBudget};
   auto at = find_tiff_header(file.fd, file.size, limit, budget);
   if (!at) return std::nullopt;
-  auto sparse = gather_exif_directories(file.fd, file.size, *at, std::min(file.size, limit) - *at, budget);
-  if (!sparse) return std::nullopt;
+  auto gathered = gather_exif_directories(file.fd, file.size, *at, std::min(file.size, limit) - *at, budget);
+  if (!gathered) return std::nullopt;
   Exiv2::ExifData exif;
   try {
-    Exiv2::ByteOrder order = Exiv2::ExifParser::decode(exif, sparse->bytes.get(), static_cast<std::uint32_t>(sparse->size));
+    Exiv2::ByteOrder order =
+        Exiv2::ExifParser::decode(exif, gathered->data(), static_cast<std::uint32_t>(gathered->size()));
     if (order == Exiv2::invalidByteOrder) return std::nullopt;
   } catch (const Exiv2::AnyError&) {
     return std::nullopt;

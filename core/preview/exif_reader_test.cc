@@ -3,11 +3,15 @@
 #include "preview/exif_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "preview/camera_files_test_support.h"
@@ -194,6 +198,63 @@ TEST(ExifFile, TiffBasedRawReadByItsDirectories) {
   auto raf_record = read_exif_file(raf_path);
   EXPECT_LT(bytes_read_so_far() - raf_before, 128u * 1024);
   EXPECT_EQ(raf_record.shutter_speed, "1/125");
+}
+
+// The address space this process has mapped, in bytes.
+std::size_t mapped_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
+  return 0;
+}
+
+// Runs `read` in a child process whose address space may grow by `room`
+// bytes at most; answers whether it returned true there.
+bool succeeds_within(std::size_t room, const std::function<bool()>& read) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlim_t limit = mapped_bytes() + room;
+    const rlimit bound{limit, limit};
+    ::setrlimit(RLIMIT_AS, &bound);
+    ::_exit(read() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(ExifFile, DirectoriesOfAHugeFileTakeTheMemoryOfWhatIsRead) {
+  ScratchFolder files;
+  // A 64 GB sparse TIFF file whose lens text lies 3.5 GB in (as far as a
+  // TIFF offset reaches): reading its directories must not take memory in
+  // proportion to the file.
+  Buffer head = tiff({camera_ifd0(), {{rational(0x829A, 1, 125), ascii(0xA434, "RF24-70mm F2.8 L IS USM")}}});
+  const std::size_t lens_slot = 8 + 2 + 12 * 3 + 4 + 2 + 12;  // the EXIF IFD's second entry
+  const std::uint64_t lens_at = std::uint64_t{7} << 29;
+  for (int i = 0; i < 4; ++i) head[lens_slot + 8 + i] = static_cast<std::uint8_t>(lens_at >> (8 * i));
+  head[lens_slot + 4] = 9;
+  const auto path = files.write("huge.CR2", head);
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(lens_at));
+    file.write("Far lens", 9);
+  }
+  std::filesystem::resize_file(path, std::uint64_t{64} << 30);
+  EXPECT_TRUE(succeeds_within(64u << 20, [&] {
+    ExtractedExif record = read_exif_file(path);
+    return record.lens_model == "\"Far lens\"" && record.shutter_speed == "1/125" &&
+           record.camera_model == "\"Canon EOS R5\"";
+  }));
+
+  // Directories claiming huge counts and values: what the budget allows is
+  // read, the rest left out, and the record still comes back.
+  Buffer claims = tiff({camera_ifd0({TiffEntry{0x010E, 2, 0x7FFFFFFF, {0x10, 0, 0, 0}}}), {{rational(0x829A, 1, 60)}}});
+  const auto claims_path = files.write("claims.CR2", claims);
+  EXPECT_TRUE(succeeds_within(64u << 20, [&] {
+    ExtractedExif record = read_exif_file(claims_path);
+    return record.shutter_speed == "1/60" && !record.original_file_name;
+  }));
 }
 
 // The sample camera files, against the values `exiftool -n` reports for the

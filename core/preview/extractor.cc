@@ -80,11 +80,16 @@ std::expected<std::vector<std::uint8_t>, std::string> extract_embedded_jpeg(cons
     return whole;
   }
   if (auto opened = open_file(path, file); !opened) return std::unexpected("Cannot read file: " + opened.error());
+  // The structure names the few ranges to read (directories, the preview):
+  // the kernel's read-ahead would read far more than those around them.
+  (void)::posix_fadvise(file.fd, 0, 0, POSIX_FADV_RANDOM);
   ReadBudget reads;
   if (auto located = locate_by_structure(file.fd, file.size, reads)) {
     told = {reads.used, true, located->range.begin, located->range.end};
     return std::move(located->bytes);
   }
+  // Without a structure the whole file is searched, front to back.
+  (void)::posix_fadvise(file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   ByteReader reader(file.fd, file.size, window, &reads);
   EmbeddedJpeg found = find_embedded_jpeg(reader);
   told.bytes_read = reads.used;

@@ -8,10 +8,13 @@
 #include "app/clock.h"
 #include "catalog/db_state.h"
 #include "catalog/sidecar_prefs.h"
+#include "app/logging.h"
+#include "preview/statements.h"
 
 namespace loupewise::preview {
 namespace {
 
+constexpr std::string_view kTarget = "loupewise_lib::preview::pipeline";
 constexpr std::string_view kMarkFailed = "UPDATE photo_assets SET preview_status = 'error', error_code = ?1 WHERE id = ?2";
 constexpr std::string_view kMarkReady =
     "UPDATE photo_assets SET preview_status = 'ready', thumbnail_cache_path = ?1, preview_cache_path = ?2 WHERE id = ?3";
@@ -22,16 +25,17 @@ constexpr std::string_view kInsertExif =
     "                     VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
 // The picture size the EXIF record declares (the sensor's, for a camera
 // file), kept with the photo so the page can tell when a preview is smaller.
+constexpr std::string_view kSetSize = "UPDATE photo_assets SET width = ?1, height = ?2 WHERE id = ?3";
+
 // When the picture was taken, from its EXIF or else from the file's
 // modification time (UTC), and its camera body.
 constexpr std::string_view kSetCapture =
     "UPDATE photo_assets SET capture_time = COALESCE(?1, modified_at || 'Z'),\n"
     "capture_time_source = CASE WHEN ?1 IS NULL THEN 'file_modified' ELSE 'exif' END, camera_body = ?2 WHERE id = ?3";
-constexpr std::string_view kSetSize = "UPDATE photo_assets SET width = ?1, height = ?2 WHERE id = ?3";
 
 // The stars the ready entries' cameras stored, with the flag they map to as
-// sidecar stars do, handed to `take`: an asset takes one only when it is unrated and was
-// never rated here, like a sidecar's at the scan.
+// sidecar stars do, handed to `take`: an asset takes one only when it is
+// unrated and was never rated here, like a sidecar's at the scan.
 TakenRatings take_camera_ratings(sqlite3* db, const std::vector<ReadyResult>& ready, const TakeFoundRatings& take) {
   if (!take) return {};
   std::optional<XmpSidecarPrefs> prefs;
@@ -92,52 +96,81 @@ void insert_exif(sql::Statement& insert, sql::Statement& set_size, const std::st
   insert.reset();
 }
 
+// Which results of one flush reached the catalogue, and how many camera
+// ratings were taken.
+struct Written {
+  std::vector<bool> failures;
+  std::vector<bool> ready;
+  TakenRatings camera_ratings;
+  std::vector<std::string> evicted;  // the assets marked evicted
+};
+
+bool run_logged(sql::Statement& statement, const std::string& asset_id) {
+  auto ok = statement.run();
+  statement.reset();
+  if (!ok) log::warn(kTarget, "Preview result for " + asset_id + " not stored: " + ok.error());
+  return ok.has_value();
+}
+
 // The catalogue writes of one flush: failures, then each ready entry's
-// paths, EXIF row and camera rating; answers the camera ratings taken. A statement that fails is skipped; the results' events are sent
-// all the same.
-TakenRatings write_results(sqlite3* db, const std::vector<FailedResult>& failures, const std::vector<ReadyResult>& ready,
-                           const TakeFoundRatings& take) {
+// paths, EXIF row and camera rating, then the evicted previews' assets sent
+// back to pending marked evicted. A statement that fails is logged and
+// skipped; its result is marked unwritten.
+Written write_results(sqlite3* db, const std::vector<FailedResult>& failures, const std::vector<ReadyResult>& ready,
+                      const std::vector<EvictedPreview>& evicted, const TakeFoundRatings& take) {
+  Written written{std::vector<bool>(failures.size(), false), std::vector<bool>(ready.size(), false), {}, {}};
   sql::Statement mark_failed(db, kMarkFailed);
   sql::Statement mark_ready(db, kMarkReady);
   sql::Statement insert(db, kInsertExif);
   sql::Statement set_size(db, kSetSize);
   sql::Statement set_capture(db, kSetCapture);
-  for (const auto& failure : failures) {
-    if (!mark_failed.ok()) break;
-    (void)mark_failed.bind(1, std::string_view(failure.error)).bind(2, std::string_view(failure.asset_id)).run();
-    mark_failed.reset();
+  for (std::size_t i = 0; i < failures.size() && mark_failed.ok(); ++i) {
+    const auto& failure = failures[i];
+    mark_failed.bind(1, std::string_view(failure.error)).bind(2, std::string_view(failure.asset_id));
+    written.failures[i] = run_logged(mark_failed, failure.asset_id);
   }
-  for (const auto& entry : ready) {
-    if (!entry.thumbnail_path.empty() && mark_ready.ok()) {
-      (void)mark_ready.bind(1, std::string_view(entry.thumbnail_path))
-          .bind(2, std::string_view(entry.preview_path))
-          .bind(3, std::string_view(entry.asset_id))
-          .run();
-      mark_ready.reset();
+  for (std::size_t i = 0; i < ready.size(); ++i) {
+    const auto& entry = ready[i];
+    written.ready[i] = true;
+    if (!entry.thumbnail_path.empty()) {
+      written.ready[i] = mark_ready.ok();
+      if (mark_ready.ok()) {
+        mark_ready.bind(1, std::string_view(entry.thumbnail_path))
+            .bind(2, std::string_view(entry.preview_path))
+            .bind(3, std::string_view(entry.asset_id));
+        written.ready[i] = run_logged(mark_ready, entry.asset_id);
+      }
     }
     if (entry.exif_json && insert.ok()) insert_exif(insert, set_size, entry.asset_id, *entry.exif_json);
     if (entry.exif_json && set_capture.ok()) {
-      (void)set_capture.bind(1, entry.capture_instant)
-          .bind(2, entry.camera_body)
-          .bind(3, std::string_view(entry.asset_id))
-          .run();
-      set_capture.reset();
+      set_capture.bind(1, entry.capture_instant).bind(2, entry.camera_body).bind(3, std::string_view(entry.asset_id));
+      (void)run_logged(set_capture, entry.asset_id);
     }
   }
-  return take_camera_ratings(db, ready, take);
+  if (!evicted.empty()) {
+    sql::Statement mark(db, kMarkEvicted);
+    for (const auto& preview : evicted) {
+      if (!mark.ok()) break;
+      mark.bind(1, std::string_view(preview.asset_id)).bind(2, std::string_view(preview.path));
+      if (run_logged(mark, preview.asset_id) && sqlite3_changes(db) > 0) written.evicted.push_back(preview.asset_id);
+    }
+  }
+  written.camera_ratings = take_camera_ratings(db, ready, take);
+  return written;
 }
 
 // Writes the flush in one transaction: a commit per result kept the
 // catalogue locked for as long as a few thousand commits take, and every
 // command the user waited on queued behind it. When the transaction cannot
 // be committed, the writes are made again one by one.
-TakenRatings write_results_together(sqlite3* db, const std::vector<FailedResult>& failures,
-                                    const std::vector<ReadyResult>& ready, const TakeFoundRatings& take) {
+Written write_results_together(sqlite3* db, const std::vector<FailedResult>& failures,
+                               const std::vector<ReadyResult>& ready, const std::vector<EvictedPreview>& evicted,
+                               const TakeFoundRatings& take) {
   if (sql::Transaction transaction(db); transaction.begun()) {
-    TakenRatings taken = write_results(db, failures, ready, take);
-    if (transaction.open() && transaction.commit()) return taken;
+    Written written = write_results(db, failures, ready, evicted, take);
+    if (transaction.open() && transaction.commit()) return written;
   }
-  return write_results(db, failures, ready, take);
+  return write_results(db, failures, ready, evicted, take);
 }
 
 }  // namespace
@@ -146,29 +179,38 @@ std::expected<std::size_t, std::string> flush_results(Host& host, DbState& db, R
                                                       PreviewScheduler* scheduler, const TakeFoundRatings& take) {
   auto failures = results.take_failures();
   auto ready = results.take_ready();
-  if (failures.empty() && ready.empty()) {
+  auto evicted = results.take_evicted();
+  if (failures.empty() && ready.empty() && evicted.empty()) {
     report_progress(host, results, scheduler);
     return 0;
   }
-  TakenRatings camera_ratings;
+  Written written;
   {
     auto guard = db.lock();
-    camera_ratings = write_results_together(guard.get(), failures, ready, take);
+    written = write_results_together(guard.get(), failures, ready, evicted, take);
   }
-  // The events follow the writes, so a page that reloads on an event reads them.
-  for (const auto& failure : failures)
-    host.emit("preview://failed", Json{{"asset_id", failure.asset_id}, {"error", failure.error}});
-  for (const auto& entry : ready) {
+  // The events follow the writes, so a page that reloads on an event reads
+  // them; a result the catalogue did not take is not announced (its asset
+  // stays unready and is queued again by the next start of processing).
+  for (std::size_t i = 0; i < failures.size(); ++i) {
+    const auto& failure = failures[i];
+    if (written.failures[i])
+      host.emit("preview://failed", Json{{"asset_id", failure.asset_id}, {"error", failure.error}});
+  }
+  for (std::size_t i = 0; i < ready.size(); ++i) {
+    const auto& entry = ready[i];
+    if (!written.ready[i]) continue;
     if (!entry.thumbnail_path.empty())
       host.emit("preview://ready", Json{{"asset_id", entry.asset_id},
                                        {"thumbnail_path", entry.thumbnail_path},
                                        {"preview_path", entry.preview_path}});
     if (entry.exif_json) host.emit("exif://ready", Json{{"asset_id", entry.asset_id}});
   }
-  if (const auto count = std::ranges::count(camera_ratings.taken, true); count > 0) {
+  if (const auto count = std::ranges::count(written.camera_ratings.taken, true); count > 0) {
     host.emit("ratings://from-camera", Json{{"count", count}});
-    emit_ratings_changed(host, camera_ratings.changed);
+    emit_ratings_changed(host, written.camera_ratings.changed);
   }
+  if (!written.evicted.empty()) host.emit("preview://evicted", Json{{"asset_ids", written.evicted}});
   report_progress(host, results, scheduler);
   return failures.size() + ready.size();
 }

@@ -22,7 +22,9 @@ namespace loupewise::preview {
 // EXIF text), hands the ratings the cameras stored to `take` (which gives
 // them to unrated assets never rated here; "ratings://from-camera" {count}
 // and "ratings://changed" once when any was taken; without `take` they are
-// not looked at), then reports progress. Statement errors are ignored.
+// not looked at), marks the assets whose previews the cache evicted
+// ("preview://evicted" {asset_ids} once), then reports progress. Only
+// results the catalogue took are announced. Statement errors are ignored.
 // Returns the number of results taken; with none it only reports progress.
 std::expected<std::size_t, std::string> flush_results(Host& host, DbState& db, ResultBuffers& results,
                                                       PreviewScheduler* scheduler, const TakeFoundRatings& take = {});

@@ -134,7 +134,7 @@ TEST(PreviewPipeline, FolderWithNothingToDoStaysQuiet) {
   EXPECT_FALSE(f.logged("Starting preview pipeline"));
 }
 
-TEST(PreviewPipeline, CacheFolderDeletedWhileRunningKeepsAssetPending) {
+TEST(PreviewPipeline, CacheWriteErrorIsAFailure) {
   CoreFixture f;
   Shoot shoot;
   write_file(f.photos() / "IMG_0001.CR2", shoot.cr2);
@@ -143,9 +143,11 @@ TEST(PreviewPipeline, CacheFolderDeletedWhileRunningKeepsAssetPending) {
   std::filesystem::remove_all(f.cache() / "previews");
   f.invoke("start_preview_processing", {{"folderId", "folder"}});
   ASSERT_TRUE(f.wait_for("pipeline://completed"));
-  EXPECT_EQ(f.asset("cr2").status, "pending");
+  EXPECT_EQ(f.asset("cr2").status, "error");
+  EXPECT_EQ(f.asset("cr2").error, "Cache write error: No such file or directory");
   EXPECT_TRUE(f.events("preview://ready").empty());
-  EXPECT_TRUE(f.events("preview://failed").empty());
+  ASSERT_EQ(f.events("preview://failed").size(), 1u);
+  EXPECT_TRUE(f.logged("Preview failed for cr2: Cache write error: No such file or directory"));
   // The EXIF record still arrives on its own.
   EXPECT_EQ(f.events("exif://ready").size(), 1u);
   EXPECT_TRUE(f.exif_row("cr2"));

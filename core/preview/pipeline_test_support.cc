@@ -7,7 +7,8 @@
 
 namespace loupewise::preview::testing_support {
 
-CoreFixture::CoreFixture() : host_(tmp_.path() / "app") {
+CoreFixture::CoreFixture(const std::filesystem::path& app_dir)
+    : host_(app_dir.empty() ? tmp_.path() / "app" : app_dir) {
   std::filesystem::create_directories(photos());
   log::init(nullptr, [this](std::string_view line) {
     std::lock_guard lock(lines_mutex_);

@@ -24,7 +24,10 @@ using ExifRow = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 class CoreFixture {
  public:
-  CoreFixture();
+  CoreFixture() : CoreFixture(std::filesystem::path()) {}
+  // A core whose app data directory is `app_dir` (a folder of its own when
+  // empty), for a data folder on a disk the test prepared.
+  explicit CoreFixture(const std::filesystem::path& app_dir);
   ~CoreFixture();
 
   void add_folder(const std::string& id);

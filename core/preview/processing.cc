@@ -6,14 +6,18 @@
 #include "catalog/db_state.h"
 #include "preview/engine.h"
 #include "preview/healing.h"
+#include "preview/statements.h"
 
 namespace loupewise::preview {
 namespace {
 
 constexpr std::string_view kTarget = "loupewise_lib::preview::pipeline";
-constexpr std::string_view kUnreadyAssets =
+// Previews the cache evicted are made again when the page asks for them
+// (request_preview), not by every start: a folder larger than the cache
+// would otherwise be extracted again at each opening.
+const std::string kUnreadyAssets =
     "SELECT id, absolute_path, media_type FROM photo_assets\n"
-    "         WHERE folder_id = ?1 AND preview_status != 'ready'";
+    "         WHERE folder_id = ?1 AND preview_status != 'ready' AND error_code IS NOT '" + kEvictedMark + "'";
 
 }  // namespace
 
@@ -45,6 +49,26 @@ void run_start_of_processing(Host& host, DbState& db, PreviewScheduler* schedule
 
 void start_preview_processing(Host& host, DbState& db, Engine* engine, const std::string& folder_id, bool reset) {
   run_start_of_processing(host, db, engine ? engine->scheduler.get() : nullptr, folder_id, reset);
+  if (engine) engine->expect_first_results();
+}
+
+void request_preview(DbState& db, Engine* engine, const std::string& asset_id, std::int32_t priority) {
+  if (!engine || !engine->scheduler) return;
+  engine->cache.mark_shown(asset_id);
+  if (engine->scheduler->prioritize(asset_id, priority)) return;
+  std::optional<PreviewTask> task;
+  {
+    auto reader = db.read();
+    if (!reader) return;
+    sql::Statement select(reader->get(),
+                          "SELECT absolute_path, media_type FROM photo_assets WHERE id = ?1 AND error_code = '" +
+                              kEvictedMark + "' AND preview_status = 'pending'");
+    select.bind(1, std::string_view(asset_id));
+    if (auto row = select.step(); row && *row) task = PreviewTask{asset_id, select.text(0), select.text(1)};
+  }
+  if (!task) return;
+  task->priority = requested_level(priority);
+  engine->scheduler->enqueue({std::move(*task)}, false);
 }
 
 void queue_preview_processing(Host& host, DbState& db, Engine* engine, const std::string& folder_id, bool reset) {

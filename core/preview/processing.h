@@ -1,6 +1,7 @@
 #pragma once
 // Start of processing: a folder's assets that are not ready become one
 // prioritized batch for the preview engine's scheduler.
+#include <cstdint>
 #include <string>
 
 #include "app/host.h"
@@ -24,6 +25,11 @@ void run_start_of_processing(Host& host, DbState& db, PreviewScheduler* schedule
 // The same on the calling thread with `engine`'s scheduler (null engine or
 // an engine without workers: nothing is queued). No result.
 void start_preview_processing(Host& host, DbState& db, Engine* engine, const std::string& folder_id, bool reset);
+
+// The page asks for the asset's preview (prioritize_preview): marks it shown
+// in the cache and moves its queued task to `priority`'s level; a preview
+// the cache evicted is queued again at that level. Nothing without workers.
+void request_preview(DbState& db, Engine* engine, const std::string& asset_id, std::int32_t priority);
 
 // The same start, handed to `engine`: queued for its flush thread, which
 // runs it as start_preview_processing does, and the call returns at once.

@@ -2,10 +2,13 @@
 // The workers' results waiting to be written into the catalogue: one buffer
 // of ready entries and one of failures, each behind its own lock, held only
 // to append, count or take everything.
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "preview/cache.h"
 
 namespace loupewise::preview {
 
@@ -30,6 +33,10 @@ struct FailedResult {
 
 class ResultBuffers {
  public:
+  // `wake` is called after every append, outside the buffers' locks. Set
+  // it before anything appends.
+  void on_append(std::function<void()> wake) { wake_ = std::move(wake); }
+
   // Logs "Preview failed for {asset id}: {error}" (warn) and appends.
   void append_failure(const std::string& asset_id, const std::string& error);
 
@@ -50,11 +57,24 @@ class ResultBuffers {
   std::size_t failure_count() const;
   std::size_t ready_count() const;
 
+  // Assets whose previews the cache removed to keep within its limit: the
+  // flush sends them back to pending. Appended and taken all at once.
+  void append_evicted(std::vector<EvictedPreview> previews);
+  std::vector<EvictedPreview> take_evicted();
+  std::size_t evicted_count() const;
+
  private:
+  void appended() const {
+    if (wake_) wake_();
+  }
+
+  std::function<void()> wake_;
   mutable std::mutex failed_mutex_;
   std::vector<FailedResult> failed_;
   mutable std::mutex ready_mutex_;
   std::vector<ReadyResult> ready_;
+  mutable std::mutex evicted_mutex_;
+  std::vector<EvictedPreview> evicted_;
 };
 
 }  // namespace loupewise::preview

@@ -135,12 +135,12 @@ void PreviewScheduler::enqueue(std::vector<PreviewTask> tasks, bool reset) {
   queue_ready_.notify_all();
 }
 
-void PreviewScheduler::prioritize(const std::string& asset_id, std::int32_t priority) {
+bool PreviewScheduler::prioritize(const std::string& asset_id, std::int32_t priority) {
   const std::uint8_t level = requested_level(priority);
   std::lock_guard slot(slot_mutex_);
   std::lock_guard lock(queue_mutex_);
   auto it = std::find_if(queue_.begin(), queue_.end(), [&](const PreviewTask& t) { return t.asset_id == asset_id; });
-  if (it == queue_.end()) return;
+  if (it == queue_.end()) return false;
   PreviewTask task = std::move(*it);
   queue_.erase(it);
   if (level < task.priority) {
@@ -151,6 +151,7 @@ void PreviewScheduler::prioritize(const std::string& asset_id, std::int32_t prio
   } else {
     insert_by_priority(queue_, std::move(task));
   }
+  return true;
 }
 
 void PreviewScheduler::measure(

@@ -71,8 +71,8 @@ class PreviewScheduler {
 
   // Moves a queued task to a more urgent level (to the very front for 0);
   // a task already as urgent is re-inserted at its level. Tasks not queued
-  // are left alone.
-  void prioritize(const std::string& asset_id, std::int32_t priority);
+  // are left alone. True when the task was queued.
+  bool prioritize(const std::string& asset_id, std::int32_t priority);
 
   // Runs `report` with the counts and the previous pending marker while
   // holding the scheduler's lock; `pending_now` computes the new pending

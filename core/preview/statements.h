@@ -28,4 +28,20 @@ inline const std::string kResetAllPreviews = kResetPreviewsWhere +
                                              "                OR preview_cache_path IS NOT NULL\n"
                                              "                OR detail_cache_path IS NOT NULL";
 
+// The mark of an asset whose preview the cache removed to keep within its
+// limit: pending, but made again only when the page asks for it.
+inline const std::string kEvictedMark = "evicted";
+
+// One asset, ?1 = its id, whose preview at ?2 the cache removed, provided
+// the row still names that file.
+inline const std::string kMarkEvicted =
+    "UPDATE photo_assets\n"
+    "             SET preview_status = 'pending',\n"
+    "                 thumbnail_cache_path = NULL,\n"
+    "                 preview_cache_path = NULL,\n"
+    "                 detail_cache_path = NULL,\n"
+    "                 error_code = '" + kEvictedMark + "',\n"
+    "                 updated_at = datetime('now')\n"
+    "             WHERE id = ?1 AND preview_status = 'ready' AND preview_cache_path IS ?2";
+
 }  // namespace loupewise::preview

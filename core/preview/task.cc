@@ -1,5 +1,11 @@
 #include "preview/task.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "app/logging.h"
 #include "preview/exif_json.h"
 #include "preview/exif_reader.h"
@@ -28,8 +34,24 @@ std::optional<ExtractedExif> read_exif_file_guarded(const std::string& path, con
 
 void hand_on_exif(const std::string& asset_id, const ExtractedExif& record, CacheRoot& cache, ResultBuffers& results) {
   std::string json = exif_json_text(asset_id, record);
-  (void)cache.write_exif(asset_id, json, [&] { results.attach_exif(asset_id, json, record.camera_rating, record.capture_instant, record.camera_body);
+  auto written = cache.write_exif(asset_id, json, [&] {
+    results.attach_exif(asset_id, json, record.camera_rating, record.capture_instant, record.camera_body);
   });
+  if (written) return;
+  // The catalogue's EXIF row is the record that counts; the file is a copy.
+  log::warn(kExifTarget, "EXIF of " + asset_id + " not cached: " + written.error());
+  results.attach_exif(asset_id, json, record.camera_rating, record.capture_instant, record.camera_body);
+}
+
+std::optional<std::string> unreadable_reason(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  const int code = errno;
+  if (code == ENOENT || code == ENOTDIR) return "File not found: " + path;
+  return "File not readable: " + path + ": " + std::strerror(code);
 }
 
 void process_preview_task(const PreviewTask& task, CacheRoot& cache, ResultBuffers& results) {
@@ -39,6 +61,12 @@ void process_preview_task(const PreviewTask& task, CacheRoot& cache, ResultBuffe
   };
 
   if (task.media_type != "raw") {
+    // A file deleted or locked since the scan fails rather than being
+    // called ready under a path nothing can show.
+    if (auto reason = unreadable_reason(task.absolute_path)) {
+      results.append_failure(task.asset_id, *reason);
+      return;
+    }
     // The file is its own preview, at exactly the path the scan stored.
     results.append_ready(task.asset_id, task.absolute_path, task.absolute_path);
     hand_on_file_exif();
@@ -55,10 +83,12 @@ void process_preview_task(const PreviewTask& task, CacheRoot& cache, ResultBuffe
   log::debug(kTarget, "Extracted " + std::to_string(jpeg->size()) + " bytes JPEG from " + task.asset_id + " in \"" +
                           std::filesystem::path(task.absolute_path).filename().string() + "\"");
   auto preview_exif = read_exif_bytes(Bytes(*jpeg));
-  (void)cache.write_preview(task.asset_id, Bytes(*jpeg), [&](const std::string& path) {
+  auto written = cache.write_preview(task.asset_id, Bytes(*jpeg), [&](const std::string& path) {
     // Thumbnail and preview name the one file: the page shows either path.
     results.append_ready(task.asset_id, path, path);
   });
+  if (!written) results.append_failure(task.asset_id, written.error());
+  else results.append_evicted(cache.evict_over_limit());
   // Most cameras leave EXIF out of the preview they embed: the RAW file
   // itself then holds the camera and exposure data.
   if (preview_exif) hand_on_exif(task.asset_id, *preview_exif, cache, results);

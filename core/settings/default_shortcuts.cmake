@@ -1,7 +1,7 @@
 # The built-in key bindings have one source, default_shortcuts.json (the page
 # imports the same file). This writes them as C++ initialisers for
 # shortcuts.cc: one `global_binding(id, command, key, code, order,
-# ctrl_or_meta)` call per row, in the file's order. The output changes only
+# ctrl_or_meta, alt, shift)` call per row, in the file's order. The output changes only
 # when the table does.
 function(loupewise_write_default_shortcuts json output)
   file(READ ${json} text)
@@ -17,13 +17,16 @@ function(loupewise_write_default_shortcuts json output)
       string(APPEND args "\"${value}\", ")
     endforeach()
     string(JSON order GET "${text}" ${i} sort_order)
-    string(JSON ctrl_or_meta ERROR_VARIABLE absent GET "${text}" ${i} ctrl_or_meta)
-    if(ctrl_or_meta STREQUAL "ON")
-      set(ctrl_or_meta true)
-    else()
-      set(ctrl_or_meta false)
-    endif()
-    string(APPEND rows "global_binding(${args}${order}, ${ctrl_or_meta}),\n")
+    set(flags "")
+    foreach(flag ctrl_or_meta alt shift)
+      string(JSON value ERROR_VARIABLE absent GET "${text}" ${i} ${flag})
+      if(value STREQUAL "ON")
+        string(APPEND flags ", true")
+      else()
+        string(APPEND flags ", false")
+      endif()
+    endforeach()
+    string(APPEND rows "global_binding(${args}${order}${flags}),\n")
   endforeach()
   file(CONFIGURE OUTPUT ${output} CONTENT "// Generated from default_shortcuts.json.\n${rows}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${json})

@@ -7,6 +7,7 @@
 #include "app/logging.h"
 #include "app/paths.h"
 #include "app/validate.h"
+#include "catalog/cache_limit_pref.h"
 #include "catalog/db_state.h"
 
 namespace loupewise {
@@ -22,14 +23,16 @@ constexpr std::string_view kSelect =
 
 constexpr std::string_view kUpsert =
     "INSERT INTO app_preferences (\n"
-    "    id, theme, language, auto_advance_after_rating, restore_workspace_on_startup, xmp_sidecars\n"
-    ") VALUES (?1, ?2, ?3, ?4, ?5, ?6)\n"
+    "    id, theme, language, auto_advance_after_rating, restore_workspace_on_startup, xmp_sidecars,\n"
+    "    preview_cache_limit_bytes\n"
+    ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)\n"
     "ON CONFLICT(id) DO UPDATE SET\n"
     "    theme = excluded.theme,\n"
     "    language = excluded.language,\n"
     "    auto_advance_after_rating = excluded.auto_advance_after_rating,\n"
     "    restore_workspace_on_startup = excluded.restore_workspace_on_startup,\n"
-    "    xmp_sidecars = excluded.xmp_sidecars";
+    "    xmp_sidecars = excluded.xmp_sidecars,\n"
+    "    preview_cache_limit_bytes = excluded.preview_cache_limit_bytes";
 
 // Writes the single row (id 1) on the locked connection.
 std::expected<void, std::string> save_row(sqlite3* db, const AppPreferences& prefs) {
@@ -40,7 +43,8 @@ std::expected<void, std::string> save_row(sqlite3* db, const AppPreferences& pre
       .bind(3, prefs.language)
       .bind(4, prefs.auto_advance_after_rating)
       .bind(5, prefs.restore_workspace_on_startup)
-      .bind(6, std::string_view(sidecars));
+      .bind(6, std::string_view(sidecars))
+      .bind(7, static_cast<std::int64_t>(prefs.preview_cache_limit_bytes));
   if (auto ok = upsert.run(); !ok) return std::unexpected("Failed to save preferences: " + ok.error());
   return {};
 }
@@ -67,6 +71,7 @@ std::expected<std::optional<AppPreferences>, std::string> read_row(sqlite3* db) 
     if (sidecars) prefs.xmp_sidecars = *sidecars;
     else log::warn(kTarget, "Stored XMP sidecar settings unreadable, defaults used: " + sidecars.error());
   }
+  prefs.preview_cache_limit_bytes = stored_cache_limit(db);
   return std::optional<AppPreferences>(std::move(prefs));
 }
 
@@ -133,6 +138,8 @@ std::expected<AppPreferences, std::string> load_preferences(DbState& db, Host& h
 
 std::expected<void, std::string> save_preferences(DbState& db, const AppPreferences& prefs) {
   if (auto valid = validate_theme(prefs.theme); !valid) return std::unexpected(valid.error());
+  if (prefs.preview_cache_limit_bytes < kMinPreviewCacheLimitBytes)
+    return std::unexpected("Invalid preview cache limit: must be at least 100 MB");
   log::debug(kTarget, "Saving preferences to database: " + debug_text(prefs));
   auto guard = db.lock();
   if (auto saved = save_row(guard.get(), prefs); !saved) return saved;

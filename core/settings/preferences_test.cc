@@ -13,7 +13,8 @@ const Json kDefaults = {{"theme", "system"},
                         {"language", nullptr},
                         {"auto_advance_after_rating", true},
                         {"restore_workspace_on_startup", true},
-                        {"xmp_sidecars", kSidecarDefaults}};
+                        {"xmp_sidecars", kSidecarDefaults},
+                        {"preview_cache_limit_bytes", 10'000'000'000u}};
 
 class PreferencesTest : public testing::SettingsTest {
  protected:
@@ -48,7 +49,8 @@ TEST_F(PreferencesTest, LegacyFileIsImportedOnceThenArchived) {
                                 {"language", "zh"},
                                 {"auto_advance_after_rating", true},
                                 {"restore_workspace_on_startup", true},
-                                {"xmp_sidecars", kSidecarDefaults}}));
+                                {"xmp_sidecars", kSidecarDefaults},
+                                {"preview_cache_limit_bytes", 10'000'000'000u}}));
   EXPECT_FALSE(fs::exists(legacy()));
   EXPECT_TRUE(fs::exists(archived()));
   EXPECT_EQ(query_text("SELECT theme || '/' || language FROM app_preferences WHERE id = 1"), "dark/zh");
@@ -64,17 +66,23 @@ TEST_F(PreferencesTest, LegacyFileIsImportedOnceThenArchived) {
   EXPECT_TRUE(fs::exists(legacy()));
 }
 
-TEST_F(PreferencesTest, SidecarSettingsRoundTripAndAnOlderRowReadsTheDefaults) {
+TEST_F(PreferencesTest, SidecarAndCacheSettingsRoundTripAndAnOlderRowReadsTheDefaults) {
   ASSERT_TRUE(invoke("load_preferences").ok);
-  // A row from before the sidecar settings: the column is NULL.
+  // A row from before these settings: the columns are NULL.
   ASSERT_EQ(query_text("SELECT xmp_sidecars IS NOT NULL FROM app_preferences"), "1");
-  exec_sql("UPDATE app_preferences SET xmp_sidecars = NULL");
+  exec_sql("UPDATE app_preferences SET xmp_sidecars = NULL, preview_cache_limit_bytes = NULL");
   EXPECT_EQ(invoke("load_preferences").value, kDefaults);
 
   Json prefs = kDefaults;
   prefs["xmp_sidecars"] = {{"enabled", true}, {"include_jpeg", true}, {"keep_stars", 3}, {"maybe_label", nullptr}};
+  prefs["preview_cache_limit_bytes"] = 2'000'000'000u;
   ASSERT_TRUE(invoke("save_preferences", Json{{"preferences", prefs}}).ok);
   EXPECT_EQ(invoke("load_preferences").value, prefs);
+
+  // A limit under 100 MB would empty the cache as fast as it fills.
+  prefs["preview_cache_limit_bytes"] = 5'000'000u;
+  EXPECT_FALSE(invoke("save_preferences", Json{{"preferences", prefs}}).ok);
+  EXPECT_EQ(query_text("SELECT preview_cache_limit_bytes FROM app_preferences"), "2000000000");
 }
 
 TEST_F(PreferencesTest, ImportedThemeIsStoredUnchecked) {
@@ -161,7 +169,8 @@ TEST_F(PreferencesTest, SaveChecksThemeAndStoresTheRecord) {
                 {"language", nullptr},
                 {"auto_advance_after_rating", false},
                 {"restore_workspace_on_startup", true},
-                {"xmp_sidecars", kSidecarDefaults}};
+                {"xmp_sidecars", kSidecarDefaults},
+                {"preview_cache_limit_bytes", 10'000'000'000u}};
   auto saved = invoke("save_preferences", {{"preferences", prefs}});
   ASSERT_TRUE(saved.ok) << saved.value;
   EXPECT_TRUE(saved.value.is_null());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/records.h"
+#include "preview/engine.h"
 #include "settings/notifications.h"
 #include "settings/preferences.h"
 #include "settings/recovery.h"
@@ -54,7 +55,11 @@ void bind_settings_commands(Dispatcher& dispatcher) {
     return text_outcome(load_preferences(ctx.db, ctx.host));
   });
   dispatcher.bind("save_preferences", [](const Json& args, CommandContext& ctx) {
-    return text_outcome(save_preferences(ctx.db, preferences_from_json(args["preferences"]).value()));
+    const AppPreferences prefs = preferences_from_json(args["preferences"]).value();
+    auto saved = save_preferences(ctx.db, prefs);
+    // The cache follows a new limit at once, not only from the next start.
+    if (saved && ctx.engine) ctx.engine->apply_cache_limit(prefs.preview_cache_limit_bytes);
+    return text_outcome(saved);
   });
   dispatcher.bind("get_shortcut_bindings",
                   [](const Json&, CommandContext& ctx) { return bindings_outcome(get_shortcut_bindings(ctx.db)); });

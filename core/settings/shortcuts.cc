@@ -35,7 +35,7 @@ constexpr std::string_view kSelect =
     "ORDER BY command_id, sort_order, id";
 
 ShortcutBinding global_binding(std::string id, std::string command_id, std::string key, std::string code,
-                               std::int32_t sort_order, bool ctrl_and_meta) {
+                               std::int32_t sort_order, bool ctrl_and_meta, bool alt, bool shift) {
   ShortcutBinding b;
   b.id = std::move(id);
   b.command_id = std::move(command_id);
@@ -44,6 +44,8 @@ ShortcutBinding global_binding(std::string id, std::string command_id, std::stri
   b.code = std::move(code);
   b.modifiers_ctrl = ctrl_and_meta;
   b.modifiers_meta = ctrl_and_meta;
+  b.modifiers_alt = alt;
+  b.modifiers_shift = shift;
   b.sort_order = sort_order;
   return b;
 }

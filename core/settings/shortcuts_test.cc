@@ -9,7 +9,8 @@ namespace loupewise {
 namespace {
 
 // The built-in set as the front end relies on it: id, command, key, code,
-// Control-and-Meta, sort order; all global_app, enabled, no platform.
+// Control-and-Meta, sort order, Alt, Shift; all global_app, enabled, no
+// platform.
 struct Expected {
   const char* id;
   const char* command_id;
@@ -17,6 +18,8 @@ struct Expected {
   const char* code;
   bool ctrl_meta;
   int sort_order;
+  bool alt = false;
+  bool shift = false;
 };
 constexpr Expected kDefaults[] = {
     {"rating.keep.1", "rating.keep", "1", "Digit1", false, 0},
@@ -28,6 +31,13 @@ constexpr Expected kDefaults[] = {
     {"rating.clear.0", "rating.clear", "0", "Digit0", false, 0},
     {"rating.clear.backspace", "rating.clear", "Backspace", "Backspace", false, 1},
     {"rating.undo.z", "rating.undo", "z", "KeyZ", true, 0},
+    {"rating.redo.shift-z", "rating.redo", "Z", "KeyZ", true, 0, false, true},
+    {"rating.redo.y", "rating.redo", "y", "KeyY", true, 1},
+    {"filter.all.alt-1", "filter.all", "1", "Digit1", false, 0, true},
+    {"filter.keep.alt-2", "filter.keep", "2", "Digit2", false, 0, true},
+    {"filter.maybe.alt-3", "filter.maybe", "3", "Digit3", false, 0, true},
+    {"filter.reject.alt-4", "filter.reject", "4", "Digit4", false, 0, true},
+    {"filter.unrated.alt-5", "filter.unrated", "5", "Digit5", false, 0, true},
     {"nav.next.right", "nav.next", "ArrowRight", "ArrowRight", false, 0},
     {"nav.next.d", "nav.next", "d", "KeyD", false, 1},
     {"nav.prev.left", "nav.prev", "ArrowLeft", "ArrowLeft", false, 0},
@@ -42,15 +52,18 @@ constexpr Expected kDefaults[] = {
     {"view.exitDetail.esc", "view.exitDetail", "Escape", "Escape", false, 0},
     {"app.commandPalette.k", "app.commandPalette", "k", "KeyK", true, 0},
     {"app.preferences.comma", "app.preferences", ",", "Comma", true, 0},
+    {"app.shortcutSheet.question", "app.shortcutSheet", "?", "Slash", false, 0, false, true},
 };
 
-// The same twenty-three ordered by command id, sort order and id.
+// The same thirty-one ordered by command id, sort order and id.
 const std::vector<std::string> kQueryOrder = {
-    "app.commandPalette.k",   "app.preferences.comma", "nav.first.home",       "nav.folderNext.down",
-    "nav.folderPrev.up",      "nav.last.end",          "nav.next.right",       "nav.next.d",
-    "nav.pageNext.pagedown",  "nav.pagePrev.pageup",   "nav.prev.left",        "nav.prev.a",
-    "panel.pinRight.i",       "rating.clear.0",        "rating.clear.backspace", "rating.keep.1",
-    "rating.keep.f",          "rating.keep.space",     "rating.maybe.2",       "rating.reject.3",
+    "app.commandPalette.k",   "app.preferences.comma", "app.shortcutSheet.question", "filter.all.alt-1",
+    "filter.keep.alt-2",      "filter.maybe.alt-3",    "filter.reject.alt-4",        "filter.unrated.alt-5",
+    "nav.first.home",         "nav.folderNext.down",   "nav.folderPrev.up",          "nav.last.end",
+    "nav.next.right",         "nav.next.d",            "nav.pageNext.pagedown",      "nav.pagePrev.pageup",
+    "nav.prev.left",          "nav.prev.a",            "panel.pinRight.i",           "rating.clear.0",
+    "rating.clear.backspace", "rating.keep.1",         "rating.keep.f",              "rating.keep.space",
+    "rating.maybe.2",         "rating.redo.shift-z",   "rating.redo.y",              "rating.reject.3",
     "rating.reject.x",        "rating.undo.z",         "view.exitDetail.esc",
 };
 
@@ -61,8 +74,8 @@ Json default_json(const Expected& e) {
               {"key", e.key},
               {"code", e.code},
               {"modifiers_ctrl", e.ctrl_meta},
-              {"modifiers_alt", false},
-              {"modifiers_shift", false},
+              {"modifiers_alt", e.alt},
+              {"modifiers_shift", e.shift},
               {"modifiers_meta", e.ctrl_meta},
               {"platform", nullptr},
               {"enabled", true},
@@ -114,7 +127,7 @@ TEST_F(ShortcutsTest, FreshCatalogueAnswersDefaultsInTableOrderThenInQueryOrder)
 }
 
 TEST_F(ShortcutsTest, MergeAddsMissingDefaultsAndKeepsStoredChanges) {
-  // Only one binding stored, and changed: the twenty-two others are added and
+  // Only one binding stored, and changed: the thirty others are added and
   // the change survives.
   Json keep1 = default_binding("rating.keep.1");
   keep1["key"] = "0";

@@ -1,6 +1,7 @@
 #include "workflows/copy_into.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,21 +96,36 @@ bool same_contents(int source, const struct stat& source_stat, const fs::path& p
   }
 }
 
-// A hidden file in the target folder holding a complete copy; removed when
-// it goes unless it was placed.
+// A hidden file in the target folder holding a copy, locked while this
+// copy owns it (so an export cleaning up after an interrupted one leaves it
+// alone) and removed when it goes unless it was placed.
 class TempCopy {
  public:
-  explicit TempCopy(fs::path path) : path_(std::move(path)) {}
-  TempCopy(TempCopy&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  TempCopy(fs::path path, Fd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+  TempCopy(TempCopy&& other) noexcept : path_(std::exchange(other.path_, {})), fd_(std::move(other.fd_)) {}
   ~TempCopy() {
     if (!path_.empty()) ::unlink(path_.c_str());
   }
   const fs::path& path() const { return path_; }
+  int fd() const { return fd_.get(); }
   void placed() { path_.clear(); }
 
  private:
   fs::path path_;
+  Fd fd_;  // closed after the unlink or the rename: the lock lasts until then
 };
+
+constexpr std::string_view kTempPrefix = ".loupewise-copy-";
+constexpr std::string_view kTempSuffix = ".part";
+
+CopyReadHook& read_hook() {
+  static CopyReadHook hook;
+  return hook;
+}
+
+bool same_version(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
 
 std::string random_suffix() {
   thread_local std::mt19937_64 random{std::random_device{}()};
@@ -120,15 +136,18 @@ std::string random_suffix() {
 
 // Writes the whole source into a new hidden file in `target_dir`, with the
 // source's permission bits (less the umask) and times, flushed to disk.
-std::expected<TempCopy, std::string> write_temp_copy(int source, const struct stat& source_stat,
-                                                     const fs::path& target_dir) {
-  Fd out;
+std::expected<TempCopy, std::string> write_temp_copy(int source, const fs::path& source_path,
+                                                     const struct stat& source_stat, const fs::path& target_dir) {
   std::optional<TempCopy> temp;
-  for (int tries = 0; !out && tries < 100; ++tries) {
-    fs::path path = target_dir / (".loupewise-copy-" + random_suffix() + ".part");
-    out = Fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source_stat.st_mode & 0777));
-    if (out) temp.emplace(std::move(path));
-    else if (errno != EEXIST) return std::unexpected(errno_text(errno));
+  for (int tries = 0; !temp && tries < 100; ++tries) {
+    fs::path path = target_dir / (std::string(kTempPrefix) + random_suffix() + std::string(kTempSuffix));
+    Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source_stat.st_mode & 0777));
+    if (out) {
+      ::flock(out.get(), LOCK_EX);
+      temp.emplace(std::move(path), std::move(out));
+    } else if (errno != EEXIST) {
+      return std::unexpected(errno_text(errno));
+    }
   }
   if (!temp) return std::unexpected("No free temporary name in " + path_to_text(target_dir));
 
@@ -137,14 +156,30 @@ std::expected<TempCopy, std::string> write_temp_copy(int source, const struct st
     auto got = read_at(source, buffer.data(), kChunk, offset);
     if (!got) return std::unexpected(errno_text(got.error()));
     if (*got == 0) break;
-    if (int err = write_all(out.get(), buffer.data(), *got)) return std::unexpected(errno_text(err));
+    if (int err = write_all(temp->fd(), buffer.data(), *got)) return std::unexpected(errno_text(err));
     offset += static_cast<off_t>(*got);
+    if (read_hook()) read_hook()(source_path, static_cast<std::uint64_t>(offset));
   }
   const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
-  if (::futimens(out.get(), times) != 0) return std::unexpected(errno_text(errno));
-  if (::fsync(out.get()) != 0) return std::unexpected(errno_text(errno));
-  if (int err = out.close()) return std::unexpected(errno_text(err));
+  if (::futimens(temp->fd(), times) != 0) return std::unexpected(errno_text(errno));
+  if (::fsync(temp->fd()) != 0) return std::unexpected(errno_text(errno));
   return std::move(*temp);
+}
+
+// A copy of the source as it stood from the first byte to the last: when
+// its size or modification time moved meanwhile, the copy is made once
+// more from the new state, and a second change fails the copy.
+std::expected<TempCopy, std::string> write_steady_copy(int source, const fs::path& source_path,
+                                                       struct stat& source_stat, const fs::path& target_dir) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto temp = write_temp_copy(source, source_path, source_stat, target_dir);
+    if (!temp) return temp;
+    struct stat after {};
+    if (::fstat(source, &after) != 0) return std::unexpected(errno_text(errno));
+    if (same_version(after, source_stat)) return temp;
+    source_stat = after;
+  }
+  return std::unexpected(std::string(kSourceChanged));
 }
 
 // Gives the temporary file the name `destination` unless something holds
@@ -214,19 +249,38 @@ std::expected<CopyInto, std::string> copy_into(const fs::path& source, const fs:
     }
     if (errno != ENOENT) return std::unexpected(errno_text(errno));
     if (!temp) {
-      auto written = write_temp_copy(in.get(), source_stat, target_dir);
+      auto written = write_steady_copy(in.get(), source, source_stat, target_dir);
       if (!written) return std::unexpected(written.error());
       temp.emplace(std::move(*written));
     }
     int err = place(temp->path(), destination);
     if (err == 0) {
       temp->placed();
-      return CopyInto{false, destination};
+      return CopyInto{false, destination, attempt > 0};
     }
     if (err != EEXIST) return std::unexpected(errno_text(err));
     --attempt;  // taken meanwhile: look at what is there now
   }
   return std::unexpected("No free name for " + std::string(name) + " in " + path_to_text(target_dir));
+}
+
+void set_copy_read_hook(CopyReadHook hook) { read_hook() = std::move(hook); }
+
+int remove_unfinished_copies(const fs::path& target_dir) {
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(target_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) continue;
+    Fd file(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // A copy still being written holds its lock.
+    if (!file || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  if (removed > 0)
+    log::info("loupewise_lib::workflows::copy",
+              "Removed " + std::to_string(removed) + " unfinished copies from " + path_to_text(target_dir));
+  return removed;
 }
 
 std::expected<CopyInto, std::string> copy_with_sidecars(const fs::path& source, const fs::path& target_dir,

@@ -1,17 +1,22 @@
 #pragma once
 // The one way the file workflows copy a file out: into a folder, under a
 // free name, never replacing anything there.
+#include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace loupewise {
 
-// Where a copy ended: written to `destination`, or found there already.
+// Where a copy ended: written to `destination`, or found there already;
+// `renamed` when it was written under a copy name ("a_copy.jpg") because
+// another file bore its own name.
 struct CopyInto {
   bool already_there = false;
   std::filesystem::path destination;
+  bool renamed = false;
 };
 
 // The name tried for `name` at `attempt`: the name itself for 0, then
@@ -28,11 +33,27 @@ std::string copy_name(std::string_view name, int attempt);
 // free name only when complete, by a rename that refuses to replace a file
 // that appeared meanwhile (the next name is tried then). On any failure the
 // temporary file is removed and the error text returned; nothing is left
-// behind. A source that is not a regular file (a FIFO, a device, a folder)
+// behind. A source whose size or modification time changed while it was
+// read is copied once more; a second change fails with kSourceChanged. A
+// source that is not a regular file (a FIFO, a device, a folder)
 // is refused without being read, and so is a `name` that is not one plain
 // file name (empty, ".", "..", or holding a '/').
 std::expected<CopyInto, std::string> copy_into(const std::filesystem::path& source,
                                                const std::filesystem::path& target_dir, std::string_view name);
+
+// The error of a copy whose source kept changing while it was read.
+inline constexpr std::string_view kSourceChanged = "The file changed while it was copied";
+
+// Removes the temporary files of copies into `target_dir` that an
+// interrupted run left (".loupewise-copy-*.part"); a copy still being
+// written, in this process or another, keeps its file. Answers how many
+// went.
+int remove_unfinished_copies(const std::filesystem::path& target_dir);
+
+// Called with the source's path and the bytes read so far after each chunk
+// a copy reads (tests change the source there); none by default.
+using CopyReadHook = std::function<void(const std::filesystem::path& source, std::uint64_t bytes_read)>;
+void set_copy_read_hook(CopyReadHook hook);
 
 // copy_into, then the source's XMP sidecars beside the copy, named after it:
 // "<stem>.xmp" (or ".XMP") as "<copy stem>.xmp", "<file>.<ext>.xmp" as

@@ -1,6 +1,7 @@
 // The copy routine of the file workflows, on real files in a temporary folder.
 #include "workflows/copy_into.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -218,6 +219,68 @@ TEST(CopyWithSidecars, SidecarsFollowTheCopyUnderItsName) {
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->already_there);
   EXPECT_EQ(read_file(dst / "2024_IMG_1.xmp"), "<edited in the target/>");
+}
+
+// A source rewritten while it is read: the copy is made again from the new
+// state, and a source that keeps changing fails without leaving anything.
+TEST_F(CopyIntoTest, SourceThatChangesWhileItIsCopiedIsCopiedAgainOrFails) {
+  struct Case {
+    const char* what;
+    int changes;  // how many reads of the source see it change
+    bool same_size;
+    bool copied;
+  };
+  const std::string before(3 << 20, 'a');  // several chunks
+  const std::string after(3 << 20, 'b');
+  for (const Case& c : {Case{"rewritten once", 1, true, true}, Case{"grown once", 1, false, true},
+                        Case{"rewritten twice", 2, true, false}, Case{"always changing", 100, false, false}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path source = tmp_.path() / "src" / (std::string(c.what) + ".CR3");
+    write_file(source, before);
+    const fs::path out = tmp_.path() / ("out " + std::string(c.what));
+    fs::create_directories(out);
+    int changes = 0;
+    set_copy_read_hook([&](const fs::path& path, std::uint64_t bytes_read) {
+      // Once per attempt, after its first chunk.
+      if (path != source || bytes_read != (1u << 20) || changes == c.changes) return;
+      ++changes;
+      std::string bytes = c.same_size ? after : after + "more";
+      bytes[0] = static_cast<char>('0' + changes);
+      std::fstream(source, std::ios::in | std::ios::out | std::ios::binary).write(bytes.data(), bytes.size());
+      const struct timespec times[2] = {{0, UTIME_OMIT}, {1'000'000 + changes, 0}};
+      ::utimensat(AT_FDCWD, source.c_str(), times, 0);
+    });
+    auto copy = copy_into(source, out, source.filename().string());
+    set_copy_read_hook(nullptr);
+    if (c.copied) {
+      ASSERT_TRUE(copy) << copy.error();
+      EXPECT_EQ(read_file(copy->destination), read_file(source));
+      EXPECT_EQ(names_in(out), std::set<std::string>{source.filename().string()});
+    } else {
+      ASSERT_FALSE(copy);
+      EXPECT_EQ(copy.error(), kSourceChanged);
+      EXPECT_TRUE(names_in(out).empty());
+    }
+  }
+}
+
+// Cleaning a folder after an interrupted export takes the temporary files
+// no copy holds, never the one a copy is writing.
+TEST_F(CopyIntoTest, UnfinishedCopiesGoButACopyInProgressKeepsItsFile) {
+  const fs::path out = target();
+  write_file(out / ".loupewise-copy-00000000deadbeef.part", "left by a kill");
+  const fs::path source = tmp_.path() / "src" / "big.NEF";
+  write_file(source, std::string(2 << 20, 'n'));
+  int removed_during_copy = -1;
+  set_copy_read_hook([&](const fs::path&, std::uint64_t) {
+    if (removed_during_copy < 0) removed_during_copy = remove_unfinished_copies(out);
+  });
+  auto copy = copy_into(source, out, "big.NEF");
+  set_copy_read_hook(nullptr);
+  ASSERT_TRUE(copy) << copy.error();
+  EXPECT_EQ(removed_during_copy, 1);  // the stale one only
+  EXPECT_EQ(names_in(out), std::set<std::string>{"big.NEF"});
+  EXPECT_EQ(read_file(out / "big.NEF"), read_file(source));
 }
 
 }  // namespace

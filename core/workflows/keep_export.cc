@@ -1,5 +1,6 @@
 #include "workflows/keep_export.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "app/logging.h"
 #include "catalog/db_state.h"
 #include "library/rows.h"
+#include "workflows/copy_failures.h"
 #include "workflows/copy_into.h"
 #include "workflows/reveal.h"
 #include "workflows/target_dir.h"
@@ -28,17 +30,35 @@ struct KeepAsset {
 
 struct ExportCounts {
   int copied = 0;
-  int skipped = 0;        // not written, for whatever reason
-  int already_there = 0;  // of those, the ones whose copy was in the target already
+  int skipped = 0;        // not written because their copy was there already
+  int already_there = 0;  // the same number, under the name the page reads
+  int renamed = 0;        // copied under a "_copy" name: another file bore the photo's name
   int total = 0;
+  CopyFailures failures;
 };
 
 Json counts_payload(const std::string& folder_id, const ExportCounts& c) {
-  return Json{{"folder_id", folder_id},
-              {"copied", c.copied},
-              {"skipped", c.skipped},
-              {"already_there", c.already_there},
-              {"total", c.total}};
+  Json payload{{"folder_id", folder_id},
+               {"copied", c.copied},
+               {"skipped", c.skipped},
+               {"already_there", c.already_there},
+               {"renamed", c.renamed},
+               {"total", c.total},
+               {"failed_count", c.failures.count}};
+  return payload;
+}
+
+// The folder's root path as stored; empty when the folder is unknown.
+std::string folder_root(sqlite3* db, const std::string& folder_id) {
+  sql::Statement query(db, "SELECT root_path FROM library_folders WHERE id = ?1");
+  query.bind(1, as_text(folder_id));
+  auto row = query.step();
+  return row && *row ? query.text(0) : std::string();
+}
+
+bool exists_now(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
 }
 
 // Reads the folder's keep assets, in the order the query yields them.
@@ -84,11 +104,17 @@ Outcome export_keep_photos(const Json& args, CommandContext& ctx) {
   const fs::path target(target_dir);
 
   std::expected<std::vector<KeepAsset>, std::string> assets;
+  std::string root;
   {
     auto guard = ctx.db.lock();
     assets = read_keep_assets(guard.get(), folder_id);
+    root = folder_root(guard.get(), folder_id);
   }
   if (!assets) return Outcome::failure("Query error: " + assets.error());
+  // A card that is not mounted leaves its keeps in the catalogue and none
+  // on disk: that is no export at all, not an export of nothing.
+  if (!assets->empty() && std::ranges::none_of(*assets, [](const KeepAsset& a) { return exists_now(a.absolute_path); }))
+    return Outcome::failure("No keep photos found in " + root + ": is the card or drive connected?");
 
   ExportCounts counts;
   counts.total = static_cast<int>(assets->size());
@@ -96,12 +122,9 @@ Outcome export_keep_photos(const Json& args, CommandContext& ctx) {
   int position = 0;
   for (const KeepAsset& asset : *assets) {
     ++position;
-    std::error_code ec;
-    if (!fs::exists(asset.absolute_path, ec)) {
-      ++counts.skipped;
-      continue;
-    }
-    auto copy = copy_with_sidecars(asset.absolute_path, target, asset.file_name);
+    auto copy = exists_now(asset.absolute_path)
+                    ? copy_with_sidecars(asset.absolute_path, target, asset.file_name)
+                    : std::unexpected("File not found: " + asset.absolute_path);
     if (copy && copy->already_there) {
       ++counts.skipped;
       ++counts.already_there;
@@ -109,9 +132,10 @@ Outcome export_keep_photos(const Json& args, CommandContext& ctx) {
     }
     if (!copy) {
       log::warn(kTarget, "Failed to copy " + asset.absolute_path + ": " + copy.error());
-      ++counts.skipped;
+      counts.failures.add(asset.file_name, copy.error());
     } else {
       ++counts.copied;
+      if (copy->renamed) ++counts.renamed;
       exported.push_back(asset.id);
     }
     if (position % 10 == 0) ctx.host.emit("export://progress", counts_payload(folder_id, counts));
@@ -120,9 +144,11 @@ Outcome export_keep_photos(const Json& args, CommandContext& ctx) {
 
   Json completed = counts_payload(folder_id, counts);
   completed["target_dir"] = target_dir;
+  add_failures(completed, counts.failures);
   ctx.host.emit("export://completed", completed);
   log::info(kTarget, "Export complete: " + std::to_string(counts.copied) + " copied, " +
-                         std::to_string(counts.skipped) + " skipped to " + target_dir);
+                         std::to_string(counts.skipped) + " skipped, " + std::to_string(counts.failures.count) +
+                         " failed to " + target_dir);
   return Outcome::success(counts.copied);
 }
 

@@ -8,6 +8,7 @@
 #include <ranges>
 
 #include "library/library_test_support.h"
+#include "testing/tmpfs_test_support.h"
 
 namespace loupewise {
 namespace {
@@ -70,17 +71,67 @@ TEST_F(KeepExportTest, CopiesTheKeepsIntoANewTargetAndMarksThemReady) {
   EXPECT_EQ(preview_status("no.jpg"), "pending");
 
   EXPECT_TRUE(events("export://progress").empty());
+  // A keep whose file is gone is a failure the page names, not a skip.
   auto completed = events("export://completed");
   ASSERT_EQ(completed.size(), 1u);
+  const std::string gone = "File not found: " + (dir_ / "gone.jpg").string();
   EXPECT_EQ(completed[0], (Json{{"folder_id", id},
                                 {"copied", 3},
-                                {"skipped", 1},
+                                {"skipped", 0},
                                 {"already_there", 0},
+                                {"renamed", 0},
                                 {"total", 4},
-                                {"target_dir", target.string()}}));
-  EXPECT_TRUE(logged("[loupewise_lib::commands::export_jobs][INFO] Export complete: 3 copied, 1 skipped to " +
+                                {"failed_count", 1},
+                                {"target_dir", target.string()},
+                                {"first_error", "gone.jpg: " + gone},
+                                {"failed_files", Json::array({{{"file_name", "gone.jpg"}, {"error", gone}}})}}));
+  EXPECT_TRUE(logged("[loupewise_lib::commands::export_jobs][INFO] Export complete: 3 copied, 0 skipped, 1 failed to " +
                      target.string()));
-  EXPECT_FALSE(logged("[WARN]"));  // a missing source is skipped without a warning
+  EXPECT_TRUE(logged("[WARN] Failed to copy " + (dir_ / "gone.jpg").string() + ": " + gone));
+}
+
+TEST_F(KeepExportTest, AFolderWhoseCardIsNotMountedIsAnErrorNotAnEmptyExport) {
+  std::string id = rated_folder("card", {"a.jpg", "b.jpg"}, {"a.jpg", "b.jpg"});
+  // The mount point stays, empty.
+  for (const char* name : {"a.jpg", "b.jpg"}) fs::remove(dir_ / name);
+  fs::path target = make_dir("card-out");
+  EXPECT_EQ(error("export_keep_photos", {{"folderId", id}, {"targetDir", target.string()}}),
+            "No keep photos found in " + dir_.string() + ": is the card or drive connected?");
+  EXPECT_TRUE(events("export://completed").empty());
+  EXPECT_TRUE(fs::is_empty(target));
+}
+
+TEST_F(KeepExportTest, AFullTargetDiskCountsEveryCopyThatFailedAndNamesWhy) {
+  std::string why;
+  auto disk = testing::Tmpfs::mount(tmp_.path() / "small-disk", 96 * 1024, why);
+  if (!disk) GTEST_SKIP() << why;
+  std::vector<std::string> names;
+  for (int i = 0; i < 6; ++i) names.push_back("big" + std::to_string(i) + ".jpg");
+  std::string id = rated_folder("big", names, names);
+  for (const auto& name : names) write_file(dir_ / name, jpeg_bytes(32) + std::string(40 * 1024, 'x') + name);
+
+  const Json copied = export_to(id, disk->path());
+  const Json completed = events("export://completed")[0];
+  EXPECT_GE(copied, 1);
+  EXPECT_EQ(completed["failed_count"], 6 - copied.get<int>());
+  EXPECT_EQ(completed["skipped"], 0);
+  EXPECT_TRUE(completed["first_error"].get<std::string>().ends_with(": No space left on device"))
+      << completed["first_error"];
+  EXPECT_EQ(completed["failed_files"].size(), 6u - copied.get<std::size_t>());
+  // Only whole copies are there, under their own names.
+  for (const auto& entry : fs::directory_iterator(disk->path()))
+    EXPECT_EQ(read_file(entry.path()), read_file(dir_ / entry.path().filename())) << entry.path();
+}
+
+TEST_F(KeepExportTest, UnfinishedCopiesOfAnInterruptedExportAreRemovedByTheNext) {
+  std::string id = rated_folder("again", {"a.jpg"}, {"a.jpg"});
+  fs::path target = make_dir("again-out");
+  write_file(target / ".loupewise-copy-0123456789abcdef.part", "half a RAW");
+  write_file(target / ".loupewise-copy-notes.txt", "not ours");
+  EXPECT_EQ(export_to(id, target), 1);
+  EXPECT_FALSE(fs::exists(target / ".loupewise-copy-0123456789abcdef.part"));
+  EXPECT_TRUE(fs::exists(target / ".loupewise-copy-notes.txt"));
+  EXPECT_TRUE(logged("Removed 1 unfinished copies from " + target.string()));
 }
 
 TEST_F(KeepExportTest, FolderWithoutKeepsStillCreatesTheTarget) {
@@ -92,8 +143,12 @@ TEST_F(KeepExportTest, FolderWithoutKeepsStillCreatesTheTarget) {
                                                    {"copied", 0},
                                                    {"skipped", 0},
                                                    {"already_there", 0},
+                                                   {"renamed", 0},
                                                    {"total", 0},
-                                                   {"target_dir", target.string()}}));
+                                                   {"failed_count", 0},
+                                                   {"target_dir", target.string()},
+                                                   {"first_error", nullptr},
+                                                   {"failed_files", Json::array()}}));
 }
 
 TEST_F(KeepExportTest, TakenNamesAreNeverOverwritten) {
@@ -111,6 +166,7 @@ TEST_F(KeepExportTest, TakenNamesAreNeverOverwritten) {
   auto completed = events("export://completed")[0];
   EXPECT_EQ(completed["skipped"], 1);
   EXPECT_EQ(completed["already_there"], 1);
+  EXPECT_EQ(completed["renamed"], 1);
 }
 
 TEST_F(KeepExportTest, SameNameFromThreeFoldersGivesThreeFilesAndNoMoreOnTheSecondRun) {
@@ -122,6 +178,7 @@ TEST_F(KeepExportTest, SameNameFromThreeFoldersGivesThreeFilesAndNoMoreOnTheSeco
     folders.emplace_back(id, dir_);
   }
   for (const auto& [id, dir] : folders) EXPECT_EQ(export_to(id, target), 1);
+  for (int run : {0, 1, 2}) EXPECT_EQ(events("export://completed")[run]["renamed"], run == 0 ? 0 : 1) << run;
   EXPECT_EQ(read_file(target / "IMG.jpg"), read_file(folders[0].second / "IMG.jpg"));
   EXPECT_EQ(read_file(target / "IMG_copy.jpg"), read_file(folders[1].second / "IMG.jpg"));
   EXPECT_EQ(read_file(target / "IMG_copy2.jpg"), read_file(folders[2].second / "IMG.jpg"));
@@ -153,7 +210,13 @@ TEST_F(KeepExportTest, ProgressEveryTenthAssetThatReachedTheCopy) {
   auto progress = events("export://progress");
   ASSERT_EQ(progress.size(), 2u);
   EXPECT_EQ(progress[0],
-            (Json{{"folder_id", id}, {"copied", 10}, {"skipped", 0}, {"already_there", 0}, {"total", 25}}));
+            (Json{{"folder_id", id},
+                  {"copied", 10},
+                  {"skipped", 0},
+                  {"already_there", 0},
+                  {"renamed", 0},
+                  {"total", 25},
+                  {"failed_count", 0}}));
   EXPECT_EQ(progress[1]["copied"], 20);
 
   // Every asset skipped before the copy step: no progress at all.
@@ -161,7 +224,7 @@ TEST_F(KeepExportTest, ProgressEveryTenthAssetThatReachedTheCopy) {
   EXPECT_EQ(events("export://progress").size(), 2u);
 }
 
-TEST_F(KeepExportTest, FailedCopyIsLoggedAndSkipped) {
+TEST_F(KeepExportTest, FailedCopyIsLoggedAndCountedAsFailed) {
   std::string id = rated_folder("blocked", {"a.jpg", "b.jpg"}, {"a.jpg", "b.jpg"});
   fs::path target = make_dir("blocked-out");
   // A FIFO where the photo was: it exists, but is refused without waiting
@@ -170,7 +233,9 @@ TEST_F(KeepExportTest, FailedCopyIsLoggedAndSkipped) {
   ASSERT_EQ(::mkfifo((dir_ / "a.jpg").c_str(), 0600), 0);
 
   EXPECT_EQ(export_to(id, target), 1);
-  EXPECT_EQ(events("export://completed")[0]["skipped"], 1);
+  EXPECT_EQ(events("export://completed")[0]["skipped"], 0);
+  EXPECT_EQ(events("export://completed")[0]["failed_count"], 1);
+  EXPECT_EQ(events("export://completed")[0]["first_error"], "a.jpg: Not a regular file");
   EXPECT_TRUE(logged("[WARN] Failed to copy " + (dir_ / "a.jpg").string() + ": Not a regular file"));
   EXPECT_EQ(preview_status("a.jpg"), "pending");
   EXPECT_EQ(preview_status("b.jpg"), "ready");

@@ -98,6 +98,8 @@ Json to_json(const CopyMatchedResult& result) {
   return Json{{"copied", result.copied},
               {"skipped", result.skipped},
               {"failed", result.failed},
+              {"renamed", result.renamed},
+              {"firstError", result.failed > 0 ? Json(result.first_error) : Json(nullptr)},
               {"targetDir", result.target_dir}};
 }
 
@@ -145,24 +147,28 @@ std::expected<PairScanResult, std::string> scan_pair_matches(const std::string& 
 
 std::expected<CopyMatchedResult, std::string> copy_matched_files(const std::vector<std::string>& file_paths,
                                                                  const std::string& target_dir) {
-  CopyMatchedResult result{.target_dir = target_dir};
+  CopyMatchedResult result{.first_error = {}, .target_dir = target_dir};
   if (auto made = ensure_target_dir(target_dir); !made) return std::unexpected(made.error());
   const fs::path target(target_dir);
+  auto fail = [&](const std::string& source, const std::string& why) {
+    if (result.failed++ == 0) result.first_error = lossy_utf8(last_component(source).value_or(source)) + ": " + why;
+  };
   for (const std::string& source : file_paths) {
     std::error_code ec;
     auto name = last_component(source);
     if (!name || !fs::is_regular_file(source, ec)) {
-      ++result.failed;
+      fail(source, fs::exists(source, ec) ? "Not a regular file" : "File not found");
       continue;
     }
     auto copy = copy_with_sidecars(source, target, *name);
     if (!copy) {
       log::warn(kTarget, "Failed to copy " + source + ": " + copy.error());
-      ++result.failed;
+      fail(source, copy.error());
     } else if (copy->already_there) {
       ++result.skipped;
     } else {
       ++result.copied;
+      if (copy->renamed) ++result.renamed;
     }
   }
   log::info(kTarget, "Copy matched files: " + std::to_string(result.copied) + " copied, " +

@@ -185,7 +185,13 @@ TEST_F(PairWorkflowTest, CopySplitsIntoCopiedSkippedAndFailed) {
 
   auto out = invoke("copy_matched_files", Json{{"filePaths", paths}, {"targetDir", target.string()}});
   ASSERT_TRUE(out.ok) << out.value.dump();
-  EXPECT_EQ(out.value, (Json{{"copied", 4}, {"skipped", 1}, {"failed", 3}, {"targetDir", target.string()}}));
+  // The answer names why the first failed.
+  EXPECT_EQ(out.value, (Json{{"copied", 4},
+                             {"skipped", 1},
+                             {"failed", 3},
+                             {"renamed", 2},
+                             {"firstError", "removed since the scan.CR3: File not found"},
+                             {"targetDir", target.string()}}));
   EXPECT_EQ(read_file(target / "IMG 1 \"quoted\".CR3"), "raw one");
   EXPECT_EQ(read_file(target / "\xC3\xA9t\xC3\xA9_01.cr3"), "raw two");
   EXPECT_EQ(read_file(target / "IMG_3.CR3"), "another photo");

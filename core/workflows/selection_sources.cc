@@ -89,7 +89,9 @@ Json counts_payload(const ExportSelectionResult& result, std::size_t total) {
               {"copied", result.copied},
               {"skipped", result.skipped},
               {"already_there", result.already_there},
-              {"total", total}};
+              {"renamed", result.renamed},
+              {"total", total},
+              {"failed_count", result.failures.count}};
 }
 
 }  // namespace
@@ -121,6 +123,9 @@ Json to_json(const ExportSelectionResult& result) {
               {"skipped", result.skipped},
               {"alreadyThere", result.already_there},
               {"missing", result.missing},
+              {"renamed", result.renamed},
+              {"failed", result.failures.count},
+              {"firstError", result.failures.count > 0 ? Json(result.failures.first_error) : Json(nullptr)},
               {"targetDir", result.target_dir}};
 }
 
@@ -154,8 +159,13 @@ std::expected<std::vector<SelectionMatchRow>, std::string> match_selection_sourc
 
 std::expected<ExportSelectionResult, std::string> export_selection_sources(
     Host& host, const std::vector<std::string>& source_paths, const std::string& target_dir) {
-  ExportSelectionResult result{.target_dir = target_dir};
+  ExportSelectionResult result{.failures = {}, .target_dir = target_dir};
   if (auto made = ensure_target_dir(target_dir); !made) return std::unexpected(made.error());
+  // Picks whose originals are all gone are on a card that is not mounted:
+  // no export at all, not an export of nothing.
+  if (!source_paths.empty() && std::ranges::none_of(source_paths, exists_now))
+    return std::unexpected("None of the " + std::to_string(source_paths.size()) +
+                           " files were found: is the card or drive connected?");
   const fs::path target(target_dir);
   const std::size_t total = source_paths.size();
   for (std::size_t i = 0; i < total; ++i) {
@@ -172,20 +182,24 @@ std::expected<ExportSelectionResult, std::string> export_selection_sources(
     }
     if (!copy) {
       log::warn(kTarget, "Failed to copy " + source + ": " + copy.error());
-      ++result.skipped;
+      result.failures.add(destination_name(source, i), copy.error());
     } else {
       ++result.copied;
+      if (copy->renamed) ++result.renamed;
     }
     const std::size_t position = i + 1;
     if (position % 10 == 0 || position == total) host.emit("export://progress", counts_payload(result, total));
   }
-  host.emit("export://completed", Json{{"folder_id", "selection"},
-                                       {"copied", result.copied},
-                                       {"skipped", result.skipped},
-                                       {"already_there", result.already_there},
-                                       {"missing", result.missing},
-                                       {"total", total},
-                                       {"target_dir", target_dir}});
+  Json completed{{"folder_id", "selection"},
+                 {"copied", result.copied},
+                 {"skipped", result.skipped},
+                 {"already_there", result.already_there},
+                 {"missing", result.missing},
+                 {"renamed", result.renamed},
+                 {"total", total},
+                 {"target_dir", target_dir}};
+  add_failures(completed, result.failures);
+  host.emit("export://completed", completed);
   return result;
 }
 

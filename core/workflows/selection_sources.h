@@ -9,6 +9,7 @@
 
 #include "app/host.h"
 #include "app/json.h"
+#include "workflows/copy_failures.h"
 
 namespace loupewise {
 
@@ -48,22 +49,27 @@ std::expected<std::vector<SelectionMatchRow>, std::string> match_selection_sourc
 
 struct ExportSelectionResult {
   std::int32_t copied = 0;
-  std::int32_t skipped = 0;        // not written: the same file was there already, or the copy failed
-  std::int32_t already_there = 0;  // of those, the ones whose copy was there already
+  std::int32_t skipped = 0;        // not written: the same file was there already
+  std::int32_t already_there = 0;  // the same number, under the name the page reads
   std::int32_t missing = 0;  // source path did not exist
+  std::int32_t renamed = 0;  // copied under a "_copy" name: another file bore its name
+  CopyFailures failures;     // copies that failed
   std::string target_dir;
 };
 
-// JSON form: copied, skipped, alreadyThere, missing, targetDir.
+// JSON form: copied, skipped, alreadyThere, missing, renamed, failed,
+// firstError (null while none failed), targetDir.
 Json to_json(const ExportSelectionResult& result);
 
 // Copies each existing source into `target_dir` (created when needed) under
 // its own name, or the next free copy name, never replacing a file
 // (copy_into). A copy found there already counts as skipped and as already
 // there. Sends export://progress after copy attempts at positions that are
-// multiples of 10 and at the last, then export://completed. Fails only with
-// "Cannot create target dir: {e}", before copying anything. Never touches the
-// catalogue.
+// multiples of 10 and at the last, then export://completed (with the
+// failures: failed_count, first_error, failed_files). Fails, before copying
+// anything, with "Cannot create target dir: {e}", or "None of the {n} files
+// were found: is the card or drive connected?" when no source exists. Never
+// touches the catalogue.
 std::expected<ExportSelectionResult, std::string> export_selection_sources(
     Host& host, const std::vector<std::string>& source_paths, const std::string& target_dir);
 

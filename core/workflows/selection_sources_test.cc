@@ -168,6 +168,9 @@ TEST_F(ExportSelectionTest, CopiesCountsAndReports) {
                                {"skipped", 0},
                                {"alreadyThere", 0},
                                {"missing", 1},
+                               {"renamed", 0},
+                               {"failed", 0},
+                               {"firstError", nullptr},
                                {"targetDir", target.string()}}));
   EXPECT_EQ(read_file(target / fs::path(sources[11]).filename()), "photo 12");
   EXPECT_FALSE(fs::exists(target / fs::path(sources[4]).filename()));
@@ -175,18 +178,24 @@ TEST_F(ExportSelectionTest, CopiesCountsAndReports) {
   auto sent = events();
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0].name, "export://progress");
-  EXPECT_EQ(sent[0].payload,
-            (Json{{"folder_id", "selection"}, {"copied", 9}, {"skipped", 0}, {"already_there", 0}, {"total", 12}}));
-  EXPECT_EQ(sent[1].payload,
-            (Json{{"folder_id", "selection"}, {"copied", 11}, {"skipped", 0}, {"already_there", 0}, {"total", 12}}));
+  auto progress = [](int copied) {
+    return Json{{"folder_id", "selection"}, {"copied", copied}, {"skipped", 0}, {"already_there", 0},
+                {"renamed", 0},         {"total", 12},        {"failed_count", 0}};
+  };
+  EXPECT_EQ(sent[0].payload, progress(9));
+  EXPECT_EQ(sent[1].payload, progress(11));
   EXPECT_EQ(sent[2].name, "export://completed");
   EXPECT_EQ(sent[2].payload, (Json{{"folder_id", "selection"},
                                    {"copied", 11},
                                    {"skipped", 0},
                                    {"already_there", 0},
                                    {"missing", 1},
+                                   {"renamed", 0},
                                    {"total", 12},
-                                   {"target_dir", target.string()}}));
+                                   {"target_dir", target.string()},
+                                   {"failed_count", 0},
+                                   {"first_error", nullptr},
+                                   {"failed_files", Json::array()}}));
 
   // Again into the same directory: everything is already there, and no new
   // file appears. Those positions send no progress, so only the completion
@@ -197,6 +206,9 @@ TEST_F(ExportSelectionTest, CopiesCountsAndReports) {
                                 {"skipped", 11},
                                 {"alreadyThere", 11},
                                 {"missing", 1},
+                                {"renamed", 0},
+                                {"failed", 0},
+                                {"firstError", nullptr},
                                 {"targetDir", target.string()}}));
   EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), files_before);
   sent = events();
@@ -228,14 +240,18 @@ TEST_F(ExportSelectionTest, TakenNameGoesToTheNextFreeCopyName) {
   EXPECT_EQ(read_file(target / "README_copy"), "new notes");
 }
 
-TEST_F(ExportSelectionTest, FailedCopyIsSkippedAndTheRestGoesOn) {
+TEST_F(ExportSelectionTest, FailedCopyIsCountedAsFailedAndTheRestGoesOn) {
   fs::path src = dir("src");
   fs::path folder_source = dir("src/a folder.jpg");  // exists, but cannot be copied as a file
   write_file(src / "IMG_2.jpg", "two");
 
   auto out = export_to({folder_source.string(), (src / "IMG_2.jpg").string()}, tmp_.path() / "target");
   EXPECT_EQ(out.value["copied"], 1);
-  EXPECT_EQ(out.value["skipped"], 1);
+  EXPECT_EQ(out.value["skipped"], 0);
+  EXPECT_EQ(out.value["failed"], 1);
+  EXPECT_EQ(out.value["firstError"], "a folder.jpg: Not a regular file");
+  EXPECT_EQ(events().back().payload["failed_files"],
+            Json::array({{{"file_name", "a folder.jpg"}, {"error", "Not a regular file"}}}));
   EXPECT_TRUE(logged("[loupewise_lib::commands::export_selection_sources][WARN] Failed to copy " +
                      folder_source.string() + ": "));
   EXPECT_EQ(read_file(tmp_.path() / "target" / "IMG_2.jpg"), "two");
@@ -261,6 +277,14 @@ TEST_F(ExportSelectionTest, TargetThatIsAFileIsRefused) {
     EXPECT_TRUE(out.value.get<std::string>().starts_with("Cannot create target dir: ")) << out.value;
   }
   EXPECT_EQ(read_file(blocker), "keep me");
+  EXPECT_TRUE(events().empty());
+}
+
+TEST_F(ExportSelectionTest, PicksWhoseOriginalsAreAllGoneAreAnErrorNotAnEmptyExport) {
+  fs::path card = dir("card");
+  auto out = export_to({(card / "DSC_1.NEF").string(), (card / "DSC_2.NEF").string()}, tmp_.path() / "out");
+  ASSERT_FALSE(out.ok);
+  EXPECT_EQ(out.value, "None of the 2 files were found: is the card or drive connected?");
   EXPECT_TRUE(events().empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -18,15 +19,43 @@ bool is_loopback_host(const QString& host) {
 
 QString local_name(const std::filesystem::path& path) { return QFile::decodeName(path.native().c_str()); }
 
+// What is wrong with an address that names http or https but cannot be
+// read: its port, its host, or (for anything else) what Qt says.
+std::string unreadable_address(const QString& text, const QUrl& url) {
+  QString authority = text.section("://", 1);
+  authority = authority.left(authority.indexOf('/') < 0 ? authority.size() : authority.indexOf('/'));
+  authority = authority.section('@', -1);
+  const qsizetype colon = authority.startsWith('[') ? authority.indexOf("]:") + 1 : authority.lastIndexOf(':');
+  if (colon > 0) {
+    bool number = false;
+    const int port = authority.mid(colon + 1).toInt(&number);
+    if (!number || port < 1 || port > 65535) return "The port must be a number from 1 to 65535";
+    authority = authority.left(colon);
+  }
+  if (authority.isEmpty()) return "The address names no host";
+  static const QRegularExpression kHostCharacters(R"(^(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.-]+)$)");
+  if (!kHostCharacters.match(authority).hasMatch())
+    return "The host name \"" + authority.toStdString() +
+           "\" may hold only letters, digits, dots and hyphens (no spaces)";
+  return "The address cannot be read: " + url.errorString().toStdString();
+}
+
 }  // namespace
 
 std::expected<std::string, std::string> validate_base_url(const std::string& text) {
   const QString trimmed = QString::fromStdString(text).trimmed();
   if (trimmed.isEmpty()) return std::unexpected("Enter the address of the proofing service");
+  if (!trimmed.contains("://")) {
+    if (trimmed.contains(':') || trimmed.contains("//"))
+      return std::unexpected("The address must start with http:// or https://");
+    return std::unexpected("The address must start with https:// (for example https://" + trimmed.toStdString() + ")");
+  }
+  const QString scheme = trimmed.section("://", 0, 0).toLower();
+  if (scheme != "http" && scheme != "https")
+    return std::unexpected("\"" + scheme.toStdString() +
+                           "://\" is not a web address: use https:// (or http:// for a service on this machine)");
   const QUrl url(trimmed, QUrl::StrictMode);
-  const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || (scheme != "http" && scheme != "https"))
-    return std::unexpected("The address must start with http:// or https://");
+  if (!url.isValid()) return std::unexpected(unreadable_address(trimmed, url));
   if (url.host().isEmpty()) return std::unexpected("The address names no host");
   if (!url.userInfo().isEmpty()) return std::unexpected("The address must not carry a user name or password");
   if (url.hasQuery() || url.hasFragment() || (!url.path().isEmpty() && url.path() != "/"))

@@ -9,11 +9,12 @@
 namespace loupewise::shell {
 namespace {
 
-TEST(BaseUrlTest, AcceptsServiceOriginsAndRefusesEverythingElse) {
+TEST(BaseUrlTest, AcceptsServiceOriginsAndSaysWhatIsWrongWithEverythingElse) {
   struct Case {
     const char* text;
-    const char* expected;  // nullptr: refused
+    std::expected<std::string, std::string> answer;
   };
+  const auto refused = [](const char* message) { return std::unexpected<std::string>(message); };
   const Case cases[] = {
       {"https://proof.example.com", "https://proof.example.com"},
       {"  https://Proof.Example.com:8443/ ", "https://proof.example.com:8443"},
@@ -21,27 +22,29 @@ TEST(BaseUrlTest, AcceptsServiceOriginsAndRefusesEverythingElse) {
       {"http://127.4.5.6", "http://127.4.5.6"},
       {"http://localhost:9000/", "http://localhost:9000"},
       {"http://[::1]:8787", "http://[::1]:8787"},
-      {"http://proof.example.com", nullptr},
-      {"http://192.168.1.10:8787", nullptr},
-      {"ftp://proof.example.com", nullptr},
-      {"proof.example.com", nullptr},
-      {"https://proof.example.com/app", nullptr},
-      {"https://proof.example.com/?next=1", nullptr},
-      {"https://proof.example.com/#top", nullptr},
-      {"https://ana:secret@proof.example.com", nullptr},
-      {"https://", nullptr},
-      {"", nullptr},
+      {"http://proof.example.com",
+       refused("Use https:// for a service on another machine; plain http:// is only for this machine")},
+      {"http://192.168.1.10:8787",
+       refused("Use https:// for a service on another machine; plain http:// is only for this machine")},
+      {"ftp://proof.example.com",
+       refused("\"ftp://\" is not a web address: use https:// (or http:// for a service on this machine)")},
+      {"proof.example.com", refused("The address must start with https:// (for example https://proof.example.com)")},
+      {"https//proof.example.com", refused("The address must start with http:// or https://")},
+      {"https:proof.example.com", refused("The address must start with http:// or https://")},
+      {"https://proof.example.com:99999", refused("The port must be a number from 1 to 65535")},
+      {"https://proof.example.com:80a", refused("The port must be a number from 1 to 65535")},
+      {"https://proof example.com",
+       refused("The host name \"proof example.com\" may hold only letters, digits, dots and hyphens (no spaces)")},
+      {"https://proof.example.com/app", refused("The address must not have a path, query or fragment beyond \"/\"")},
+      {"https://proof.example.com/?next=1", refused("The address must not have a path, query or fragment beyond \"/\"")},
+      {"https://proof.example.com/#top", refused("The address must not have a path, query or fragment beyond \"/\"")},
+      {"https://ana:secret@proof.example.com", refused("The address must not carry a user name or password")},
+      {"https://", refused("The address names no host")},
+      {"", refused("Enter the address of the proofing service")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    auto valid = validate_base_url(c.text);
-    if (c.expected) {
-      ASSERT_TRUE(valid) << valid.error();
-      EXPECT_EQ(*valid, c.expected);
-    } else {
-      ASSERT_FALSE(valid);
-      EXPECT_FALSE(valid.error().empty());
-    }
+    EXPECT_EQ(validate_base_url(c.text), c.answer);
   }
 }
 

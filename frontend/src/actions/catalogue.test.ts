@@ -1,16 +1,16 @@
-import { QueryClient } from '@tanstack/react-query';
 import { describe, expect, it } from 'vitest';
 import { cullingActions } from '../features/culling/logic/cullingActions';
+import { cullingDeps } from '../features/culling/logic/testing';
 import { FRAME_ACTIONS } from '../features/frame/actions';
 import { PROOFING_ACTIONS } from '../features/proofing/actions';
 import { en } from '../i18n/en';
 import { DEFAULT_BINDINGS } from '../queries/shortcuts';
-import { createCullingStore } from '../stores/culling';
 import { ACTIONS, PALETTE_ENTRIES, SHORTCUT_GROUPS } from './catalogue';
+import { ACTION } from './ids';
 
 describe('the action catalogue', () => {
   it('describes exactly the actions the app registers, each once', () => {
-    const culling = cullingActions({ store: createCullingStore(), client: new QueryClient(), flushRatings: () => {}, rescanFolder: () => {}, writeFolderSidecars: () => {} });
+    const culling = cullingActions(cullingDeps());
     const registered = [...FRAME_ACTIONS, ...culling, ...PROOFING_ACTIONS].map((action) => action.id).sort();
     expect(ACTIONS.map((action) => action.id).sort()).toEqual(registered);
   });
@@ -23,6 +23,12 @@ describe('the action catalogue', () => {
   it('has a label in the string table for every action and palette entry', () => {
     const labels = [...ACTIONS.map((action) => action.label), ...PALETTE_ENTRIES.map((entry) => entry.label)];
     expect(labels.filter((key) => !(key in en))).toEqual([]);
+  });
+
+  it('lists every action the app registers in the palette, but the palette\'s own key', () => {
+    const registered = [...FRAME_ACTIONS, ...cullingActions(cullingDeps()), ...PROOFING_ACTIONS].map((action) => action.id);
+    const listed = new Set(PALETTE_ENTRIES.map((entry) => entry.action));
+    expect(registered.filter((id) => !listed.has(id))).toEqual([ACTION.toggleCommandPalette]);
   });
 
   it('lists each action at most once in the palette', () => {

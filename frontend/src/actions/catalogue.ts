@@ -7,7 +7,7 @@ import type { StringKey } from '../i18n/setup';
 import { DEFAULT_BINDINGS, type ShortcutBinding } from '../queries/shortcuts';
 import { ACTION, CULLING_ACTION, PROOFING_ACTION } from './ids';
 
-export type ActionGroup = 'culling' | 'navigation' | 'view' | 'settings';
+export type ActionGroup = 'culling' | 'navigation' | 'library' | 'view' | 'settings';
 
 /** How the command palette lists an action where it differs from the action itself. */
 export interface PaletteShowing {
@@ -35,13 +35,23 @@ export interface ActionDescription {
 type Described = Omit<ActionDescription, 'defaultKeys' | 'palette'> & { palette?: PaletteShowing | false };
 
 // In the order the shortcut editor shows them within their group, and the
-// palette after its lead entries.
+// palette after its lead entries. Every action is in the palette but the
+// palette's own key, which would only close and open it again.
 const DESCRIBED: readonly Described[] = [
   { id: CULLING_ACTION.keep, label: 'rating.keep', group: 'culling' },
   { id: CULLING_ACTION.maybe, label: 'rating.maybe', group: 'culling' },
   { id: CULLING_ACTION.reject, label: 'rating.reject', group: 'culling' },
-  { id: CULLING_ACTION.clear, label: 'rating.clear', group: 'culling' },
-  { id: CULLING_ACTION.undo, label: 'rating.undo', group: 'culling' },
+  { id: CULLING_ACTION.clear, label: 'rating.clear', group: 'culling', menu: {} },
+  // No menu accelerators for undo and redo: the desktop would take the keys
+  // from text fields, where they undo typing.
+  { id: CULLING_ACTION.undo, label: 'rating.undo', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.redo, label: 'rating.redo', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.filterAll, label: 'commands.filter.all', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.filterKeep, label: 'commands.filter.keep', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.filterMaybe, label: 'commands.filter.maybe', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.filterReject, label: 'commands.filter.reject', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.filterUnrated, label: 'commands.filter.unrated', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.filterClient, label: 'commands.filter.clientSelected', group: 'culling', menu: {} },
   { id: CULLING_ACTION.next, label: 'preferences.shortcut.nextPhoto', group: 'navigation' },
   { id: CULLING_ACTION.prev, label: 'preferences.shortcut.prevPhoto', group: 'navigation' },
   { id: CULLING_ACTION.first, label: 'preferences.shortcut.firstPhoto', group: 'navigation' },
@@ -50,21 +60,35 @@ const DESCRIBED: readonly Described[] = [
   { id: CULLING_ACTION.pagePrev, label: 'preferences.shortcut.pagePrev', group: 'navigation' },
   { id: CULLING_ACTION.folderNext, label: 'preferences.shortcut.nextFolder', group: 'navigation' },
   { id: CULLING_ACTION.folderPrev, label: 'preferences.shortcut.prevFolder', group: 'navigation' },
-  { id: CULLING_ACTION.rescan, label: 'folder.rescan', group: 'navigation' },
+  { id: CULLING_ACTION.importFolder, label: 'folder.importFolder', group: 'library', menu: { accelerator: 'CmdOrCtrl+O' } },
+  { id: CULLING_ACTION.rescan, label: 'folder.rescan', group: 'library', menu: {} },
+  { id: CULLING_ACTION.exportKeeps, label: 'export.keepPhotos', group: 'library', menu: { accelerator: 'CmdOrCtrl+E' } },
+  { id: PROOFING_ACTION.exportClientPicks, label: 'export.clientSelection', group: 'library', menu: {} },
+  { id: PROOFING_ACTION.upload, label: 'folder.uploadToWebsite', group: 'library', menu: {} },
+  {
+    id: PROOFING_ACTION.syncClientSelections,
+    label: 'folder.syncClientSelection',
+    group: 'library',
+    palette: { entry: 'sync-client-selections' },
+  },
   {
     id: CULLING_ACTION.writeSidecars,
     label: 'folder.writeSidecars',
-    group: 'culling',
+    group: 'library',
     palette: { entry: 'write-xmp-sidecars' },
   },
+  { id: ACTION.quit, label: 'commands.quit.label', group: 'library' },
   {
     id: ACTION.toggleRightPanelPin,
     label: 'layout.pinPanel',
     group: 'view',
     palette: { entry: 'toggle-right-panel', label: 'commands.toggleRightPanel.label', group: 'navigation', lead: 3 },
+    menu: { label: 'menu.toggleRightSidebar', accelerator: 'CmdOrCtrl+2' },
   },
+  { id: CULLING_ACTION.openDetail, label: 'detail.open', group: 'view', menu: {} },
   { id: CULLING_ACTION.exitDetail, label: 'preferences.shortcut.exitDetail', group: 'view' },
-  { id: CULLING_ACTION.lockZoom, label: 'detail.lockZoom', group: 'view' },
+  { id: CULLING_ACTION.lockZoom, label: 'detail.lockZoom', group: 'view', menu: {} },
+  { id: ACTION.shortcutSheet, label: 'help.shortcuts', group: 'view', menu: {} },
   { id: ACTION.toggleCommandPalette, label: 'commandPalette.title', group: 'view', palette: false },
   {
     id: ACTION.openPreferences,
@@ -78,8 +102,9 @@ const DESCRIBED: readonly Described[] = [
     label: 'commands.toggleLeftDock.label',
     group: 'navigation',
     palette: { entry: 'toggle-left-dock', lead: 2 },
+    menu: { label: 'menu.toggleLeftSidebar', accelerator: 'CmdOrCtrl+1' },
   },
-  { id: ACTION.toggleTopMenuPin, label: 'layout.pinTopMenu', group: 'view', palette: { entry: 'pin-top-menu' } },
+  { id: ACTION.toggleTopMenuPin, label: 'layout.pinTopMenu', group: 'view', palette: { entry: 'pin-top-menu' }, menu: {} },
   {
     id: ACTION.checkForUpdates,
     label: 'menu.checkForUpdates',
@@ -87,27 +112,7 @@ const DESCRIBED: readonly Described[] = [
     palette: { entry: 'check-for-updates' },
     menu: {},
   },
-  {
-    id: PROOFING_ACTION.syncClientSelections,
-    label: 'folder.syncClientSelection',
-    group: 'settings',
-    palette: { entry: 'sync-client-selections' },
-  },
-  { id: ACTION.about, label: 'menu.about', group: 'settings', palette: false, menu: {} },
-  {
-    id: ACTION.toggleLeftSidebar,
-    label: 'menu.toggleLeftSidebar',
-    group: 'view',
-    palette: false,
-    menu: { accelerator: 'CmdOrCtrl+1' },
-  },
-  {
-    id: ACTION.toggleRightSidebar,
-    label: 'menu.toggleRightSidebar',
-    group: 'view',
-    palette: false,
-    menu: { accelerator: 'CmdOrCtrl+2' },
-  },
+  { id: ACTION.about, label: 'menu.about', group: 'settings', menu: {} },
 ];
 
 /** Every action, described. */
@@ -170,5 +175,6 @@ export const PALETTE_GROUP_HEADING: Record<ActionGroup, StringKey> = {
   settings: 'commands.group.settings',
   navigation: 'commands.group.navigation',
   culling: 'commands.group.culling',
+  library: 'folder.library',
   view: 'preferences.shortcutGroup.panels',
 };

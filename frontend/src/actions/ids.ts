@@ -6,11 +6,11 @@ export const ACTION = {
   checkForUpdates: 'app.checkForUpdates',
   openPreferences: 'app.preferences',
   toggleCommandPalette: 'app.commandPalette',
-  toggleLeftSidebar: 'view.toggleLeftSidebar',
-  toggleRightSidebar: 'view.toggleRightSidebar',
   toggleLeftDock: 'view.toggleLeftDock',
   toggleRightPanelPin: 'panel.pinRight',
   toggleTopMenuPin: 'view.toggleTopMenuPin',
+  shortcutSheet: 'app.shortcutSheet',
+  quit: 'app.quit',
 } as const;
 export type FrameActionId = (typeof ACTION)[keyof typeof ACTION];
 
@@ -29,7 +29,17 @@ export const CULLING_ACTION = {
   reject: 'rating.reject',
   clear: 'rating.clear',
   undo: 'rating.undo',
+  redo: 'rating.redo',
+  filterAll: 'filter.all',
+  filterKeep: 'filter.keep',
+  filterMaybe: 'filter.maybe',
+  filterReject: 'filter.reject',
+  filterUnrated: 'filter.unrated',
+  filterClient: 'filter.clientSelected',
+  importFolder: 'library.import',
   rescan: 'library.rescan',
+  exportKeeps: 'library.exportKeeps',
+  openDetail: 'view.openDetail',
   writeSidecars: 'library.writeSidecars',
   lockZoom: 'view.lockZoom',
   exitDetail: 'view.exitDetail',
@@ -38,4 +48,6 @@ export const CULLING_ACTION = {
 /** The proofing workflow's actions. */
 export const PROOFING_ACTION = {
   syncClientSelections: 'proofing.syncClientSelections',
+  upload: 'proofing.upload',
+  exportClientPicks: 'proofing.exportClientPicks',
 } as const;

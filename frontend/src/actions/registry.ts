@@ -3,7 +3,7 @@
 // same thing wherever it is triggered.
 
 export interface Action {
-  /** A dotted command id ("app.preferences", "view.toggleLeftSidebar"). */
+  /** A dotted command id ("app.preferences", "view.toggleLeftDock"). */
   id: string;
   /** Does the action; a returned promise is awaited by runAction. */
   run(): void | Promise<void>;

@@ -13,12 +13,17 @@ const MAP_NAMES: Record<EventName, true> = {
   'pipeline://started': true,
   'pipeline://progress': true,
   'pipeline://completed': true,
+  'pipeline://paused': true,
+  'pipeline://resumed': true,
   'preview://ready': true,
   'preview://failed': true,
   'exif://ready': true,
   'preview://cache-cleared': true,
+  'preview://evicted': true,
   'export://progress': true,
   'export://completed': true,
+  'proofing://upload-progress': true,
+  'proofing://sync-progress': true,
   'log://line': true,
 };
 

@@ -1,7 +1,9 @@
 // Every event the back end raises, with its payload (snake_case keys), so
 // that a listener names a real event and reads the payload as it comes.
+import type { SyncProgressEvent, UploadProgressEvent } from '../records/proofing';
 import type { Unlisten } from './messaging';
 import type { ChangedFolderCounts, ChangedRating } from '../records/library';
+import type { CopyFailure } from '../records/workflows';
 
 interface ExportCounts {
   /** "selection" for a client's selection. */
@@ -9,7 +11,19 @@ interface ExportCounts {
   copied: number;
   skipped: number;
   already_there: number;
+  /** Copied under a "_copy" name because another file bore the name. */
+  renamed?: number;
   total: number;
+  failed_count?: number;
+}
+
+/** What an export's completion says of the copies that failed. */
+interface ExportFailures {
+  failed_count?: number;
+  /** "{file name}: {why}" of the first failure; null while none failed. */
+  first_error?: string | null;
+  /** The first hundred failed files. */
+  failed_files?: CopyFailure[];
 }
 
 export interface Events {
@@ -22,6 +36,8 @@ export interface Events {
     total_count: number;
     raw_count: number;
     jpeg_count: number;
+    /** Rows this scan added for files new to the folder (all of them at the first scan). */
+    added_count?: number;
     /** Photos whose file the scan did not find (kept with their ratings). */
     missing_count: number;
     /** Photos whose file is there but could not be read. */
@@ -42,13 +58,23 @@ export interface Events {
   'pipeline://started': { folder_id: string; total: number };
   'pipeline://progress': { completed: number; pending: number; total: number };
   'pipeline://completed': { completed: number; total: number };
+  /** Once when the data folder's disk falls below its reserve: previews wait, ratings go on. */
+  'pipeline://paused': { free_bytes: number; reserve_bytes: number; folder: string };
+  /** Once when the room is back. */
+  'pipeline://resumed': { free_bytes: number };
   'preview://ready': { asset_id: string; thumbnail_path: string; preview_path: string };
   'preview://failed': { asset_id: string; error: string };
   'exif://ready': { asset_id: string };
   'preview://cache-cleared': { cleared: number };
+  /** Previews the cache removed to keep within its limit: made again when the page asks for them. */
+  'preview://evicted': { asset_ids: string[] };
   'export://progress': ExportCounts;
   /** `missing` only for a client's selection. */
-  'export://completed': ExportCounts & { target_dir: string; missing?: number };
+  'export://completed': ExportCounts & ExportFailures & { target_dir: string; missing?: number };
+  /** While proofing_upload_folder runs: before the first photo and after each uploaded one. */
+  'proofing://upload-progress': UploadProgressEvent;
+  /** While proofing_sync runs: as each folder starts, and once at the end. */
+  'proofing://sync-progress': SyncProgressEvent;
   /** A line of the back end's log, in development builds only. */
   'log://line': { line: string };
 }

@@ -60,6 +60,13 @@ describe('lookup', () => {
     ['en', 'folder.skippedUnreadableNames', { count: 1 }, '1 file with an unreadable name was skipped'],
     ['en', 'folder.skippedUnreadableNames', { count: 2 }, '2 files with unreadable names were skipped'],
     ['zh', 'folder.skippedUnreadableNames', { count: 1 }, '已跳过 1 个名称无法读取的文件'],
+    ['en', 'preferences.xmpStars', { count: 1 }, '1 star'],
+    ['en', 'preferences.xmpStars', { count: 5 }, '5 stars'],
+    ['zh', 'preferences.xmpStars', { count: 1 }, '1 星'],
+    ['en', 'toast.success.exportComplete', { count: 1 }, 'Export complete: 1 file'],
+    ['en', 'pairing.copySummary', { count: 1 }, '1 matched file was written to the output folder'],
+    ['en', 'count.projects', { count: 1 }, '1 project'],
+    ['zh', 'count.photos', { count: 3 }, '3 张照片'],
     ['en', 'no.such.key', {}, 'no.such.key'],
     ['zh', 'no.such.key', {}, 'no.such.key'],
   ] as const)('%s: %s', (language, key, values, text) => {

@@ -18,6 +18,8 @@ interface DefaultRow {
   sort_order: number;
   /** Ctrl on Windows and Linux, Command on macOS. */
   ctrl_or_meta?: boolean;
+  alt?: boolean;
+  shift?: boolean;
 }
 
 function defaultBinding(row: DefaultRow): ShortcutBinding {
@@ -29,8 +31,8 @@ function defaultBinding(row: DefaultRow): ShortcutBinding {
     key: row.key,
     code: row.code,
     modifiers_ctrl: ctrlOrMeta,
-    modifiers_alt: false,
-    modifiers_shift: false,
+    modifiers_alt: row.alt ?? false,
+    modifiers_shift: row.shift ?? false,
     modifiers_meta: ctrlOrMeta,
     platform: null,
     enabled: true,

@@ -9,7 +9,13 @@ export interface AppPreferences {
   restore_workspace_on_startup: boolean;
   /** Absent from records saved before sidecars existed: the defaults. */
   xmp_sidecars?: XmpSidecarPrefs;
+  /** The bytes the preview cache may take; absent in older records: the default. */
+  preview_cache_limit_bytes?: number;
 }
+
+/** The cache limits the Storage section offers, in bytes; 10 GB is the default. */
+export const CACHE_LIMITS = [1e9, 2e9, 5e9, 10e9, 20e9, 50e9, 100e9];
+export const DEFAULT_CACHE_LIMIT = 10e9;
 
 /** How ratings are written to XMP sidecars beside the camera files. */
 export interface XmpSidecarPrefs {

@@ -31,7 +31,17 @@ export interface CopyMatchedResult {
   copied: number;
   skipped: number;
   failed: number;
+  /** Copied under a "_copy" name because another file bore the name. */
+  renamed?: number;
+  /** "{file name}: {why}" of the first failure; null while none failed. */
+  firstError?: string | null;
   targetDir: string;
+}
+
+/** A file a workflow could not copy, and why. */
+export interface CopyFailure {
+  file_name: string;
+  error: string;
 }
 
 /** One requested name and the local file found for it. */
@@ -49,5 +59,10 @@ export interface ExportSelectionResult {
   copied: number;
   skipped: number;
   missing: number;
+  /** Copied under a "_copy" name because another file bore the name. */
+  renamed?: number;
+  /** Copies that failed, and the first one's "{file name}: {why}". */
+  failed?: number;
+  firstError?: string | null;
   targetDir: string;
 }

@@ -160,7 +160,7 @@ describe('the rating queue', () => {
       ['a', 'keep'],
     ]);
     expect(state().currentAsset?.ratingTag).toBe('keep');
-    expect(state().ratingHistory).toEqual([{ assetId: 'b', before: 'none' }]);
+    expect(state().ratingHistory).toEqual([{ assetId: 'b', folderId: 'f1', fileName: 'b.jpg', before: 'none', after: 'maybe' }]);
   });
 });
 
@@ -197,7 +197,7 @@ describe('undoing ratings', () => {
     load(['a', 'b']);
     state().applyRating('a', 'reject');
     expect(writeQueue()).toEqual([['a', 'reject']]);
-    expect(state().undoRating()).toEqual({ assetId: 'a', before: 'none' });
+    expect(state().undoRating()).toEqual({ assetId: 'a', folderId: 'f1', fileName: 'a.jpg', before: 'none', after: 'reject' });
     expect(writeQueue()).toEqual([['a', 'none']]);
     expect(state().undoRating()).toBeNull();
     expect(state().ratingQueue.size).toBe(0);
@@ -210,13 +210,50 @@ describe('undoing ratings', () => {
     expect(state().currentAsset?.ratingTag).toBe('maybe');
   });
 
-  it('a photo no longer in the list gets its rating back without moving', () => {
+  it('a photo no longer in the list gets its rating back and is shown once a list holds it again', () => {
     load(['a', 'b']);
     state().applyRating('a', 'keep');
     load(['b'], 0);
     state().undoRating();
     expect(state().currentAsset?.id).toBe('b');
+    expect(state().returnTo).toBe('a');
     expect(writeQueue()).toEqual([['a', 'none']]);
+    state().goToIndex(0);
+    expect(state().returnTo).toBeNull();
+  });
+});
+
+describe('redoing ratings', () => {
+  it.each([
+    ['makes the undone change again', ['keep'], 1, 1, [['a', 'keep']], 'keep'],
+    ['one redo per undo', ['keep', 'reject'], 2, 1, [['a', 'keep']], 'keep'],
+    ['both again', ['keep', 'reject'], 2, 2, [['a', 'reject']], 'reject'],
+    ['more redos than undos', ['maybe'], 1, 4, [['a', 'maybe']], 'maybe'],
+  ] as const)('%s', (_, tags, undos, redos, queue, rating) => {
+    load(['a', 'b']);
+    for (const tag of tags) state().applyRating('a', tag);
+    for (let i = 0; i < undos; i += 1) state().undoRating();
+    for (let i = 0; i < redos; i += 1) state().redoRating();
+    expect(writeQueue()).toEqual(queue);
+    expect(state().currentAsset?.ratingTag).toBe(rating);
+  });
+
+  it('a new rating after an undo forgets what redo would make again', () => {
+    load(['a', 'b']);
+    state().applyRating('a', 'keep');
+    state().undoRating();
+    state().applyRating('a', 'reject');
+    expect(state().redoRating()).toBeNull();
+    expect(state().undoRating()).toEqual({ assetId: 'a', folderId: 'f1', fileName: 'a.jpg', before: 'none', after: 'reject' });
+  });
+
+  it('goes back to the photo it changes', () => {
+    load(['a', 'b', 'c']);
+    state().applyRating('a', 'keep');
+    state().undoRating();
+    state().goToIndex(2);
+    expect(state().redoRating()).toEqual({ assetId: 'a', folderId: 'f1', fileName: 'a.jpg', before: 'none', after: 'keep' });
+    expect(state().currentAsset).toMatchObject({ id: 'a', ratingTag: 'keep' });
   });
 });
 

@@ -3,10 +3,10 @@
 // stored. Not persisted; the workspace record brings the position and the
 // unstored ratings back.
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
-import type { LibraryFolder, PhotoAsset, RatingTag } from '../records/library';
+import type { FileState, LibraryFolder, PhotoAsset, RatingTag } from '../records/library';
 
-export type CullingFilter = 'all' | 'keep' | 'maybe' | 'reject' | 'client-selected';
-export const CULLING_FILTERS: readonly CullingFilter[] = ['all', 'keep', 'maybe', 'reject', 'client-selected'];
+export type CullingFilter = 'all' | 'keep' | 'maybe' | 'reject' | 'unrated' | 'client-selected';
+export const CULLING_FILTERS: readonly CullingFilter[] = ['all', 'keep', 'maybe', 'reject', 'unrated', 'client-selected'];
 
 export interface ScanProgress {
   processed: number;
@@ -26,10 +26,14 @@ export type PreviewResult = [string, PreviewPaths];
 /** One queued rating: [asset id, tag]. */
 export type RatingPair = [string, RatingTag];
 
-/** One rating change that undo can take back: the photo and the rating it had before. */
+/** One rating change that undo takes back and redo makes again: the photo, its rating before and after. */
 export interface RatingChange {
   assetId: string;
+  /** The photo's folder and file name, to tell the change when the photo has left the list. */
+  folderId: string;
+  fileName: string;
   before: RatingTag;
+  after: RatingTag;
 }
 
 /** Most rating changes undo remembers; older ones are forgotten. */
@@ -62,6 +66,14 @@ export interface CullingFields {
   ratingSaveError: string | null;
   /** The rating changes made, oldest first, that undo takes back one at a time. */
   ratingHistory: RatingChange[];
+  /** The changes undo took back, the last taken back last, that redo makes again; a new rating forgets them. */
+  ratingFuture: RatingChange[];
+  /**
+   * A photo that undo or redo went to while it was not in the filtered list:
+   * the next list that holds it shows it. Stepping, another filter or
+   * another folder forgets it.
+   */
+  returnTo: string | null;
 }
 
 export interface CullingOperations {
@@ -106,6 +118,8 @@ export interface CullingOperations {
    * list. Returns the change, or null when there is none.
    */
   undoRating(): RatingChange | null;
+  /** Makes the last change undo took back again, the same way; returns it, or null when there is none. */
+  redoRating(): RatingChange | null;
   /**
    * Takes `pairs` out of the queue after a write that carried them ended
    * (stored, or refused for photos the catalogue no longer has): each pair
@@ -127,8 +141,10 @@ export interface CullingOperations {
   applyPreviewsReady(results: readonly PreviewResult[]): void;
   /** Marks a loaded asset's preview as failed with `code`. */
   applyPreviewFailed(assetId: string, code: string): void;
-  /** Forgets every preview file: all loaded assets go back to "pending". */
-  clearPreviewCaches(): void;
+  /** Sets a loaded asset's file state (and why it cannot be read, for unreadable); the photo on screen too. */
+  applyFileState(assetId: string, state: FileState, error?: string | null): void;
+  /** Forgets every preview file, or those of `assetIds`: the assets go back to "pending". */
+  clearPreviewCaches(assetIds?: readonly string[]): void;
 }
 
 export type CullingState = CullingFields & CullingOperations;
@@ -153,6 +169,8 @@ export function cullingStart(): CullingFields {
     ratingQueue: new Map(),
     ratingSaveError: null,
     ratingHistory: [],
+    ratingFuture: [],
+    returnTo: null,
   };
 }
 
@@ -191,7 +209,7 @@ function withoutPreview(asset: PhotoAsset): PhotoAsset {
 }
 
 /** The rating `assetId` shows now: queued, else on screen, else as loaded; "none" when unknown. */
-function shownRating(state: CullingFields, assetId: string): RatingTag {
+export function shownRating(state: CullingFields, assetId: string): RatingTag {
   const { ratingQueue, currentAsset, assetMap } = state;
   return (
     ratingQueue.get(assetId) ??
@@ -211,6 +229,24 @@ function queued(state: CullingFields, assetId: string, tag: RatingTag): Partial<
   };
 }
 
+/**
+ * The fields that queue `tag` for `assetId` and go to that photo: at once
+ * when the list holds it, else (it left the filter) once a list that holds
+ * it arrives.
+ */
+function revisited(state: CullingFields, assetId: string, tag: RatingTag): Partial<CullingFields> {
+  const index = state.assetIds.indexOf(assetId);
+  const listed = index >= 0 ? state.assetMap.get(assetId) : undefined;
+  if (!listed) return { ...queued(state, assetId, tag), returnTo: assetId };
+  return {
+    ...queued(state, assetId, tag),
+    returnTo: null,
+    ...(index !== state.currentAssetIndex
+      ? { currentAssetIndex: index, currentAsset: { ...listed, ratingTag: tag } }
+      : {}),
+  };
+}
+
 /** A new culling store with its own pending-preview map; the app uses `useCullingStore`. */
 export function createCullingStore(): CullingStore {
   // Preview results from their arrival until a list load has applied them,
@@ -223,10 +259,10 @@ export function createCullingStore(): CullingStore {
     setActiveFolderId: (activeFolderId) => {
       // The folder already open stays as it is: its list would not be read again.
       if (activeFolderId === get().activeFolderId) return;
-      set({ activeFolderId, currentAssetIndex: 0, assetIds: [], listPartial: false, currentAsset: null });
+      set({ activeFolderId, currentAssetIndex: 0, assetIds: [], listPartial: false, currentAsset: null, returnTo: null });
     },
     setActiveFilter: (activeFilter) => {
-      if (activeFilter !== get().activeFilter) set({ activeFilter });
+      if (activeFilter !== get().activeFilter) set({ activeFilter, returnTo: null });
     },
     setAssetIds: (assetIds, partial = false) => set({ assetIds, listPartial: partial }),
     setAssetMap: (assets) => {
@@ -247,14 +283,15 @@ export function createCullingStore(): CullingStore {
     setRatingsFromSidecars: (ratingsFromSidecars) => set({ ratingsFromSidecars }),
     goToNext: () => {
       const { currentAssetIndex, assetIds } = get();
-      if (currentAssetIndex < assetIds.length - 1) set({ currentAssetIndex: currentAssetIndex + 1 });
+      if (currentAssetIndex < assetIds.length - 1) set({ currentAssetIndex: currentAssetIndex + 1, returnTo: null });
     },
     goToPrev: () => {
       const { currentAssetIndex } = get();
-      if (currentAssetIndex > 0) set({ currentAssetIndex: currentAssetIndex - 1 });
+      if (currentAssetIndex > 0) set({ currentAssetIndex: currentAssetIndex - 1, returnTo: null });
     },
     goToIndex: (index) => {
-      if (Number.isInteger(index) && index >= 0 && index < get().assetIds.length) set({ currentAssetIndex: index });
+      if (Number.isInteger(index) && index >= 0 && index < get().assetIds.length)
+        set({ currentAssetIndex: index, returnTo: null });
     },
     goToNextFolder: () => {
       const { folders, activeFolderId, setActiveFolderId } = get();
@@ -269,22 +306,34 @@ export function createCullingStore(): CullingStore {
     applyRating: (assetId, tag) => {
       const state = get();
       const before = shownRating(state, assetId);
-      const history =
-        before === tag ? state.ratingHistory : [...state.ratingHistory, { assetId, before }].slice(-UNDO_LIMIT);
-      set({ ...queued(state, assetId, tag), ratingHistory: history });
+      if (before === tag) {
+        set(queued(state, assetId, tag));
+        return;
+      }
+      const photo = state.currentAsset?.id === assetId ? state.currentAsset : state.assetMap.get(assetId);
+      const change = { assetId, folderId: photo?.folderId ?? '', fileName: photo?.fileName ?? '', before, after: tag };
+      const history = [...state.ratingHistory, change].slice(-UNDO_LIMIT);
+      set({ ...queued(state, assetId, tag), ratingHistory: history, ratingFuture: [] });
     },
     undoRating: () => {
       const state = get();
       const change = state.ratingHistory.at(-1);
       if (!change) return null;
-      const index = state.assetIds.indexOf(change.assetId);
-      const onScreen = index >= 0 ? state.assetMap.get(change.assetId) : undefined;
       set({
-        ...queued(state, change.assetId, change.before),
+        ...revisited(state, change.assetId, change.before),
         ratingHistory: state.ratingHistory.slice(0, -1),
-        ...(onScreen && index !== state.currentAssetIndex
-          ? { currentAssetIndex: index, currentAsset: { ...onScreen, ratingTag: change.before } }
-          : {}),
+        ratingFuture: [...state.ratingFuture, change],
+      });
+      return change;
+    },
+    redoRating: () => {
+      const state = get();
+      const change = state.ratingFuture.at(-1);
+      if (!change) return null;
+      set({
+        ...revisited(state, change.assetId, change.after),
+        ratingHistory: [...state.ratingHistory, change].slice(-UNDO_LIMIT),
+        ratingFuture: state.ratingFuture.slice(0, -1),
       });
       return change;
     },
@@ -334,12 +383,25 @@ export function createCullingStore(): CullingStore {
           currentAsset?.id === assetId ? { ...currentAsset, previewStatus: 'error', errorCode: code } : currentAsset,
       });
     },
-    clearPreviewCaches: () => {
-      pending.clear();
+    applyFileState: (assetId, fileState, fileError = null) => {
+      const { assetMap, currentAsset } = get();
+      const loaded = assetMap.get(assetId);
+      if (!loaded || (loaded.fileState === fileState && (loaded.fileError ?? null) === fileError)) return;
+      const next = new Map(assetMap);
+      next.set(assetId, { ...loaded, fileState, fileError });
+      set({
+        assetMap: next,
+        currentAsset: currentAsset?.id === assetId ? { ...currentAsset, fileState, fileError } : currentAsset,
+      });
+    },
+    clearPreviewCaches: (assetIds) => {
+      const forgotten = assetIds ? new Set(assetIds) : null;
+      const forgets = (id: string) => !forgotten || forgotten.has(id);
+      for (const id of [...pending.keys()]) if (forgets(id)) pending.delete(id);
       const { assetMap, currentAsset } = get();
       const next = new Map<string, PhotoAsset>();
-      for (const [id, asset] of assetMap) next.set(id, withoutPreview(asset));
-      set({ assetMap: next, currentAsset: currentAsset && withoutPreview(currentAsset) });
+      for (const [id, asset] of assetMap) next.set(id, forgets(id) ? withoutPreview(asset) : asset);
+      set({ assetMap: next, currentAsset: currentAsset && forgets(currentAsset.id) ? withoutPreview(currentAsset) : currentAsset });
     },
   }));
 }

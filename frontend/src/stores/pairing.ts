@@ -1,6 +1,6 @@
 // The pairing view's state: direction, the two folders, the scan and copy
 // results, the status filter, the zone under a drag and the step shown. Not
-// persisted; the view starts it afresh each time the workflow is entered.
+// persisted; kept while another workflow is shown.
 import { create } from 'zustand';
 import type {
   CopyMatchedResult,
@@ -41,8 +41,6 @@ export interface PairingOperations {
   showCopy(result: CopyMatchedResult): void;
   /** Back from the copy summary to the match results. */
   backToResults(): void;
-  /** Everything to the start values, direction included (entering the workflow). */
-  reset(): void;
 }
 
 export type PairingState = PairingFields & PairingOperations;
@@ -76,5 +74,4 @@ export const usePairingStore = create<PairingState>()((set) => ({
   showScan: (scanResult) => set({ scanResult, copyResult: null, filter: 'all', step: 1 }),
   showCopy: (copyResult) => set({ copyResult, step: 2 }),
   backToResults: () => set({ step: 1 }),
-  reset: () => set((state) => ({ ...PAIRING_START, session: state.session + 1 })),
 }));

@@ -1,6 +1,7 @@
 // The task store: long-running work (scans, preview extraction, exports,
 // uploads, syncs) as the task center lists it. Not persisted.
 import { create } from 'zustand';
+import type { CopyFailure } from '../records/workflows';
 
 export type TaskKind = 'scan' | 'preview' | 'export' | 'upload' | 'sync';
 export type TaskStatus = 'running' | 'completed' | 'failed' | 'cancelled';
@@ -16,6 +17,8 @@ export interface Task {
   total: number;
   currentFile?: string;
   error?: string;
+  /** The files a copying task could not copy, with why (the first hundred). */
+  failures?: CopyFailure[];
 }
 
 export interface TaskState {

@@ -4,18 +4,15 @@ import { UI_LAYOUT_KEY, UI_START, useUiStore, type UiFields, type UiOperations }
 beforeEach(() => useUiStore.setState(UI_START));
 
 describe('the UI store', () => {
-  it('starts with the quick-select workflow, everything closed and both sidebars visible', () => {
-    const { activeWorkflow, leftDockExpanded, topMenuPinned, preferencesOpen, leftSidebarVisible, rightSidebarVisible } =
-      useUiStore.getState();
-    expect({ activeWorkflow, leftDockExpanded, topMenuPinned, preferencesOpen, leftSidebarVisible, rightSidebarVisible })
-      .toEqual({
-        activeWorkflow: 'quick-select',
-        leftDockExpanded: false,
-        topMenuPinned: false,
-        preferencesOpen: false,
-        leftSidebarVisible: true,
-        rightSidebarVisible: true,
-      });
+  it('starts with the quick-select workflow and everything closed', () => {
+    const { activeWorkflow, leftDockExpanded, topMenuPinned, preferencesOpen, shortcutSheetOpen } = useUiStore.getState();
+    expect({ activeWorkflow, leftDockExpanded, topMenuPinned, preferencesOpen, shortcutSheetOpen }).toEqual({
+      activeWorkflow: 'quick-select',
+      leftDockExpanded: false,
+      topMenuPinned: false,
+      preferencesOpen: false,
+      shortcutSheetOpen: false,
+    });
   });
 
   type Flip = [keyof UiOperations, keyof UiFields];
@@ -26,8 +23,6 @@ describe('the UI store', () => {
     ['toggleDetailZoomLock', 'detailZoomLocked'],
     ['toggleCommandPalette', 'commandPaletteOpen'],
     ['togglePreferences', 'preferencesOpen'],
-    ['toggleLeftSidebar', 'leftSidebarVisible'],
-    ['toggleRightSidebar', 'rightSidebarVisible'],
   ])('%s flips %s and flips it back, touching nothing else', (operation, field) => {
     const before = useUiStore.getState()[field];
     (useUiStore.getState()[operation] as () => void)();

@@ -22,10 +22,8 @@ export interface UiFields {
   detailZoomLocked: boolean;
   commandPaletteOpen: boolean;
   preferencesOpen: boolean;
-  /** Flipped by the View menu only; no view reads it. */
-  leftSidebarVisible: boolean;
-  /** Flipped by the View menu only; no view reads it. */
-  rightSidebarVisible: boolean;
+  /** The keyboard sheet (every binding, grouped) shown. */
+  shortcutSheetOpen: boolean;
 }
 
 export interface UiOperations {
@@ -41,8 +39,7 @@ export interface UiOperations {
   setCommandPaletteOpen(open: boolean): void;
   togglePreferences(): void;
   setPreferencesOpen(open: boolean): void;
-  toggleLeftSidebar(): void;
-  toggleRightSidebar(): void;
+  setShortcutSheetOpen(open: boolean): void;
 }
 
 export type UiState = UiFields & UiOperations;
@@ -57,8 +54,7 @@ export const UI_START: UiFields = {
   detailZoomLocked: false,
   commandPaletteOpen: false,
   preferencesOpen: false,
-  leftSidebarVisible: true,
-  rightSidebarVisible: true,
+  shortcutSheetOpen: false,
 };
 
 /** The local-storage key of the fields kept across starts. */
@@ -97,8 +93,7 @@ export const useUiStore = create<UiState>()(
       setCommandPaletteOpen: (commandPaletteOpen) => set({ commandPaletteOpen }),
       togglePreferences: () => set((state) => ({ preferencesOpen: !state.preferencesOpen })),
       setPreferencesOpen: (preferencesOpen) => set({ preferencesOpen }),
-      toggleLeftSidebar: () => set((state) => ({ leftSidebarVisible: !state.leftSidebarVisible })),
-      toggleRightSidebar: () => set((state) => ({ rightSidebarVisible: !state.rightSidebarVisible })),
+      setShortcutSheetOpen: (shortcutSheetOpen) => set({ shortcutSheetOpen }),
     }),
     keepLayout,
   ),

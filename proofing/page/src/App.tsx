@@ -5,6 +5,7 @@ import { Bar } from './Bar';
 import { Grid } from './Grid';
 import { Missing } from './Missing';
 import { decidePick } from './picks';
+import { touchFirst } from './pointer';
 import type { Route } from './route';
 import { PickSaver } from './saver';
 import { SendDialog } from './SendDialog';
@@ -218,7 +219,7 @@ export function App({ route }: { route: Route }) {
     <div class="page">
       <header class="top">
         <h1>{project.name}</h1>
-        <p class="hint">{t('gallery.hint')}</p>
+        <p class="hint">{t(touchFirst() ? 'gallery.hint.touch' : 'gallery.hint')}</p>
       </header>
       <main>
         {shown.length === 0 ? (

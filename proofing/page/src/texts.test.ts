@@ -1,6 +1,7 @@
 import { describe, expect, test } from 'vitest';
 
 import { parseRoute } from './route';
+import { touchFirst } from './pointer';
 import { keysOf, text } from './texts';
 
 describe('texts', () => {
@@ -24,6 +25,24 @@ describe('texts', () => {
     expect(text('en', 'send.body', { count: 1 })).toMatch(/^You picked 1 photo\./);
     expect(text('en', 'send.body', { count: 2 })).toMatch(/^You picked 2 photos\./);
     expect(text('en', 'pick.add', { name: '{{count}}.jpg', count: 3 })).toBe('Pick {{count}}.jpg');
+  });
+});
+
+describe('the gallery hint', () => {
+  test.each([
+    ['a touch screen', true, 'Tap a photo to see it large; tap the heart to pick it.'],
+    ['a mouse or trackpad', false, 'Click a photo to see it large; click the heart to pick it.'],
+  ])('with %s speaks of its own gesture', (_, coarse, hint) => {
+    const touch = touchFirst((query) => ({ matches: query === '(pointer: coarse)' && coarse }));
+    expect(text('en', touch ? 'gallery.hint.touch' : 'gallery.hint')).toBe(hint);
+  });
+
+  test('a browser that cannot say counts as a mouse', () => {
+    expect(
+      touchFirst(() => {
+        throw new Error('no media queries');
+      }),
+    ).toBe(false);
   });
 });
 

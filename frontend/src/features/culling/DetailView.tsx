@@ -1,5 +1,6 @@
 // The full-screen detail view for checking focus: fit to the window or
-// zoomed from 10% to 800%, panned by dragging. Stepping and rating keys
+// zoomed from 10% to 800%, panned by dragging; a click on the photo at fit
+// shows it at 100% around the clicked point. Stepping and rating keys
 // keep working underneath; with the zoom locked, the next photo opens at
 // the same zoom and position. The controls sit on a dark backing so that
 // they stay readable over bright photos.
@@ -10,9 +11,13 @@ import { Tip } from '../../components/Tip';
 import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
 import { previewSource, sensorLargerThan, type PixelSize } from './logic/imageSource';
-import { FIT, toggleZoom, wheelZoom, zoomPercent } from './logic/zoom';
+import { overlayOpen } from './logic/keyReach';
+import { FIT, panToClick, toggleZoom, wheelZoom, zoomPercent } from './logic/zoom';
 import { RatingBadge } from './RatingBadge';
 import { useShownRating } from './useShownRating';
+
+/** The longest pause between the two clicks of a double-click, in milliseconds. */
+const DOUBLE_CLICK_MS = 500;
 
 interface Drag {
   x: number;
@@ -66,7 +71,8 @@ function DetailLayer() {
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape') return;
+      // A dialog over the view (the keyboard sheet) takes its own Escape.
+      if (event.key !== 'Escape' || overlayOpen()) return;
       event.preventDefault();
       event.stopPropagation();
       close();
@@ -103,6 +109,20 @@ function DetailLayer() {
     setZoom(next);
     setPan({ x: 0, y: 0 });
   };
+  // When a click zoomed in: the double-click it may be the start of keeps 100% rather than going back to fit.
+  const clickZoomedAt = useRef(Number.NEGATIVE_INFINITY);
+  const zoomAtClick = (event: MouseEvent<HTMLImageElement>) => {
+    if (zoom !== FIT || event.detail > 1) return;
+    const image = event.currentTarget;
+    const box = image.getBoundingClientRect();
+    setZoom(1);
+    setPan(panToClick({ x: event.clientX, y: event.clientY, box, naturalWidth: image.naturalWidth }, 1));
+    clickZoomedAt.current = event.timeStamp;
+  };
+  const onDoubleClick = (event: MouseEvent) => {
+    if (event.timeStamp - clickZoomedAt.current < DOUBLE_CLICK_MS) return;
+    setFit(toggleZoom(zoom));
+  };
 
   return (
     <div
@@ -113,7 +133,7 @@ function DetailLayer() {
       onMouseMove={moveDrag}
       onMouseUp={endDrag}
       onMouseLeave={endDrag}
-      onDoubleClick={() => setFit(toggleZoom(zoom))}
+      onDoubleClick={onDoubleClick}
     >
       {source ? (
         <img
@@ -121,6 +141,7 @@ function DetailLayer() {
           src={source}
           alt={asset?.fileName ?? ''}
           draggable={false}
+          onClick={zoomAtClick}
           onLoad={(event) => {
             const image = event.currentTarget;
             setLoaded({ source: source ?? '', width: image.naturalWidth, height: image.naturalHeight });

@@ -1,5 +1,6 @@
 // The viewer's pictures: the photo on screen and the ones the user may step
-// to next (the next two and the previous one), each on a compositor layer of
+// to next (logic/preload: the next ones in the direction of travel and one
+// or two behind), each on a compositor layer of
 // its own, all in the same place. The ones ahead lie beneath the photo on
 // screen, fully transparent; the web engine still decodes and paints a
 // transparent layer that may become visible (will-change: opacity) at the
@@ -13,23 +14,24 @@ import { useEffect, useState } from 'react';
 import type { PhotoAsset } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
-import { aheadSources, warmSources } from './logic/preload';
+import { aheadSources, HELD_GAP_MS, RESTING, travelAfter, warmSources, type Travel } from './logic/preload';
 import { fitFor, useViewerFit } from './logic/viewerFit';
 
-const currentAhead = () => aheadSources(useCullingStore.getState(), useViewerFit.getState().fit);
+const currentAhead = (travel: Travel = RESTING) =>
+  aheadSources(useCullingStore.getState(), useViewerFit.getState().fit, travel);
 
-// The renditions asked for lately, so a step asks only for the new one.
+// The renditions asked for lately, so a step asks only for the new ones.
 const warmed: string[] = [];
 
 /**
- * Asks the shell for the renditions of the photos after the ones painted
+ * Asks the shell for the renditions of the photos past the ones painted
  * ahead. An image that is never attached loads its bytes but is not decoded.
  */
-function warmRenditions() {
-  for (const url of warmSources(useCullingStore.getState(), useViewerFit.getState().fit)) {
+function warmRenditions(travel: Travel) {
+  for (const url of warmSources(useCullingStore.getState(), useViewerFit.getState().fit, travel)) {
     if (warmed.includes(url)) continue;
     warmed.push(url);
-    if (warmed.length > 8) warmed.shift();
+    if (warmed.length > 12) warmed.shift();
     new Image().src = url;
   }
 }
@@ -37,27 +39,41 @@ function warmRenditions() {
 const sameList = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((url, i) => url === b[i]);
 
 /**
- * The ahead sources, updated two frames after the photo on screen changes,
- * so the step's own frame carries nothing but the new photo, and at once
- * when the viewer's rendition size changes.
+ * The ahead sources for the user's travel (see preload), updated two frames
+ * after the photo on screen changes, so the step's own frame carries
+ * nothing but the new photo, and at once when the viewer's rendition size
+ * changes. Steps that come faster than that are taken together by one
+ * update; a held key's travel ends HELD_GAP_MS after its last step.
  */
 export function useAheadSources(): string[] {
-  const [sources, setSources] = useState<string[]>(currentAhead);
+  const [sources, setSources] = useState<string[]>(() => currentAhead());
   useEffect(() => {
+    let travel = RESTING;
     let frame = 0;
+    let rest: ReturnType<typeof setTimeout> | undefined;
     const update = () => {
-      const next = currentAhead();
+      frame = 0;
+      const next = currentAhead(travel);
       setSources((shown) => (sameList(shown, next) ? shown : next));
-      warmRenditions();
+      warmRenditions(travel);
     };
     const schedule = () => {
-      cancelAnimationFrame(frame);
+      if (frame) return;
       frame = requestAnimationFrame(() => {
         frame = requestAnimationFrame(update);
       });
     };
     schedule();
     const stop = useCullingStore.subscribe((state, before) => {
+      if (state.currentAssetIndex !== before.currentAssetIndex && state.assetIds === before.assetIds) {
+        travel = travelAfter(travel, before.currentAssetIndex, state.currentAssetIndex, performance.now());
+        clearTimeout(rest);
+        if (travel.held)
+          rest = setTimeout(() => {
+            travel = { ...travel, held: false };
+            schedule();
+          }, HELD_GAP_MS);
+      }
       if (
         state.currentAssetIndex !== before.currentAssetIndex ||
         state.assetIds !== before.assetIds ||
@@ -70,6 +86,7 @@ export function useAheadSources(): string[] {
       stop();
       stopFit();
       cancelAnimationFrame(frame);
+      clearTimeout(rest);
     };
   }, []);
   return sources;

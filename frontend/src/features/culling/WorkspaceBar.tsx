@@ -1,23 +1,23 @@
 // The bar above the viewer: folder and position, the rating filter pills
-// with their counts (and the CLIENT pill), "Export keeps" under the KEEP
-// filter and the proofing buttons.
+// with their counts (and the CLIENT pill), "Export keeps" (the folder's
+// keeps, whatever the filter) and the proofing buttons.
 import { Download } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { invoke, listen, services } from '../../bridge';
-import { toast } from '../../components/toast';
+import { CULLING_ACTION } from '../../actions/ids';
+import { runAction } from '../../actions/registry';
+import type { RatingCounts } from '../../records/library';
 import { useCullingStore, type CullingFilter } from '../../stores/culling';
-import { useTaskStore } from '../../stores/tasks';
 import { ClientPill, ProofingBarButtons } from '../proofing/WorkspaceProofing';
-import { exportKeeps } from './logic/exportKeeps';
 import { UnsavedRatings } from './UnsavedRatings';
 import { useRatingCounts } from './useCounts';
 
-const PILLS: { filter: Exclude<CullingFilter, 'client-selected'>; label: string }[] = [
-  { filter: 'all', label: 'filter.all' },
-  { filter: 'keep', label: 'filter.keep' },
-  { filter: 'maybe', label: 'filter.maybe' },
-  { filter: 'reject', label: 'filter.reject' },
+const PILLS: { filter: Exclude<CullingFilter, 'client-selected'>; label: string; count: keyof RatingCounts }[] = [
+  { filter: 'all', label: 'filter.all', count: 'all' },
+  { filter: 'keep', label: 'filter.keep', count: 'keep' },
+  { filter: 'maybe', label: 'filter.maybe', count: 'maybe' },
+  { filter: 'reject', label: 'filter.reject', count: 'reject' },
+  { filter: 'unrated', label: 'filter.unrated', count: 'none' },
 ];
 
 export function WorkspaceBar() {
@@ -31,57 +31,47 @@ export function WorkspaceBar() {
   const setActiveFilter = useCullingStore((state) => state.setActiveFilter);
   const counts = useRatingCounts();
   // While only the list's first window is in, the filter's count tells how many the whole list holds.
-  const count = partial && filter !== 'client-selected' ? Math.max(listed, counts[filter]) : listed;
+  const filterCount = PILLS.find((pill) => pill.filter === filter)?.count;
+  const count = partial && filterCount ? Math.max(listed, counts[filterCount]) : listed;
   const [exporting, setExporting] = useState(false);
   const name = folders.find((folder) => folder.id === folderId)?.displayName ?? '—';
 
   const startExport = () => {
-    if (folderId === null) return;
     setExporting(true);
-    void exportKeeps(folderId, {
-      invoke,
-      listen,
-      services: services(),
-      tasks: () => useTaskStore.getState(),
-      toast: {
-        success: (title, options) => toast.success(title, options),
-        error: (title, description) => toast.error(title, { description }),
-      },
-      t,
-    }).finally(() => setExporting(false));
+    void runAction(CULLING_ACTION.exportKeeps).finally(() => setExporting(false));
   };
 
   return (
     <div data-testid="workspace-bar" className="flex h-10 shrink-0 items-center gap-3 px-4 text-xs">
-      <span className="font-semibold tracking-wider text-ink-muted">{`${t('workspace.bar')} →`}</span>
-      <span data-testid="workspace-folder" className="truncate font-medium text-ink">
+      <span className="shrink-0 whitespace-nowrap font-semibold tracking-wider text-ink-muted">{`${t('workspace.bar')} →`}</span>
+      <span data-testid="workspace-folder" title={name} className="min-w-0 truncate font-medium text-ink">
         {name}
       </span>
       {count > 0 && (
-        <span data-testid="workspace-position" className="tabular-nums text-ink-secondary">
+        <span data-testid="workspace-position" className="shrink-0 whitespace-nowrap tabular-nums text-ink-secondary">
           {`${index + 1} / ${count}`}
         </span>
       )}
-      <div className="ml-2 flex gap-1">
-        {PILLS.map(({ filter: pill, label }) => (
+      <div className="ml-2 flex shrink-0 gap-1">
+        {PILLS.map(({ filter: pill, label, count: counted }) => (
           <button
             key={pill}
             type="button"
             data-testid={`filter-${pill}`}
             aria-pressed={filter === pill}
             onClick={() => setActiveFilter(pill)}
-            className={`rounded-full px-3 py-1 font-semibold tracking-wide transition-colors duration-standard ${
+            className={`whitespace-nowrap rounded-full px-3 py-1 font-semibold tracking-wide transition-colors duration-standard ${
               filter === pill ? 'bg-brand text-brand-foreground' : 'text-ink-secondary hover:bg-brand-muted'
             }`}
           >
-            {`${t(label)}(${counts[pill]})`}
+            {`${t(label)}(${counts[counted]})`}
           </button>
         ))}
         <ClientPill />
       </div>
       <UnsavedRatings />
-      <div className="ml-auto flex gap-2">
-        {filter === 'keep' && folderId !== null && (
+      <div className="ml-auto flex shrink-0 gap-2 whitespace-nowrap">
+        {folderId !== null && (
           <button
             type="button"
             data-testid="export-keeps"

@@ -8,14 +8,19 @@ import { invoke, listen, services } from '../../bridge';
 import { toast } from '../../components/toast';
 import { loadPreferences, PREFERENCES_KEY, DEFAULT_PREFERENCES, type AppPreferences } from '../../queries/preferences';
 import { DEFAULT_BINDINGS, shortcutsQuery, SHORTCUTS_KEY, type ShortcutBinding } from '../../queries/shortcuts';
+import { offersClientFilter, useClientSelectionStore } from '../../stores/clientSelection';
 import { useCullingStore } from '../../stores/culling';
 import { useTaskStore } from '../../stores/tasks';
 import { useUiStore } from '../../stores/ui';
-import { scanFolder } from '../library/useImportFolder';
+import { appOpenedPhotos, stepToNextOpened } from '../library/openedPhotos';
+import { offerPhotoSubfolders } from '../library/photoSubfolders';
+import { importFolder, scanFolder } from '../library/useImportFolder';
 import { writeFolderSidecars } from '../library/writeFolderSidecars';
 import { startCullingCoordinator } from './logic/coordinator';
+import { exportKeeps } from './logic/exportKeeps';
 import { registerCullingActions } from './logic/cullingActions';
 import { listenToCullingEvents } from './logic/events';
+import { recheckAssetFile } from './logic/fileChecks';
 import { startKeyboardController } from './logic/keyboardController';
 import { startRatingQueue } from './logic/ratingQueue';
 import { startWorkspaceAutosave, startWorkspaceRestore } from './logic/workspace';
@@ -50,7 +55,20 @@ export function useCullingWork(): void {
         listen,
         tasks: () => useTaskStore.getState(),
         toastSuccess: (title, description) => toast.success(title, { description }),
+        toastWarning: (title, description) => toast.warning(title, { description }),
         t: tr,
+        onNothingFound: (folderId) =>
+          void offerPhotoSubfolders(folderId, {
+            invoke,
+            services,
+            client,
+            toast: {
+              success: (title, description) => toast.success(title, { description }),
+              error: (title, description) => toast.error(title, { description }),
+            },
+            t: tr,
+          }),
+        recheckFile: (assetId, gone) => void recheckAssetFile(assetId, { store, invoke }, gone),
       }),
       ratings.stop,
       // The back end says this once per folder: a card that takes no
@@ -64,11 +82,36 @@ export function useCullingWork(): void {
         flushRatings: () => ratings.flush(),
         rescanFolder: (folderId) => scanFolder(folderId, client, tr('toast.error.scanFailed')),
         writeFolderSidecars: (folderId) => writeFolderSidecars(folderId, tr),
+        importFolder: () =>
+          importFolder(client, { scanFailed: tr('toast.error.scanFailed'), importFailed: tr('toast.error.importFolder') }),
+        exportKeeps: (folderId) =>
+          exportKeeps(folderId, {
+            invoke,
+            listen,
+            services: services(),
+            tasks: () => useTaskStore.getState(),
+            toast: {
+              success: (title, options) => toast.success(title, options),
+              error: (title, description) => toast.error(title, { description }),
+            },
+            t: tr,
+          }),
+        tellRatingChange: (fileName, from, to) =>
+          toast.info(
+            tr('toast.info.ratingChanged', {
+              file: fileName,
+              from: tr(`rating.word.${from}`),
+              to: tr(`rating.word.${to}`),
+            }),
+            { id: 'rating-change' },
+          ),
+        offersClientFilter: (folderId) => offersClientFilter(useClientSelectionStore.getState().byFolderId[folderId]),
+        stepElsewhere: () => stepToNextOpened(appOpenedPhotos(services())),
       }),
       startKeyboardController({
         bindings: () => client.getQueryData<ShortcutBinding[]>(SHORTCUTS_KEY) ?? DEFAULT_BINDINGS,
-        filter: () => store.getState().activeFilter,
         detailViewOpen: () => useUiStore.getState().detailViewOpen,
+        workflow: () => useUiStore.getState().activeWorkflow,
       }),
       autosave.stop,
       startWorkspaceRestore({

@@ -1,5 +1,5 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { act, fireEvent, screen } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import type { ReactElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setServices } from '../../bridge';
@@ -85,7 +85,7 @@ describe('the viewer', () => {
       act(async () => {
         for (let i = 0; i < count; i++) await new Promise((done) => requestAnimationFrame(() => done(undefined)));
       });
-    expect(ahead()).toEqual(['p3.jpg', 'p4.jpg', 'p1.jpg']);
+    expect(ahead()).toEqual(['p3.jpg', 'p4.jpg', 'p1.jpg', 'p0.jpg']);
     const next = screen.getAllByTestId('viewer-ahead')[0]!.querySelector('img');
     act(() => {
       culling().goToNext();
@@ -94,9 +94,9 @@ describe('the viewer', () => {
     expect(screen.getByTestId('viewer-image')).toBe(next);
     expect(next!.dataset.assetId).toBe('p3');
     // The step's own frame changes nothing else; the neighbours follow two frames later.
-    expect(ahead()).toEqual(['p4.jpg', 'p1.jpg']);
+    expect(ahead()).toEqual(['p4.jpg', 'p1.jpg', 'p0.jpg']);
     await frames(2);
-    expect(ahead()).toEqual(['p4.jpg', 'p2.jpg']);
+    expect(ahead()).toEqual(['p4.jpg', 'p2.jpg', 'p1.jpg']);
   });
 });
 
@@ -202,6 +202,22 @@ describe('the rating badge of the current photo', () => {
     expect(screen.queryByTestId('rating-badge')).toBeNull();
     expect(screen.getByTestId('info-unrated').textContent).toBe('Unrated');
   });
+
+  it('marks a client pick shown from its web copy as not in this folder, without a size or path', () => {
+    showList(1, 0, { ratingTag: 'keep', fileSize: 0, absolutePath: 'https://proof.test/m/x.jpg', remotePreviewUrl: 'https://proof.test/m/x.jpg' });
+    draw(
+      <>
+        <Viewer />
+        <InfoPanel />
+      </>,
+    );
+    expect(screen.getAllByTestId('not-in-folder').map((mark) => mark.textContent)).toEqual([
+      'Web copy · not in this folder',
+      'Web copy · not in this folder',
+    ]);
+    expect(screen.queryByText(/0 B/)).toBeNull();
+    expect(screen.queryByText('https://proof.test/m/x.jpg')).toBeNull();
+  });
 });
 
 describe('ratings the catalogue has not stored yet', () => {
@@ -280,7 +296,7 @@ describe('photos whose file the last scan did not find or could not read', () =>
 });
 
 describe('the workspace bar', () => {
-  it('shows folder, position and counts; "Export keeps" only under KEEP and disabled at 0 keeps', () => {
+  it('shows folder, position and counts, UNRATED with the unrated count; "Export keeps" under any filter, disabled at 0 keeps', async () => {
     act(() => culling().setFolders([folder('f1', { displayName: 'Wedding' })]));
     showList(3, 1);
     client.setQueryData(countsKey('f1'), { all: 3, keep: 0, maybe: 1, reject: 0, none: 2 });
@@ -288,10 +304,13 @@ describe('the workspace bar', () => {
     expect(screen.getByTestId('workspace-folder').textContent).toBe('Wedding');
     expect(screen.getByTestId('workspace-position').textContent).toBe('2 / 3');
     expect(screen.getByTestId('filter-all').textContent).toBe('ALL(3)');
-    expect(screen.queryByTestId('export-keeps')).toBeNull();
-    fireEvent.click(screen.getByTestId('filter-keep'));
-    expect(culling()).toMatchObject({ activeFilter: 'keep', currentAssetIndex: 1 });
+    expect(screen.getByTestId('filter-unrated').textContent).toBe('UNRATED(2)');
     expect((screen.getByTestId('export-keeps') as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(screen.getByTestId('filter-unrated'));
+    expect(culling()).toMatchObject({ activeFilter: 'unrated', currentAssetIndex: 1 });
+    act(() => client.setQueryData(countsKey('f1'), { all: 3, keep: 1, maybe: 1, reject: 0, none: 1 }));
+    await waitFor(() => expect(screen.getByTestId('filter-keep').textContent).toBe('KEEP(1)'));
+    expect((screen.getByTestId('export-keeps') as HTMLButtonElement).disabled).toBe(false);
   });
 
   it('while only the first window of the list is in, the position counts the whole list', () => {
@@ -387,8 +406,35 @@ describe('the info panel and the detail view', () => {
     expect(label()).toBe('Fit to screen');
     fireEvent.doubleClick(layer);
     expect(label()).toBe('100%');
+    // A dialog over the view takes the Escape for itself.
+    const sheet = document.createElement('div');
+    sheet.setAttribute('role', 'dialog');
+    document.body.append(sheet);
+    fireEvent.keyDown(document, { key: 'Escape', code: 'Escape' });
+    expect(useUiStore.getState().detailViewOpen).toBe(true);
+    sheet.remove();
     fireEvent.keyDown(document, { key: 'Escape', code: 'Escape' });
     expect(useUiStore.getState().detailViewOpen).toBe(false);
+  });
+
+  it('a click on the photo at fit shows it at 100% with the clicked point under the pointer; the double-click it starts keeps 100%', () => {
+    showList(1, 0, { previewCachePath: '/cache/p0.jpg' });
+    act(() => useUiStore.getState().openDetailView());
+    draw(<DetailView />);
+    const image = screen.getByTestId('detail-image');
+    // 4000 pixels wide, shown 1000 wide (a quarter) centred at (500, 400).
+    Object.defineProperty(image, 'naturalWidth', { value: 4000 });
+    image.getBoundingClientRect = () => ({ left: 0, top: 150, width: 1000, height: 500 }) as DOMRect;
+    fireEvent.click(image, { clientX: 600, clientY: 300, detail: 1 });
+    expect(screen.getByTestId('zoom-label').textContent).toBe('100%');
+    // 100 px right of the centre at a quarter is 400 px at 100%: moved back by 300.
+    expect(image.style.transform).toBe('translate(-300px, 300px) scale(1)');
+    fireEvent.click(image, { clientX: 600, clientY: 300, detail: 2 });
+    fireEvent.doubleClick(image, { clientX: 600, clientY: 300 });
+    expect(screen.getByTestId('zoom-label').textContent).toBe('100%');
+    // Zoomed in, a click does nothing (it may end a drag).
+    fireEvent.click(image, { clientX: 10, clientY: 10, detail: 1 });
+    expect(image.style.transform).toBe('translate(-300px, 300px) scale(1)');
   });
 
   it.each([

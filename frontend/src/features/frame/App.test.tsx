@@ -41,7 +41,7 @@ describe('the front end', () => {
     expect(screen.getByRole('heading', { name: 'Contact Us' })).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Quick Select' })).toBeTruthy();
     await vi.waitFor(() => expect(services.menu.set).toHaveBeenCalledTimes(2));
-    expect(vi.mocked(services.menu.set).mock.calls[1]![0].submenus[1]!.label).toBe('View');
+    expect(vi.mocked(services.menu.set).mock.calls[1]![0].submenus[2]!.label).toBe('View');
   });
 
   it('shows one workflow at a time', () => {
@@ -57,9 +57,9 @@ describe('the front end', () => {
   it('runs the menu actions it registers while mounted', async () => {
     const { unmount } = render(<App strings={createStrings('en')} />);
     await runAction('app.preferences');
-    await runAction('view.toggleLeftSidebar');
+    await runAction('view.toggleLeftDock');
     await runAction('app.about');
-    expect(useUiStore.getState()).toMatchObject({ preferencesOpen: true, leftSidebarVisible: false });
+    expect(useUiStore.getState()).toMatchObject({ preferencesOpen: true, leftDockExpanded: true });
     expect(services.dialog.message).toHaveBeenCalledWith(
       expect.stringMatching(/^Loupewise\n\nVersion: 0\.1\.0\n\n.+/),
       expect.objectContaining({ kind: 'info' }),

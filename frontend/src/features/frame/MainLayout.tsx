@@ -3,6 +3,7 @@
 import { DetailView } from '../culling/DetailView';
 import { QuickSelectView } from '../culling/QuickSelectView';
 import { HelpView } from '../help/HelpView';
+import { KeyboardSheet } from '../help/KeyboardSheet';
 import { LibraryDock } from '../library/LibraryDock';
 import { PairingView } from '../pairing/PairingView';
 import { CommandPalette } from '../preferences/CommandPalette';
@@ -32,6 +33,7 @@ export function MainLayout() {
       </div>
       <CommandPalette />
       <PreferencesDialog />
+      <KeyboardSheet />
       <DetailView />
       <ProofingDialogs />
     </div>

@@ -78,6 +78,28 @@ describe('the task center', () => {
     expect(within(recent[1]!).getByText('Destination is read-only')).toBeTruthy();
   });
 
+  it('lists the files a failed copy could not copy, each with why', () => {
+    useTaskStore.setState({
+      tasks: [
+        task('export-f1', {
+          kind: 'export',
+          status: 'failed',
+          error: '2 files could not be copied: B.CR3: No space left on device',
+          failures: [
+            { file_name: 'B.CR3', error: 'No space left on device' },
+            { file_name: 'C.CR3', error: 'File not found: /card/C.CR3' },
+          ],
+        }),
+      ],
+    });
+    renderWithProviders(<TopMenuBar />);
+    const files = within(openTaskCenter()).getByTestId('failed-files');
+    expect([...files.querySelectorAll('li')].map((row) => row.textContent)).toEqual([
+      'B.CR3: No space left on device',
+      'C.CR3: File not found: /card/C.CR3',
+    ]);
+  });
+
   it('cancels a running task without removing it, and dismisses a finished one', () => {
     useTaskStore.setState({ tasks: [task('f1'), task('f2', { status: 'completed', title: 'Done' })] });
     renderWithProviders(<TopMenuBar />);

@@ -73,6 +73,24 @@ function ActiveTask({ task }: { task: Task }) {
   );
 }
 
+/** The files a copying task could not copy, each with why. */
+function FailedFiles({ task }: { task: Task }) {
+  const { t } = useTranslation();
+  return (
+    <details className="mt-1">
+      <summary className="cursor-pointer text-ink-secondary">{t('task.failedFiles')}</summary>
+      <ul data-testid="failed-files" className="loupe-scrollbar mt-1 max-h-32 overflow-y-auto font-mono text-[10px]">
+        {task.failures!.map((failure, index) => (
+          <li key={index} className="break-words">
+            <span className="font-semibold">{failure.file_name}</span>
+            <span className="text-ink-secondary">: {failure.error}</span>
+          </li>
+        ))}
+      </ul>
+    </details>
+  );
+}
+
 function RecentTask({ task }: { task: Task }) {
   const title = useTaskTitle();
   const removeTask = useTaskStore((state) => state.removeTask);
@@ -95,6 +113,7 @@ function RecentTask({ task }: { task: Task }) {
           )}
         </div>
         {task.status === 'failed' && task.error && <p className="mt-0.5 break-words text-reject">{task.error}</p>}
+        {task.status === 'failed' && task.failures && task.failures.length > 0 && <FailedFiles task={task} />}
       </div>
       <Tip label="Dismiss">
         <IconButton className="!h-6 !w-6" onClick={() => removeTask(task.id)}>

@@ -15,11 +15,12 @@ export const FRAME_ACTIONS: Action[] = [
   { id: ACTION.checkForUpdates, run: () => checkForUpdatesFromMenu(services()) },
   { id: ACTION.openPreferences, run: () => ui().setPreferencesOpen(true) },
   { id: ACTION.toggleCommandPalette, run: () => ui().toggleCommandPalette() },
-  { id: ACTION.toggleLeftSidebar, run: () => ui().toggleLeftSidebar() },
-  { id: ACTION.toggleRightSidebar, run: () => ui().toggleRightSidebar() },
   { id: ACTION.toggleLeftDock, run: () => ui().toggleLeftDock() },
   { id: ACTION.toggleRightPanelPin, run: () => ui().toggleRightPanelPin() },
   { id: ACTION.toggleTopMenuPin, run: () => ui().toggleTopMenuPin() },
+  { id: ACTION.shortcutSheet, run: () => ui().setShortcutSheetOpen(true) },
+  // Closing the window writes what is still queued first.
+  { id: ACTION.quit, run: () => services().window.close() },
 ];
 
 /** Registers the frame's actions; returns the function that removes them. */

@@ -2,6 +2,9 @@ import { describe, expect, it } from 'vitest';
 import { findAction } from '../../actions/registry';
 import type { MenuItem } from '../../bridge';
 import { createStrings } from '../../i18n/setup';
+import { registerCullingActions } from '../culling/logic/cullingActions';
+import { cullingDeps } from '../culling/logic/testing';
+import { registerProofingActions } from '../proofing/actions';
 import { FRAME_ACTIONS, registerFrameActions } from './actions';
 import { describeMenu } from './menu';
 
@@ -21,42 +24,62 @@ function summary(item: MenuItem): string {
 }
 
 describe('the application menu', () => {
-  it('has the product submenu and View, in this order and with these accelerators', () => {
+  it('has File, Edit, View and Help, in this order and with these accelerators', () => {
     const menu = describeMenu(en.t.bind(en));
     expect(menu.submenus.map((submenu) => [submenu.label, submenu.items.map(summary)])).toEqual([
       [
-        'Loupewise',
+        'File',
         [
-          'About Loupewise [app.about]',
+          'Import Folder [library.import] CmdOrCtrl+O',
+          'Rescan folder [library.rescan]',
           '---',
-          'Check for Updates... [app.checkForUpdates]',
-          '---',
-          'Preferences... [app.preferences] CmdOrCtrl+,',
-          '---',
-          'Hide Loupewise (hide)',
-          'Hide Others (hideOthers)',
-          'Show All (showAll)',
+          'Export keeps [library.exportKeeps] CmdOrCtrl+E',
+          'Export client picks [proofing.exportClientPicks]',
+          'Upload to website [proofing.upload]',
           '---',
           'Quit Loupewise (quit)',
         ],
       ],
       [
-        'View',
+        'Edit',
         [
-          'Toggle Left Dock [view.toggleLeftSidebar] CmdOrCtrl+1',
-          'Toggle Right Panel [view.toggleRightSidebar] CmdOrCtrl+2',
+          'Undo Rating [rating.undo]',
+          'Redo Rating [rating.redo]',
+          '---',
+          'Clear Rating [rating.clear]',
+          '---',
+          'Preferences... [app.preferences] CmdOrCtrl+,',
         ],
       ],
+      [
+        'View',
+        [
+          'Show All Photos [filter.all]',
+          'Show Keeps [filter.keep]',
+          'Show Maybes [filter.maybe]',
+          'Show Rejects [filter.reject]',
+          'Show Unrated Photos [filter.unrated]',
+          'Show Client Picks [filter.clientSelected]',
+          '---',
+          'Toggle Left Dock [view.toggleLeftDock] CmdOrCtrl+1',
+          'Toggle Right Panel [panel.pinRight] CmdOrCtrl+2',
+          'Pin Top Menu [view.toggleTopMenuPin]',
+          '---',
+          'Detail View [view.openDetail]',
+          'Lock Zoom [view.lockZoom]',
+        ],
+      ],
+      ['Help', ['Keyboard Shortcuts [app.shortcutSheet]', '---', 'Check for Updates... [app.checkForUpdates]', 'About Loupewise [app.about]']],
     ]);
   });
 
-  it('names only actions the shell registers', () => {
-    const remove = registerFrameActions();
+  it('names only actions the app registers', () => {
+    const removers = [registerFrameActions(), registerCullingActions(cullingDeps()), registerProofingActions()];
     const ids = describeMenu(en.t.bind(en))
       .submenus.flatMap((submenu) => submenu.items)
       .flatMap((item) => (item.kind === 'action' ? [item.id] : []));
     for (const id of ids) expect(findAction(id), id).toBeDefined();
-    remove();
+    removers.forEach((remove) => remove());
     expect(findAction(FRAME_ACTIONS[0]!.id)).toBeUndefined();
   });
 });

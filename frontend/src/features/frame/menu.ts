@@ -1,7 +1,7 @@
 // The native application menu, described by the page and built by the
 // shell: rebuilt in the current language after every language change.
 import { describeAction } from '../../actions/catalogue';
-import { ACTION } from '../../actions/ids';
+import { ACTION, CULLING_ACTION, PROOFING_ACTION } from '../../actions/ids';
 import { runAction } from '../../actions/registry';
 import type { MenuDescription, MenuItem, ShellServices } from '../../bridge';
 import { PRODUCT_NAME } from '../../config/app';
@@ -17,30 +17,54 @@ function actionItem(t: Translate, id: string, values: Record<string, string> = {
   return { kind: 'action', id, label: t(action.menu.label ?? action.label, values), ...(accelerator ? { accelerator } : {}) };
 }
 
-/** The menu bar in the language of `t`: the product's submenu and View. */
+const separator: MenuItem = { kind: 'separator' };
+
+/** The menu bar in the language of `t`: File, Edit, View and Help. */
 export function describeMenu(t: Translate): MenuDescription {
   const appName = PRODUCT_NAME;
+  const items = (...ids: string[]) => ids.map((id) => actionItem(t, id, { appName }));
   return {
     submenus: [
       {
-        label: PRODUCT_NAME,
+        label: t('menu.file'),
         items: [
-          actionItem(t, ACTION.about, { appName }),
-          { kind: 'separator' },
-          actionItem(t, ACTION.checkForUpdates),
-          { kind: 'separator' },
-          actionItem(t, ACTION.openPreferences),
-          { kind: 'separator' },
-          { kind: 'standard', role: 'hide', label: t('menu.hide', { appName }) },
-          { kind: 'standard', role: 'hideOthers', label: t('menu.hideOthers') },
-          { kind: 'standard', role: 'showAll', label: t('menu.showAll') },
-          { kind: 'separator' },
+          ...items(CULLING_ACTION.importFolder, CULLING_ACTION.rescan),
+          separator,
+          ...items(CULLING_ACTION.exportKeeps, PROOFING_ACTION.exportClientPicks, PROOFING_ACTION.upload),
+          separator,
           { kind: 'standard', role: 'quit', label: t('menu.quit', { appName }) },
         ],
       },
       {
+        label: t('menu.edit'),
+        items: [
+          ...items(CULLING_ACTION.undo, CULLING_ACTION.redo),
+          separator,
+          ...items(CULLING_ACTION.clear),
+          separator,
+          ...items(ACTION.openPreferences),
+        ],
+      },
+      {
         label: t('menu.view'),
-        items: [actionItem(t, ACTION.toggleLeftSidebar), actionItem(t, ACTION.toggleRightSidebar)],
+        items: [
+          ...items(
+            CULLING_ACTION.filterAll,
+            CULLING_ACTION.filterKeep,
+            CULLING_ACTION.filterMaybe,
+            CULLING_ACTION.filterReject,
+            CULLING_ACTION.filterUnrated,
+            CULLING_ACTION.filterClient,
+          ),
+          separator,
+          ...items(ACTION.toggleLeftDock, ACTION.toggleRightPanelPin, ACTION.toggleTopMenuPin),
+          separator,
+          ...items(CULLING_ACTION.openDetail, CULLING_ACTION.lockZoom),
+        ],
+      },
+      {
+        label: t('menu.help'),
+        items: [...items(ACTION.shortcutSheet), separator, ...items(ACTION.checkForUpdates, ACTION.about)],
       },
     ],
   };

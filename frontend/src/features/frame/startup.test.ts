@@ -56,7 +56,7 @@ describe('start-up', () => {
     const { services, strings, queryClient, stop } = start(preferences({ language: 'zh' }));
     await vi.waitFor(() => expect(services.menu.set).toHaveBeenCalled());
     expect(strings.language).toBe('zh');
-    expect(sentMenus(services).map(menuLabels)).toEqual([['关于 Loupewise', '视图']]);
+    expect(sentMenus(services).map(menuLabels)).toEqual([['导入文件夹', '编辑']]);
     expect(queryClient.getQueryData(PREFERENCES_KEY)).toEqual(preferences({ language: 'zh' }));
     expect(services.os.locale).not.toHaveBeenCalled();
     stop();
@@ -105,9 +105,9 @@ describe('start-up', () => {
     await strings.changeLanguage('en');
     await vi.waitFor(() => expect(services.menu.set).toHaveBeenCalledTimes(3));
     expect(sentMenus(services).map(menuLabels)).toEqual([
-      ['About Loupewise', 'View'],
-      ['关于 Loupewise', '视图'],
-      ['About Loupewise', 'View'],
+      ['Import Folder', 'Edit'],
+      ['导入文件夹', '编辑'],
+      ['Import Folder', 'Edit'],
     ]);
     stop();
     await strings.changeLanguage('zh');

@@ -2,6 +2,7 @@
 // a stack whose top card is dragged or flicked sideways to turn the deck.
 import { useRef, useState, type PointerEvent } from 'react';
 import { useTranslation } from 'react-i18next';
+import { touchFirst } from '../../lib/pointer';
 import type { ContactCard } from './contacts';
 import { swipeStep, turnDeck } from './swipe';
 
@@ -102,7 +103,7 @@ function Stack({ cards, onOpen }: Omit<ContactDeckProps, 'layout'>) {
               <span className="flex w-full items-center gap-3">
                 <CardFace card={card} lines={1} />
               </span>
-              {depth === 0 && <span className="mt-auto text-[11px] text-ink-muted">{t('help.contact.swipeHint')}</span>}
+              {depth === 0 && <span className="mt-auto text-[11px] text-ink-muted">{t(touchFirst() ? 'help.contact.swipeHint' : 'help.contact.dragHint')}</span>}
             </button>
           ))}
       </div>

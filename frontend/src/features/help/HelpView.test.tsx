@@ -67,7 +67,19 @@ describe('the help view', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Stack' }));
     expect(screen.getAllByTestId('stack-card')).toHaveLength(3);
     expect(stackTop()).toContain('Feature Suggestions');
-    expect(stackTop()).toContain('Swipe to navigate');
+    expect(stackTop()).toContain('Drag to navigate');
+  });
+
+  it('speaks of swiping on a touch screen only', () => {
+    const original = window.matchMedia;
+    window.matchMedia = ((query: string) => ({ matches: query === '(pointer: coarse)' })) as unknown as typeof window.matchMedia;
+    try {
+      renderWithProviders(<HelpView />);
+      fireEvent.click(screen.getByRole('button', { name: 'Stack' }));
+      expect(stackTop()).toContain('Swipe to navigate');
+    } finally {
+      window.matchMedia = original;
+    }
   });
 
   it('turns the stack with a drag, jumps with the dots, and opens the top card on a plain click', () => {

@@ -1,9 +1,11 @@
-// The help workflow: a navigation column with "Contact Us" and the contact
-// cards, whose links open with the system's handler.
-import { LayoutGrid, Layers, List, Mail } from 'lucide-react';
+// The help workflow: a navigation column with "Contact Us" and "Keyboard
+// Shortcuts" (which opens the keyboard sheet), and the contact cards, whose
+// links open with the system's handler.
+import { Keyboard, LayoutGrid, Layers, List, Mail } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { services } from '../../bridge';
+import { useUiStore } from '../../stores/ui';
 import { ContactDeck, type DeckLayout } from './ContactDeck';
 import { CONTACT_CARDS, type ContactCard } from './contacts';
 
@@ -34,6 +36,15 @@ export function HelpView() {
           >
             <Mail className="h-4 w-4" aria-hidden />
             {t('help.nav.contact')}
+          </button>
+          <button
+            type="button"
+            data-testid="help-shortcuts"
+            onClick={() => useUiStore.getState().setShortcutSheetOpen(true)}
+            className="mt-1 flex w-full items-center gap-2 rounded-md px-3 py-2 text-xs font-semibold text-ink-secondary hover:bg-brand-muted"
+          >
+            <Keyboard className="h-4 w-4" aria-hidden />
+            {t('help.shortcuts')}
           </button>
         </nav>
       </aside>

@@ -1,18 +1,23 @@
 // One folder of the dock's list: spinner while scanning (a folder icon
-// otherwise), name with the folder's path below it, count text.
+// otherwise), name with the folder's path below it, count text and how many
+// photos are left unrated.
 import { Folder, Loader2 } from 'lucide-react';
 import type { MouseEvent } from 'react';
+import { useTranslation } from 'react-i18next';
 import type { LibraryFolder } from '../../records/library';
 
 export interface FolderRowProps {
   folder: LibraryFolder;
   active: boolean;
   countText: string;
+  /** Photos left unrated; nothing is shown at 0. */
+  unrated: number;
   onSelect(): void;
   onMenu(event: MouseEvent): void;
 }
 
-export function FolderRow({ folder, active, countText, onSelect, onMenu }: FolderRowProps) {
+export function FolderRow({ folder, active, countText, unrated, onSelect, onMenu }: FolderRowProps) {
+  const { t } = useTranslation();
   return (
     <li>
       <button
@@ -41,7 +46,14 @@ export function FolderRow({ folder, active, countText, onSelect, onMenu }: Folde
             <bdi>{folder.rootPath}</bdi>
           </span>
         </span>
-        <span className="shrink-0 font-mono text-xs text-ink-muted">{countText}</span>
+        <span className="flex shrink-0 flex-col items-end">
+          <span className="font-mono text-xs text-ink-muted">{countText}</span>
+          {unrated > 0 && (
+            <span data-testid="folder-unrated" className="text-[10px] font-normal text-maybe">
+              {t('folder.unratedLeft', { count: unrated })}
+            </span>
+          )}
+        </span>
       </button>
     </li>
   );

@@ -1,22 +1,23 @@
 import { describe, expect, it } from 'vitest';
-import type { LibraryFolder, PhotoAsset, RatingTag } from '../../records/library';
+import type { LibraryFolder } from '../../records/library';
 import { folder as makeFolder } from '../../testing/records';
-import { folderCountText, globalProgress, isCulled } from './folderStats';
+import { folderCountText, globalProgress, isCulled, unratedLeft } from './folderStats';
 
 const folder = (totalCount: number, processedCount: number, scanStatus = 'completed'): LibraryFolder =>
   makeFolder('f', { totalCount, processedCount, scanStatus });
-const rated = (...tags: RatingTag[]) => tags.map((ratingTag, i) => ({ id: `a${i}`, ratingTag }) as PhotoAsset);
 
 describe('the dock’s folder figures', () => {
+  const counts = (all: number, none: number) => ({ all, none, keep: all - none, maybe: 0, reject: 0 });
   it.each([
-    ['scanning', folder(10, 3, 'scanning'), null, 'all', '...'],
-    ['no photos', folder(0, 0), null, 'all', '—'],
-    ['stored progress', folder(10, 3), null, 'all', '3/10'],
-    ['a loaded keep list: the stored figure', folder(10, 3), rated('keep', 'keep'), 'keep', '3/10'],
-    ['a loaded reject list: the stored figure', folder(10, 3), rated('reject'), 'reject', '3/10'],
-    ['loaded photos rated locally', folder(4, 0), rated('none', 'reject', 'none', 'maybe'), 'all', '2/4'],
-  ] as const)('count text with %s', (_, row, loaded, filter, text) => {
-    expect(folderCountText(row, loaded, filter)).toBe(text);
+    ['scanning', folder(10, 3, 'scanning'), null, '...', 0],
+    ['no photos', folder(0, 0), null, '—', 0],
+    ['stored progress', folder(10, 3), null, '3/10', 7],
+    ['live counts of the open folder', folder(10, 3), counts(10, 2), '8/10', 2],
+    ['live counts not loaded yet (all 0): the stored figures', folder(10, 3), counts(0, 0), '3/10', 7],
+    ['every photo rated', folder(4, 4), null, '4/4', 0],
+  ] as const)('with %s: count text %s, %s left unrated', (_, row, live, text, unrated) => {
+    expect(folderCountText(row, live)).toBe(text);
+    expect(unratedLeft(row, live)).toBe(unrated);
   });
 
   it('counts a folder as culled only when it has photos and all are rated', () => {

@@ -1,7 +1,7 @@
-// What the library dock derives from the folder list and the loaded photos:
-// which folders are culled, the overall progress and each row's count text.
-import type { LibraryFolder, PhotoAsset } from '../../records/library';
-import type { CullingFilter } from '../../stores/culling';
+// What the library dock derives from the folder list and the open folder's
+// rating counts: which folders are culled, the overall progress, each row's
+// count text and how many photos it has left unrated.
+import type { LibraryFolder, RatingCounts } from '../../records/library';
 
 /** A folder is culled when it has photos and all of them are rated. */
 export function isCulled(folder: LibraryFolder): boolean {
@@ -15,20 +15,26 @@ export function globalProgress(folders: readonly LibraryFolder[]): { done: numbe
 }
 
 /**
- * The count text of a folder row: "..." while it is scanning, "—" without
- * photos, for the active folder with its whole list loaded (filter "all") the
- * loaded photos rated so far over the total, otherwise the stored rated count
- * over the total. A filtered list holds only part of the folder, so it never
- * changes the figure.
+ * How many photos of `folder` are rated: for the active folder its live
+ * rating counts (which follow each key press), once loaded; otherwise the
+ * stored rated count.
  */
-export function folderCountText(
-  folder: LibraryFolder,
-  loaded: readonly PhotoAsset[] | null,
-  filter: CullingFilter = 'all',
-): string {
+function ratedOf(folder: LibraryFolder, counts: RatingCounts | null): { rated: number; total: number } {
+  if (counts && counts.all > 0) return { rated: counts.all - counts.none, total: counts.all };
+  return { rated: folder.processedCount, total: folder.totalCount };
+}
+
+/** The count text of a folder row: "..." while it is scanning, "—" without photos, else rated over total. */
+export function folderCountText(folder: LibraryFolder, counts: RatingCounts | null = null): string {
   if (folder.scanStatus === 'scanning') return '...';
-  if (folder.totalCount <= 0) return '—';
-  const rated =
-    loaded && filter === 'all' ? loaded.filter((asset) => asset.ratingTag !== 'none').length : folder.processedCount;
-  return `${rated}/${folder.totalCount}`;
+  if (folder.totalCount <= 0 && !(counts && counts.all > 0)) return '—';
+  const { rated, total } = ratedOf(folder, counts);
+  return `${rated}/${total}`;
+}
+
+/** How many photos of `folder` are left unrated (0 while it is scanning). */
+export function unratedLeft(folder: LibraryFolder, counts: RatingCounts | null = null): number {
+  if (folder.scanStatus === 'scanning') return 0;
+  const { rated, total } = ratedOf(folder, counts);
+  return Math.max(0, total - rated);
 }

@@ -1,30 +1,27 @@
-// The folder list as the dock shows it: each folder with its count text,
-// the active one marked, and the overall progress.
+// The folder list as the dock shows it: each folder with its count text and
+// the photos it has left unrated, the active one marked, and the overall
+// progress. The active folder's figures follow its live rating counts.
 import { useQuery } from '@tanstack/react-query';
-import { foldersQuery } from '../../queries/culling';
-import type { LibraryFolder, PhotoAsset } from '../../records/library';
+import { countsQuery, foldersQuery } from '../../queries/culling';
+import type { LibraryFolder } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
-import { folderCountText, globalProgress } from './folderStats';
+import { folderCountText, globalProgress, unratedLeft } from './folderStats';
 
 export interface DockFolder {
   folder: LibraryFolder;
   active: boolean;
   countText: string;
+  unrated: number;
 }
 
 export function useDockFolders() {
   const folders = useQuery(foldersQuery()).data ?? [];
   const activeId = useCullingStore((state) => state.activeFolderId);
-  const assetIds = useCullingStore((state) => state.assetIds);
-  const assetMap = useCullingStore((state) => state.assetMap);
-  const filter = useCullingStore((state) => state.activeFilter);
-  const loaded =
-    assetIds.length > 0
-      ? assetIds.map((id) => assetMap.get(id)).filter((asset): asset is PhotoAsset => asset !== undefined)
-      : null;
+  const counts = useQuery(countsQuery(activeId)).data ?? null;
   const rows: DockFolder[] = folders.map((folder) => {
     const active = folder.id === activeId;
-    return { folder, active, countText: folderCountText(folder, active ? loaded : null, filter) };
+    const live = active ? counts : null;
+    return { folder, active, countText: folderCountText(folder, live), unrated: unratedLeft(folder, live) };
   });
   return { rows, progress: globalProgress(folders) };
 }

@@ -78,33 +78,49 @@ export function openImportedFolder(folder: LibraryFolder, client: QueryClient, s
   void client.invalidateQueries({ queryKey: ['folders'] });
 }
 
+// One import at a time, whether the dock, the menu or the palette starts it.
+let running = false;
+
 /**
- * `importFolder()` asks for a folder (once more after a failure), starts
- * its scan without waiting, makes it active and reloads the folder list.
- * Ignored while an import runs or within 400 ms of the last one ending.
+ * Asks for a folder (once more after a failure), starts its scan without
+ * waiting, makes it active and reloads the folder list; `busy` is told
+ * when the import starts and ends. Ignored while an import runs.
+ */
+export async function importFolder(
+  client: QueryClient,
+  texts: { scanFailed: string; importFailed: string },
+  busy: (importing: boolean) => void = () => {},
+): Promise<void> {
+  if (running) return;
+  running = true;
+  busy(true);
+  try {
+    const folder = await pickFolder();
+    if (!folder) return;
+    openImportedFolder(folder, client, texts.scanFailed);
+  } catch (error) {
+    toast.error(texts.importFailed, { description: errorText(error) });
+  } finally {
+    running = false;
+    busy(false);
+  }
+}
+
+/**
+ * `importFolder()` for a button, with `importing` while it runs; a click
+ * within 400 ms of the last import ending is ignored.
  */
 export function useImportFolder() {
   const { t } = useTranslation();
   const client = useQueryClient();
   const [importing, setImporting] = useState(false);
-  const running = useRef(false);
   const endedAt = useRef(0);
-
-  const importFolder = async () => {
-    if (running.current || Date.now() - endedAt.current < IMPORT_GUARD_MS) return;
-    running.current = true;
-    setImporting(true);
-    try {
-      const folder = await pickFolder();
-      if (!folder) return;
-      openImportedFolder(folder, client, t('toast.error.scanFailed'));
-    } catch (error) {
-      toast.error(t('toast.error.importFolder'), { description: errorText(error) });
-    } finally {
-      running.current = false;
+  return {
+    importFolder: async () => {
+      if (Date.now() - endedAt.current < IMPORT_GUARD_MS) return;
+      await importFolder(client, { scanFailed: t('toast.error.scanFailed'), importFailed: t('toast.error.importFolder') }, setImporting);
       endedAt.current = Date.now();
-      setImporting(false);
-    }
+    },
+    importing,
   };
-  return { importFolder, importing };
 }

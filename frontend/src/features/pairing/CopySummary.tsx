@@ -44,6 +44,11 @@ export function CopySummary({ result, onOpenFolder }: CopySummaryProps) {
           {t('pairing.failed')}
         </span>
       </div>
+      {partial && result.firstError && (
+        <p data-testid="first-error" className="max-w-lg break-words text-xs text-reject">
+          {result.firstError}
+        </p>
+      )}
       <div className="mt-2 flex w-full max-w-lg items-center gap-3 rounded-xl border border-line bg-panel p-4 text-left">
         <Folder size={20} className={accent} />
         <div className="min-w-0 flex-1">

@@ -116,10 +116,16 @@ describe('the copy summary', () => {
 });
 
 describe('leaving the workflow', () => {
-  it('forgets the view state', () => {
+  it('keeps the chosen folders for the way back, and forgets a drag in progress', () => {
     const { unmount } = renderWithProviders(<PairingView />);
-    act(() => usePairingStore.getState().setFolder('raw', '/raw'));
+    act(() => {
+      usePairingStore.getState().setFolder('raw', '/raw');
+      usePairingStore.getState().setFolder('jpeg', '/jpeg');
+      usePairingStore.getState().setDropTarget('raw');
+    });
     unmount();
-    expect(usePairingStore.getState().rawDir).toBe('');
+    renderWithProviders(<PairingView />);
+    expect(usePairingStore.getState()).toMatchObject({ rawDir: '/raw', jpegDir: '/jpeg', dropTarget: null });
+    expect((screen.getByRole('button', { name: 'Start matching' }) as HTMLButtonElement).disabled).toBe(false);
   });
 });

@@ -9,14 +9,14 @@ import { MatchResults } from './MatchResults';
 import { PairingFooter } from './PairingFooter';
 import { PairingHeader } from './PairingHeader';
 import { StepIndicator } from './StepIndicator';
-import { useFolderDrop, useFreshPairingState, usePairingDeps } from './usePairing';
+import { useFolderDrop, useKeptPairingState, usePairingDeps } from './usePairing';
 import { chooseFolder, copyMatched, openOutputFolder, startMatching } from './workflow';
 
 export function PairingView() {
   const deps = usePairingDeps();
   const rawRef = useRef<HTMLButtonElement>(null);
   const jpegRef = useRef<HTMLButtonElement>(null);
-  useFreshPairingState();
+  useKeptPairingState();
   useFolderDrop(deps, rawRef, jpegRef);
   const step = usePairingStore((state) => state.step);
   const scanResult = usePairingStore((state) => state.scanResult);

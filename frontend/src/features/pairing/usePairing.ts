@@ -1,6 +1,6 @@
 // Hooks of the pairing view: the live dependencies of its commands, the
-// shell's drag-and-drop notifications while the view is shown, and a fresh
-// state each time the workflow is entered.
+// shell's drag-and-drop notifications while the view is shown, and the
+// state kept while another workflow is shown.
 import { useEffect, useMemo, type RefObject } from 'react';
 import { useTranslation } from 'react-i18next';
 import { invoke, services } from '../../bridge';
@@ -16,9 +16,13 @@ export function usePairingDeps(): PairingDeps {
   return useMemo(() => ({ invoke, services, toast, t: (key, values) => t(key, values ?? {}) }), [t]);
 }
 
-/** Starts the pairing state afresh when the view goes away, so entering the workflow again starts over. */
-export function useFreshPairingState(): void {
-  useEffect(() => () => usePairingStore.getState().reset(), []);
+/**
+ * Keeps the pairing state while the view goes away, so coming back to the
+ * workflow finds the chosen folders and results as they were; only a drag
+ * in progress is forgotten.
+ */
+export function useKeptPairingState(): void {
+  useEffect(() => () => usePairingStore.getState().setDropTarget(null), []);
 }
 
 function rectOf(ref: RefObject<HTMLElement | null>): ZoneRect | null {

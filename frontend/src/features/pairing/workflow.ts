@@ -5,6 +5,7 @@
 import type { Invoke, ShellServices } from '../../bridge';
 import { usePairingStore } from '../../stores/pairing';
 import { useTaskStore } from '../../stores/tasks';
+import { failedCopyToast } from '../../lib/copyFailures';
 import { errorText } from '../../lib/errors';
 import { folderProblem, matchedPaths } from './rules';
 import type { FolderZone } from './types';
@@ -13,7 +14,7 @@ export interface PairingDeps {
   invoke: Invoke;
   services(): ShellServices;
   toast: {
-    success(message: string): unknown;
+    success(message: string, options?: { description?: string }): unknown;
     error(message: string, options?: { description?: string }): unknown;
   };
   t(key: string, values?: Record<string, unknown>): string;
@@ -87,7 +88,17 @@ export async function copyMatched(deps: PairingDeps): Promise<void> {
       filePaths: matchedPaths(scanResult),
       targetDir,
     });
-    deps.toast.success(deps.t('pairing.toast.copySuccess', { count: result.copied }));
+    if (result.failed > 0) {
+      const { title, description } = failedCopyToast({ failed: result.failed, firstError: result.firstError }, deps.t);
+      deps.toast.error(title, { description });
+    } else if (result.renamed) {
+      // Files saved under a "_copy" name are named: they are not where the user will look.
+      deps.toast.success(deps.t('pairing.toast.copySuccess', { count: result.copied }), {
+        description: deps.t('toast.success.exportRenamed', { count: result.renamed }),
+      });
+    } else {
+      deps.toast.success(deps.t('pairing.toast.copySuccess', { count: result.copied }));
+    }
     if (store().session === session) store().showCopy(result);
   } catch (error) {
     deps.toast.error(deps.t('pairing.toast.copyFailed'), { description: errorText(error) });

@@ -8,6 +8,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { PALETTE_ENTRIES, PALETTE_GROUP_HEADING, type PaletteEntry } from '../../actions/catalogue';
 import { runAction } from '../../actions/registry';
+import { PRODUCT_NAME } from '../../config/app';
 import { DEFAULT_BINDINGS, useShortcutBindings } from '../../queries/shortcuts';
 import { useUiStore } from '../../stores/ui';
 import { bindingsOf } from './shortcuts/bindings';
@@ -20,7 +21,7 @@ export function CommandPalette() {
   const open = useUiStore((state) => state.commandPaletteOpen);
   const setOpen = useUiStore((state) => state.setCommandPaletteOpen);
   const [text, setText] = useState('');
-  const labelOf = (entry: PaletteEntry) => t(entry.label);
+  const labelOf = (entry: PaletteEntry) => t(entry.label, { appName: PRODUCT_NAME });
   const groups = paletteGroups(PALETTE_ENTRIES, text, labelOf);
   const bindings = useShortcutBindings().data ?? DEFAULT_BINDINGS;
   const platform = useKeyPlatform();

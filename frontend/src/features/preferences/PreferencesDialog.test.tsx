@@ -215,6 +215,17 @@ describe('the storage section', () => {
     await waitFor(() => expect(screen.getByTestId('cache-size').textContent).toBe('Now 0 B'));
   });
 
+  it('shows the cache limit (10 GB when none was saved) and saves a new one', async () => {
+    answers.save_preferences = () => null;
+    show('storage');
+    const limit = screen.getByRole('combobox', { name: 'Cache Limit' }) as HTMLSelectElement;
+    expect(limit.value).toBe(String(10e9));
+    expect([...limit.options].map((option) => option.textContent)).toEqual(['1 GB', '2 GB', '5 GB', '10 GB', '20 GB', '50 GB', '100 GB']);
+    fireEvent.change(limit, { target: { value: String(20e9) } });
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Preferences saved'));
+    expect(sentBesidesSize()).toEqual([['save_preferences', { preferences: { ...SAVED, preview_cache_limit_bytes: 20e9 } }]]);
+  });
+
   it('leaves the size out when it cannot be read', async () => {
     answers.get_preview_cache_size = () => {
       throw 'App data dir error: no home';
@@ -246,7 +257,8 @@ describe('the shortcut editor', () => {
 
   it('shows each command’s enabled bindings in order, muted while they equal the defaults', async () => {
     show('shortcuts');
-    expect(within(row('rating.keep')).getAllByRole('button').map((b) => b.textContent)).toEqual(['1', 'F', 'Space']);
+    const chips = row('rating.keep').querySelectorAll('[data-binding-id]');
+    expect([...chips].map((b) => b.textContent)).toEqual(['1', 'F', 'Space']);
     await waitFor(() => expect(chip('app.commandPalette.k').textContent).toBe('Ctrl+K'));
     expect(chip('rating.keep.1').className).toContain('text-ink-muted');
   });
@@ -351,6 +363,40 @@ describe('the shortcut editor', () => {
       await waitFor(() => expect(chip('rating.maybe.2').textContent).toBe('X'));
       expect(chip('rating.reject.x')).toBeNull();
     });
+  });
+
+  it('adds one more key to a command beside the ones it has, and removes a key the user added', async () => {
+    answers.set_shortcut_binding = () => null;
+    show('shortcuts');
+    const add = () => row('rating.maybe').querySelector<HTMLButtonElement>('[data-add-shortcut]')!;
+    fireEvent.click(add());
+    expect(add().textContent).toBe('Press a key...');
+    fireEvent.keyDown(window, { key: 'm', code: 'KeyM' });
+    fireEvent.keyUp(window, { key: 'm', code: 'KeyM' });
+    const added: ShortcutBinding = {
+      ...DEFAULT_BINDINGS.find((binding) => binding.id === 'rating.maybe.2')!,
+      id: 'rating.maybe.user-1',
+      key: 'm',
+      code: 'KeyM',
+      sort_order: 1,
+    };
+    await waitFor(() => expect(sent()).toEqual([['set_shortcut_binding', { binding: added }]]));
+    await waitFor(() => expect(chip('rating.maybe.user-1')?.textContent).toBe('M'));
+    expect(chip('rating.maybe.2').textContent).toBe('2');
+    expect(row('rating.maybe').querySelector('[data-remove-shortcut="rating.maybe.2"]')).toBeNull();
+
+    fireEvent.click(row('rating.maybe').querySelector('[data-remove-shortcut="rating.maybe.user-1"]')!);
+    await waitFor(() => expect(chip('rating.maybe.user-1')).toBeNull());
+    expect(sent().at(-1)).toEqual(['set_shortcut_binding', { binding: { ...added, enabled: false } }]);
+  });
+
+  it('a key added that another command uses asks first, like a changed one', async () => {
+    show('shortcuts');
+    fireEvent.click(row('rating.maybe').querySelector<HTMLButtonElement>('[data-add-shortcut]')!);
+    fireEvent.keyDown(window, { key: 'x', code: 'KeyX' });
+    fireEvent.keyUp(window, { key: 'x', code: 'KeyX' });
+    expect(await screen.findByTestId('shortcut-conflict')).toBeTruthy();
+    expect(sent()).toEqual([]);
   });
 
   it('tells a failed save and keeps the binding', async () => {

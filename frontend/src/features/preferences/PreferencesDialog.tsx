@@ -1,7 +1,7 @@
 // The preferences dialog, shown while the UI store's `preferencesOpen` is
 // true: a section list on the left, the selected section on the right.
 import * as Dialog from '@radix-ui/react-dialog';
-import { X } from 'lucide-react';
+import { CornerClose } from '../../components/CornerClose';
 import { useTranslation } from 'react-i18next';
 import { useUiStore } from '../../stores/ui';
 import { AppearanceSection } from './AppearanceSection';
@@ -69,12 +69,7 @@ export function PreferencesDialog() {
               <Content />
             </div>
           </div>
-          <Dialog.Close
-            aria-label="Close"
-            className="absolute right-3 top-3 flex h-8 w-8 items-center justify-center rounded-md text-ink-secondary hover:bg-brand-muted"
-          >
-            <X className="h-4 w-4" aria-hidden />
-          </Dialog.Close>
+          <CornerClose label="Close" />
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

@@ -6,6 +6,9 @@ import { useTranslation } from 'react-i18next';
 import { formatSize } from '../culling/logic/formatting';
 import { Block, BUTTON_CLASS, Field } from './Field';
 import { backUpDatabase, clearCache, openDataDirectory, readCacheSize } from './storageActions';
+import { usePreferences } from '../../queries/preferences';
+import { CACHE_LIMITS, DEFAULT_CACHE_LIMIT } from '../../records/settings';
+import { useSavePreferences } from './useSavePreferences';
 
 /** The cache's size in bytes, read when shown and again by `refresh`; null until known or when it cannot be read. */
 function useCacheSize() {
@@ -15,6 +18,32 @@ function useCacheSize() {
   }, []);
   useEffect(refresh, [refresh]);
   return { bytes, refresh };
+}
+
+/** The cache's size limit: a choice among a few sizes, saved at once. */
+function CacheLimitField() {
+  const { t } = useTranslation();
+  const preferences = usePreferences().data;
+  const { save, saving } = useSavePreferences();
+  const limit = preferences?.preview_cache_limit_bytes ?? DEFAULT_CACHE_LIMIT;
+  const choices = CACHE_LIMITS.includes(limit) ? CACHE_LIMITS : [...CACHE_LIMITS, limit].sort((a, b) => a - b);
+  return (
+    <Field label={t('preferences.cacheLimit')} description={t('preferences.cacheLimitDesc')} htmlFor="preferences-cache-limit">
+      <select
+        id="preferences-cache-limit"
+        className="rounded border border-line bg-surface px-2 py-1 text-sm text-ink"
+        value={limit}
+        disabled={!preferences || saving}
+        onChange={(e) => save({ preview_cache_limit_bytes: Number(e.target.value) })}
+      >
+        {choices.map((bytes) => (
+          <option key={bytes} value={bytes}>
+            {`${bytes / 1e9} GB`}
+          </option>
+        ))}
+      </select>
+    </Field>
+  );
 }
 
 export function StorageSection() {
@@ -55,6 +84,7 @@ export function StorageSection() {
           </button>
         </div>
       </Field>
+      <CacheLimitField />
       <Field label={t('preferences.backup')} description={t('preferences.backupDesc')}>
         <button type="button" className={BUTTON_CLASS} disabled={busy} onClick={whileBusy(() => backUpDatabase(t))}>
           <Database className="h-4 w-4" aria-hidden />

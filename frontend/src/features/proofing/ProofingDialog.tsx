@@ -1,7 +1,7 @@
 // The frame of the proofing dialogs: the dimmed window behind, a centred
 // panel with its title and the close button in its top corner.
 import * as Dialog from '@radix-ui/react-dialog';
-import { X } from 'lucide-react';
+import { CornerClose } from '../../components/CornerClose';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -28,12 +28,7 @@ export function ProofingDialog({ open, onClose, testId, title, children }: Proof
         >
           <Dialog.Title className="text-base font-semibold">{title}</Dialog.Title>
           {children}
-          <Dialog.Close
-            aria-label={t('export.cancel')}
-            className="absolute right-3 top-3 flex h-8 w-8 items-center justify-center rounded-md text-ink-secondary hover:bg-brand-muted"
-          >
-            <X className="h-4 w-4" aria-hidden />
-          </Dialog.Close>
+          <CornerClose label={t('export.cancel')} />
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

@@ -5,7 +5,7 @@ import { QueryObserver, type QueryClient } from '@tanstack/react-query';
 import type { LibraryFolder, PhotoAsset } from '../../../records/library';
 import { assetsListQuery, foldersQuery, isFirstWindow } from '../../../queries/culling';
 import type { CullingState, CullingStore } from '../../../stores/culling';
-import { assetAt, clampIndex, keptIndex, shownDifferently } from './currentAsset';
+import { assetAt, clampIndex, followedIndex, keptIndex, shownDifferently } from './currentAsset';
 import type { Invoke } from '../../../bridge';
 
 export interface CoordinatorDeps {
@@ -37,25 +37,33 @@ export function startCullingCoordinator({ store, client, invoke }: CoordinatorDe
 
   let loading = false;
   // The folder and filter of the list last applied: a list of the same folder
-  // under another filter keeps the photo on screen.
+  // under another filter keeps the photo on screen; the same list read again
+  // follows it (see followedIndex).
   let applied: { folderId: string | null; filter: string } | null = null;
   function applyList(list: PhotoAsset[]) {
     const state = culling();
     if (state.activeFilter === 'client-selected') return;
-    const kept =
-      applied?.folderId === state.activeFolderId && applied.filter !== state.activeFilter ? state.currentAsset : null;
+    const sameFolder = applied?.folderId === state.activeFolderId;
+    const kept = sameFolder && applied?.filter !== state.activeFilter ? state.currentAsset : null;
     // A first window that ends before the photo to keep waits for the whole list.
     if (kept && isFirstWindow(list) && (list.at(-1)?.fileName ?? '') < kept.fileName) return;
+    const ids = list.map((asset) => asset.id);
+    const returnTo = state.returnTo !== null ? ids.indexOf(state.returnTo) : -1;
+    const followed =
+      sameFolder && !kept ? followedIndex(state.assetIds, state.currentAssetIndex, ids, isFirstWindow(list)) : undefined;
+    if (followed === null && returnTo < 0) return;
     applied = { folderId: state.activeFolderId, filter: state.activeFilter };
     loading = true;
     try {
       state.setAssetMap(list);
-      state.setAssetIds(
-        list.map((asset) => asset.id),
-        isFirstWindow(list),
-      );
+      state.setAssetIds(ids, isFirstWindow(list));
       const after = culling();
-      const index = kept ? keptIndex(list, kept) : clampIndex(after.currentAssetIndex, list.length);
+      let index = kept ? keptIndex(list, kept) : (followed ?? clampIndex(after.currentAssetIndex, list.length));
+      // The photo undo or redo changed comes back into the list: show it (and forget the wish).
+      if (returnTo >= 0) {
+        index = returnTo;
+        after.goToIndex(returnTo);
+      }
       if (index !== after.currentAssetIndex) after.setCurrentAssetIndex(index);
       after.setCurrentAsset(assetAt(after.assetIds, index, after.assetMap, list));
     } finally {
@@ -67,7 +75,8 @@ export function startCullingCoordinator({ store, client, invoke }: CoordinatorDe
   function followPosition(state: CullingState) {
     const next = assetAt(state.assetIds, state.currentAssetIndex, state.assetMap);
     if (shownDifferently(state.currentAsset, next)) state.setCurrentAsset(next);
-    if (state.activeFilter === 'client-selected' || !next) return;
+    // A client's web copy has no preview work in the core.
+    if (!next || next.remotePreviewUrl) return;
     if (next.id === lastPrioritized) return;
     lastPrioritized = next.id;
     invoke('prioritize_preview', { assetId: next.id, priority: 1 }).catch(ignore);

@@ -1,16 +1,17 @@
 // The culling workflow's actions in the shared action registry: stepping
 // (one photo, ten at a time, to the first or last), folder stepping, rating,
-// clearing and undoing a rating, rescanning the open folder, writing its
-// ratings to XMP sidecars, locking the
-// detail view's zoom and leaving the detail view. Keys, the command palette
-// and menus run them by id.
+// clearing, undoing and redoing a rating, the rating filters, importing a
+// folder, rescanning the open folder, exporting its keeps, writing its
+// ratings to XMP sidecars, opening the detail view, locking its zoom and
+// leaving it. Keys, the command palette and menus run them by id.
 import type { QueryClient } from '@tanstack/react-query';
 import { CULLING_ACTION } from '../../../actions/ids';
 import { registerAction, type Action } from '../../../actions/registry';
 import { PREFERENCES_KEY, type AppPreferences } from '../../../queries/preferences';
 import type { RatingTag } from '../../../records/library';
-import type { CullingStore } from '../../../stores/culling';
+import { shownRating, type CullingFilter, type CullingStore, type RatingChange } from '../../../stores/culling';
 import { useUiStore } from '../../../stores/ui';
+import { countRatingChange } from './liveCounts';
 
 /** The commands that set the current photo's rating, with the rating they set. */
 export const RATING_COMMANDS: Readonly<Record<string, RatingTag>> = {
@@ -18,6 +19,16 @@ export const RATING_COMMANDS: Readonly<Record<string, RatingTag>> = {
   [CULLING_ACTION.maybe]: 'maybe',
   [CULLING_ACTION.reject]: 'reject',
   [CULLING_ACTION.clear]: 'none',
+};
+
+/** The commands that show a rating filter, with the filter. */
+export const FILTER_COMMANDS: Readonly<Record<string, CullingFilter>> = {
+  [CULLING_ACTION.filterAll]: 'all',
+  [CULLING_ACTION.filterKeep]: 'keep',
+  [CULLING_ACTION.filterMaybe]: 'maybe',
+  [CULLING_ACTION.filterReject]: 'reject',
+  [CULLING_ACTION.filterUnrated]: 'unrated',
+  [CULLING_ACTION.filterClient]: 'client-selected',
 };
 
 /** How many photos PageUp and PageDown move. */
@@ -41,33 +52,78 @@ export interface CullingActionDeps {
   rescanFolder: (folderId: string) => void;
   /** Writes every rated photo of the folder to its XMP sidecar, as a task. */
   writeFolderSidecars: (folderId: string) => void | Promise<void>;
+  /** Asks for a folder and adds it to the library. */
+  importFolder: () => void | Promise<void>;
+  /** Asks for a destination and copies the folder's keeps there, as a task. */
+  exportKeeps: (folderId: string) => void | Promise<void>;
+  /** Tells the user what undo or redo changed: the photo's file name, its rating before and after. */
+  tellRatingChange: (fileName: string, from: RatingTag, to: RatingTag) => void;
+  /** Whether the CLIENT filter can be shown for the folder (it has client picks). */
+  offersClientFilter: (folderId: string) => boolean;
+  /** Takes a step forward that is not the list's (to the next photo opened from outside); false when it takes none. */
+  stepElsewhere: () => boolean;
+}
+
+/** One photo on: the step `stepElsewhere` takes, else the list's. */
+export function stepForward({ store, stepElsewhere }: CullingActionDeps): void {
+  if (!stepElsewhere()) store.getState().goToNext();
 }
 
 /**
  * Rates the photo on screen with `tag`, then steps on when auto-advance is
  * on (also while the preferences are not loaded yet) and it is not the last.
- * Clearing the rating ("none") stays on the photo. Nothing under the
- * CLIENT filter.
+ * Clearing the rating ("none") stays on the photo. Nothing for a client's
+ * pick shown from its web copy.
  */
-export function ratePhoto({ store, client }: CullingActionDeps, tag: RatingTag): void {
+export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
+  const { store, client } = deps;
   const state = store.getState();
-  // The client's picks are not the photographer's ratings.
-  if (state.activeFilter === 'client-selected') return;
-  if (state.currentAsset) state.applyRating(state.currentAsset.id, tag);
+  // A client's pick shown from its web copy is not one of the photographer's photos.
+  if (state.currentAsset?.remotePreviewUrl) return;
+  const photo = state.currentAsset;
+  if (photo) {
+    countRatingChange(client, photo.folderId, shownRating(state, photo.id), tag);
+    state.applyRating(photo.id, tag);
+  }
   if (tag === 'none') return;
   const preferences = client.getQueryData<AppPreferences>(PREFERENCES_KEY);
-  if (preferences?.auto_advance_after_rating ?? true) store.getState().goToNext();
+  if (preferences?.auto_advance_after_rating ?? true) stepForward(deps);
+}
+
+/**
+ * Takes back (undo) or makes again (redo) the last rating change: the
+ * photo goes back on screen, the counts follow and the change is told. A
+ * photo that has left the filtered list is written at once, so the list
+ * read after the write brings it back on screen.
+ */
+export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): RatingChange | null {
+  // Web copies of client picks are never rated, so every change in the history is one of the photographer's photos.
+  const state = deps.store.getState();
+  const change = way === 'undo' ? state.undoRating() : state.redoRating();
+  if (!change) return null;
+  const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];
+  countRatingChange(deps.client, change.folderId, from, to);
+  deps.tellRatingChange(change.fileName, from, to);
+  if (deps.store.getState().returnTo !== null) void deps.flushRatings();
+  return change;
 }
 
 /** The culling actions for `deps`. */
 export function cullingActions(deps: CullingActionDeps): Action[] {
   const culling = () => deps.store.getState();
+  // Runs `run` on the open folder (nothing without one); its promise is the action's.
+  const withFolder =
+    (run: (folderId: string) => void | Promise<void>) =>
+    (): void | Promise<void> => {
+      const { activeFolderId } = culling();
+      return activeFolderId === null ? undefined : run(activeFolderId);
+    };
   const jump = (to: (index: number, count: number) => number) => () => {
     const { currentAssetIndex, assetIds, goToIndex } = culling();
     goToIndex(to(currentAssetIndex, assetIds.length));
   };
   return [
-    { id: CULLING_ACTION.next, run: () => culling().goToNext() },
+    { id: CULLING_ACTION.next, run: () => stepForward(deps) },
     { id: CULLING_ACTION.prev, run: () => culling().goToPrev() },
     { id: CULLING_ACTION.first, run: jump((_, count) => steppedIndex(0, count, 0)) },
     { id: CULLING_ACTION.last, run: jump((_, count) => steppedIndex(count - 1, count, 0)) },
@@ -88,15 +144,30 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
       },
     },
     ...Object.entries(RATING_COMMANDS).map(([id, tag]) => ({ id, run: () => ratePhoto(deps, tag) })),
-    { id: CULLING_ACTION.undo, run: () => void culling().undoRating() },
+    { id: CULLING_ACTION.undo, run: () => void revisitRating(deps, 'undo') },
+    { id: CULLING_ACTION.redo, run: () => void revisitRating(deps, 'redo') },
+    ...Object.entries(FILTER_COMMANDS).map(([id, filter]) => ({
+      id,
+      run: withFolder((folderId) => {
+        if (filter === 'client-selected' && !deps.offersClientFilter(folderId)) return;
+        culling().setActiveFilter(filter);
+      }),
+    })),
+    { id: CULLING_ACTION.importFolder, run: () => deps.importFolder() },
     {
       id: CULLING_ACTION.rescan,
-      run: () => {
-        const { activeFolderId } = culling();
-        if (activeFolderId === null) return;
+      run: withFolder((folderId) => {
         deps.flushRatings();
-        deps.rescanFolder(activeFolderId);
-      },
+        deps.rescanFolder(folderId);
+      }),
+    },
+    {
+      id: CULLING_ACTION.exportKeeps,
+      // The keeps still queued are committed first, so the export takes them too.
+      run: withFolder(async (folderId) => {
+        await deps.flushRatings();
+        await deps.exportKeeps(folderId);
+      }),
     },
     {
       id: CULLING_ACTION.writeSidecars,
@@ -107,6 +178,12 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
         if (activeFolderId === null) return;
         await deps.flushRatings();
         await deps.writeFolderSidecars(activeFolderId);
+      },
+    },
+    {
+      id: CULLING_ACTION.openDetail,
+      run: () => {
+        if (culling().currentAsset) useUiStore.getState().openDetailView();
       },
     },
     { id: CULLING_ACTION.lockZoom, run: () => useUiStore.getState().toggleDetailZoomLock() },

@@ -45,3 +45,33 @@ export function keptIndex(list: readonly PhotoAsset[], kept: PhotoAsset | null):
   const after = list.findIndex((asset) => asset.fileName > kept.fileName);
   return after >= 0 ? after : list.length - 1;
 }
+
+/**
+ * Where the photo on screen goes when the list it is in is read again (a
+ * rating made it leave a filter, a rescan added photos): to itself when
+ * the new list holds it; else to the first photo after it in the old list
+ * that the new one holds (the one that followed it), else the nearest
+ * before it; else `index` clamped into the new list. Null when the new
+ * list is only a first window that holds none of them: the whole list
+ * decides.
+ */
+export function followedIndex(
+  before: readonly string[],
+  index: number,
+  after: readonly string[],
+  partial = false,
+): number | null {
+  const shown = before[index];
+  if (shown === undefined) return clampIndex(index, after.length);
+  const position = new Map(after.map((id, at) => [id, at]));
+  for (let at = index; at < before.length; at += 1) {
+    const found = position.get(before[at]!);
+    if (found !== undefined) return found;
+  }
+  if (partial) return null;
+  for (let at = index - 1; at >= 0; at -= 1) {
+    const found = position.get(before[at]!);
+    if (found !== undefined) return found;
+  }
+  return clampIndex(index, after.length);
+}

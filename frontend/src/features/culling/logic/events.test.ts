@@ -16,8 +16,24 @@ let deferred: (() => void)[];
 /** Runs what the handlers left for the next frame. */
 const nextFrame = () => deferred.splice(0).forEach((run) => run());
 const toastSuccess = vi.fn();
+const toastWarning = vi.fn();
 const t = ((key: string, values?: { count?: number }) => (values ? `${key}:${values.count}` : key)) as unknown as TFunction;
 const task = (id: string) => useTaskStore.getState().tasks.find((entry) => entry.id === id);
+
+/** Listens with the test's store, backend and client, and the optional `hooks`. */
+function startListening(hooks: Pick<Parameters<typeof listenToCullingEvents>[0], 'onNothingFound' | 'recheckFile'> = {}) {
+  stop = listenToCullingEvents({
+    store,
+    client,
+    listen: backend.listen,
+    tasks: () => useTaskStore.getState(),
+    toastSuccess,
+    toastWarning,
+    t,
+    defer: (run) => void deferred.push(run),
+    ...hooks,
+  });
+}
 
 beforeEach(() => {
   store = createCullingStore();
@@ -25,16 +41,9 @@ beforeEach(() => {
   client = new QueryClient();
   useTaskStore.setState({ tasks: [] });
   toastSuccess.mockReset();
+  toastWarning.mockReset();
   deferred = [];
-  stop = listenToCullingEvents({
-    store,
-    client,
-    listen: backend.listen,
-    tasks: () => useTaskStore.getState(),
-    toastSuccess,
-    t,
-    defer: (run) => void deferred.push(run),
-  });
+  startListening();
 });
 
 afterEach(() => stop());
@@ -145,6 +154,23 @@ describe('preview pipeline events', () => {
     expect(task('preview-f1')).toMatchObject({ status: 'completed', processed: 7, total: 7 });
   });
 
+  it('a pause for disk space is told as a warning, the resume as a success', () => {
+    backend.emit('pipeline://paused', { free_bytes: 1024, reserve_bytes: 200_000_000, folder: '/data' });
+    expect(toastWarning).toHaveBeenCalledWith('toast.warning.previewsPaused', 'toast.warning.previewsPausedDesc:undefined');
+    backend.emit('pipeline://resumed', { free_bytes: 900_000_000 });
+    expect(toastSuccess).toHaveBeenCalledWith('toast.success.previewsResumed');
+  });
+
+  it('an export that completed with failures fails its task and lists the files', () => {
+    useTaskStore.getState().addTask({ id: 'export-f1', kind: 'export', title: '', status: 'running', processed: 0, total: 0 });
+    const failed_files = [{ file_name: 'B.CR3', error: 'No space left on device' }];
+    backend.emit('export://completed', {
+      folder_id: 'f1', copied: 2, skipped: 0, already_there: 0, total: 3, target_dir: '/out',
+      failed_count: 1, first_error: 'B.CR3: No space left on device', failed_files,
+    });
+    expect(task('export-f1')).toMatchObject({ status: 'failed', processed: 2, error: 'task.copiesFailed:1', failures: failed_files });
+  });
+
   it('merges a burst of ready previews in one change, before a later failure or cache clearing', () => {
     store.getState().setAssetMap(['a', 'b', 'c'].map((id) => photo(id)));
     const changes = vi.fn();
@@ -159,6 +185,14 @@ describe('preview pipeline events', () => {
     nextFrame();
     expect(store.getState().assetMap.get('c')).toMatchObject({ previewStatus: 'pending', previewCachePath: null });
     unsubscribe();
+  });
+
+  it('evicted previews go back to pending; the others keep their files', () => {
+    store.getState().setAssetMap(['a', 'b'].map((id) => photo(id)));
+    for (const id of ['a', 'b']) backend.emit('preview://ready', { asset_id: id, thumbnail_path: `/c/${id}.jpg`, preview_path: `/c/${id}.jpg` });
+    backend.emit('preview://evicted', { asset_ids: ['a'] });
+    expect(store.getState().assetMap.get('a')).toMatchObject({ previewStatus: 'pending', previewCachePath: null });
+    expect(store.getState().assetMap.get('b')).toMatchObject({ previewStatus: 'ready', previewCachePath: '/c/b.jpg' });
   });
 
   it('a burst of EXIF records marks stale, once in the frame, only the records the page has read', () => {
@@ -178,6 +212,36 @@ describe('preview pipeline events', () => {
     backend.emit('preview://failed', { asset_id: 'b', error: 'NoPreview' });
     expect(store.getState().assetMap.get('a')).toMatchObject({ thumbnailCachePath: '/c/old.jpg', previewCachePath: '/c/a.jpg' });
     expect(store.getState().assetMap.get('b')).toMatchObject({ previewStatus: 'error', errorCode: 'NoPreview' });
+  });
+});
+
+describe('what a scan or preview found missing', () => {
+  function listenWith() {
+    stop();
+    const hooks = { onNothingFound: vi.fn(), recheckFile: vi.fn() };
+    startListening(hooks);
+    return hooks;
+  }
+
+  it('a scan that found no photo hands the folder on instead of its toast', () => {
+    const { onNothingFound } = listenWith();
+    backend.emit('scan://completed', { folder_id: 'card', total_count: 0 });
+    expect(onNothingFound).toHaveBeenCalledWith('card');
+    expect(toastSuccess).not.toHaveBeenCalled();
+    backend.emit('scan://completed', { folder_id: 'f1', total_count: 2, added_count: 2 });
+    expect(onNothingFound).toHaveBeenCalledTimes(1);
+    expect(toastSuccess).toHaveBeenCalledWith('toast.success.scanComplete', 'toast.success.scanCompleteDesc:2');
+  });
+
+  it('a preview that could not read its file has the file looked at again', () => {
+    const { recheckFile } = listenWith();
+    backend.emit('preview://failed', { asset_id: 'a', error: 'Cannot read file: No such file or directory' });
+    backend.emit('preview://failed', { asset_id: 'b', error: 'Cannot read file: Permission denied' });
+    backend.emit('preview://failed', { asset_id: 'c', error: 'No embedded JPEG found' });
+    expect(recheckFile.mock.calls).toEqual([
+      ['a', true],
+      ['b', false],
+    ]);
   });
 });
 

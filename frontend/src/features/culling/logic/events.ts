@@ -5,6 +5,10 @@ import type { TFunction } from 'i18next';
 import type { Listen, Unlisten } from '../../../bridge';
 import type { CullingStore, PreviewResult } from '../../../stores/culling';
 import type { Task, TaskState } from '../../../stores/tasks';
+import { fileProblemOf } from './fileChecks';
+import { scanSummary } from './scanSummary';
+import { failedCopyTask } from '../../../lib/copyFailures';
+import { formatSize } from './formatting';
 
 export interface EventDeps {
   store: CullingStore;
@@ -12,9 +16,17 @@ export interface EventDeps {
   client: QueryClient;
   listen: Listen;
   toastSuccess: (title: string, description?: string) => void;
+  toastWarning?: (title: string, description?: string) => void;
   t: TFunction;
   /** Runs `run` soon, once for a burst of events (the next frame in the page). */
   defer?: (run: () => void) => void;
+  /**
+   * A scan found no photo in a folder that had none before; given, it says
+   * so in place of the scan's toast (a memory card's photos lie deeper).
+   */
+  onNothingFound?: (folderId: string) => void;
+  /** A preview could not read its photo's file (`gone`: it is not there): the file is to be looked at again. */
+  recheckFile?: (assetId: string, gone: boolean) => void;
 }
 
 interface PipelineProgress {
@@ -53,8 +65,11 @@ export function listenToCullingEvents({
   client,
   listen,
   toastSuccess,
+  toastWarning = toastSuccess,
   t,
   defer = (run) => void requestAnimationFrame(run),
+  onNothingFound,
+  recheckFile,
 }: EventDeps): Unlisten {
   const culling = () => store.getState();
   // A folder's previews arrive as one event each, often thousands in a burst:
@@ -101,7 +116,8 @@ export function listenToCullingEvents({
       if (progress.size === 0) defer(applyProgress);
       progress.set(folder_id, { processed, currentFile: current_file });
     }),
-    listen('scan://completed', ({ folder_id, total_count, skipped_unreadable_names, skipped_unsupported, ratings_from_sidecars }) => {
+    listen('scan://completed', (scan) => {
+      const { folder_id, total_count, skipped_unreadable_names, skipped_unsupported, ratings_from_sidecars } = scan;
       applyProgress();
       culling().setIsScanning(false);
       culling().setScanProgress(null);
@@ -112,7 +128,8 @@ export function listenToCullingEvents({
       void client.invalidateQueries({ queryKey: ['folders'] });
       void reloadAssets(client);
       tasks().updateTask(folder_id, { status: 'completed', processed: total_count, total: total_count });
-      toastSuccess(t('toast.success.scanComplete'), t('toast.success.scanCompleteDesc', { count: total_count }));
+      if (total_count === 0 && onNothingFound) onNothingFound(folder_id);
+      else toastSuccess(t('toast.success.scanComplete'), scanSummary(scan, t));
     }),
     // Ratings the cameras stored arrive with the previews, after the scan:
     // they join the count of ratings taken from sidecars in the dock's notice.
@@ -146,11 +163,17 @@ export function listenToCullingEvents({
     listen('preview://failed', ({ asset_id, error }) => {
       applyReady();
       culling().applyPreviewFailed(asset_id, error);
+      const problem = fileProblemOf(error);
+      if (problem) recheckFile?.(asset_id, problem === 'gone');
     }),
     listen('preview://cache-cleared', () => {
       applyReady();
       culling().clearPreviewCaches();
       void client.invalidateQueries({ queryKey: ['assets'] });
+    }),
+    listen('preview://evicted', ({ asset_ids }) => {
+      applyReady();
+      culling().clearPreviewCaches(asset_ids);
     }),
     listen('exif://ready', ({ asset_id }) => {
       if (exifReady.size === 0) defer(applyExifReady);
@@ -159,9 +182,17 @@ export function listenToCullingEvents({
     listen('export://progress', ({ folder_id, copied, total }) => {
       tasks().updateTask(`export-${folder_id}`, { processed: copied, total });
     }),
-    listen('export://completed', ({ folder_id, copied }) => {
-      tasks().updateTask(`export-${folder_id}`, { status: 'completed', processed: copied, total: copied });
+    listen('export://completed', ({ folder_id, copied, failed_count, first_error, failed_files }) => {
+      const done = failed_count
+        ? failedCopyTask({ failed: failed_count, firstError: first_error, files: failed_files }, t)
+        : { status: 'completed' as const, total: copied };
+      tasks().updateTask(`export-${folder_id}`, { processed: copied, ...done });
     }),
+    // Said once per pause: the previews wait for room, the ratings go on.
+    listen('pipeline://paused', ({ free_bytes, folder }) => {
+      toastWarning(t('toast.warning.previewsPaused'), t('toast.warning.previewsPausedDesc', { size: formatSize(free_bytes), folder }));
+    }),
+    listen('pipeline://resumed', () => toastSuccess(t('toast.success.previewsResumed'))),
   ];
   return () => {
     stops.forEach((stop) => stop());

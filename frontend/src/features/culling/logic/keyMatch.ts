@@ -26,11 +26,3 @@ export function bindingMatches(binding: ShortcutBinding, press: KeyPress): boole
 export function commandFor(bindings: readonly ShortcutBinding[], press: KeyPress): string | null {
   return bindings.find((binding) => bindingMatches(binding, press))?.command_id ?? null;
 }
-
-/** True while typing: the focus is in a text input, text area, select box or editable element. */
-export function isTextField(element: Element | null): boolean {
-  if (!element) return false;
-  const tag = element.tagName;
-  if (tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT') return true;
-  return element.getAttribute('contenteditable') === 'true';
-}

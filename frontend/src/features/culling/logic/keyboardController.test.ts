@@ -9,6 +9,7 @@ import { folder, loadList } from '../../../testing/records';
 import { runAction } from '../../../actions/registry';
 import { registerCullingActions } from './cullingActions';
 import { startKeyboardController } from './keyboardController';
+import { cullingDeps } from './testing';
 
 let store: CullingStore;
 let client: QueryClient;
@@ -36,11 +37,11 @@ beforeEach(() => {
   writeFolderSidecars.mockReset();
   stops = [
     registerFrameActions(),
-    registerCullingActions({ store, client, flushRatings, rescanFolder, writeFolderSidecars }),
+    registerCullingActions(cullingDeps({ store, client, flushRatings, rescanFolder, writeFolderSidecars })),
     startKeyboardController({
       bindings: () => DEFAULT_BINDINGS,
-      filter: () => state().activeFilter,
       detailViewOpen: () => useUiStore.getState().detailViewOpen,
+      workflow: () => useUiStore.getState().activeWorkflow,
     }),
   ];
   loadList(store, ['a', 'b', 'c']);
@@ -150,13 +151,22 @@ describe('the keyboard controller', () => {
   it.each([
     ['a rating', 'Digit1', '1', {}],
     ['clearing', 'Digit0', '0', {}],
-    ['undo', 'KeyZ', 'z', { ctrlKey: true }],
-  ])('swallows %s under the client picks filter', (_, code, key, mods) => {
+  ])('swallows %s on a client pick shown from its web copy', (_, code, key, mods) => {
     state().applyRating('a', 'keep');
     state().ratingsWritten([['a', 'keep']]);
+    loadList(store, ['client:a', 'client:b'], 0, { remotePreviewUrl: 'https://proof.test/m/a.jpg' });
     state().setActiveFilter('client-selected');
     expect(press(code, key, mods)).toBe(true);
     expect(state().ratingQueue.size).toBe(0);
+  });
+
+  it('rates the folder\'s own photo matched to a client pick, and takes it back', () => {
+    state().setActiveFilter('client-selected');
+    expect(press('KeyX', 'x')).toBe(true);
+    expect(state().ratingQueue.get('a')).toBe('reject');
+    expect(press('KeyZ', 'z', { ctrlKey: true })).toBe(true);
+    expect(state().ratingQueue.get('a')).toBe('none');
+    expect(state().currentAssetIndex).toBe(0);
   });
 
   it('Escape closes the detail view only when it is open, and I pins the panel', () => {
@@ -166,6 +176,17 @@ describe('the keyboard controller', () => {
     expect(useUiStore.getState().detailViewOpen).toBe(false);
     press('KeyI', 'i');
     expect(useUiStore.getState().rightPanelPinned).toBe(true);
+  });
+
+  it('Ctrl+Shift+Z and Ctrl+Y make an undone rating again', () => {
+    press('Digit3', '3');
+    press('KeyZ', 'z', { ctrlKey: true });
+    expect(press('KeyZ', 'Z', { ctrlKey: true, shiftKey: true })).toBe(true);
+    expect(state().ratingQueue.get('a')).toBe('reject');
+    press('KeyZ', 'z', { ctrlKey: true });
+    press('KeyY', 'y', { ctrlKey: true });
+    expect(state().ratingQueue.get('a')).toBe('reject');
+    expect(state().currentAsset?.id).toBe('a');
   });
 
   it('leaves unbound keys alone', () => {
@@ -205,5 +226,67 @@ describe('the rescan and zoom-lock actions', () => {
     expect(useUiStore.getState().detailZoomLocked).toBe(true);
     await runAction('view.lockZoom');
     expect(useUiStore.getState().detailZoomLocked).toBe(false);
+  });
+});
+
+describe('where the keys act', () => {
+  /** A dialog, popover or menu drawn as the page draws them, with a button inside that can take the focus. */
+  function overlay(role: string): HTMLElement {
+    const box = document.createElement('div');
+    box.setAttribute('role', role);
+    box.append(document.createElement('button'));
+    document.body.append(box);
+    return box;
+  }
+  /** An element to focus: in the page, or inside `within`. */
+  function focusable(kind: 'none' | 'button' | 'input' | 'textarea' | 'editable', within: HTMLElement = document.body) {
+    if (kind === 'none') return;
+    const element = document.createElement(kind === 'editable' ? 'div' : kind);
+    if (kind === 'editable') {
+      element.setAttribute('contenteditable', 'true');
+      element.tabIndex = 0;
+    }
+    within.append(element);
+    element.focus();
+  }
+
+  type Workflow = 'quick-select' | 'pair-match' | 'help';
+  type Over = 'nothing' | 'dialog' | 'alertdialog' | 'menu';
+  type Focus = 'none' | 'button' | 'input' | 'textarea' | 'editable';
+  const workflows: Workflow[] = ['quick-select', 'pair-match', 'help'];
+  const overs: Over[] = ['nothing', 'dialog', 'alertdialog', 'menu'];
+  const focuses: Focus[] = ['none', 'button', 'input', 'textarea', 'editable'];
+  const cases = workflows.flatMap((workflow) =>
+    overs.flatMap((over) => focuses.map((focus) => [workflow, over, focus] as const)),
+  );
+
+  it.each(cases)('in %s with %s open and the focus on %s', (workflow, over, focus) => {
+    useUiStore.setState({ activeWorkflow: workflow });
+    const box = over === 'nothing' ? undefined : overlay(over);
+    focusable(focus, box);
+    const culling = workflow === 'quick-select' && over === 'nothing' && (focus === 'none' || focus === 'button');
+    const app = over === 'nothing' && (focus === 'none' || focus === 'button');
+
+    press('Digit3', '3');
+    press('ArrowRight', 'ArrowRight');
+    press('Digit1', '1', { altKey: true });
+    expect(state().ratingQueue.size).toBe(culling ? 1 : 0);
+    expect(state().currentAssetIndex).toBe(culling ? 2 : 0);
+    expect(state().activeFilter).toBe('all');
+
+    press('Slash', '?', { shiftKey: true });
+    expect(useUiStore.getState().shortcutSheetOpen).toBe(app);
+
+    // The palette and the preferences answer everywhere.
+    press('KeyK', 'k', { ctrlKey: true });
+    expect(useUiStore.getState().commandPaletteOpen).toBe(true);
+  });
+
+  it('the filter keys show ALL, KEEP, MAYBE, REJECT and UNRATED on the culling screen', () => {
+    state().setActiveFolderId('f1');
+    for (const [digit, filter] of [['2', 'keep'], ['3', 'maybe'], ['4', 'reject'], ['5', 'unrated'], ['1', 'all']] as const) {
+      expect(press(`Digit${digit}`, digit, { altKey: true })).toBe(true);
+      expect(state().activeFilter).toBe(filter);
+    }
   });
 });

@@ -1,44 +1,39 @@
 // The keyboard controller: one key-down listener on the document that maps
 // key presses to command ids through the user's bindings and runs them from
-// the shared action registry.
+// the shared action registry, where the key may act (see keyReach).
 import { CULLING_ACTION } from '../../../actions/ids';
 import { runAction } from '../../../actions/registry';
 import type { ShortcutBinding } from '../../../queries/shortcuts';
-import type { CullingFilter } from '../../../stores/culling';
-import { RATING_COMMANDS } from './cullingActions';
-import { commandFor, isTextField } from './keyMatch';
+import type { Workflow } from '../../../stores/ui';
+import { commandFor } from './keyMatch';
+import { isTextField, keyMayAct, overlayOpen } from './keyReach';
 
 export interface KeyboardDeps {
   /** The bindings in force (the loaded ones, else the defaults). */
   bindings: () => readonly ShortcutBinding[];
-  filter: () => CullingFilter;
   detailViewOpen: () => boolean;
+  /** The workflow that fills the window. */
+  workflow: () => Workflow;
+  /** Whether a dialog, popover or menu is open; the page's own by default. */
+  overlay?: () => boolean;
   run?: (id: string) => unknown;
 }
-
-/** These work even while typing in a text field. */
-const ALWAYS = new Set(['app.commandPalette', 'app.preferences']);
 
 /** Handles one key press; returns the command id it acted on, or null. */
 export function handleKeyDown(event: KeyboardEvent, deps: KeyboardDeps): string | null {
   const run = deps.run ?? runAction;
   const command = commandFor(deps.bindings(), event);
   if (command === null) return null;
-  if (ALWAYS.has(command)) {
+  const typing = isTextField(document.activeElement);
+  if (command === CULLING_ACTION.exitDetail) {
+    // The detail view covers everything: Escape leaves it unless a field or a dialog above takes the key.
+    if (!deps.detailViewOpen() || typing || (deps.overlay ?? overlayOpen)()) return null;
     event.preventDefault();
     void run(command);
     return command;
   }
-  if (command === 'view.exitDetail') {
-    if (!deps.detailViewOpen()) return null;
-    event.preventDefault();
-    void run(command);
-    return command;
-  }
-  if (isTextField(document.activeElement)) return null;
+  if (!keyMayAct(command, { workflow: deps.workflow(), overlay: (deps.overlay ?? overlayOpen)(), typing })) return null;
   event.preventDefault();
-  const changesRating = command in RATING_COMMANDS || command === CULLING_ACTION.undo;
-  if (changesRating && deps.filter() === 'client-selected') return null;
   void run(command);
   return command;
 }

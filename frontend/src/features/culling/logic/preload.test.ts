@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { PhotoAsset } from '../../../records/library';
 import { createCullingStore } from '../../../stores/culling';
 import { loadList } from '../../../testing/records';
-import { aheadSources, warmSources } from './preload';
+import { aheadSources, HELD_GAP_MS, neighbourIndexes, RESTING, travelAfter, warmIndexes, warmSources, type Travel } from './preload';
 
 /** The ahead sources, as file names, of a list of `count` photos with previews showing `index`. */
 function aheadNames(count: number, index: number, fields: (id: string) => Partial<PhotoAsset> = () => ({})) {
@@ -17,9 +17,9 @@ function aheadNames(count: number, index: number, fields: (id: string) => Partia
 
 describe('the pictures painted ahead', () => {
   it.each([
-    ['the next two and the previous one', 20, 10, ['p11.jpg', 'p12.jpg', 'p9.jpg']],
+    ['the next two and the previous two', 20, 10, ['p11.jpg', 'p12.jpg', 'p9.jpg', 'p8.jpg']],
     ['nothing before the first photo', 20, 0, ['p1.jpg', 'p2.jpg']],
-    ['nothing after the last photo', 20, 19, ['p18.jpg']],
+    ['nothing after the last photo', 20, 19, ['p18.jpg', 'p17.jpg']],
     ['nothing for a single photo', 1, 0, []],
   ])('%s', (_, count, index, expected) => {
     expect(aheadNames(count, index)).toEqual(expected);
@@ -28,7 +28,7 @@ describe('the pictures painted ahead', () => {
   it('skips a RAW neighbour without a preview and never repeats the photo on screen', () => {
     const raw = (id: string): Partial<PhotoAsset> =>
       id === 'p11' ? { mediaType: 'raw', previewCachePath: null } : id === 'p9' ? { previewCachePath: '/cache/p10.jpg' } : {};
-    expect(aheadNames(20, 10, raw)).toEqual(['p12.jpg']);
+    expect(aheadNames(20, 10, raw)).toEqual(['p12.jpg', 'p8.jpg']);
   });
 });
 
@@ -57,11 +57,47 @@ describe('the renditions asked for before they are painted', () => {
     return warmSources(store.getState(), size).map((url) => decodeURIComponent(url).replace(/^.*\/cache\//, ''));
   };
   it.each([
-    ['the third and fourth after the photo on screen', 20, 10, fit, '', ['p13.jpg?fit=1600x1024', 'p14.jpg?fit=1600x1024']],
-    ['none past the last photo', 20, 16, fit, '', ['p19.jpg?fit=1600x1024']],
+    ['the third and fourth after the photo on screen, the third before it', 20, 10, fit, '',
+      ['p13.jpg?fit=1600x1024', 'p14.jpg?fit=1600x1024', 'p7.jpg?fit=1600x1024']],
+    ['none past the last photo', 20, 16, fit, '', ['p19.jpg?fit=1600x1024', 'p13.jpg?fit=1600x1024']],
     ['none without a viewer size', 20, 10, null, '', []],
-    ['none for a client photo on the web', 20, 10, fit, 'p13', ['p14.jpg?fit=1600x1024']],
+    ['none for a client photo on the web', 20, 10, fit, 'p13', ['p14.jpg?fit=1600x1024', 'p7.jpg?fit=1600x1024']],
   ])('%s', (_, count, index, size, remote, expected) => {
     expect(warm(count, index, size, remote)).toEqual(expected);
+  });
+});
+
+describe('the look-ahead follows the travel', () => {
+  /** The travel after stepping through `positions` at `gap` ms apart. */
+  const travelThrough = (positions: number[], gap: number): Travel =>
+    positions.slice(1).reduce((travel, to, i) => travelAfter(travel, positions[i]!, to, 1000 + gap * i), RESTING);
+  const held = HELD_GAP_MS / 5;
+  const paced = HELD_GAP_MS * 3;
+  it.each([
+    ['forwards, one step at a time', [8, 9, 10], paced, [11, 12, 9, 8], [13, 14, 7]],
+    ['backwards, one step at a time', [12, 11, 10], paced, [9, 8, 11, 12], [7, 6, 13]],
+    ['forwards, key held', [7, 8, 9, 10], held, [11, 12, 13, 9], [14, 15, 16]],
+    ['backwards, key held', [13, 12, 11, 10], held, [9, 8, 7, 11], [6, 5, 4]],
+    ['reversed while held: the first step back is not held yet', [7, 8, 9, 10, 11, 10], held, [9, 8, 11, 12], [7, 6, 13]],
+    ['held backwards after a reversal', [8, 9, 10, 11, 12, 11, 10], held, [9, 8, 7, 11], [6, 5, 4]],
+    ['a jump of several photos is not held', [2, 3, 4, 10], held, [11, 12, 9, 8], [13, 14, 7]],
+    ['a jump backwards sets the direction', [30, 10], held, [9, 8, 11, 12], [7, 6, 13]],
+  ])('%s', (_, positions, gap, painted, warmed) => {
+    const travel = travelThrough(positions, gap);
+    expect(neighbourIndexes(10, 40, travel)).toEqual(painted);
+    expect(warmIndexes(10, 40, travel)).toEqual(warmed);
+  });
+
+  it('stays inside the list in either direction', () => {
+    const back = travelThrough([3, 2, 1], HELD_GAP_MS / 5);
+    expect(neighbourIndexes(1, 10, back)).toEqual([0, 2]);
+    expect(warmIndexes(1, 10, back)).toEqual([]);
+    const on = travelThrough([6, 7, 8], HELD_GAP_MS / 5);
+    expect(neighbourIndexes(8, 10, on)).toEqual([9, 7]);
+  });
+
+  it('keeps the travel when the step stays in place', () => {
+    const travel = travelThrough([5, 4], HELD_GAP_MS * 3);
+    expect(travelAfter(travel, 4, 4, 99_999)).toBe(travel);
   });
 });

@@ -129,10 +129,10 @@ describe('the filmstrip window', () => {
     expect(centredScroll(3, 800)).toBe(0);
   });
 
-  it('loads ahead the next two and the previous photo, inside the list', () => {
-    expect(neighbourIndexes(5, 10)).toEqual([6, 7, 4]);
+  it('loads ahead the next two and the previous two photos at rest, inside the list', () => {
+    expect(neighbourIndexes(5, 10)).toEqual([6, 7, 4, 3]);
     expect(neighbourIndexes(0, 2)).toEqual([1]);
-    expect(neighbourIndexes(9, 10)).toEqual([8]);
+    expect(neighbourIndexes(9, 10)).toEqual([8, 7]);
   });
 });
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { photo } from '../../../testing/records';
 import { viewerSource } from './imageSource';
-import { fitFor } from './viewerFit';
+import { fitFor, grownFit, useViewerFit } from './viewerFit';
 
 describe('the rendition size of the viewer', () => {
   it.each([
@@ -20,6 +20,28 @@ describe('the rendition size of the viewer', () => {
 
   it('keeps the same size through a resize by a few pixels', () => {
     expect(fitFor(1590, 1000, 1)).toEqual(fitFor(1600, 1010, 1));
+  });
+
+  it.each([
+    ['a narrower viewer (the info panel pinned) keeps the pictures it has', { width: 1600, height: 1024 }, { width: 1280, height: 1024 }, { width: 1600, height: 1024 }],
+    ['a larger viewer asks for larger ones', { width: 1600, height: 1024 }, { width: 1920, height: 1088 }, { width: 1920, height: 1088 }],
+    ['each side grows on its own', { width: 1600, height: 1024 }, { width: 1280, height: 1280 }, { width: 1600, height: 1280 }],
+    ['the first measure is taken as it is', null, { width: 640, height: 512 }, { width: 640, height: 512 }],
+  ])('%s', (_, current, measured, expected) => {
+    expect(grownFit(current, measured)).toEqual(expected);
+  });
+});
+
+describe("the viewer's rendition size as the viewer measures itself", () => {
+  it('takes the first measure as it is, then keeps through narrowing and grows with widening', () => {
+    useViewerFit.setState({ fit: { width: 1920, height: 1088 }, measured: false });
+    const measure = (width: number, height: number) => {
+      useViewerFit.getState().setFit({ width, height });
+      return useViewerFit.getState().fit;
+    };
+    expect(measure(1600, 960)).toEqual({ width: 1600, height: 960 });
+    expect(measure(1280, 960)).toEqual({ width: 1600, height: 960 });
+    expect(measure(1792, 1024)).toEqual({ width: 1792, height: 1024 });
   });
 });
 

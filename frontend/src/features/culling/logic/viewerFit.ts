@@ -29,16 +29,37 @@ export function fitFor(width: number, height: number, pixelRatio: number): Fit |
 
 interface ViewerFitState {
   fit: Fit | null;
+  /** Whether the viewer has measured itself (before that, `fit` is the window's size). */
+  measured: boolean;
   setFit(fit: Fit | null): void;
 }
 
 const sameFit = (a: Fit | null, b: Fit | null) => a?.width === b?.width && a?.height === b?.height;
 
 /**
+ * The rendition size after the viewer measured `measured`: it only grows. A
+ * rendition larger than the viewer is shown scaled down, so a viewer that
+ * narrows (the info panel pinned, a smaller window) keeps its pictures
+ * instead of going blank while smaller ones are made; a larger viewer gets
+ * larger ones.
+ */
+export function grownFit(current: Fit | null, measured: Fit | null): Fit | null {
+  if (!current || !measured) return measured ?? current;
+  return { width: Math.max(current.width, measured.width), height: Math.max(current.height, measured.height) };
+}
+
+/**
  * The viewer's rendition size. Until the viewer measures itself it is the
- * window's size, so the first photo is not asked for at full size.
+ * window's size, so the first photo is not asked for at full size; the
+ * first measure is taken as it is, later ones only grow it (see grownFit).
  */
 export const useViewerFit = create<ViewerFitState>((set) => ({
   fit: typeof window === 'undefined' ? null : fitFor(window.innerWidth, window.innerHeight, window.devicePixelRatio),
-  setFit: (fit) => set((state) => (sameFit(state.fit, fit) ? state : { fit })),
+  measured: false,
+  setFit: (measured) =>
+    set((state) => {
+      if (!measured) return state;
+      const fit = state.measured ? grownFit(state.fit, measured) : measured;
+      return state.measured && sameFit(state.fit, fit) ? state : { fit, measured: true };
+    }),
 }));

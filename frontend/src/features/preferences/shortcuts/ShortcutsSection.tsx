@@ -1,4 +1,5 @@
-// The shortcut editor: three groups of commands with their chips, and "Reset all".
+// The shortcut editor: three groups of commands with their chips (a "+" adds
+// one more key, a "×" removes a key the user added), and "Reset all".
 // A combination another command already uses is not saved until the user
 // reassigns it (the other binding is then unbound) or cancels.
 import { RotateCcw } from 'lucide-react';
@@ -7,7 +8,8 @@ import { useTranslation } from 'react-i18next';
 import { describeAction, SHORTCUT_GROUPS } from '../../../actions/catalogue';
 import { Block, BUTTON_CLASS } from '../Field';
 import { useKeyPlatform } from '../usePlatform';
-import { bindingsOf, conflictOf, DEFAULT_BINDINGS, useShortcutBindings, type ShortcutBinding } from './bindings';
+import { AddShortcutChip, RemoveShortcutButton } from './AddShortcutChip';
+import { bindingsOf, conflictOf, DEFAULT_BINDINGS, defaultBinding, useShortcutBindings, type ShortcutBinding } from './bindings';
 import { formatCombination } from './format';
 import { ShortcutChip } from './ShortcutChip';
 import { useShortcutChanges } from './useShortcutChanges';
@@ -81,8 +83,12 @@ export function ShortcutsSection() {
               <span className="text-sm text-ink">{t(action.label)}</span>
               <span className="flex flex-wrap justify-end gap-2">
                 {bindingsOf(bindings, action.id).map((binding) => (
-                  <ShortcutChip key={binding.id} binding={binding} platform={platform} disabled={busy} onSave={propose} />
+                  <span key={binding.id} className="inline-flex items-center gap-1">
+                    <ShortcutChip binding={binding} platform={platform} disabled={busy} onSave={propose} />
+                    {!defaultBinding(binding.id) && <RemoveShortcutButton binding={binding} disabled={busy} onSave={saveBinding} />}
+                  </span>
                 ))}
+                <AddShortcutChip commandId={action.id} bindings={bindings} platform={platform} disabled={busy} onSave={propose} />
               </span>
             </div>
           ))}

@@ -24,6 +24,8 @@ describe('formatting a combination', () => {
     ['the space bar', combo(' '), { macos: 'Space', windows: 'Space', linux: 'Space' }],
     ['a comma with the pair', combo(',', ctrlOrMeta), { macos: '⌘,', windows: 'Ctrl+,', linux: 'Ctrl+,' }],
     ['an unnamed key name', combo('F5', { modifiers_alt: true }), { macos: '⌥F5', windows: 'Alt+F5', linux: 'Alt+F5' }],
+    ['a symbol that Shift makes', combo('?', { modifiers_shift: true }), { macos: '?', windows: '?', linux: '?' }],
+    ['a shifted letter keeps Shift', combo('Z', { ...ctrlOrMeta, modifiers_shift: true }), { macos: '⌘⇧Z', windows: 'Ctrl+Shift+Z', linux: 'Ctrl+Shift+Z' }],
   ];
   it.each(cases)('%s', (_, combination, expected) => {
     for (const platform of ['macos', 'windows', 'linux'] as const) {

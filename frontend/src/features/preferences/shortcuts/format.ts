@@ -42,7 +42,8 @@ export function keyLabel(key: string): string {
 
 /**
  * The combination as text. Ctrl and Meta both set mean "the platform's
- * command key" (⌘ on macOS, Ctrl elsewhere); then Alt, then Shift, then the key.
+ * command key" (⌘ on macOS, Ctrl elsewhere); then Alt, then Shift (not
+ * before a symbol that Shift makes, such as "?"), then the key.
  */
 export function formatCombination(combination: Combination, platform: KeyPlatform): string {
   const mac = platform === 'macos';
@@ -54,7 +55,9 @@ export function formatCombination(combination: Combination, platform: KeyPlatfor
     if (combination.modifiers_ctrl) parts.push(mac ? '⌃' : 'Ctrl');
   }
   if (combination.modifiers_alt) parts.push(mac ? '⌥' : 'Alt');
-  if (combination.modifiers_shift) parts.push(mac ? '⇧' : 'Shift');
+  // A symbol such as "?" already says that Shift makes it.
+  const shiftedSymbol = [...combination.key].length === 1 && !/[\p{L}\p{N}\s]/u.test(combination.key);
+  if (combination.modifiers_shift && !shiftedSymbol) parts.push(mac ? '⇧' : 'Shift');
   parts.push(keyLabel(combination.key));
   return parts.join(mac ? '' : '+');
 }

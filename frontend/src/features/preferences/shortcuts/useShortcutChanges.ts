@@ -20,10 +20,16 @@ export function useShortcutChanges() {
     mutationFn: async (bindings: ShortcutBinding[]) => {
       for (const binding of bindings) await invoke('set_shortcut_binding', { binding });
     },
+    // A saved binding replaces the one with its id; a new one joins the list.
     onSuccess: (_, bindings) =>
-      client.setQueryData<ShortcutBinding[]>(SHORTCUTS_KEY, (list) =>
-        list?.map((entry) => bindings.find((binding) => binding.id === entry.id) ?? entry),
-      ),
+      client.setQueryData<ShortcutBinding[]>(SHORTCUTS_KEY, (list) => {
+        if (!list) return list;
+        const known = new Set(list.map((entry) => entry.id));
+        return [
+          ...list.map((entry) => bindings.find((binding) => binding.id === entry.id) ?? entry),
+          ...bindings.filter((binding) => !known.has(binding.id)),
+        ];
+      }),
     onError: (error, bindings) => {
       toast.error(t('toast.error.saveShortcut'), { description: errorText(error) });
       if (bindings.length > 1) void client.invalidateQueries({ queryKey: SHORTCUTS_KEY });

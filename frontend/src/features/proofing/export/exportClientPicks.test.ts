@@ -65,7 +65,22 @@ describe('exporting the ticked originals', () => {
     expect(useTaskStore.getState().tasks).toMatchObject([
       { id: 'export-selection-42', kind: 'export', title: 'Export client picks', status: 'completed', processed: 1, total: 2 },
     ]);
-    expect(shown.success).toHaveBeenCalledWith('Export complete: 1 files', {});
+    expect(shown.success).toHaveBeenCalledWith('Export complete: 1 file', {});
+  });
+
+  it('copies that failed fail the task and are told with how many and why', async () => {
+    const shown = toasts();
+    const run = backend({
+      export_selection_sources: { copied: 1, skipped: 0, missing: 0, failed: 1, firstError: 'C.NEF: No space left on device', targetDir: '/out' },
+    });
+    expect(await exportClientPicks({ run, tasks: useTaskStore, toasts: shown }, ROWS, new Set([0, 2]), '/out')).toBe(false);
+    expect(useTaskStore.getState().tasks[0]).toMatchObject({
+      status: 'failed',
+      processed: 1,
+      error: '1 file could not be copied: C.NEF: No space left on device',
+    });
+    expect(shown.success).not.toHaveBeenCalled();
+    expect(shown.error).toHaveBeenCalledWith('1 file could not be copied', { description: 'C.NEF: No space left on device' });
   });
 
   it('fails the task and keeps the dialog open when the export fails', async () => {

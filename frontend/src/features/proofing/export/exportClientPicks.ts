@@ -3,6 +3,7 @@
 import { strings } from '../../../i18n/setup';
 import type { TaskState } from '../../../stores/tasks';
 import { failureText } from '../api/errors';
+import { failedCopyTask, failedCopyToast } from '../../../lib/copyFailures';
 import type { ProofingToasts } from '../toasts';
 import type { ExportSelectionResult, SelectionMatchRow } from '../../../records/workflows';
 import type { Invoke } from '../../../bridge';
@@ -55,8 +56,19 @@ export async function exportClientPicks(
   tasks.addTask({ id: taskId, kind: 'export', title: strings.t('export.clientSelection'), status: 'running', processed: 0, total: sourcePaths.length });
   try {
     const result = await deps.run('export_selection_sources', { sourcePaths, targetDir });
+    if (result.failed) {
+      const report = { failed: result.failed, firstError: result.firstError };
+      tasks.updateTask(taskId, { processed: result.copied, ...failedCopyTask(report, strings.t) });
+      const { title, description } = failedCopyToast(report, strings.t);
+      deps.toasts.error(title, { description });
+      return false;
+    }
     tasks.updateTask(taskId, { status: 'completed', processed: result.copied });
-    deps.toasts.success(strings.t('toast.success.exportComplete', { count: result.copied }), {});
+    const renamed = result.renamed ?? 0;
+    deps.toasts.success(
+      strings.t('toast.success.exportComplete', { count: result.copied }),
+      renamed > 0 ? { description: strings.t('toast.success.exportRenamed', { count: renamed }) } : {},
+    );
     return true;
   } catch (error) {
     const text = failureText(error) || String(error);
