@@ -1,5 +1,6 @@
 #include "library/ratings.h"
 
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -124,47 +125,51 @@ Outcome set_asset_rating(const Json& args, CommandContext& ctx, sidecars::Writer
   return Outcome::success(nullptr);
 }
 
-// Stores a batch of flags in one transaction and answers {"notRatedIds":
-// [...]}: the ids of the batch that name no asset (removed meanwhile), each
-// once, in batch order.
-Outcome set_asset_ratings_batch(const Json& args, CommandContext& ctx, sidecars::Writer& writer) {
-  const Json& pairs = args["ratings"];
-  if (pairs.empty()) return Outcome::success(Json{{"notRatedIds", Json::array()}});
-  for (const Json& pair : pairs) {
-    const std::string& rating = pair[1].get_ref<const std::string&>();
-    if (auto tag = parse_rating_tag(rating); !tag)
-      return Outcome::failure("Invalid rating '" + rating + "': " + tag.error());
-  }
-  auto stored = store_batch(pairs, kSetFlag, ctx, writer);
-  if (!stored) return Outcome::failure(stored.error().text());
-  return batch_answer("Batch rating", pairs.size(), std::move(*stored));
-}
+// One batch command: its argument, the statement that stores a pair, the
+// check of a pair's value (the refusal text, or nothing), and its log name.
+struct BatchCommand {
+  std::string_view name;
+  const char* argument;
+  std::string_view update_sql;
+  std::optional<std::string> (*refusal)(const Json& pair);
+  std::string_view log_name;
+};
 
-// Stars 0–5 per asset, stored and answered like a batch of flags.
-Outcome set_asset_stars_batch(const Json& args, CommandContext& ctx, sidecars::Writer& writer) {
-  const Json& pairs = args["stars"];
+constexpr BatchCommand kBatchCommands[] = {
+    {"set_asset_ratings_batch", "ratings", kSetFlag,
+     [](const Json& pair) -> std::optional<std::string> {
+       const std::string& rating = pair[1].get_ref<const std::string&>();
+       if (auto tag = parse_rating_tag(rating); !tag) return "Invalid rating '" + rating + "': " + tag.error();
+       return std::nullopt;
+     },
+     "Batch rating"},
+    {"set_asset_stars_batch", "stars", kSetStars,
+     [](const Json& pair) -> std::optional<std::string> {
+       if (auto stars = checked_stars(pair[1].get<std::int64_t>()); !stars)
+         return "Invalid stars for asset " + pair[0].get<std::string>() + ": " + stars.error();
+       return std::nullopt;
+     },
+     "Batch stars"},
+    {"set_asset_labels_batch", "labels", kSetLabel,
+     [](const Json& pair) -> std::optional<std::string> {
+       const std::string& label = pair[1].get_ref<const std::string&>();
+       if (auto parsed = parse_color_label(label); !parsed) return "Invalid label '" + label + "': " + parsed.error();
+       return std::nullopt;
+     },
+     "Batch labels"},
+};
+
+// Checks every pair before any write, stores the batch in one transaction
+// and answers {"notRatedIds": [...]}: the ids of the batch that name no
+// asset (removed meanwhile), each once, in batch order.
+Outcome run_batch(const BatchCommand& command, const Json& args, CommandContext& ctx, sidecars::Writer& writer) {
+  const Json& pairs = args[command.argument];
   if (pairs.empty()) return Outcome::success(Json{{"notRatedIds", Json::array()}});
   for (const Json& pair : pairs)
-    if (auto stars = checked_stars(pair[1].get<std::int64_t>()); !stars)
-      return Outcome::failure("Invalid stars for asset " + pair[0].get<std::string>() + ": " + stars.error());
-  auto stored = store_batch(pairs, kSetStars, ctx, writer);
+    if (auto refused = command.refusal(pair)) return Outcome::failure(*refused);
+  auto stored = store_batch(pairs, command.update_sql, ctx, writer);
   if (!stored) return Outcome::failure(stored.error().text());
-  return batch_answer("Batch stars", pairs.size(), std::move(*stored));
-}
-
-// Colour labels per asset ("none" removes one), stored and answered like a
-// batch of flags.
-Outcome set_asset_labels_batch(const Json& args, CommandContext& ctx, sidecars::Writer& writer) {
-  const Json& pairs = args["labels"];
-  if (pairs.empty()) return Outcome::success(Json{{"notRatedIds", Json::array()}});
-  for (const Json& pair : pairs) {
-    const std::string& label = pair[1].get_ref<const std::string&>();
-    if (auto parsed = parse_color_label(label); !parsed)
-      return Outcome::failure("Invalid label '" + label + "': " + parsed.error());
-  }
-  auto stored = store_batch(pairs, kSetLabel, ctx, writer);
-  if (!stored) return Outcome::failure(stored.error().text());
-  return batch_answer("Batch labels", pairs.size(), std::move(*stored));
+  return batch_answer(std::string(command.log_name), pairs.size(), std::move(*stored));
 }
 
 // A found flag goes to an unrated asset never rated here, or to one that
@@ -209,13 +214,11 @@ std::expected<TakenRatings, std::string> take_found_ratings(sqlite3* db, const s
 }
 
 void bind_rating_commands(Dispatcher& dispatcher, sidecars::Writer& writer) {
-  using Handler = Outcome (*)(const Json&, CommandContext&, sidecars::Writer&);
-  for (auto [name, handler] : {std::pair<std::string_view, Handler>{"set_asset_rating", set_asset_rating},
-                               {"set_asset_ratings_batch", set_asset_ratings_batch},
-                               {"set_asset_stars_batch", set_asset_stars_batch},
-                               {"set_asset_labels_batch", set_asset_labels_batch}})
-    dispatcher.bind(std::string(name), [&writer, handler](const Json& args, CommandContext& ctx) {
-      return handler(args, ctx, writer);
+  dispatcher.bind("set_asset_rating",
+                  [&writer](const Json& args, CommandContext& ctx) { return set_asset_rating(args, ctx, writer); });
+  for (const BatchCommand& command : kBatchCommands)
+    dispatcher.bind(command.name, [&writer, &command](const Json& args, CommandContext& ctx) {
+      return run_batch(command, args, ctx, writer);
     });
 }
 

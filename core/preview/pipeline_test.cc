@@ -389,26 +389,20 @@ TEST(PreviewFlush, CameraRatingsReachOnlyAssetsNeverRatedHere) {
   }
   ASSERT_TRUE(flush_results(f.host_, *f.core_->db, buffers, nullptr, f.core_->engine->take_found_ratings));
 
-  auto rating = [&](const std::string& id) {
+  // A column of the asset's row as text.
+  auto column_of = [&](const std::string& id, const std::string& column) {
     auto guard = f.core_->db->lock();
-    sql::Statement q(guard.get(), "SELECT rating_tag FROM photo_assets WHERE id = ?1");
+    sql::Statement q(guard.get(), "SELECT " + column + " FROM photo_assets WHERE id = ?1");
     q.bind(1, std::string_view(id));
     (void)q.step();
     return q.text(0);
   };
-  auto stars_of = [&](const std::string& id) {
-    auto guard = f.core_->db->lock();
-    sql::Statement q(guard.get(), "SELECT stars FROM photo_assets WHERE id = ?1");
-    q.bind(1, std::string_view(id));
-    (void)q.step();
-    return q.int64(0);
-  };
   // The camera's stars become the photo's stars, with the flag they map to.
-  const std::vector<std::tuple<std::string, std::string, int>> expected = {
-      {"keep", "keep", 4}, {"reject", "reject", 0}, {"below", "none", 2}, {"cleared", "none", 0}, {"mine", "maybe", 0}};
-  for (const auto& [id, tag, n] : expected) {
-    EXPECT_EQ(rating(id), tag) << id;
-    EXPECT_EQ(stars_of(id), n) << id;
+  const std::vector<std::tuple<std::string, std::string, std::string>> expected = {
+      {"keep", "keep", "4"}, {"reject", "reject", "0"}, {"below", "none", "2"}, {"cleared", "none", "0"}, {"mine", "maybe", "0"}};
+  for (const auto& [id, tag, stars] : expected) {
+    EXPECT_EQ(column_of(id, "rating_tag"), tag) << id;
+    EXPECT_EQ(column_of(id, "stars"), stars) << id;
   }
   ASSERT_EQ(f.events("ratings://from-camera").size(), 1u);
   EXPECT_EQ(f.events("ratings://from-camera")[0]["count"], 3);

@@ -42,6 +42,14 @@ constexpr std::string_view kForeignSidecar = R"(<x:xmpmeta xmlns:x="adobe:ns:met
 
 void write_text(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
 
+// A sidecar holding only `properties` (attributes of the xmp namespace's
+// description, with their own namespace declarations where needed).
+void write_properties(const fs::path& path, std::string_view properties) {
+  write_text(path, std::string(R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+                               R"(<rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" )") +
+                       std::string(properties) + "/></rdf:RDF></x:xmpmeta>");
+}
+
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -298,10 +306,7 @@ TEST_F(SidecarTest, RatingsReadFromSidecarsFollowTheMapping) {
   fs::path raw = camera_file("R.RW2");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    write_text(tmp_.path() / "R.xmp",
-               std::string(R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
-                           R"(<rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" )") +
-                   c.properties + "/></rdf:RDF></x:xmpmeta>");
+    write_properties(tmp_.path() / "R.xmp", c.properties);
     prefs_.keep_stars = c.keep_stars;
     EXPECT_EQ(read(raw).value(), c.expected);
   }
@@ -370,10 +375,7 @@ TEST_F(SidecarTest, ASidecarAnEditorWroteReadsAsTheEditorShowsIt) {
   fs::path raw = camera_file("E.NEF");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    write_text(tmp_.path() / "E.xmp",
-               std::string(R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
-                           R"(<rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" )") +
-                   c.properties + "/></rdf:RDF></x:xmpmeta>");
+    write_properties(tmp_.path() / "E.xmp", c.properties);
     EXPECT_EQ(read_whole(raw).value(), c.expected);
   }
 }
