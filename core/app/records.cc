@@ -151,6 +151,8 @@ void append_json(std::string& out, const PhotoAsset& a) {
       .field("fileSize", a.file_size)
       .field("modifiedAt", a.modified_at)
       .field("captureTime", a.capture_time)
+      .field("captureTimeSource", a.capture_time_source)
+      .field("cameraBody", a.camera_body)
       .field("width", a.width)
       .field("height", a.height)
       .field("orientation", a.orientation)

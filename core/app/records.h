@@ -68,6 +68,11 @@ struct PhotoAsset {
   double file_size = 0;
   std::string modified_at;
   std::optional<std::string> capture_time;
+  // Where the capture time came from: "exif", or "file_modified" for the
+  // file's modification time; null until the EXIF step ran.
+  std::optional<std::string> capture_time_source;
+  // The camera that took it ("Make Model #serial"), when the EXIF names it.
+  std::optional<std::string> camera_body;
   std::optional<std::int32_t> width;
   std::optional<std::int32_t> height;
   std::optional<std::int32_t> orientation;

@@ -22,8 +22,9 @@ TEST(RecordsJson, PhotoAssetWritesEveryFieldInOrderWithFractionalSize) {
   for (auto& [k, v] : j.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "folderId", "absolutePath", "normalizedPath", "fileName",
                                             "extension", "mediaType", "fileSize", "modifiedAt", "captureTime",
-                                            "width", "height", "orientation", "ratingTag", "stars",
-                                            "colorLabel", "previewStatus", "thumbnailCachePath", "previewCachePath", "detailCachePath",
+                                            "captureTimeSource", "cameraBody", "width", "height", "orientation",
+                                            "ratingTag", "stars", "colorLabel", "previewStatus",
+                                            "thumbnailCachePath", "previewCachePath", "detailCachePath",
                                             "errorCode", "fileState", "fileError"}));
   EXPECT_EQ(j["fileState"], "present");
   EXPECT_TRUE(j["fileError"].is_null());
@@ -48,6 +49,8 @@ TEST(RecordsJson, AssetTextHoldsTheSameValuesAsAJsonTree) {
   plain.height = 4000;
   plain.orientation = 6;
   plain.capture_time = "2026-01-02T03:04:05Z";
+  plain.capture_time_source = "exif";
+  plain.camera_body = "Canon EOS R5 #0123";
   plain.rating_tag = RatingTag::Keep;
   plain.stars = 4;
   plain.color_label = ColorLabel::Purple;
@@ -80,6 +83,8 @@ TEST(RecordsJson, AssetTextHoldsTheSameValuesAsAJsonTree) {
                     {"fileSize", a.file_size},
                     {"modifiedAt", a.modified_at},
                     {"captureTime", nullable(a.capture_time)},
+                    {"captureTimeSource", nullable(a.capture_time_source)},
+                    {"cameraBody", nullable(a.camera_body)},
                     {"width", nullable(a.width)},
                     {"height", nullable(a.height)},
                     {"orientation", nullable(a.orientation)},

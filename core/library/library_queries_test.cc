@@ -142,9 +142,10 @@ TEST_F(LibraryQueriesTest, AssetRecordsCarryEveryFieldWithFileSizeAsAFloat) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : a.items()) keys.push_back(key);
   EXPECT_EQ(keys, (Names{"id", "folderId", "absolutePath", "normalizedPath", "fileName", "extension", "mediaType",
-                         "fileSize", "modifiedAt", "captureTime", "width", "height", "orientation", "ratingTag",
-                         "stars", "colorLabel", "previewStatus", "thumbnailCachePath", "previewCachePath", "detailCachePath", "errorCode",
-                         "fileState", "fileError"}));
+                         "fileSize", "modifiedAt", "captureTime", "captureTimeSource", "cameraBody", "width",
+                         "height", "orientation", "ratingTag", "stars", "colorLabel", "previewStatus",
+                         "thumbnailCachePath", "previewCachePath", "detailCachePath", "errorCode", "fileState",
+                         "fileError"}));
   EXPECT_NE(a.dump().find("\"fileSize\":16.0"), std::string::npos) << a.dump();
   EXPECT_EQ(a["ratingTag"], "keep");
   EXPECT_EQ(a["captureTime"], nullptr);
@@ -164,9 +165,9 @@ TEST_F(LibraryQueriesTest, UnknownStoredEnumTextsFallBack) {
 TEST_F(LibraryQueriesTest, RowsThatCannotBeReadFailTheQuery) {
   exec("UPDATE photo_assets SET width = 5000000000 WHERE id = '" + ids_[1] + "'");
   EXPECT_EQ(error("get_asset_detail", {{"assetId", ids_[1]}}),
-            "Asset not found: Integer 5000000000 out of range at index 10");
+            "Asset not found: Integer 5000000000 out of range at index 12");
   EXPECT_EQ(error("get_assets_window", {{"folderId", folder_id_}, {"filter", "all"}, {"offset", 0}, {"limit", 10}}),
-            "Query error: Integer 5000000000 out of range at index 10");
+            "Query error: Integer 5000000000 out of range at index 12");
   EXPECT_EQ(error("get_asset_detail", {{"assetId", "missing"}}), "Asset not found: Query returned no rows");
 }
 

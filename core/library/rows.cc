@@ -93,6 +93,8 @@ std::expected<PhotoAsset, std::string> read_asset_row(const sql::Statement& row)
   a.file_size = static_cast<double>(r.int64());
   a.modified_at = r.text();
   a.capture_time = r.optional_text();
+  a.capture_time_source = r.optional_text();
+  a.camera_body = r.optional_text();
   a.width = r.optional_int32();
   a.height = r.optional_int32();
   a.orientation = r.optional_int32();

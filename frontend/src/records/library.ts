@@ -46,6 +46,10 @@ export interface PhotoAsset {
   fileSize: number;
   modifiedAt?: string;
   captureTime?: string | null;
+  /** "exif", or "file_modified" when the file had no capture time (its modification time, UTC); null before the EXIF step. */
+  captureTimeSource?: 'exif' | 'file_modified' | null;
+  /** "Make Model #serial" of the camera, when its EXIF names it. */
+  cameraBody?: string | null;
   width?: number | null;
   height?: number | null;
   orientation?: number | null;
