@@ -48,7 +48,7 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "id TEXT 0 - 1, root_path TEXT 1 - 0, display_name TEXT 1 - 0, scan_status TEXT 1 'idle' 0, "
      "total_count INTEGER 1 0 0, processed_count INTEGER 1 0 0, raw_count INTEGER 1 0 0, jpeg_count INTEGER 1 0 0, "
      "last_opened_at TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0, "
-     "status_before_scan TEXT 0 - 0"},
+     "status_before_scan TEXT 0 - 0, sort_order TEXT 1 'file_name' 0"},
     {"photo_assets",
      "id TEXT 0 - 1, folder_id TEXT 1 - 0, absolute_path TEXT 1 - 0, normalized_path TEXT 1 - 0, "
      "file_name TEXT 1 - 0, extension TEXT 1 - 0, media_type TEXT 1 - 0, file_size INTEGER 1 - 0, "
@@ -56,12 +56,14 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "orientation INTEGER 0 1 0, rating_tag TEXT 1 'none' 0, preview_status TEXT 1 'pending' 0, "
      "thumbnail_cache_path TEXT 0 - 0, preview_cache_path TEXT 0 - 0, detail_cache_path TEXT 0 - 0, "
      "error_code TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0, "
-     "rated_here INTEGER 1 0 0, file_state TEXT 1 'present' 0, file_error TEXT 0 - 0"},
+     "rated_here INTEGER 1 0 0, file_state TEXT 1 'present' 0, file_error TEXT 0 - 0, "
+     "stars INTEGER 1 0 0, color_label TEXT 1 'none' 0, capture_time_source TEXT 0 - 0, camera_body TEXT 0 - 0"},
     {"sidecar_pending", "asset_id TEXT 0 - 1, seq INTEGER 1 - 0"},
     {"ingested_files",
      "volume_id TEXT 1 - 1, file_name TEXT 1 - 2, file_size INTEGER 1 - 3, capture_time TEXT 1 - 4, "
      "destination_path TEXT 1 - 0, ingested_at TEXT 1 - 0"},
     {"sidecar_fingerprints", "asset_id TEXT 0 - 1, modified_ns INTEGER 0 - 0, content_hash TEXT 0 - 0"},
+    {"camera_clock_shifts", "folder_id TEXT 1 - 1, camera_body TEXT 1 - 2, shift_seconds INTEGER 1 - 0"},
     {"exif_metadata",
      "asset_id TEXT 0 - 1, camera_make TEXT 0 - 0, camera_model TEXT 0 - 0, lens_model TEXT 0 - 0, "
      "shutter_speed TEXT 0 - 0, aperture TEXT 0 - 0, iso INTEGER 0 - 0, focal_length TEXT 0 - 0, "
@@ -104,13 +106,14 @@ const std::map<std::string, std::string> kExpectedColumns = {
 
 const char* kExpectedIndexes =
     "idx_pair_results_session pair_results(session_id), idx_pair_results_status pair_results(status), "
-    "idx_photo_assets_folder_id photo_assets(folder_id), idx_photo_assets_media_type photo_assets(media_type), "
+    "idx_photo_assets_folder_id photo_assets(folder_id), "
+    "idx_photo_assets_folder_stars photo_assets(folder_id,stars), idx_photo_assets_media_type photo_assets(media_type), "
     "idx_photo_assets_normalized_path photo_assets(normalized_path), "
     "idx_photo_assets_rating_tag photo_assets(rating_tag), idx_preview_jobs_asset_id preview_jobs(asset_id), "
     "idx_preview_jobs_status preview_jobs(status,priority)";
 
 const char* kExpectedForeignKeys =
-    "exif_metadata.asset_id->photo_assets.id CASCADE, export_jobs.folder_id->library_folders.id SET NULL, "
+    "camera_clock_shifts.folder_id->library_folders.id CASCADE, exif_metadata.asset_id->photo_assets.id CASCADE, export_jobs.folder_id->library_folders.id SET NULL, "
     "pair_results.jpeg_asset_id->photo_assets.id SET NULL, pair_results.raw_asset_id->photo_assets.id SET NULL, "
     "pair_results.session_id->pair_sessions.id CASCADE, photo_assets.folder_id->library_folders.id CASCADE, "
     "preview_jobs.asset_id->photo_assets.id CASCADE, scan_jobs.folder_id->library_folders.id CASCADE, "
@@ -221,7 +224,7 @@ TEST_F(CatalogueTest, RecordedVersionAboveRegistryAppliesNothing) {
     ASSERT_TRUE(sql::exec(guard.get(),
         "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL, "
         "applied_at TEXT NOT NULL DEFAULT (datetime('now')));"
-        "INSERT INTO schema_migrations (version, name) VALUES (7, 'future');"));
+        "INSERT INTO schema_migrations (version, name) VALUES (1000, 'future');"));
   }
   ASSERT_TRUE(run_migrations(*db, host_));
   auto guard = db->lock();
@@ -383,6 +386,66 @@ TEST_F(CatalogueTest, AppDataDirectoryFailureStopsBeforeMigrating) {
   auto result = run_migrations(*db, host_);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Failed to get app data directory: no home");
+}
+
+}  // namespace
+}  // namespace loupewise
+
+namespace loupewise {
+namespace {
+
+// A catalogue of the version before stars and labels, with rated and
+// unrated photos in two folders and a stale rated count.
+TEST_F(CatalogueTest, RatingModelMigrationGivesExistingPhotosNoStarsNoLabelAndKeepsRatedCounts) {
+  auto db = open_fresh();
+  auto guard = db->lock();
+  sqlite3* c = guard.get();
+  ASSERT_TRUE(apply_migrations(c, migration_registry().first(5)));
+  const auto insert_asset = [&](const std::string& id, const std::string& folder, const std::string& tag) {
+    return sql::exec(c, "INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, "
+                        "extension, media_type, file_size, modified_at, rating_tag) VALUES ('" +
+                            id + "', '" + folder + "', '/p/" + id + "', '/p/" + id + "', '" + id +
+                            "', 'nef', 'raw', 1, 't', '" + tag + "')");
+  };
+  ASSERT_TRUE(sql::exec(c, "INSERT INTO library_folders (id, root_path, display_name, processed_count) VALUES "
+                           "('f', '/p', 'p', 7), ('g', '/q', 'q', 0)"));
+  ASSERT_TRUE(insert_asset("a", "f", "keep"));
+  ASSERT_TRUE(insert_asset("b", "f", "none"));
+  ASSERT_TRUE(insert_asset("c", "f", "reject"));
+  ASSERT_TRUE(insert_asset("d", "g", "none"));
+
+  ASSERT_TRUE(apply_migrations(c, migration_registry()));
+  EXPECT_EQ(count(c, "SELECT COUNT(*) FROM photo_assets WHERE stars = 0 AND color_label = 'none'"), 4);
+  const auto processed = [&](const char* folder) {
+    return count(c, std::string("SELECT processed_count FROM library_folders WHERE id = '") + folder + "'");
+  };
+  EXPECT_EQ(processed("f"), 2);  // counted once by the migration
+  EXPECT_EQ(processed("g"), 0);
+
+  // From now on the catalogue keeps the count, whoever writes the rows.
+  struct Step {
+    const char* sql;
+    int f, g;
+  } steps[] = {
+      {"UPDATE photo_assets SET rating_tag = 'maybe' WHERE id = 'b'", 3, 0},
+      {"UPDATE photo_assets SET rating_tag = 'keep' WHERE id = 'a'", 3, 0},  // rated before and after
+      {"UPDATE photo_assets SET stars = 5, color_label = 'red' WHERE id = 'd'", 3, 0},  // stars are no flag
+      {"UPDATE photo_assets SET folder_id = 'g' WHERE id = 'a'", 2, 1},
+      {"DELETE FROM photo_assets WHERE id = 'c'", 1, 1},
+      {"UPDATE photo_assets SET rating_tag = 'none'", 0, 0},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(sql::exec(c, step.sql)) << step.sql;
+    EXPECT_EQ(processed("f"), step.f) << step.sql;
+    EXPECT_EQ(processed("g"), step.g) << step.sql;
+  }
+  ASSERT_TRUE(insert_asset("e", "g", "reject"));
+  EXPECT_EQ(processed("g"), 1);
+
+  for (const char* bad : {"UPDATE photo_assets SET stars = 6 WHERE id = 'b'",
+                          "UPDATE photo_assets SET stars = -1 WHERE id = 'b'",
+                          "UPDATE photo_assets SET color_label = 'Red' WHERE id = 'b'"})
+    EXPECT_FALSE(sql::exec(c, bad)) << bad;
 }
 
 }  // namespace

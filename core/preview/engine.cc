@@ -116,7 +116,7 @@ void Engine::flush_loop() {
     if (first || Clock::now() >= next_tick) {
       const bool flushing = first || waiting() || results.evicted_count() > 0;
       if (flushing) {
-        auto flushed = flush_results(*host_, *db_, results, scheduler.get());
+        auto flushed = flush_results(*host_, *db_, results, scheduler.get(), take_found_ratings);
         if (!flushed) log::warn(kTarget, "Preview flush error: " + flushed.error());
         else if (*flushed > 0) log::debug(kTarget, "Flushed " + std::to_string(*flushed) + " preview results");
       } else {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/host.h"
+#include "catalog/found_ratings.h"
 #include "preview/cache.h"
 #include "preview/results.h"
 #include "preview/scheduler.h"
@@ -39,6 +40,8 @@ class Engine {
   std::expected<void, std::string> start();
 
   CacheRoot cache;
+  // Where the flush hands the ratings cameras stored; set before start().
+  TakeFoundRatings take_found_ratings;
   ResultBuffers results;
   // Set by start(); null when start() failed before the workers existed.
   std::shared_ptr<PreviewScheduler> scheduler;

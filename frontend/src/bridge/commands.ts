@@ -4,7 +4,11 @@
 // lists the same names (a test compares the two).
 import type {
   AssetFileCheck,
+  AssetRefinement,
+  CameraBody,
+  ColorLabel,
   ExifMetadata,
+  FolderSortOrder,
   LibraryFolder,
   PhotoAsset,
   PhotoSubfolders,
@@ -59,8 +63,12 @@ export interface Commands {
   write_folder_sidecars: Command<FolderArgs, { written: number; failed: number; first_error?: string }>;
   cancel_folder_scan: Command<FolderArgs, null>;
   list_folders: Command<NoArgs, LibraryFolder[]>;
-  get_assets_window: Command<{ folderId: string; filter: string; offset: number; limit: number }, PhotoAsset[]>;
-  get_rating_counts: Command<FolderArgs, RatingCounts>;
+  get_assets_window: Command<
+    { folderId: string; filter: string; offset: number; limit: number } & AssetRefinement,
+    PhotoAsset[]
+  >;
+  /** The flag counts of the photos that meet the refinement, when one is given. */
+  get_rating_counts: Command<FolderArgs & AssetRefinement, RatingCounts>;
   remove_folder_from_library: Command<FolderArgs, null>;
   /** Looks at one photo's file again (found gone by the page) and stores what it finds. */
   check_asset_file: Command<AssetArgs, AssetFileCheck>;
@@ -77,6 +85,15 @@ export interface Commands {
    * rate (no such asset: removed meanwhile), each once.
    */
   set_asset_ratings_batch: Command<{ ratings: [string, RatingTag][] }, { notRatedIds: string[] }>;
+  /** Stars 0–5 per photo; answers like set_asset_ratings_batch. */
+  /** Kept per folder; get_assets_window lists in it. */
+  set_folder_sort_order: Command<{ folderId: string; sortOrder: FolderSortOrder }, null>;
+  list_camera_bodies: Command<FolderArgs, CameraBody[]>;
+  /** Seconds added to the body's clock in this folder (at most 48 hours either way; 0 removes it); files stay as they are. */
+  set_camera_clock_shift: Command<{ folderId: string; cameraBody: string; shiftSeconds: number }, null>;
+  set_asset_stars_batch: Command<{ stars: [string, number][] }, { notRatedIds: string[] }>;
+  /** A colour label per photo ("none" takes it away); answers like set_asset_ratings_batch. */
+  set_asset_labels_batch: Command<{ labels: [string, ColorLabel][] }, { notRatedIds: string[] }>;
   start_preview_processing: Command<FolderArgs, null>;
   /** Answers how many results were written. */
   flush_preview_results: Command<NoArgs, number>;

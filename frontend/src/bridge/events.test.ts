@@ -8,6 +8,7 @@ const MAP_NAMES: Record<EventName, true> = {
   'scan://completed': true,
   'sidecar://failed': true,
   'sidecar://progress': true,
+  'ratings://changed': true,
   'ratings://from-camera': true,
   'pipeline://started': true,
   'pipeline://progress': true,

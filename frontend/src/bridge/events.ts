@@ -3,6 +3,7 @@
 import type { SyncProgressEvent, UploadProgressEvent } from '../records/proofing';
 import type { Unlisten } from './messaging';
 import type { IngestPlan, IngestSummary } from '../records/ingest';
+import type { ChangedFolderCounts, ChangedRating } from '../records/library';
 import type { CopyFailure } from '../records/workflows';
 
 interface ExportCounts {
@@ -47,6 +48,8 @@ export interface Events {
     /** Ratings taken from XMP sidecars for files not rated here. */
     ratings_from_sidecars?: number;
   };
+  /** After every write of flags, stars or labels: the new values of every photo it touched and their folders' counts. */
+  'ratings://changed': { assets: ChangedRating[]; folders: ChangedFolderCounts[] };
   /** After a preview flush that gave unrated photos the ratings their cameras stored. */
   'ratings://from-camera': { count: number };
   /** Once per folder and session: the folder takes no sidecars (the ratings are kept). */
