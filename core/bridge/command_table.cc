@@ -27,7 +27,7 @@ constexpr std::array<ArgSpec, 2> kExportSelection{{{"sourcePaths", PathList}, {"
 constexpr std::array<ArgSpec, 3> kPairScan{{{"rawDir", Path}, {"jpegDir", Path}, {"direction", Str}}};
 constexpr std::array<ArgSpec, 2> kCopyMatched{{{"filePaths", PathList}, {"targetDir", Path}}};
 
-constexpr std::array<CommandSpec, 38> kCommands{{
+constexpr std::array<CommandSpec, 40> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -58,6 +58,8 @@ constexpr std::array<CommandSpec, 38> kCommands{{
     {"prioritize_preview", kPrioritize},
     {"clear_preview_cache", kNone},
     {"get_preview_cache_size", kNone},
+    {"get_photo_analysis", kAssetId},
+    {"get_folder_groups", kFolderId},
     {"get_app_data_path", kNone},
     {"backup_database", kNone},
     {"export_keep_photos", kExportKeeps},

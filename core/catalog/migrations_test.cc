@@ -58,6 +58,11 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "error_code TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0, "
      "rated_here INTEGER 1 0 0, file_state TEXT 1 'present' 0, file_error TEXT 0 - 0"},
     {"sidecar_pending", "asset_id TEXT 0 - 1, seq INTEGER 1 - 0"},
+    {"photo_analysis",
+     "asset_id TEXT 0 - 1, source_modified_at TEXT 1 - 0, error TEXT 0 - 0, difference_hash INTEGER 0 - 0, "
+     "sharpness_columns INTEGER 0 - 0, sharpness_rows INTEGER 0 - 0, sharpness_tiles BLOB 0 - 0, "
+     "sharpness_best REAL 0 - 0, histogram BLOB 0 - 0, clipped_highlights REAL 0 - 0, clipped_shadows REAL 0 - 0, "
+     "analysed_at TEXT 1 datetime('now') 0"},
     {"sidecar_fingerprints", "asset_id TEXT 0 - 1, modified_ns INTEGER 0 - 0, content_hash TEXT 0 - 0"},
     {"exif_metadata",
      "asset_id TEXT 0 - 1, camera_make TEXT 0 - 0, camera_model TEXT 0 - 0, lens_model TEXT 0 - 0, "
@@ -109,7 +114,8 @@ const char* kExpectedIndexes =
 const char* kExpectedForeignKeys =
     "exif_metadata.asset_id->photo_assets.id CASCADE, export_jobs.folder_id->library_folders.id SET NULL, "
     "pair_results.jpeg_asset_id->photo_assets.id SET NULL, pair_results.raw_asset_id->photo_assets.id SET NULL, "
-    "pair_results.session_id->pair_sessions.id CASCADE, photo_assets.folder_id->library_folders.id CASCADE, "
+    "pair_results.session_id->pair_sessions.id CASCADE, photo_analysis.asset_id->photo_assets.id CASCADE, "
+    "photo_assets.folder_id->library_folders.id CASCADE, "
     "preview_jobs.asset_id->photo_assets.id CASCADE, scan_jobs.folder_id->library_folders.id CASCADE, "
     "sidecar_fingerprints.asset_id->photo_assets.id CASCADE, sidecar_pending.asset_id->photo_assets.id CASCADE, "
     "undo_records.operation_id->file_operations.id CASCADE";
@@ -200,9 +206,11 @@ TEST_F(CatalogueTest, DeletingAFolderCascadesToAssetsAndExif) {
       "INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, "
       "file_size, modified_at) VALUES ('a', 'f', '/p/a.jpg', '/p/a.jpg', 'a.jpg', 'jpg', 'jpeg', 1, 't');"
       "INSERT INTO exif_metadata (asset_id, iso) VALUES ('a', 100);"
+      "INSERT INTO photo_analysis (asset_id, source_modified_at, difference_hash) VALUES ('a', 't', -1);"
       "DELETE FROM library_folders WHERE id = 'f';"));
   EXPECT_EQ(count(c, "SELECT COUNT(*) FROM photo_assets"), 0);
   EXPECT_EQ(count(c, "SELECT COUNT(*) FROM exif_metadata"), 0);
+  EXPECT_EQ(count(c, "SELECT COUNT(*) FROM photo_analysis"), 0);
   // Defaults of a scanned asset row.
   ASSERT_TRUE(sql::exec(c,
       "INSERT INTO library_folders (id, root_path, display_name) VALUES ('g', '/q', 'q');"

@@ -1,0 +1,10 @@
+#pragma once
+#include "bridge/dispatcher.h"
+
+namespace loupewise {
+
+// Binds get_photo_analysis {assetId} (the stored analysis or null) and
+// get_folder_groups {folderId} (the folder's bursts and brackets).
+void bind_analysis_commands(Dispatcher& dispatcher);
+
+}  // namespace loupewise
