@@ -23,7 +23,9 @@ Outcome get_photo_analysis(const Json& args, CommandContext& ctx) {
 
 Outcome get_folder_groups(const Json& args, CommandContext& ctx) {
   const std::string folder_id = args["folderId"].get<std::string>();
-  return with_reader(ctx, [&](sqlite3* db) { return preview::folder_groups_json(db, folder_id); });
+  return with_reader(ctx, [&](sqlite3* db) {
+    return preview::folder_groups_json(db, folder_id, {.gap_seconds = preview::stored_burst_gap(db)});
+  });
 }
 
 }  // namespace

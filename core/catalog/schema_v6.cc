@@ -9,6 +9,7 @@ namespace loupewise {
 // difference_hash holds the 64 bits as a signed integer; sharpness_tiles
 // the tiles' float32 values (little-endian, row by row); histogram four
 // runs of 256 uint32 counts (luminance, red, green, blue).
+// burst_gap_seconds: the grouping's gap preference; NULL reads as 1.0 s.
 const std::string_view kSchemaV6 = R"SQL(
 CREATE TABLE IF NOT EXISTS photo_analysis (
     asset_id TEXT PRIMARY KEY REFERENCES photo_assets(id) ON DELETE CASCADE,
@@ -24,6 +25,7 @@ CREATE TABLE IF NOT EXISTS photo_analysis (
     clipped_shadows REAL,
     analysed_at TEXT NOT NULL DEFAULT (datetime('now'))
 );
+ALTER TABLE app_preferences ADD COLUMN burst_gap_seconds REAL;
 )SQL";
 
 }  // namespace loupewise

@@ -1,5 +1,6 @@
 #pragma once
-// The sixth schema step: what the image analysis found in each preview.
+// The sixth schema step: what the image analysis found in each preview,
+// and the gap of the burst grouping among the preferences.
 #include <string_view>
 
 namespace loupewise {

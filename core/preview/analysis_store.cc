@@ -6,6 +6,7 @@
 #include <map>
 
 #include "analysis/sharpness_score.h"
+#include "app/records.h"
 #include "catalog/sqlite.h"
 
 namespace loupewise::preview {
@@ -203,6 +204,13 @@ std::expected<std::vector<analysis::GroupCandidate>, std::string> group_candidat
   if (!read) return std::unexpected(read.error());
   analysis::sort_for_grouping(list);
   return list;
+}
+
+double stored_burst_gap(sqlite3* db) {
+  sql::Statement select(db, "SELECT burst_gap_seconds FROM app_preferences WHERE id = 1");
+  auto row = select.step();
+  if (!row || !*row || select.is_null(0)) return kDefaultBurstGapSeconds;
+  return select.real(0);
 }
 
 std::expected<Json, std::string> folder_groups_json(sqlite3* db, const std::string& folder_id,

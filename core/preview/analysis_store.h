@@ -56,6 +56,9 @@ std::optional<double> capture_seconds(std::string_view text);
 std::expected<std::vector<analysis::GroupCandidate>, std::string> group_candidates(sqlite3* db,
                                                                                     const std::string& folder_id);
 
+// The gap preference (burst_gap_seconds), 1.0 when unset or unreadable.
+double stored_burst_gap(sqlite3* db);
+
 // The folder's bursts and brackets: [{kind: "burst"|"bracket", assetIds,
 // frames, sharpestId, scores: {asset id: 0–100}}], scores relative to the
 // sharpest frame of the group.

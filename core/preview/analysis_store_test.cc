@@ -104,6 +104,12 @@ TEST_F(AnalysisStoreTest, GroupsComeFromTheExifRecordsAndTheHashes) {
   EXPECT_EQ((*groups)[0]["assetIds"], Json::parse(R"(["a","b"])"));
   EXPECT_EQ((*groups)[0]["sharpestId"], "b");
   EXPECT_EQ((*groups)[0]["scores"]["a"], 25);
+
+  // The gap preference: unset reads as one second.
+  EXPECT_EQ(stored_burst_gap(db()), 1.0);
+  exec("INSERT INTO app_preferences (id, burst_gap_seconds) VALUES (1, 0.5)");
+  EXPECT_EQ(stored_burst_gap(db()), 0.5);
+  EXPECT_EQ(*folder_groups_json(db(), "f", {.gap_seconds = stored_burst_gap(db())}), Json::array());
 }
 
 TEST(CaptureSeconds, ReadsTheCatalogueAndExifForms) {
