@@ -106,7 +106,8 @@ void add_project_routes(Router& server, const RouteContext& context) {
       return answer_failure(res, Failure{Fault::bad_request, "The form needs a file field named file", 0});
     auto name = form_text(req, "originalFileName");
     if (!name) return answer_failure(res, Failure{Fault::bad_request, "originalFileName is required", 0});
-    auto uploaded = upload_photo(service, caller, req.matches[1], req.get_file_value("file").content, *name);
+    auto uploaded =
+        upload_photo(service, caller, req.matches[1], req.get_file_value("file").content, *name, form_text(req, "assetId"));
     if (!uploaded) return answer_failure(res, uploaded.error());
     answer_json(res, uploaded->replaced ? 200 : 201,
                 {{"photo", photo_json(uploaded->photo, media_query(service, desktop_media_grant(service, caller)))}});

@@ -55,7 +55,8 @@ nlohmann::json photo_json(const PhotoRecord& photo, const std::string& media_que
           {"previewUrl", media_path(photo, media_query)},
           {"thumbnailUrl", thumbnail_path(photo, media_query)},
           {"width", photo.width},
-          {"height", photo.height}};
+          {"height", photo.height},
+          {"assetId", or_null(photo.asset_id)}};
 }
 
 nlohmann::json photos_json(const PhotoList& list, const std::string& media_query) {

@@ -2,9 +2,11 @@
 import { Image as ImageIcon, ImageOff, Loader2 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
+import { invoke } from '../../bridge';
 import { useCullingStore } from '../../stores/culling';
 import { FirstRunImport } from '../library/FirstRunImport';
 import type { PhotoAsset } from '../../records/library';
+import { recheckAssetFile } from './logic/fileChecks';
 import { viewerSource } from './logic/imageSource';
 import { useViewerFit } from './logic/viewerFit';
 import { PhotoLayers, useAheadSources, useMeasuredFit } from './PhotoLayers';
@@ -46,6 +48,11 @@ export function Viewer() {
       return kept.length === known.size ? known : new Set(kept);
     });
   }, [assetId]);
+  // The photo's own picture could not be served: its file may be gone.
+  const pictureFailed = source !== null && failed.has(source);
+  useEffect(() => {
+    if (pictureFailed && assetId) void recheckAssetFile(assetId, { store: useCullingStore, invoke });
+  }, [pictureFailed, assetId]);
 
   if (folderId === null) return <FirstRunImport />;
   if (!asset && scanning)
