@@ -62,6 +62,7 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "asset_id TEXT 0 - 1, source_modified_at TEXT 1 - 0, error TEXT 0 - 0, difference_hash INTEGER 0 - 0, "
      "sharpness_columns INTEGER 0 - 0, sharpness_rows INTEGER 0 - 0, sharpness_tiles BLOB 0 - 0, "
      "sharpness_best REAL 0 - 0, histogram BLOB 0 - 0, clipped_highlights REAL 0 - 0, clipped_shadows REAL 0 - 0, "
+     "focus_left REAL 0 - 0, focus_top REAL 0 - 0, focus_width REAL 0 - 0, focus_height REAL 0 - 0, "
      "analysed_at TEXT 1 datetime('now') 0"},
     {"sidecar_fingerprints", "asset_id TEXT 0 - 1, modified_ns INTEGER 0 - 0, content_hash TEXT 0 - 0"},
     {"exif_metadata",

@@ -9,6 +9,8 @@ namespace loupewise {
 // difference_hash holds the 64 bits as a signed integer; sharpness_tiles
 // the tiles' float32 values (little-endian, row by row); histogram four
 // runs of 256 uint32 counts (luminance, red, green, blue).
+// focus_*: the camera's AF point or area in shares of the picture (NULL
+// without one); sharpness_best is then the best tile under it.
 // burst_gap_seconds: the grouping's gap preference; NULL reads as 1.0 s.
 const std::string_view kSchemaV6 = R"SQL(
 CREATE TABLE IF NOT EXISTS photo_analysis (
@@ -23,6 +25,10 @@ CREATE TABLE IF NOT EXISTS photo_analysis (
     histogram BLOB,
     clipped_highlights REAL,
     clipped_shadows REAL,
+    focus_left REAL,
+    focus_top REAL,
+    focus_width REAL,
+    focus_height REAL,
     analysed_at TEXT NOT NULL DEFAULT (datetime('now'))
 );
 ALTER TABLE app_preferences ADD COLUMN burst_gap_seconds REAL;

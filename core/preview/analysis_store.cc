@@ -52,7 +52,7 @@ std::string hex(std::uint64_t hash) {
 
 std::expected<std::vector<AnalysisJob>, std::string> assets_to_analyse(sqlite3* db, int limit) {
   sql::Statement select(db,
-                        "SELECT a.id, a.preview_cache_path, a.modified_at FROM photo_assets a\n"
+                        "SELECT a.id, a.preview_cache_path, a.modified_at, a.absolute_path FROM photo_assets a\n"
                         "  LEFT JOIN photo_analysis p ON p.asset_id = a.id\n"
                         " WHERE a.preview_status = 'ready' AND a.preview_cache_path IS NOT NULL\n"
                         "   AND (p.asset_id IS NULL OR p.source_modified_at != a.modified_at)\n"
@@ -61,7 +61,7 @@ std::expected<std::vector<AnalysisJob>, std::string> assets_to_analyse(sqlite3* 
   select.bind(1, limit);
   std::vector<AnalysisJob> jobs;
   auto read = sql::for_each_row(select, [&](const sql::Statement& row) {
-    jobs.push_back({row.text(0), row.text(1), row.text(2)});
+    jobs.push_back({row.text(0), row.text(1), row.text(2), row.text(3)});
   });
   if (!read) return std::unexpected(read.error());
   return jobs;
@@ -74,8 +74,8 @@ std::expected<std::vector<std::string>, std::string> store_analyses(sqlite3* db,
   sql::Statement upsert(db,
                         "INSERT OR REPLACE INTO photo_analysis (asset_id, source_modified_at, error, difference_hash,\n"
                         "    sharpness_columns, sharpness_rows, sharpness_tiles, sharpness_best, histogram,\n"
-                        "    clipped_highlights, clipped_shadows)\n"
-                        "SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11 WHERE EXISTS (SELECT 1 FROM photo_assets WHERE id = ?1)");
+                        "    clipped_highlights, clipped_shadows, focus_left, focus_top, focus_width, focus_height)\n"
+                        "SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15 WHERE EXISTS (SELECT 1 FROM photo_assets WHERE id = ?1)");
   if (!upsert.ok()) return std::unexpected(upsert.error());
   std::vector<std::string> stored;
   for (const AnalysisOutcome& o : outcomes) {
@@ -88,7 +88,7 @@ std::expected<std::vector<std::string>, std::string> store_analyses(sqlite3* db,
           .bind(5, a.sharpness.columns)
           .bind(6, a.sharpness.rows)
           .bind_blob(7, tile_bytes(a.sharpness))
-          .bind(8, static_cast<double>(a.sharpness.best()))
+          .bind(8, static_cast<double>(analysis::focus_value(a.sharpness, o.focus)))
           .bind_blob(9, histogram_bytes(a.exposure))
           .bind(10, a.exposure.clipped_highlights)
           .bind(11, a.exposure.clipped_shadows);
@@ -96,6 +96,8 @@ std::expected<std::vector<std::string>, std::string> store_analyses(sqlite3* db,
       upsert.bind(3, std::string_view(o.result.error()));
       for (int i = 4; i <= 11; ++i) upsert.bind_null(i);
     }
+    if (o.focus) upsert.bind(12, o.focus->left).bind(13, o.focus->top).bind(14, o.focus->width).bind(15, o.focus->height);
+    else for (int i = 12; i <= 15; ++i) upsert.bind_null(i);
     if (auto ok = upsert.run(); !ok) return std::unexpected(ok.error());
     if (sqlite3_changes(db) > 0) stored.push_back(o.job.asset_id);
   }
@@ -107,6 +109,7 @@ std::expected<Json, std::string> photo_analysis_json(sqlite3* db, const std::str
   sql::Statement select(db,
                         "SELECT p.error, p.difference_hash, p.sharpness_columns, p.sharpness_rows, p.sharpness_tiles,\n"
                         "       p.sharpness_best, p.histogram, p.clipped_highlights, p.clipped_shadows,\n"
+                        "       p.focus_left, p.focus_top, p.focus_width, p.focus_height,\n"
                         "       (SELECT MAX(q.sharpness_best) FROM photo_analysis q JOIN photo_assets b ON b.id = q.asset_id\n"
                         "         WHERE b.folder_id = a.folder_id)\n"
                         "  FROM photo_analysis p JOIN photo_assets a ON a.id = p.asset_id WHERE p.asset_id = ?1");
@@ -116,13 +119,17 @@ std::expected<Json, std::string> photo_analysis_json(sqlite3* db, const std::str
   if (!row) return std::unexpected(row.error());
   if (!*row) return Json(nullptr);
   Json out = {{"assetId", asset_id}, {"error", nullptr}, {"hash", nullptr}, {"sharpness", nullptr},
-              {"histogram", nullptr}, {"clippedHighlights", nullptr}, {"clippedShadows", nullptr}};
+              {"histogram", nullptr}, {"clippedHighlights", nullptr}, {"clippedShadows", nullptr},
+              {"focusArea", nullptr}};
+  if (!select.is_null(9))
+    out["focusArea"] = {{"left", select.real(9)}, {"top", select.real(10)}, {"width", select.real(11)},
+                        {"height", select.real(12)}};
   if (!select.is_null(0)) {
     out["error"] = select.text(0);
     return out;
   }
   out["hash"] = hex(static_cast<std::uint64_t>(select.int64(1)));
-  const double best = select.real(5), folder_best = select.real(9);
+  const double best = select.real(5), folder_best = select.real(13);
   out["sharpness"] = {{"columns", select.int64(2)},
                       {"rows", select.int64(3)},
                       {"tiles", floats_of(select.blob(4))},

@@ -12,6 +12,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/grouping.h"
+#include "analysis/sharpness_score.h"
 #include "app/json.h"
 
 namespace loupewise::preview {
@@ -21,12 +22,14 @@ struct AnalysisJob {
   std::string asset_id;
   std::string preview_path;
   std::string modified_at;  // the asset's, stored with the result
+  std::string absolute_path;  // the camera file, whose maker notes hold the AF point
 };
 
 // The outcome of one job: the measures, or why the preview did not decode.
 struct AnalysisOutcome {
   AnalysisJob job;
   std::expected<analysis::PreviewAnalysis, std::string> result;
+  std::optional<analysis::FocusArea> focus;  // the camera's AF point or area
 };
 
 // Up to `limit` assets with a ready preview and no analysis, or one made
@@ -41,8 +44,9 @@ std::expected<std::vector<std::string>, std::string> store_analyses(sqlite3* db,
 // The stored analysis of `asset_id` as the page reads it (camelCase keys:
 // assetId, error, hash as 16 hex digits, sharpness {columns, rows, tiles,
 // best, score}, histogram {luma, red, green, blue}, clippedHighlights,
-// clippedShadows); score is the best tile against the folder's sharpest
-// (0–100). Null when the asset has no analysis yet.
+// clippedShadows, focusArea {left, top, width, height} or null); best is
+// the best tile under the focus area when the camera recorded one, and
+// score that against the folder's sharpest (0–100). Null when the asset has no analysis yet.
 std::expected<Json, std::string> photo_analysis_json(sqlite3* db, const std::string& asset_id);
 
 // Seconds for a catalogue capture time "YYYY-MM-DD HH:MM:SS" (or with ':'

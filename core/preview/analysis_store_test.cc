@@ -86,6 +86,21 @@ TEST_F(AnalysisStoreTest, TheStoredAnalysisReadsBack) {
   EXPECT_EQ(*photo_analysis_json(db(), "c"), nullptr);
 }
 
+TEST_F(AnalysisStoreTest, WithAnAfPointTheBestTileIsTheOneUnderIt) {
+  AnalysisOutcome focused = outcome("a", "t1");
+  focused.result->sharpness = {2, 1, {10, 40}};
+  focused.focus = analysis::FocusArea{0.1, 0.2, 0.3, 0.5};
+  AnalysisOutcome sharper = outcome("b", "t1");
+  sharper.result->sharpness = {2, 1, {10, 20}};
+  ASSERT_TRUE(store_analyses(db(), {focused, sharper}));
+  auto a = photo_analysis_json(db(), "a");
+  ASSERT_TRUE(a);
+  EXPECT_EQ((*a)["sharpness"]["best"], 10.0);
+  EXPECT_EQ((*a)["sharpness"]["score"], 50);
+  EXPECT_EQ((*a)["focusArea"], Json::parse(R"({"left":0.1,"top":0.2,"width":0.3,"height":0.5})"));
+  EXPECT_EQ((*photo_analysis_json(db(), "b"))["focusArea"], nullptr);
+}
+
 TEST_F(AnalysisStoreTest, GroupsComeFromTheExifRecordsAndTheHashes) {
   exec("INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, "
        "file_size, modified_at) VALUES ('d', 'f', '/p/d.jpg', '/p/d.jpg', 'd.jpg', 'jpg', 'jpeg', 1, 't1')");

@@ -10,6 +10,7 @@
 #include "app/logging.h"
 #include "catalog/db_state.h"
 #include "preview/analysis_store.h"
+#include "preview/focus_area.h"
 #include "preview/scheduler.h"
 
 namespace loupewise::preview {
@@ -96,11 +97,12 @@ bool AnalysisWorker::analyse_batch() {
       }
       auto bytes = read_file_text(jobs[i].preview_path);
       if (!bytes) {
-        slots[i] = AnalysisOutcome{jobs[i], std::unexpected("Preview not readable: " + bytes.error())};
+        slots[i] = AnalysisOutcome{jobs[i], std::unexpected("Preview not readable: " + bytes.error()), std::nullopt};
         continue;
       }
       slots[i] = AnalysisOutcome{
-          jobs[i], analysis::analyse_preview(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()))};
+          jobs[i], analysis::analyse_preview(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size())),
+          read_focus_area(jobs[i].absolute_path)};
     }
   };
   std::vector<std::thread> helpers;

@@ -13,6 +13,7 @@ export interface PhotoAnalysis {
     rows: number;
     /** Variance of the Laplacian per tile, row by row, normalised for exposure. */
     tiles: number[];
+    /** The best tile, under the focus area when there is one. */
     best: number;
     /** 0–100: the best tile against the folder's sharpest photo. */
     score: number;
@@ -22,6 +23,8 @@ export interface PhotoAnalysis {
   /** Shares of the pixels, 0–1. */
   clippedHighlights: number | null;
   clippedShadows: number | null;
+  /** The camera's AF point or focus area in shares of the picture; the score then uses the tiles under it. */
+  focusArea: { left: number; top: number; width: number; height: number } | null;
 }
 
 /** A burst (similar frames within the gap) or an exposure bracket. */
