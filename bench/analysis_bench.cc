@@ -250,20 +250,31 @@ int main(int argc, char** argv) {
   // Cost: the whole analysis of the 24-MP preview on this thread, the
   // median of 15 runs (the bytes already in memory, as a worker has them).
   const std::vector<std::uint8_t> bytes = read_bytes(big);
-  std::vector<double> costs;
+  std::vector<double> costs, measures;
   for (int i = 0; i < 15; ++i) {
     const double t0 = thread_cpu_ms();
     auto analysed = analyse_preview(bytes);
     costs.push_back(thread_cpu_ms() - t0);
     if (!analysed) return 1;
   }
+  // The part after the decode, for the record: the decode is most of it.
+  const auto picture = decode_eighth(bytes);
+  for (int i = 0; i < 15 && picture; ++i) {
+    const double t0 = thread_cpu_ms();
+    (void)analyse_picture(*picture);
+    measures.push_back(thread_cpu_ms() - t0);
+  }
   std::sort(costs.begin(), costs.end());
+  std::sort(measures.begin(), measures.end());
 
   std::printf("blur ordering: %.1f %%\n", 100.0 * ordered / std::max(1, pairs));
   std::printf("bursts grouped exactly: %.1f %%\n", 100.0 * bursts_exact / std::max(1, o.bursts));
   std::printf("brackets kept apart: %.1f %%\n", 100.0 * brackets_apart / std::max(1, brackets));
   std::printf("false merges: %.1f %%\n", 100.0 * merged / std::max(1, unrelated_count));
   std::printf("analysis cpu per photo: %.1f ms\n", costs[costs.size() / 2]);
+  if (!measures.empty())
+    std::fprintf(stderr, "(of which the measures after the 1/8 decode: %.1f ms; %zu bytes of JPEG)\n",
+                 measures[measures.size() / 2], bytes.size());
   std::fprintf(stderr, "(%d blur pairs, %d bursts, %d brackets, %d unrelated frames; targets: ≥ 95 %%, ≥ 95 %%, 100 %%, "
                "≤ 1 %%, ≤ 15 ms per 24-MP preview)\n", pairs, o.bursts, brackets, unrelated_count);
   if (!o.keep) fs::remove_all(o.work);
