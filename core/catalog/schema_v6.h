@@ -1,6 +1,5 @@
 #pragma once
-// The sixth schema step: what the image analysis found in each preview,
-// and the gap of the burst grouping among the preferences.
+// The sixth schema step: the record of files already ingested from each card.
 #include <string_view>
 
 namespace loupewise {
