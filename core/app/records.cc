@@ -196,7 +196,8 @@ Json to_json(const AppPreferences& p) {
               {"auto_advance_after_rating", p.auto_advance_after_rating},
               {"restore_workspace_on_startup", p.restore_workspace_on_startup},
               {"xmp_sidecars", to_json(p.xmp_sidecars)},
-              {"preview_cache_limit_bytes", p.preview_cache_limit_bytes}};
+              {"preview_cache_limit_bytes", p.preview_cache_limit_bytes},
+              {"burst_gap_seconds", p.burst_gap_seconds}};
 }
 
 std::expected<int, std::string> checked_stars(std::int64_t stars) {
@@ -296,6 +297,11 @@ std::expected<AppPreferences, std::string> preferences_from_json(const Json& val
       return std::unexpected("invalid value for `preview_cache_limit_bytes`: expected a whole number of bytes, at least " +
                              std::to_string(kMinPreviewCacheLimitBytes));
     p.preview_cache_limit_bytes = it->get<std::uint64_t>();
+  }
+  if (auto it = value.find("burst_gap_seconds"); it != value.end() && !it->is_null()) {
+    if (!it->is_number() || it->get<double>() < kMinBurstGapSeconds || it->get<double>() > kMaxBurstGapSeconds)
+      return std::unexpected("invalid value for `burst_gap_seconds`: expected seconds from 0.1 to 10");
+    p.burst_gap_seconds = it->get<double>();
   }
   return p;
 }

@@ -138,6 +138,9 @@ RatingTag rating_tag_for_stars(long stars, const XmpSidecarPrefs& prefs);
 inline constexpr std::uint64_t kDefaultPreviewCacheLimitBytes = 10'000'000'000;
 // The smallest limit a user may set: 100 MB.
 inline constexpr std::uint64_t kMinPreviewCacheLimitBytes = 100'000'000;
+inline constexpr double kDefaultBurstGapSeconds = 1.0;
+inline constexpr double kMinBurstGapSeconds = 0.1;
+inline constexpr double kMaxBurstGapSeconds = 10.0;
 
 struct AppPreferences {
   std::string theme = "system";
@@ -148,6 +151,9 @@ struct AppPreferences {
   // The bytes the preview cache may take before the least recently shown
   // previews are removed; at least kMinPreviewCacheLimitBytes.
   std::uint64_t preview_cache_limit_bytes = kDefaultPreviewCacheLimitBytes;
+  // The largest step between two capture times of one burst, in seconds,
+  // kMinBurstGapSeconds to kMaxBurstGapSeconds.
+  double burst_gap_seconds = kDefaultBurstGapSeconds;
 };
 
 struct ShortcutBinding {
@@ -187,7 +193,8 @@ Json to_json(const RecoveryError& error);
 // Reads preferences from a JSON object: theme required, language null and the
 // two booleans true when absent, xmp_sidecars and preview_cache_limit_bytes
 // the defaults when absent or null, unknown keys ignored. A cache limit
-// below kMinPreviewCacheLimitBytes is an error.
+// below kMinPreviewCacheLimitBytes is an error; so is a burst_gap_seconds
+// outside kMinBurstGapSeconds..kMaxBurstGapSeconds (absent or null: 1.0).
 std::expected<AppPreferences, std::string> preferences_from_json(const Json& value);
 
 // Reads the sidecar settings from a JSON object; every absent key takes its

@@ -1,5 +1,6 @@
 #include "assembly/commands.h"
 
+#include "assembly/analysis_commands.h"
 #include "assembly/preview_commands.h"
 #include "assembly/storage_commands.h"
 #include "ingest/ingest_commands.h"
@@ -15,6 +16,7 @@ void bind_commands(Dispatcher& dispatcher, sidecars::Writer& writer) {
   bind_storage_commands(dispatcher);
   bind_library_commands(dispatcher, writer);
   bind_preview_commands(dispatcher);
+  bind_analysis_commands(dispatcher);
   bind_keep_export_commands(dispatcher);
   bind_settings_commands(dispatcher);
   bind_workflow_commands(dispatcher);

@@ -47,7 +47,7 @@ constexpr std::array<ArgSpec, 4> kProofingUpload{
     {{"folderId", Str}, {"projectName", Str}, {"selectionLimit", Int}, {"language", OptStr}}};
 constexpr std::array<ArgSpec, 1> kProofingSync{{{"language", OptStr}}};
 
-constexpr std::array<CommandSpec, 52> kCommands{{
+constexpr std::array<CommandSpec, 54> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -85,6 +85,8 @@ constexpr std::array<CommandSpec, 52> kCommands{{
     {"prioritize_preview", kPrioritize},
     {"clear_preview_cache", kNone},
     {"get_preview_cache_size", kNone},
+    {"get_photo_analysis", kAssetId},
+    {"get_folder_groups", kFolderId},
     {"get_app_data_path", kNone},
     {"backup_database", kNone},
     {"export_keep_photos", kExportKeeps},

@@ -62,6 +62,12 @@ const std::map<std::string, std::string> kExpectedColumns = {
     {"ingested_files",
      "volume_id TEXT 1 - 1, file_name TEXT 1 - 2, file_size INTEGER 1 - 3, capture_time TEXT 1 - 4, "
      "destination_path TEXT 1 - 0, ingested_at TEXT 1 - 0"},
+    {"photo_analysis",
+     "asset_id TEXT 0 - 1, source_modified_at TEXT 1 - 0, error TEXT 0 - 0, difference_hash INTEGER 0 - 0, "
+     "sharpness_columns INTEGER 0 - 0, sharpness_rows INTEGER 0 - 0, sharpness_tiles BLOB 0 - 0, "
+     "sharpness_best REAL 0 - 0, histogram BLOB 0 - 0, clipped_highlights REAL 0 - 0, clipped_shadows REAL 0 - 0, "
+     "focus_left REAL 0 - 0, focus_top REAL 0 - 0, focus_width REAL 0 - 0, focus_height REAL 0 - 0, "
+     "analysed_at TEXT 1 datetime('now') 0"},
     {"sidecar_fingerprints", "asset_id TEXT 0 - 1, modified_ns INTEGER 0 - 0, content_hash TEXT 0 - 0"},
     {"camera_clock_shifts", "folder_id TEXT 1 - 1, camera_body TEXT 1 - 2, shift_seconds INTEGER 1 - 0"},
     {"exif_metadata",
@@ -97,7 +103,8 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "can_undo INTEGER 1 1 0, created_at TEXT 1 datetime('now') 0"},
     {"app_preferences",
      "id INTEGER 0 - 1, theme TEXT 1 'system' 0, language TEXT 0 - 0, auto_advance_after_rating INTEGER 1 1 0, "
-     "restore_workspace_on_startup INTEGER 1 1 0, xmp_sidecars TEXT 0 - 0, preview_cache_limit_bytes INTEGER 0 - 0"},
+     "restore_workspace_on_startup INTEGER 1 1 0, xmp_sidecars TEXT 0 - 0, preview_cache_limit_bytes INTEGER 0 - 0, "
+     "burst_gap_seconds REAL 0 - 0"},
     {"shortcut_bindings",
      "id TEXT 0 - 1, command_id TEXT 1 - 0, scope TEXT 1 - 0, key TEXT 1 - 0, code TEXT 0 - 0, "
      "modifiers_ctrl INTEGER 1 0 0, modifiers_alt INTEGER 1 0 0, modifiers_shift INTEGER 1 0 0, "
@@ -115,7 +122,8 @@ const char* kExpectedIndexes =
 const char* kExpectedForeignKeys =
     "camera_clock_shifts.folder_id->library_folders.id CASCADE, exif_metadata.asset_id->photo_assets.id CASCADE, export_jobs.folder_id->library_folders.id SET NULL, "
     "pair_results.jpeg_asset_id->photo_assets.id SET NULL, pair_results.raw_asset_id->photo_assets.id SET NULL, "
-    "pair_results.session_id->pair_sessions.id CASCADE, photo_assets.folder_id->library_folders.id CASCADE, "
+    "pair_results.session_id->pair_sessions.id CASCADE, photo_analysis.asset_id->photo_assets.id CASCADE, "
+    "photo_assets.folder_id->library_folders.id CASCADE, "
     "preview_jobs.asset_id->photo_assets.id CASCADE, scan_jobs.folder_id->library_folders.id CASCADE, "
     "sidecar_fingerprints.asset_id->photo_assets.id CASCADE, sidecar_pending.asset_id->photo_assets.id CASCADE, "
     "undo_records.operation_id->file_operations.id CASCADE";
@@ -206,9 +214,11 @@ TEST_F(CatalogueTest, DeletingAFolderCascadesToAssetsAndExif) {
       "INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, "
       "file_size, modified_at) VALUES ('a', 'f', '/p/a.jpg', '/p/a.jpg', 'a.jpg', 'jpg', 'jpeg', 1, 't');"
       "INSERT INTO exif_metadata (asset_id, iso) VALUES ('a', 100);"
+      "INSERT INTO photo_analysis (asset_id, source_modified_at, difference_hash) VALUES ('a', 't', -1);"
       "DELETE FROM library_folders WHERE id = 'f';"));
   EXPECT_EQ(count(c, "SELECT COUNT(*) FROM photo_assets"), 0);
   EXPECT_EQ(count(c, "SELECT COUNT(*) FROM exif_metadata"), 0);
+  EXPECT_EQ(count(c, "SELECT COUNT(*) FROM photo_analysis"), 0);
   // Defaults of a scanned asset row.
   ASSERT_TRUE(sql::exec(c,
       "INSERT INTO library_folders (id, root_path, display_name) VALUES ('g', '/q', 'q');"

@@ -6,6 +6,8 @@ import type { CommandName } from './commands';
 // a name missing here or not in the map does not compile.
 const MAP_NAMES: Record<CommandName, true> = {
   get_preview_cache_size: true,
+  get_photo_analysis: true,
+  get_folder_groups: true,
   proofing_folder_project: true,
   proofing_upload_folder: true,
   proofing_regenerate_code: true,

@@ -2,6 +2,7 @@
 // value, so that a call names a real command, passes the keys the back end
 // decodes and reads the answer as it comes. The back end's command table
 // lists the same names (a test compares the two).
+import type { PhotoAnalysis, PhotoGroup } from '../records/analysis';
 import type {
   AssetFileCheck,
   AssetRefinement,
@@ -102,6 +103,10 @@ export interface Commands {
   clear_preview_cache: Command<NoArgs, number>;
   /** Answers the bytes the preview cache's files take. */
   get_preview_cache_size: Command<NoArgs, number>;
+  /** Answers null until the photo's preview has been analysed. */
+  get_photo_analysis: Command<AssetArgs, PhotoAnalysis | null>;
+  /** The folder's bursts and brackets, in list order. */
+  get_folder_groups: Command<FolderArgs, PhotoGroup[]>;
   get_app_data_path: Command<NoArgs, string>;
   /** Answers the path of the copy. */
   backup_database: Command<NoArgs, string>;

@@ -19,6 +19,7 @@ const MAP_NAMES: Record<EventName, true> = {
   'preview://failed': true,
   'exif://ready': true,
   'preview://cache-cleared': true,
+  'analysis://ready': true,
   'preview://evicted': true,
   'export://progress': true,
   'export://completed': true,

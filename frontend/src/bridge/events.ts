@@ -67,6 +67,8 @@ export interface Events {
   'preview://failed': { asset_id: string; error: string };
   'exif://ready': { asset_id: string };
   'preview://cache-cleared': { cleared: number };
+  /** After each batch of previews analysed in the background. */
+  'analysis://ready': { asset_ids: string[] };
   /** Previews the cache removed to keep within its limit: made again when the page asks for them. */
   'preview://evicted': { asset_ids: string[] };
   'export://progress': ExportCounts;
