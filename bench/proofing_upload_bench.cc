@@ -39,7 +39,7 @@
 #include "tests/child_service_test_support.h"
 #include "service/jpeg_check.h"
 #include "service/thumbnail.h"
-#include "web/jpeg_rendition.h"
+#include "preview/jpeg_rendition.h"
 #include "web/proof_rendition.h"
 
 namespace {
@@ -47,9 +47,9 @@ namespace {
 using nlohmann::json;
 using Steady = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-using loupewise::shell::decode_scaled;
-using loupewise::shell::encode_jpeg;
-using loupewise::shell::Picture;
+using loupewise::preview::decode_scaled;
+using loupewise::preview::encode_jpeg;
+using loupewise::preview::Picture;
 using loupewise::shell::ProofRenderer;
 
 constexpr std::size_t kLimit = 204800;

@@ -107,7 +107,7 @@ describe('the pairing view', () => {
     const target = join(home.path, 'contract-out');
     const paths = items.filter((item) => item.status === 'matched').map((item) => item.matchPath);
     const copy = await invoke(app, 'copy_matched_files', { filePaths: paths, targetDir: target });
-    assert.deepEqual(copy, { ok: true, value: { copied: 2, skipped: 0, failed: 0, firstError: null, targetDir: target } });
+    assert.deepEqual(copy, { ok: true, value: { copied: 2, skipped: 0, failed: 0, firstError: null, renamed: 0, targetDir: target } });
   });
 
   it('matches chosen folders in both directions and copies the found files', async (t) => {

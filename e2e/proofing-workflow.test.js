@@ -1,7 +1,10 @@
 // Online proofing in the real app against the real proofing service on
-// loopback: a folder's keeps uploaded, the code and link handed out, the
-// client's picks made through the service's client API, synced back as the
-// CLIENT filter with remote previews, their RAW originals exported, the code
+// loopback: a folder's keeps uploaded with the counts the website then holds,
+// the code and link handed out and found again under "Website", the client's
+// picks made through the service's client API, synced back while the client
+// is still picking and once submitted, shown in the CLIENT view as the
+// folder's own photos (rateable) and a web copy for a pick with no local
+// file, their RAW originals exported, the code
 // regenerated from the folder menu, and the links and picks kept across a
 // restart. The app signs in through the shell (no keyring: the sign-in
 // lasts until it quits); the test makes its own checks with a session of
@@ -126,7 +129,8 @@ describe('online proofing', () => {
     await page.click('[data-testid="upload-to-website"]');
     await page.waitForSelector('[data-testid="upload-dialog"]');
     await waitForText(page, '[data-testid="pending-count"]', '3 pending');
-    // A limit above the pending count is held at it.
+    // The client may pick every photo unless told otherwise; a limit above the count is held at it.
+    assert.equal(await inputValue(page, 'selection-limit'), '3');
     await page.click('[data-testid="selection-limit"]', { count: 3 });
     await page.keyboard.type('9');
     assert.equal(await inputValue(page, 'selection-limit'), '3');
@@ -134,6 +138,10 @@ describe('online proofing', () => {
     await page.keyboard.type('2');
     await clickText(page, '[data-testid="upload-dialog"] button', 'Start upload');
     await page.waitForFunction(() => document.querySelector('[data-testid="access-code"]')?.value.length > 0, { timeout: 60_000 });
+    // The counts are final: nothing pending, all three on the website, nothing new to send.
+    await waitForText(page, '[data-testid="pending-count"]', '0 pending');
+    await waitForText(page, '[data-testid="website-count"]', '3 photos on the website');
+    assert.deepEqual(await page.$eval('[data-testid="start-upload"]', (button) => [button.textContent, button.disabled]), ['Upload new keeps', true]);
 
     const listed = await request(proofing.base, 'GET', '/api/desktop/projects', { token: session.accessToken });
     assert.equal(listed.body.projects.length, 1);
@@ -169,7 +177,36 @@ describe('online proofing', () => {
     await page.waitForSelector('[data-testid="upload-dialog"]', { hidden: true });
   });
 
-  it('brings the client\'s submitted picks back as the CLIENT filter with the remote previews', async () => {
+  it('keeps a "Website" control for the published folder that opens its link and code', async () => {
+    const { page } = app;
+    assert.equal(await page.$('[data-testid="upload-to-website"]'), null);
+    await page.click('[data-testid="website"]');
+    await page.waitForSelector('[data-testid="upload-dialog"]');
+    await waitForText(page, '[data-testid="website-count"]', '3 photos on the website');
+    await waitForText(page, '[data-testid="pending-count"]', '0 pending');
+    assert.equal(await inputValue(page, 'client-link'), `${proofing.base}/en/select/${project.slug}`);
+    assert.equal(await inputValue(page, 'access-code'), code);
+    const buttons = await page.$$eval('[data-testid="upload-dialog"] button', (all) => all.map((button) => button.textContent.trim()));
+    for (const label of ['Copy link', 'Upload new keeps', 'Regenerate code']) assert.ok(buttons.includes(label), `${label} in ${buttons}`);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('[data-testid="upload-dialog"]', { hidden: true });
+  });
+
+  it('brings the client\'s picks back while the client is still picking, then as submitted', async () => {
+    // A photo on the website that no file of the folder matches.
+    const extra = spawnSync('convert', ['-size', '64x48', 'xc:gray', 'jpg:-']).stdout;
+    const form = new FormData();
+    form.append('file', new Blob([extra], { type: 'image/jpeg' }), 'OTHER_0009.jpg');
+    form.append('originalFileName', 'OTHER_0009.jpg');
+    const added = await fetch(`${proofing.base}/api/desktop/projects/${project.id}/photos`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${session.accessToken}` },
+      body: form,
+    });
+    assert.equal(added.status, 201, await added.text());
+    const widened = await request(proofing.base, 'PATCH', `/api/desktop/projects/${project.id}`, { json: { selectionLimit: 3 }, token: session.accessToken });
+    assert.equal(widened.status, 200, JSON.stringify(widened.body));
+
     const unlocked = await request(proofing.base, 'POST', `/api/client/projects/${project.slug}/unlock`, { json: { code } });
     assert.equal(unlocked.status, 200, JSON.stringify(unlocked.body));
     const cookie = unlocked.headers.get('set-cookie').split(';')[0];
@@ -179,39 +216,65 @@ describe('online proofing', () => {
       const picked = await request(proofing.base, 'PUT', `/api/client/projects/${project.slug}/picks/${photo.id}`, { cookie });
       assert.equal(picked.status, 200, JSON.stringify(picked.body));
     }
-    assert.equal((await request(proofing.base, 'POST', `/api/client/projects/${project.slug}/submit`, { cookie })).status, 200);
 
     const { page } = app;
     await page.click('[aria-label="Expand Folders"]').catch(() => {});
     await page.click('[data-testid="sync-client-selections"]');
-    await waitForText(page, '[data-testid="filter-client-selected"]', 'CLIENT(2)');
-    await page.waitForFunction(() => document.body.textContent.includes('Synced 1 project · 2 photos'));
+    await waitForText(page, '[data-testid="filter-client-selected"]', 'CLIENT(3)in progress');
+    await page.waitForFunction(() => document.body.textContent.includes('wedding · 3 in progress'));
+
+    assert.equal((await request(proofing.base, 'POST', `/api/client/projects/${project.slug}/submit`, { cookie })).status, 200);
+    await page.waitForSelector('[data-testid="sync-client-selections"]:not([disabled])');
+    await page.click('[data-testid="sync-client-selections"]');
+    await waitForText(page, '[data-testid="filter-client-selected"]', 'CLIENT(3)');
+    await page.waitForFunction(() => document.body.textContent.includes('Synced 1 project · 3 photos'));
+  });
+
+  it('shows the folder\'s own photos for the picks, rateable, and the pick without a file as a web copy', async () => {
+    const { page } = app;
+    const order = await page.evaluate(
+      (id) => JSON.parse(localStorage.getItem('loupewise-client-selection')).state.byFolderId[id].photos.map((photo) => photo.fileName),
+      folderId,
+    );
     await page.click('[data-testid="filter-client-selected"]');
-    await waitForText(page, '[data-testid="workspace-position"]', '1 / 2');
-    await page.waitForFunction(
-      (base) => {
-        const image = document.querySelector('[data-testid="viewer-image"]');
-        return image?.src.startsWith(`${base}/media/`) && image.complete && image.naturalWidth > 0;
-      },
-      { timeout: 30_000 },
-      proofing.base,
+    await waitForText(page, '[data-testid="workspace-position"]', '1 / 3');
+    await page.waitForFunction(() => document.querySelectorAll('[data-testid="filmstrip-cell"]').length === 3);
+    const stepTo = async (fileName) => {
+      for (let n = 0; n < 3 && !(await page.$eval('[data-testid="info-panel"]', (panel) => panel.textContent)).includes(fileName); n += 1)
+        await page.keyboard.press('ArrowRight');
+      await waitForText(page, '[data-testid="info-panel"]', new RegExp(fileName.replace('.', '\\.')));
+    };
+    // The matched pick is the RAW file of the folder, with its own preview; a rating key rates it.
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    await stepTo('DSC_0001.NEF');
+    await page.waitForFunction(() => {
+      const image = document.querySelector('[data-testid="viewer-image"]');
+      return image && !image.src.startsWith('http') && image.complete && image.naturalWidth > 0;
+    }, { timeout: 30_000 });
+    assert.equal(await page.$('[data-testid="not-in-folder"]'), null);
+    await page.keyboard.press('KeyX');
+    await sleep(1500);
+    const listed = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 100 });
+    assert.deepEqual(
+      listed.value.map((asset) => `${asset.fileName}:${asset.ratingTag}`).sort(),
+      ['DSC_0001.NEF:reject', 'DSC_0002.NEF:keep', 'DSC_0003.NEF:keep'],
     );
-    // The filmstrip lets its pictures in a few at a time; both cells show the remote previews.
-    await page.waitForFunction(
-      (base) => {
-        const images = [...document.querySelectorAll('[data-testid="filmstrip-cell"] img')];
-        return images.length === 2 && images.every((image) => image.src.startsWith(`${base}/media/`) && image.naturalWidth > 0);
-      },
-      { timeout: 30_000 },
-      proofing.base,
-    );
-    assert.equal(await page.$$eval('[data-testid="filmstrip-cell"]', (cells) => cells.length), 2);
+    // The pick no file matches stays, as the web copy marked "not in this folder"; rating keys leave it be.
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    for (let n = 0; n < order.indexOf('OTHER_0009.jpg'); n += 1) await page.keyboard.press('ArrowRight');
+    await waitForText(page, '[data-testid="info-panel"] [data-testid="not-in-folder"]', 'Web copy · not in this folder');
+    await page.keyboard.press('KeyX');
+    await sleep(1500);
+    const after = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 100 });
+    assert.deepEqual(after.value.map((asset) => asset.ratingTag).sort(), ['keep', 'keep', 'reject']);
   });
 
   it('exports the RAW originals of the picks', async () => {
     const { page } = app;
     await page.click('[data-testid="export-client-picks"]');
-    await waitForText(page, '[data-testid="export-client-picks-dialog"]', /Found 2\/2/);
+    await waitForText(page, '[data-testid="export-client-picks-dialog"]', /Found 2\/3/);
     appendFileSync(picks, `${exportTo}\n`);
     await clickText(page, '[data-testid="export-client-picks-dialog"] button', 'Change');
     await waitForText(page, '[data-testid="export-destination"]', exportTo);
@@ -240,11 +303,11 @@ describe('online proofing', () => {
     app = await launchApp();
     const { page } = app;
     assert.equal(await page.evaluate(() => localStorage.getItem('loupewise-project-links')), before);
-    await waitForText(page, '[data-testid="filter-client-selected"]', 'CLIENT(2)');
+    await waitForText(page, '[data-testid="filter-client-selected"]', 'CLIENT(3)');
     const selection = await page.evaluate(() => JSON.parse(localStorage.getItem('loupewise-client-selection')).state.byFolderId);
     assert.deepEqual(
       selection[folderId].photos.map((photo) => photo.fileName).sort(),
-      ['DSC_0001.jpg', 'DSC_0003.jpg'],
+      ['DSC_0001.jpg', 'DSC_0003.jpg', 'OTHER_0009.jpg'],
     );
   });
 });

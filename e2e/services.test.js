@@ -230,11 +230,13 @@ describe('the desktop services of a running app', () => {
   });
 
   it('maximises and restores the window', async () => {
-    assert.deepEqual(await service(app, 'window.isMaximized'), { ok: true, value: false });
+    // A first start opens maximised; toggling twice comes back to that.
+    const first = await service(app, 'window.isMaximized');
+    assert.equal(first.ok, true);
     assert.equal((await service(app, 'window.toggleMaximize')).ok, true);
-    assert.deepEqual(await service(app, 'window.isMaximized'), { ok: true, value: true });
+    assert.deepEqual(await service(app, 'window.isMaximized'), { ok: true, value: !first.value });
     assert.equal((await service(app, 'window.toggleMaximize')).ok, true);
-    assert.deepEqual(await service(app, 'window.isMaximized'), { ok: true, value: false });
+    assert.deepEqual(await service(app, 'window.isMaximized'), { ok: true, value: first.value });
     assert.equal((await service(app, 'window.minimize')).ok, true);
   });
 

@@ -249,7 +249,8 @@ describe('closing and starting again', () => {
       await stop(first);
     }
     const state = JSON.parse(readFileSync(join(appData, '.window-state.json'), 'utf8'));
-    assert.deepEqual(state.main, { fullscreen: false, height: 750, maximized: false, visible: true, width: 1180 });
+    // A first start opens maximised, returning to the configured size when restored.
+    assert.deepEqual(state.main, { fullscreen: false, height: 750, maximized: true, visible: true, width: 1180 });
 
     const second = await start({ display: xvfb.display, dataHome: home.path });
     try {

@@ -1,7 +1,10 @@
 #include "command_line.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include "library/file_classify.h"
 
 namespace loupewise::shell {
 
@@ -21,29 +24,43 @@ LaunchRequest parse_command_line(const QStringList& arguments, const QString& wo
   return request;
 }
 
-QStringList paths_that_are_not_folders(const QStringList& paths) {
-  QStringList refused;
-  for (const QString& path : paths)
-    if (!QFileInfo(path).isDir()) refused << path;
+QList<RefusedPath> paths_it_cannot_open(const QStringList& paths) {
+  QList<RefusedPath> refused;
+  for (const QString& path : paths) {
+    const QFileInfo info(path);
+    if (!info.exists())
+      refused.push_back({path, RefusedPath::Reason::NotFound});
+    else if (!info.isDir() &&
+             (!info.isFile() || file_kind_for_name(QFile::encodeName(info.fileName()).toStdString()) == FileKind::Unsupported))
+      refused.push_back({path, RefusedPath::Reason::NotAPhoto});
+  }
   return refused;
 }
 
-QString not_a_folder_message(const QStringList& paths) {
-  const QString opens = QStringLiteral("Loupewise opens folders of photos: choose the folder that holds them.");
-  if (paths.size() == 1)
-    return QStringLiteral("Cannot open \u201C%1\u201D: it is not a folder.\n\n%2").arg(paths.front(), opens);
-  return QStringLiteral("Cannot open these, they are not folders:\n%1\n\n%2").arg(paths.join('\n'), opens);
+QString cannot_open_message(const QList<RefusedPath>& refused) {
+  const QString opens = QStringLiteral("Loupewise opens folders of photos, and photos (JPEG, PNG and RAW files).");
+  auto why = [](RefusedPath::Reason reason) {
+    return reason == RefusedPath::Reason::NotFound ? QStringLiteral("there is no such file or folder")
+                                                   : QStringLiteral("it is neither a folder nor a photo");
+  };
+  if (refused.size() == 1)
+    return QStringLiteral("Cannot open \u201C%1\u201D: %2.\n\n%3").arg(refused.front().path, why(refused.front().reason), opens);
+  QStringList lines;
+  for (const RefusedPath& path : refused) lines << QStringLiteral("%1: %2").arg(path.path, why(path.reason));
+  return QStringLiteral("Cannot open these:\n%1\n\n%2").arg(lines.join('\n'), opens);
 }
 
 QString usage_text() {
   return QStringLiteral(
-      "Usage: loupewise [FOLDER...]\n"
+      "Usage: loupewise [FOLDER | PHOTO...]\n"
       "       loupewise --version | --help\n"
       "\n"
       "Opens Loupewise, the photo culling app. Each FOLDER is added to the\n"
-      "library when it is new, scanned, and opened as the active folder. When\n"
-      "Loupewise is already running for the same app data directory\n"
-      "($XDG_DATA_HOME/com.loupewise.app), the folders are handed to it.\n"
+      "library when it is new, scanned, and opened as the active folder. A\n"
+      "PHOTO (a JPEG, PNG or RAW file) opens its folder that way, showing the\n"
+      "first photo given. When Loupewise is already running for the same app\n"
+      "data directory ($XDG_DATA_HOME/com.loupewise.app), the folders and\n"
+      "photos are handed to it.\n"
       "\n"
       "Options:\n"
       "  --version   print the version and exit\n"

@@ -1,6 +1,6 @@
 #pragma once
-// The command line of `loupewise`: `--version`, `--help`, and folders to
-// open. Options the app does not know are left to Qt and the web view
+// The command line of `loupewise`: `--version`, `--help`, and folders or
+// photos to open. Options the app does not know are left to Qt and the web view
 // (Chromium flags such as --disable-gpu arrive the same way).
 #include <QString>
 #include <QStringList>
@@ -10,7 +10,7 @@ namespace loupewise::shell {
 struct LaunchRequest {
   enum class Action { Run, PrintVersion, PrintHelp };
   Action action = Action::Run;
-  QStringList paths;  // the FOLDER arguments, absolute and cleaned
+  QStringList paths;  // the FOLDER and PHOTO arguments, absolute and cleaned
 };
 
 // Reads `arguments` (without the program name). `--version` or `--help`
@@ -19,11 +19,21 @@ struct LaunchRequest {
 // paths are taken from `working_dir`.
 LaunchRequest parse_command_line(const QStringList& arguments, const QString& working_dir);
 
-// The paths among `paths` that are not folders (missing, or files).
-QStringList paths_that_are_not_folders(const QStringList& paths);
+// A path the app cannot open, and why.
+struct RefusedPath {
+  enum class Reason { NotFound, NotAPhoto };
+  QString path;
+  Reason reason;
 
-// The message box text for `paths` that are not folders.
-QString not_a_folder_message(const QStringList& paths);
+  bool operator==(const RefusedPath&) const = default;
+};
+
+// The paths among `paths` that are neither a folder nor a photo (a file of
+// a kind the folder scan takes, by its extension), in order.
+QList<RefusedPath> paths_it_cannot_open(const QStringList& paths);
+
+// The message box text for `refused` paths.
+QString cannot_open_message(const QList<RefusedPath>& refused);
 
 // `loupewise --help`.
 QString usage_text();

@@ -37,20 +37,27 @@ TEST(CommandLine, ReadsFoldersAndTheTwoOptions) {
   }
 }
 
-TEST(CommandLine, RefusesEveryPathThatIsNoFolder) {
+TEST(CommandLine, OpensFoldersAndPhotosAndRefusesTheRestSayingWhy) {
   loupewise::testing::TempDir dir;
   const QString root = QString::fromStdString(dir.path().string());
   QDir(root).mkdir("Shoot");
-  QFile file(root + "/photo.jpg");
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.close();
-  const QStringList refused =
-      paths_that_are_not_folders({root + "/Shoot", root + "/photo.jpg", root + "/missing", root});
-  EXPECT_EQ(refused, (QStringList{root + "/photo.jpg", root + "/missing"}));
+  QDir(root).mkdir("folder.jpg");
+  for (const char* name : {"/IMG_1.CR2", "/IMG_2.JPG", "/notes.txt"}) {
+    QFile file(root + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  using Reason = RefusedPath::Reason;
+  const QList<RefusedPath> refused = paths_it_cannot_open({root + "/Shoot", root + "/IMG_1.CR2", root + "/IMG_2.JPG",
+                                                           root + "/notes.txt", root + "/IMG_3.CR2", root + "/folder.jpg"});
+  EXPECT_EQ(refused, (QList<RefusedPath>{{root + "/notes.txt", Reason::NotAPhoto}, {root + "/IMG_3.CR2", Reason::NotFound}}));
 
-  EXPECT_TRUE(not_a_folder_message({root + "/photo.jpg"}).contains("\u201C" + root + "/photo.jpg\u201D: it is not a folder"));
-  const QString both = not_a_folder_message(refused);
-  EXPECT_TRUE(both.contains(root + "/photo.jpg\n" + root + "/missing"));
+  EXPECT_EQ(cannot_open_message({{root + "/IMG_3.CR2", Reason::NotFound}}),
+            "Cannot open \u201C" + root + "/IMG_3.CR2\u201D: there is no such file or folder.\n\n"
+            "Loupewise opens folders of photos, and photos (JPEG, PNG and RAW files).");
+  const QString both = cannot_open_message(refused);
+  EXPECT_TRUE(both.startsWith("Cannot open these:\n" + root + "/notes.txt: it is neither a folder nor a photo\n" + root +
+                              "/IMG_3.CR2: there is no such file or folder\n\n"))
+      << both.toStdString();
 }
 
 }  // namespace

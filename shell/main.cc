@@ -72,8 +72,8 @@ void add_services(ShellServices& services, MainWindow& window, FolderPicker& pic
   if (test_variable(kTestEntryPointsVariable) == "1") add_test_services(services, window, window.view());
 }
 
-// The folders a launch with `arguments` (the program name first) in
-// `working_dir` asks to open.
+// The folders and photos a launch with `arguments` (the program name first)
+// in `working_dir` asks to open.
 QStringList requested_folders(const QStringList& arguments, const QString& working_dir) {
   return parse_command_line(arguments.mid(1), working_dir).paths;
 }
@@ -89,9 +89,9 @@ Ending run(int& argc, char** argv) {
   // Boxes before the window exists (a refused path, a failed start) have no parent.
   auto* dialogs = new Dialogs(test_variable(kScriptedDialogsVariable));
   const QStringList folders = requested_folders(app.arguments(), QDir::currentPath());
-  if (const QStringList refused = paths_that_are_not_folders(folders); !refused.isEmpty()) {
+  if (const QList<RefusedPath> refused = paths_it_cannot_open(folders); !refused.isEmpty()) {
     DialogText refusal;
-    refusal.message = not_a_folder_message(refused);
+    refusal.message = cannot_open_message(refused);
     std::fprintf(stderr, "%s\n", qPrintable(refusal.message));
     message_and_wait(*dialogs, refusal, MessageLevel::Warning);
     return {2, false};
@@ -139,6 +139,7 @@ Ending run(int& argc, char** argv) {
   // page's content security policy each time the page loads.
   auto* proofing = new ProofingAccount(data_dir / "proofing.json", SecretStore(kIdentifier));
   proofing->start();
+  host->set_proofing(proofing);
   auto service_origin = [proofing] { return QString::fromStdString(base_url_origin(proofing->state().base_url)); };
   auto* proofs = new ProofRenderer(catalogue_proof_sources(running->db));
   auto* assets = new AssetAccess(preview::cache_root_for(data_dir), running->db);

@@ -73,7 +73,7 @@ MainWindow::MainWindow(QWebEngineProfile& profile, Bridge& bridge, ShellServices
 
 void MainWindow::show_as_remembered() {
   auto state = load_window_state(window_state_file_, kMainWindowLabel);
-  restore_window_state(*this, state.value_or(WindowState{kMainWindowSize}));
+  restore_window_state(*this, state.value_or(first_window_state()));
 }
 
 void MainWindow::bring_to_front() {

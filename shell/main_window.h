@@ -35,7 +35,8 @@ class MainWindow : public QMainWindow {
   MainWindow(QWebEngineProfile& profile, Bridge& bridge, ShellServices& services, QString window_state_file,
              std::function<void()> on_close, const QUrl& start_url);
 
-  // Sizes and shows the window as it was left last time.
+  // Sizes and shows the window as it was left last time; maximised the
+  // first time (see first_window_state).
   void show_as_remembered();
 
   // A later launch asked for the window: focus it, then restore it if it is

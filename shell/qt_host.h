@@ -9,6 +9,8 @@
 
 namespace loupewise::shell {
 
+class ProofingAccount;
+
 class QtHost final : public Host {
  public:
   QtHost(std::filesystem::path app_data_dir, Bridge& bridge, FolderPicker& picker, GuiThread& gui);
@@ -20,12 +22,20 @@ class QtHost final : public Host {
   std::expected<void, std::string> notify(const std::string& title, const std::optional<std::string>& body) override;
   std::expected<void, std::string> open_directory(const std::string& path) override;
   std::expected<void, std::string> reveal_file(const std::string& path) override;
+  // The sign-in's base URL and tokens, asked for on the GUI thread; without
+  // an account set, no service and "Not signed in".
+  std::expected<std::string, std::string> proofing_base_url() override;
+  std::expected<std::string, std::string> proofing_access_token(bool refresh) override;
+
+  // The sign-in the proofing calls use; it lives as long as the host.
+  void set_proofing(ProofingAccount* account) { proofing_ = account; }
 
  private:
   std::filesystem::path app_data_dir_;
   Bridge& bridge_;
   FolderPicker& picker_;
   GuiThread& gui_;
+  ProofingAccount* proofing_ = nullptr;
 };
 
 }  // namespace loupewise::shell

@@ -8,7 +8,11 @@
 #include <QSaveFile>
 #include <QWidget>
 
+#include "app_config.h"
+
 namespace loupewise::shell {
+
+WindowState first_window_state() { return WindowState{kMainWindowSize, /*maximized=*/true}; }
 
 std::optional<WindowState> load_window_state(const QString& path, const QString& label) {
   QFile file(path);

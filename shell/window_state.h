@@ -20,6 +20,10 @@ struct WindowState {
   bool operator==(const WindowState&) const = default;
 };
 
+// The state of a window never shown before: maximised, returning to the
+// configured window size when restored. Photos want the whole screen.
+WindowState first_window_state();
+
 // The state stored for `label` in the file at `path`; none when the file is
 // missing, unreadable or holds no usable entry for the window.
 std::optional<WindowState> load_window_state(const QString& path, const QString& label);

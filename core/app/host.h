@@ -42,6 +42,15 @@ class Host {
 
   // Shows a file selected in the system file manager.
   virtual std::expected<void, std::string> reveal_file(const std::string& path) = 0;
+
+  // The configured proofing service's base URL, without a trailing "/".
+  virtual std::expected<std::string, std::string> proofing_base_url() = 0;
+
+  // An access token for the proofing service good for at least another
+  // minute; with `refresh`, a freshly exchanged one. Fails with "Not signed
+  // in" when nobody is signed in (or the sign-in has ended), else with the
+  // refresh's own text. May be called from any worker thread.
+  virtual std::expected<std::string, std::string> proofing_access_token(bool refresh) = 0;
 };
 
 }  // namespace loupewise

@@ -27,7 +27,12 @@ constexpr std::array<ArgSpec, 2> kExportSelection{{{"sourcePaths", PathList}, {"
 constexpr std::array<ArgSpec, 3> kPairScan{{{"rawDir", Path}, {"jpegDir", Path}, {"direction", Str}}};
 constexpr std::array<ArgSpec, 2> kCopyMatched{{{"filePaths", PathList}, {"targetDir", Path}}};
 
-constexpr std::array<CommandSpec, 38> kCommands{{
+constexpr std::array<ArgSpec, 2> kProofingFolder{{{"folderId", Str}, {"language", OptStr}}};
+constexpr std::array<ArgSpec, 4> kProofingUpload{
+    {{"folderId", Str}, {"projectName", Str}, {"selectionLimit", Int}, {"language", OptStr}}};
+constexpr std::array<ArgSpec, 1> kProofingSync{{{"language", OptStr}}};
+
+constexpr std::array<CommandSpec, 44> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -39,12 +44,14 @@ constexpr std::array<CommandSpec, 38> kCommands{{
     {"cleanup_old_recovery_files", kNone, true},
     {"select_library_folder", kNone},
     {"import_library_folder", kPath},
+    {"find_photo_subfolders", kPath},
     {"start_folder_scan", kFolderId},
     {"cancel_folder_scan", kFolderId},
     {"list_folders", kNone},
     {"get_assets_window", kAssetsWindow},
     {"get_rating_counts", kFolderId},
     {"remove_folder_from_library", kFolderId},
+    {"check_asset_file", kAssetId},
     {"count_missing_assets", kFolderId},
     {"remove_missing_assets", kFolderId},
     {"get_asset_detail", kAssetId},
@@ -66,6 +73,10 @@ constexpr std::array<CommandSpec, 38> kCommands{{
     {"export_selection_sources", kExportSelection},
     {"scan_pair_matches", kPairScan},
     {"copy_matched_files", kCopyMatched},
+    {"proofing_folder_project", kProofingFolder},
+    {"proofing_upload_folder", kProofingUpload},
+    {"proofing_regenerate_code", kProofingFolder},
+    {"proofing_sync", kProofingSync},
 }};
 
 }  // namespace

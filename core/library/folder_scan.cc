@@ -241,6 +241,7 @@ class ChecksOff {
 // to be deleted).
 struct Stored {
   StoredCounts counts;
+  std::int64_t added = 0;  // rows inserted for files new to the folder
   std::vector<std::string> stale_cache_ids;
 };
 
@@ -294,6 +295,7 @@ std::expected<Stored, std::string> store_files(DbState& db, const std::string& f
     if (auto ok = insert.run(new_files); !ok) return std::unexpected("Failed to insert asset: " + ok.error());
   }
   if (auto ok = apply_rescan_plan(guard.get(), plan, found); !ok) return std::unexpected(ok.error());
+  stored.added = static_cast<std::int64_t>(new_files.size());
   stored.stale_cache_ids = std::move(plan.duplicate_ids);
   for (auto& change : plan.changed) stored.stale_cache_ids.push_back(std::move(change.first));
 
@@ -405,6 +407,7 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx, sidecars::Write
                                          {"total_count", counts.total},
                                          {"raw_count", counts.raw},
                                          {"jpeg_count", counts.jpeg},
+                                         {"added_count", stored->added},
                                          {"missing_count", counts.missing},
                                          {"unreadable_count", counts.unreadable},
                                          {"skipped_unreadable_names", collected.skipped_unreadable_names},

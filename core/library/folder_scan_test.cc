@@ -233,6 +233,7 @@ TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {
                                 {"total_count", 11},
                                 {"raw_count", 3},
                                 {"jpeg_count", 7},
+                                {"added_count", 11},
                                 {"missing_count", 0},
                                 {"unreadable_count", 3},
                                 {"skipped_unreadable_names", 0},
@@ -343,6 +344,7 @@ TEST_F(FolderScanTest, FoldersWithoutSupportedFilesCompleteWithZeros) {
                                                        {"total_count", 0},
                                                        {"raw_count", 0},
                                                        {"jpeg_count", 0},
+                                                       {"added_count", 0},
                                                        {"missing_count", 0},
                                                        {"unreadable_count", 0},
                                                        {"skipped_unreadable_names", 0},
@@ -473,6 +475,7 @@ TEST_F(RescanTest, KeepsRatingsAndPreviewsAddsNewFilesAndMarksGoneOnesMissing) {
   EXPECT_EQ(f["processedCount"], 4);  // the reject of b.nef stays with its row
   EXPECT_EQ(events("scan://completed").back()["total_count"], 6);
   EXPECT_EQ(events("scan://completed").back()["missing_count"], 2);
+  EXPECT_EQ(events("scan://completed").back()["added_count"], 1);  // e.jpg
   EXPECT_EQ(events("scan://completed").back()["skipped_unsupported"], 1);
   EXPECT_EQ(ok("count_missing_assets", {{"folderId", id}}), (Json{{"missing", 2}}));
 }
@@ -590,6 +593,37 @@ TEST_F(RescanTest, MissingFilesKeepTheirRatingUntilTheUserRemovesThem) {
   EXPECT_EQ(ok("set_asset_ratings_batch", {{"ratings", testing::rating_pairs({{c, "keep"}, {a, "reject"}})}}),
             (Json{{"notRatedIds", {c}}}));
   EXPECT_EQ(state(a), "present reject");
+}
+
+// One file looked at again between scans, as the page asks when it finds a
+// photo gone: gone marks it missing, back marks it present, a folder in its
+// place marks it unreadable; an unreadable finding of the scan stays while
+// the file opens. The rating never changes.
+TEST_F(RescanTest, CheckingOneFileFollowsItWithoutAScan) {
+  fs::path dir = make_dir("one file");
+  write_file(dir / "a.nef", "x");
+  write_file(dir / "empty.jpg", "");
+  std::string id = scan_folder(dir);
+  const std::string a = id_of(id, "a.nef"), empty = id_of(id, "empty.jpg");
+  ok("set_asset_rating", {{"assetId", a}, {"ratingTag", "keep"}});
+  const auto check = [&](const std::string& asset) { return ok("check_asset_file", {{"assetId", asset}}); };
+  const auto stored = [&](const std::string& asset) {
+    return scalar("SELECT file_state || ' ' || rating_tag FROM photo_assets WHERE id = ?1", {asset});
+  };
+
+  EXPECT_EQ(check(a), (Json{{"fileState", "present"}, {"fileError", nullptr}}));
+  fs::rename(dir / "a.nef", tmp_.path() / "a.nef");
+  EXPECT_EQ(check(a), (Json{{"fileState", "missing"}, {"fileError", nullptr}}));
+  EXPECT_EQ(stored(a), "missing keep");
+  fs::create_directory(dir / "a.nef");
+  EXPECT_EQ(check(a), (Json{{"fileState", "unreadable"}, {"fileError", "Not a regular file"}}));
+  fs::remove(dir / "a.nef");
+  fs::rename(tmp_.path() / "a.nef", dir / "a.nef");
+  EXPECT_EQ(check(a), (Json{{"fileState", "present"}, {"fileError", nullptr}}));
+  EXPECT_EQ(stored(a), "present keep");
+
+  EXPECT_EQ(check(empty), (Json{{"fileState", "unreadable"}, {"fileError", "The file is empty (0 bytes)"}}));
+  EXPECT_EQ(error("check_asset_file", {{"assetId", "no-such-asset"}}), "Asset not found: no-such-asset");
 }
 
 // A card that is not mounted leaves its empty mount point behind: a rescan

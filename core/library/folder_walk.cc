@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "library/file_classify.h"
@@ -45,6 +46,21 @@ class DirectoryListing {
 
 std::string system_text(int error) { return std::error_code(error, std::generic_category()).message(); }
 
+// Takes the size and last-write time of `st` into `file`, with "empty" as
+// the problem of an empty file. False for an entry that is not a regular
+// file: it is no photo.
+bool take_stat(const struct stat& st, WalkedFile& file, std::string& problem) {
+  if (!S_ISREG(st.st_mode)) {
+    problem = "Not a regular file";
+    file.photo = false;
+    return false;
+  }
+  file.size = static_cast<std::uint64_t>(st.st_size);
+  file.modified_seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  if (st.st_size == 0) problem = "The file is empty (0 bytes)";
+  return true;
+}
+
 // Checks a JPEG or PNG file through one open file: fills `file` (its size,
 // time and problem, if any) from it. False when it vanished meanwhile.
 bool check_signed_file(int dir_fd, const char* name, FileKind kind, WalkedFile& file, std::string& problem) {
@@ -62,18 +78,11 @@ bool check_signed_file(int dir_fd, const char* name, FileKind kind, WalkedFile& 
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     problem = "Cannot read the file: " + system_text(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    problem = "Not a regular file";
-    file.photo = false;
-  } else {
-    file.size = static_cast<std::uint64_t>(st.st_size);
-    file.modified_seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  } else if (take_stat(st, file, problem) && st.st_size > 0) {
     const SignatureCheck check = check_signature(fd, kind);
     const char* kind_name = kind == FileKind::Jpeg ? "JPEG" : "PNG";
     using Result = SignatureCheck::Result;
-    if (st.st_size == 0) {
-      problem = "The file is empty (0 bytes)";
-    } else if (check.result == Result::ReadError) {
+    if (check.result == Result::ReadError) {
       problem = "Cannot read the file: " + system_text(check.error);
     } else if (check.result == Result::TooShort) {
       problem = std::string("The file ends before its ") + kind_name + " signature";
@@ -86,7 +95,48 @@ bool check_signed_file(int dir_fd, const char* name, FileKind kind, WalkedFile& 
   return true;
 }
 
+// Fills `file` (size, time, whether it is a photo) and `problem` for the
+// entry `name` of the open folder `dir_fd`, of the supported `kind`, listed
+// with the type `d_type` (DT_UNKNOWN when not known). False when it vanished
+// meanwhile.
+bool inspect_entry(int dir_fd, const char* name, FileKind kind, unsigned char d_type, WalkedFile& file,
+                   std::string& problem) {
+  problem.clear();
+  struct stat st {};
+  if (d_type != DT_REG && d_type != DT_UNKNOWN) {
+    problem = "Not a regular file";
+    file.photo = false;
+  } else if (kind != FileKind::Raw) {
+    // One open file gives the signature and the metadata.
+    return check_signed_file(dir_fd, name, kind, file, problem);
+  } else if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
+    problem = "Cannot read the file: " + system_text(errno);
+  } else {
+    take_stat(st, file, problem);
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::string> check_file(const std::filesystem::path& path) {
+  const std::string name = path.filename().native();
+  // A name of no supported kind is looked at like a RAW file: not opened.
+  FileKind kind = file_kind_for_name(name);
+  if (kind == FileKind::Unsupported) kind = FileKind::Raw;
+  const int dir_fd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    return "Cannot open the folder: " + system_text(errno);
+  }
+  WalkedFile file{name, media_type_of(kind)};
+  std::string problem;
+  const bool found = inspect_entry(dir_fd, name.c_str(), kind, DT_UNKNOWN, file, problem);
+  ::close(dir_fd);
+  if (!found) return std::nullopt;
+  return problem;
+}
 
 std::expected<WalkEnd, std::string> walk_folder(const std::filesystem::path& root,
                                                 const std::function<bool()>& keep_going,
@@ -109,25 +159,7 @@ std::expected<WalkEnd, std::string> walk_folder(const std::filesystem::path& roo
       continue;
     }
     WalkedFile file{name, media_type_of(kind)};
-    problem.clear();
-    struct stat st {};
-    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) {
-      problem = "Not a regular file";
-      file.photo = false;
-    } else if (kind != FileKind::Raw) {
-      // One open file gives the signature and the metadata.
-      if (!check_signed_file(listing.fd(), name, kind, file, problem)) continue;  // vanished
-    } else if (::fstatat(listing.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT) continue;  // vanished
-      problem = "Cannot read the file: " + system_text(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-      problem = "Not a regular file";
-      file.photo = false;
-    } else {
-      file.size = static_cast<std::uint64_t>(st.st_size);
-      file.modified_seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-      if (st.st_size == 0) problem = "The file is empty (0 bytes)";
-    }
+    if (!inspect_entry(listing.fd(), name, kind, entry->d_type, file, problem)) continue;  // vanished
     file.problem = problem;
     accept(file);
   }

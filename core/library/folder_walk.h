@@ -4,6 +4,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,11 @@ struct WalkedFile {
 };
 
 enum class WalkEnd { Completed, Stopped };
+
+// Looks at the one file at `path` as the walk would: nothing when it is not
+// there; otherwise why it cannot be read (the walk's problem texts; "Not a
+// regular file" also for a link or folder in its place), empty when it can.
+std::optional<std::string> check_file(const std::filesystem::path& path);
 
 // Lists the entries of `root` in the order the system yields them:
 // sub-folders are not entered, symbolic links are not followed. Each entry

@@ -41,6 +41,34 @@ std::expected<void, std::string> FakeHost::reveal_file(const std::string& path) 
   return {};
 }
 
+std::expected<std::string, std::string> FakeHost::proofing_base_url() {
+  std::lock_guard lock(mutex_);
+  if (proofing_base_url_.empty()) return std::unexpected("No proofing service");
+  return proofing_base_url_;
+}
+
+std::expected<std::string, std::string> FakeHost::proofing_access_token(bool refresh) {
+  std::lock_guard lock(mutex_);
+  if (refresh) {
+    ++proofing_refreshes_;
+    if (proofing_token_ + 1 < proofing_tokens_.size()) ++proofing_token_;
+  }
+  if (proofing_tokens_.empty()) return std::unexpected("Not signed in");
+  return proofing_tokens_[proofing_token_];
+}
+
+void FakeHost::set_proofing(std::string base_url, std::vector<std::string> tokens) {
+  std::lock_guard lock(mutex_);
+  proofing_base_url_ = std::move(base_url);
+  proofing_tokens_ = std::move(tokens);
+  proofing_token_ = 0;
+}
+
+int FakeHost::proofing_refreshes() const {
+  std::lock_guard lock(mutex_);
+  return proofing_refreshes_;
+}
+
 void FakeHost::queue_pick(FolderPick pick) {
   std::lock_guard lock(mutex_);
   picks_.push_back(std::move(pick));

@@ -30,6 +30,11 @@ class FakeHost : public Host {
   std::expected<void, std::string> notify(const std::string& title, const std::optional<std::string>& body) override;
   std::expected<void, std::string> open_directory(const std::string& path) override;
   std::expected<void, std::string> reveal_file(const std::string& path) override;
+  // Fails with "No proofing service" until set_proofing is called.
+  std::expected<std::string, std::string> proofing_base_url() override;
+  // The current token of set_proofing; a refresh moves on to the next one
+  // (the last one stays). "Not signed in" without tokens.
+  std::expected<std::string, std::string> proofing_access_token(bool refresh) override;
 
   // Queues the answer of the next pick_folder call; with none queued the
   // picker gives no answer.
@@ -38,6 +43,10 @@ class FakeHost : public Host {
   void fail_app_data_dir(std::string error);
   // Makes notify() fail with `error` (nothing is recorded then).
   void fail_notifications(std::string error);
+  // Sets the proofing service and the access tokens it hands out in turn.
+  void set_proofing(std::string base_url, std::vector<std::string> tokens);
+  // How many refreshes proofing_access_token was asked for.
+  int proofing_refreshes() const;
 
   std::vector<RecordedEvent> events() const;
   std::vector<std::string> opened() const;    // open_directory and reveal_file paths, in order
@@ -54,6 +63,10 @@ class FakeHost : public Host {
   std::vector<std::string> opened_;
   std::string notify_error_;
   std::vector<RecordedNotification> notifications_;
+  std::string proofing_base_url_;
+  std::vector<std::string> proofing_tokens_;
+  std::size_t proofing_token_ = 0;
+  int proofing_refreshes_ = 0;
 };
 
 }  // namespace loupewise::testing

@@ -4,8 +4,20 @@
 
 namespace loupewise::testing {
 
-HeadlessProcess::HeadlessProcess(const std::string& program, const std::filesystem::path& data_dir)
-    : child_({program, "--data-dir", data_dir.string()}) {}
+namespace {
+
+std::vector<std::string> command_line(const std::string& program, const std::filesystem::path& data_dir,
+                                      std::vector<std::string> extra_args) {
+  std::vector<std::string> argv{program, "--data-dir", data_dir.string()};
+  argv.insert(argv.end(), std::make_move_iterator(extra_args.begin()), std::make_move_iterator(extra_args.end()));
+  return argv;
+}
+
+}  // namespace
+
+HeadlessProcess::HeadlessProcess(const std::string& program, const std::filesystem::path& data_dir,
+                                 std::vector<std::string> extra_args)
+    : child_(command_line(program, data_dir, std::move(extra_args))) {}
 
 Json HeadlessProcess::request(const std::string& cmd, const Json& args) {
   Json line{{"id", ++next_id_}, {"cmd", cmd}, {"args", args}};

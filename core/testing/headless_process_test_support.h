@@ -14,8 +14,10 @@ namespace loupewise::testing {
 
 class HeadlessProcess {
  public:
-  // Starts `program` (the headless executable) on `data_dir`.
-  HeadlessProcess(const std::string& program, const std::filesystem::path& data_dir);
+  // Starts `program` (the headless executable) on `data_dir`, with
+  // `extra_args` after the data folder.
+  HeadlessProcess(const std::string& program, const std::filesystem::path& data_dir,
+                  std::vector<std::string> extra_args = {});
 
   // Sends a request and waits for its answer: {"id", "ok"} or {"id", "error"};
   // {"error": "no answer"} when the program ends or a minute passes.

@@ -79,6 +79,7 @@ TEST_F(KeepExportTest, CopiesTheKeepsIntoANewTargetAndMarksThemReady) {
                                 {"copied", 3},
                                 {"skipped", 0},
                                 {"already_there", 0},
+                                {"renamed", 0},
                                 {"total", 4},
                                 {"failed_count", 1},
                                 {"target_dir", target.string()},
@@ -142,6 +143,7 @@ TEST_F(KeepExportTest, FolderWithoutKeepsStillCreatesTheTarget) {
                                                    {"copied", 0},
                                                    {"skipped", 0},
                                                    {"already_there", 0},
+                                                   {"renamed", 0},
                                                    {"total", 0},
                                                    {"failed_count", 0},
                                                    {"target_dir", target.string()},
@@ -164,6 +166,7 @@ TEST_F(KeepExportTest, TakenNamesAreNeverOverwritten) {
   auto completed = events("export://completed")[0];
   EXPECT_EQ(completed["skipped"], 1);
   EXPECT_EQ(completed["already_there"], 1);
+  EXPECT_EQ(completed["renamed"], 1);
 }
 
 TEST_F(KeepExportTest, SameNameFromThreeFoldersGivesThreeFilesAndNoMoreOnTheSecondRun) {
@@ -175,6 +178,7 @@ TEST_F(KeepExportTest, SameNameFromThreeFoldersGivesThreeFilesAndNoMoreOnTheSeco
     folders.emplace_back(id, dir_);
   }
   for (const auto& [id, dir] : folders) EXPECT_EQ(export_to(id, target), 1);
+  for (int run : {0, 1, 2}) EXPECT_EQ(events("export://completed")[run]["renamed"], run == 0 ? 0 : 1) << run;
   EXPECT_EQ(read_file(target / "IMG.jpg"), read_file(folders[0].second / "IMG.jpg"));
   EXPECT_EQ(read_file(target / "IMG_copy.jpg"), read_file(folders[1].second / "IMG.jpg"));
   EXPECT_EQ(read_file(target / "IMG_copy2.jpg"), read_file(folders[2].second / "IMG.jpg"));
@@ -210,6 +214,7 @@ TEST_F(KeepExportTest, ProgressEveryTenthAssetThatReachedTheCopy) {
                   {"copied", 10},
                   {"skipped", 0},
                   {"already_there", 0},
+                  {"renamed", 0},
                   {"total", 25},
                   {"failed_count", 0}}));
   EXPECT_EQ(progress[1]["copied"], 20);

@@ -56,12 +56,13 @@ struct CopyMatchedResult {
   std::int32_t copied = 0;
   std::int32_t skipped = 0;  // the same file was there already
   std::int32_t failed = 0;   // not a regular file, or the copy failed
+  std::int32_t renamed = 0;  // copied under a "_copy" name: another file bore its name
   std::string first_error;   // "{file name}: {why}" of the first failure; empty while none failed
   std::string target_dir;
 };
 
-// JSON form: copied, skipped, failed, firstError (null while none failed),
-// targetDir.
+// JSON form: copied, skipped, failed, renamed, firstError (null while none
+// failed), targetDir.
 Json to_json(const CopyMatchedResult& result);
 
 // Copies each regular file of `file_paths` into `target_dir` (created when

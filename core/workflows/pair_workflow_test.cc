@@ -189,6 +189,7 @@ TEST_F(PairWorkflowTest, CopySplitsIntoCopiedSkippedAndFailed) {
   EXPECT_EQ(out.value, (Json{{"copied", 4},
                              {"skipped", 1},
                              {"failed", 3},
+                             {"renamed", 2},
                              {"firstError", "removed since the scan.CR3: File not found"},
                              {"targetDir", target.string()}}));
   EXPECT_EQ(read_file(target / "IMG 1 \"quoted\".CR3"), "raw one");

@@ -52,12 +52,13 @@ struct ExportSelectionResult {
   std::int32_t skipped = 0;        // not written: the same file was there already
   std::int32_t already_there = 0;  // the same number, under the name the page reads
   std::int32_t missing = 0;  // source path did not exist
+  std::int32_t renamed = 0;  // copied under a "_copy" name: another file bore its name
   CopyFailures failures;     // copies that failed
   std::string target_dir;
 };
 
-// JSON form: copied, skipped, alreadyThere, missing, failed, firstError
-// (null while none failed), targetDir.
+// JSON form: copied, skipped, alreadyThere, missing, renamed, failed,
+// firstError (null while none failed), targetDir.
 Json to_json(const ExportSelectionResult& result);
 
 // Copies each existing source into `target_dir` (created when needed) under

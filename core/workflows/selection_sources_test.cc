@@ -168,6 +168,7 @@ TEST_F(ExportSelectionTest, CopiesCountsAndReports) {
                                {"skipped", 0},
                                {"alreadyThere", 0},
                                {"missing", 1},
+                               {"renamed", 0},
                                {"failed", 0},
                                {"firstError", nullptr},
                                {"targetDir", target.string()}}));
@@ -179,7 +180,7 @@ TEST_F(ExportSelectionTest, CopiesCountsAndReports) {
   EXPECT_EQ(sent[0].name, "export://progress");
   auto progress = [](int copied) {
     return Json{{"folder_id", "selection"}, {"copied", copied}, {"skipped", 0}, {"already_there", 0},
-                {"total", 12},          {"failed_count", 0}};
+                {"renamed", 0},         {"total", 12},        {"failed_count", 0}};
   };
   EXPECT_EQ(sent[0].payload, progress(9));
   EXPECT_EQ(sent[1].payload, progress(11));
@@ -189,6 +190,7 @@ TEST_F(ExportSelectionTest, CopiesCountsAndReports) {
                                    {"skipped", 0},
                                    {"already_there", 0},
                                    {"missing", 1},
+                                   {"renamed", 0},
                                    {"total", 12},
                                    {"target_dir", target.string()},
                                    {"failed_count", 0},
@@ -204,6 +206,7 @@ TEST_F(ExportSelectionTest, CopiesCountsAndReports) {
                                 {"skipped", 11},
                                 {"alreadyThere", 11},
                                 {"missing", 1},
+                                {"renamed", 0},
                                 {"failed", 0},
                                 {"firstError", nullptr},
                                 {"targetDir", target.string()}}));

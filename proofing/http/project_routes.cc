@@ -106,10 +106,18 @@ void add_project_routes(Router& server, const RouteContext& context) {
       return answer_failure(res, Failure{Fault::bad_request, "The form needs a file field named file", 0});
     auto name = form_text(req, "originalFileName");
     if (!name) return answer_failure(res, Failure{Fault::bad_request, "originalFileName is required", 0});
-    auto uploaded = upload_photo(service, caller, req.matches[1], req.get_file_value("file").content, *name);
+    auto uploaded =
+        upload_photo(service, caller, req.matches[1], req.get_file_value("file").content, *name, form_text(req, "assetId"));
     if (!uploaded) return answer_failure(res, uploaded.error());
     answer_json(res, uploaded->replaced ? 200 : 201,
                 {{"photo", photo_json(uploaded->photo, media_query(service, desktop_media_grant(service, caller)))}});
+  }));
+
+  server.Get(kProject + "/photos", signed_in(service, [&service](const Caller& caller, const httplib::Request& req,
+                                                                  httplib::Response& res) {
+    auto list = owned_photos(service, caller, req.matches[1]);
+    if (!list) return answer_failure(res, list.error());
+    answer_json(res, 200, {{"photos", photos_json(*list, media_query(service, desktop_media_grant(service, caller)))}});
   }));
 
   server.Post(kProject + "/access-code", signed_in(service, [&service](const Caller& caller,

@@ -55,7 +55,18 @@ nlohmann::json photo_json(const PhotoRecord& photo, const std::string& media_que
           {"previewUrl", media_path(photo, media_query)},
           {"thumbnailUrl", thumbnail_path(photo, media_query)},
           {"width", photo.width},
-          {"height", photo.height}};
+          {"height", photo.height},
+          {"assetId", or_null(photo.asset_id)}};
+}
+
+nlohmann::json photos_json(const PhotoList& list, const std::string& media_query) {
+  auto photos = nlohmann::json::array();
+  for (std::size_t i = 0; i < list.photos.size(); ++i) {
+    auto photo = photo_json(list.photos[i], media_query);
+    photo["picked"] = static_cast<bool>(list.picked[i]);
+    photos.push_back(std::move(photo));
+  }
+  return photos;
 }
 
 nlohmann::json selection_json(const Selection& selection, const std::string& media_query) {

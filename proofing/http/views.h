@@ -15,6 +15,9 @@ nlohmann::json project_json(const ProjectRecord& project);
 // `media_query` (media_access.h).
 nlohmann::json photo_json(const PhotoRecord& photo, const std::string& media_query);
 
+// Every photo of a project as the desktop app reads it: photo objects with `picked`.
+nlohmann::json photos_json(const PhotoList& list, const std::string& media_query);
+
 // projectId, projectName, status, selectionLimit, submitted, submittedAt, photos.
 nlohmann::json selection_json(const Selection& selection, const std::string& media_query);
 

@@ -1,5 +1,7 @@
 #include "service/photos.h"
 
+#include <cctype>
+
 #include "app/ids.h"
 #include "app/logging.h"
 #include "service/text.h"
@@ -29,6 +31,13 @@ std::unexpected<Failure> no_space(const std::string& detail) {
 
 }  // namespace
 
+bool valid_asset_id(const std::string& asset_id) {
+  if (asset_id.empty() || asset_id.size() > kLongestAssetId) return false;
+  for (unsigned char c : asset_id)
+    if (!std::isalnum(c) && c != '-') return false;
+  return true;
+}
+
 std::string media_path(const PhotoRecord& photo, const std::string& query) {
   return "/media/" + photo.blob_key + ".jpg" + query;
 }
@@ -38,11 +47,14 @@ std::string thumbnail_path(const PhotoRecord& photo, const std::string& query) {
 }
 
 Result<UploadedPhoto> upload_photo(Service& service, const Caller& caller, const std::string& project_id,
-                                   std::string_view bytes, const std::string& original_file_name) {
+                                   std::string_view bytes, const std::string& original_file_name,
+                                   const std::optional<std::string>& asset_id) {
   auto project = owned_project(service, caller, project_id);
   if (!project) return std::unexpected(project.error());
   auto file_name = checked_file_name(original_file_name);
   if (!file_name) return std::unexpected(file_name.error());
+  if (asset_id && !valid_asset_id(*asset_id))
+    return fail(Fault::bad_request, "assetId must be 1 to 64 letters, digits or hyphens");
   if (bytes.empty()) return fail(Fault::bad_request, "The file is empty");
   if (bytes.size() > service.settings.max_photo_bytes)
     return fail(Fault::too_large,
@@ -60,6 +72,7 @@ Result<UploadedPhoto> upload_photo(Service& service, const Caller& caller, const
   photo.width = checked->size.width;
   photo.height = checked->size.height;
   photo.created_at = service.now();
+  photo.asset_id = asset_id;
 
   const auto& thumbnail = checked->grid_copy;
   if (thumbnail) photo.thumbnail_key = random_hex(16);

@@ -103,6 +103,12 @@ Result<PhotoList> photos_with_picks(Service& service, const std::string& project
   return list;
 }
 
+Result<PhotoList> owned_photos(Service& service, const Caller& caller, const std::string& project_id) {
+  auto project = owned_project(service, caller, project_id);
+  if (!project) return std::unexpected(project.error());
+  return photos_with_picks(service, project->id);
+}
+
 Result<Selection> project_selection(Service& service, const Caller& caller, const std::string& project_id) {
   auto project = owned_project(service, caller, project_id);
   if (!project) return std::unexpected(project.error());

@@ -53,4 +53,7 @@ struct PhotoList {
 
 Result<PhotoList> photos_with_picks(Service& service, const std::string& project_id);
 
+// The photos of the caller's project with the client's picks.
+Result<PhotoList> owned_photos(Service& service, const Caller& caller, const std::string& project_id);
+
 }  // namespace loupewise::proofing

@@ -67,6 +67,8 @@ struct PhotoRecord {
   int width = 0;
   int height = 0;
   std::int64_t created_at = 0;
+  // The desktop's id of the photo it shows; none for photos uploaded without one.
+  std::optional<std::string> asset_id;
 };
 
 // A client's session of one project. `source` identifies the client's

@@ -14,7 +14,7 @@ constexpr std::string_view kProjectColumns =
     "(SELECT COUNT(*) FROM photos WHERE project_id = p.id)";
 
 constexpr std::string_view kPhotoColumns =
-    "id, project_id, original_file_name, blob_key, etag, byte_size, width, height, created_at, thumbnail_key";
+    "id, project_id, original_file_name, blob_key, etag, byte_size, width, height, created_at, thumbnail_key, asset_id";
 
 ProjectRecord read_project(const sql::Statement& s) {
   ProjectRecord p;
@@ -47,6 +47,7 @@ PhotoRecord read_photo(const sql::Statement& s) {
   p.height = static_cast<int>(s.int64(7));
   p.created_at = s.int64(8);
   p.thumbnail_key = s.optional_text(9);
+  p.asset_id = s.optional_text(10);
   return p;
 }
 
@@ -288,10 +289,10 @@ Stored<PhotoWriteResult> SqliteRecords::write_photo_row(const PhotoRecord& photo
   PhotoWriteResult result{PhotoWrite::inserted, photo, std::nullopt, std::nullopt};
   if (*existing) {
     TRY(run(db_.get(),
-            "UPDATE photos SET blob_key = ?, etag = ?, thumbnail_key = ?, byte_size = ?, width = ?, height = ? "
-            "WHERE id = ?",
+            "UPDATE photos SET blob_key = ?, etag = ?, thumbnail_key = ?, byte_size = ?, width = ?, height = ?, "
+            "asset_id = ? WHERE id = ?",
             photo.blob_key, photo.etag, photo.thumbnail_key, photo.byte_size, photo.width, photo.height,
-            (*existing)->id));
+            photo.asset_id, (*existing)->id));
     result.outcome = PhotoWrite::replaced;
     result.photo.id = (*existing)->id;
     result.photo.created_at = (*existing)->created_at;
@@ -304,9 +305,9 @@ Stored<PhotoWriteResult> SqliteRecords::write_photo_row(const PhotoRecord& photo
     if (count->value_or(0) >= max_photos) return PhotoWriteResult{PhotoWrite::project_full, photo, std::nullopt, std::nullopt};
     TRY(run(db_.get(),
             "INSERT INTO photos (id, project_id, original_file_name, blob_key, etag, byte_size, width, height, "
-            "created_at, thumbnail_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            "created_at, thumbnail_key, asset_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             photo.id, photo.project_id, photo.original_file_name, photo.blob_key, photo.etag, photo.byte_size,
-            photo.width, photo.height, photo.created_at, photo.thumbnail_key));
+            photo.width, photo.height, photo.created_at, photo.thumbnail_key, photo.asset_id));
   }
   TRY(tx.commit());
   return result;

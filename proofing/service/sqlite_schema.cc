@@ -61,6 +61,7 @@ CREATE TABLE IF NOT EXISTS photos (
   width INTEGER NOT NULL,
   height INTEGER NOT NULL,
   created_at INTEGER NOT NULL,
+  asset_id TEXT,
   UNIQUE (project_id, original_file_name)
 );
 CREATE UNIQUE INDEX IF NOT EXISTS photos_by_thumbnail ON photos(thumbnail_key);
@@ -86,7 +87,7 @@ CREATE TABLE IF NOT EXISTS secrets (
   name TEXT PRIMARY KEY,
   value TEXT NOT NULL
 );
-PRAGMA user_version = 3;
+PRAGMA user_version = 4;
 )sql";
 
 // Columns added since the first schema, for databases written before them
@@ -102,6 +103,8 @@ constexpr AddedColumn kAddedColumns[] = {
     {"client_sessions", "id", "TEXT"},
     {"client_sessions", "source", "TEXT NOT NULL DEFAULT ''"},
     {"client_sessions", "created_at", "INTEGER NOT NULL DEFAULT 0"},
+    // The desktop's id of the photo shown; photos uploaded before it have none.
+    {"photos", "asset_id", "TEXT"},
 };
 constexpr std::string_view kFillSessionIds = "UPDATE client_sessions SET id = token_hash WHERE id IS NULL";
 

@@ -174,6 +174,25 @@ TEST_F(ClientTest, SubmissionMakesPicksReadOnlyAndShowsInTheSelection) {
   EXPECT_EQ(selection["photos"][0]["fileName"], "IMG_1.jpg");
 }
 
+TEST_F(ClientTest, PicksShowBeforeSubmissionAndTheDesktopListsEveryPhoto) {
+  auto cookie = server.client_cookie(token, project);
+  ASSERT_EQ(pick(cookie, photo_ids[0]), 200);
+  const std::string path = "/api/desktop/projects/" + project["id"].get<std::string>();
+  auto selection = body_of(server.send("GET", path + "/selection", token))["selection"];
+  EXPECT_EQ(selection["submitted"], false);
+  ASSERT_EQ(selection["photos"].size(), 1u);
+  EXPECT_EQ(selection["photos"][0]["id"], photo_ids[0]);
+
+  auto listed = server.send("GET", path + "/photos", token);
+  ASSERT_EQ(listed->status, 200);
+  auto photos = body_of(listed)["photos"];
+  ASSERT_EQ(photos.size(), photo_ids.size());
+  for (const auto& photo : photos) EXPECT_EQ(photo["picked"], photo["id"] == photo_ids[0]) << photo["fileName"];
+
+  auto other = server.signed_in_user("other@example.com");
+  EXPECT_EQ(server.send("GET", path + "/photos", other)->status, 404);
+}
+
 TEST_F(ClientTest, ChangesFromAnotherOriginAreRefused) {
   auto cookie = server.client_cookie(token, project);
   auto path = base() + "/picks/" + photo_ids[0];

@@ -146,6 +146,25 @@ TEST_F(PhotoTest, InvalidUploadsAreRefusedAndStoreNothing) {
   EXPECT_EQ(server.upload(token, id, jpeg, "a.jpg")->status, 201);
 }
 
+TEST_F(PhotoTest, AnUploadCarriesTheDesktopsAssetIdOrNone) {
+  auto send = [&](const std::string& name, std::optional<std::string> asset_id) {
+    httplib::MultipartFormDataItems form{{"file", make_jpeg(64, 48), name, "image/jpeg"}, {"originalFileName", name, "", ""}};
+    if (asset_id) form.push_back({"assetId", *asset_id, "", ""});
+    return server.client().Post("/api/desktop/projects/" + id + "/photos", {{"Authorization", "Bearer " + token}}, form);
+  };
+  auto with_id = send("a.jpg", "0b6f8a52-1c1e-4a57-9d1a-6a1f3c9e2b10");
+  ASSERT_EQ(with_id->status, 201) << with_id->body;
+  EXPECT_EQ(body_of(with_id)["photo"]["assetId"], "0b6f8a52-1c1e-4a57-9d1a-6a1f3c9e2b10");
+  auto without = send("b.jpg", std::nullopt);
+  ASSERT_EQ(without->status, 201) << without->body;
+  EXPECT_TRUE(body_of(without)["photo"]["assetId"].is_null());
+  for (const std::string bad : {std::string(), std::string("../etc"), std::string(65, 'a'), std::string("id with space")}) {
+    auto refused = send("c.jpg", bad);
+    EXPECT_EQ(refused->status, 400) << bad;
+  }
+  EXPECT_EQ(photo_count(), 2);
+}
+
 TEST_F(PhotoTest, UploadingANameAgainReplacesThePhotoAndKeepsItsPick) {
   auto first = body_of(server.upload(token, id, make_jpeg(40, 30, 1), "IMG_1.jpg"))["photo"];
   server.upload(token, id, make_jpeg(40, 30, 2), "IMG_2.jpg");
@@ -313,6 +332,52 @@ TEST(GridCopyTest, ALargePhotoGetsAGridCopyThatIsReplacedAndRemovedWithIt) {
   EXPECT_EQ(server.photo_file_count(), 0u);
 }
 
+TEST(AssetIdTest, PhotosCarryTheDesktopsAssetIdAndOnesFromBeforeHaveNone) {
+  ::loupewise::testing::TempDir dir;
+  auto path = dir.path() / "proofing.db";
+  auto make_photo = [](const std::string& id, const std::string& name, std::optional<std::string> asset_id) {
+    PhotoRecord photo;
+    photo.id = id;
+    photo.project_id = "p1";
+    photo.original_file_name = name;
+    photo.blob_key = "blob-" + id;
+    photo.etag = "tag";
+    photo.asset_id = std::move(asset_id);
+    return photo;
+  };
+  {
+    auto records = SqliteRecords::open(path);
+    ASSERT_TRUE(records);
+    ASSERT_TRUE((*records)->add_user({"u1", "ana@example.com", "hash"}));
+    ProjectRecord project;
+    project.id = "p1";
+    project.user_id = "u1";
+    project.slug = "slug";
+    project.name = "Wedding";
+    ASSERT_TRUE((*records)->insert_project(project));
+    ASSERT_TRUE((*records)->write_photo(make_photo("f1", "old.jpg", std::nullopt), 10));
+  }
+  {  // back to the shape data folders had before photos carried asset ids
+    auto db = sql::open(path.string(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(sql::exec(db->get(), "ALTER TABLE photos DROP COLUMN asset_id; PRAGMA user_version = 2;"));
+  }
+  auto records = SqliteRecords::open(path);
+  ASSERT_TRUE(records) << records.error();
+  ASSERT_TRUE((*records)->write_photo(make_photo("f2", "new.jpg", "0b6f8a52-1c1e-4a57-9d1a-6a1f3c9e2b10"), 10));
+  auto photos = (*records)->list_photos("p1");
+  ASSERT_TRUE(photos);
+  ASSERT_EQ(photos->size(), 2u);
+  EXPECT_EQ((*photos)[0].asset_id, std::nullopt);
+  EXPECT_EQ((*photos)[1].asset_id, "0b6f8a52-1c1e-4a57-9d1a-6a1f3c9e2b10");
+  // A replacement keeps the photo and takes the id it is sent with.
+  ASSERT_TRUE((*records)->write_photo(make_photo("f3", "old.jpg", "1f0e7c3a-aaaa-4bbb-8ccc-123456789abc"), 10));
+  photos = (*records)->list_photos("p1");
+  ASSERT_TRUE(photos);
+  EXPECT_EQ((*photos)[0].id, "f1");
+  EXPECT_EQ((*photos)[0].asset_id, "1f0e7c3a-aaaa-4bbb-8ccc-123456789abc");
+}
+
 TEST(GridCopyTest, ADatabaseFromBeforeGridCopiesOpensAndKeepsThem) {
   ::loupewise::testing::TempDir dir;
   auto path = dir.path() / "proofing.db";
@@ -321,7 +386,7 @@ TEST(GridCopyTest, ADatabaseFromBeforeGridCopiesOpensAndKeepsThem) {
     auto db = sql::open(path.string(), SQLITE_OPEN_READWRITE);
     ASSERT_TRUE(db);
     ASSERT_TRUE(sql::exec(db->get(), "DROP INDEX photos_by_thumbnail; ALTER TABLE photos DROP COLUMN thumbnail_key; "
-                                     "PRAGMA user_version = 1;"));
+                                     "ALTER TABLE photos DROP COLUMN asset_id; PRAGMA user_version = 1;"));
   }
   auto records = SqliteRecords::open(path);
   ASSERT_TRUE(records) << records.error();

@@ -11,10 +11,14 @@
 #include <sys/stat.h>
 
 #include "preview/exif_thumbnail.h"
-#include "web/jpeg_rendition.h"
+#include "preview/jpeg_rendition.h"
 #include "web/url_schemes.h"
 
 namespace loupewise::shell {
+
+using preview::decode_scaled;
+using preview::encode_jpeg;
+using preview::Picture;
 namespace {
 
 // Renditions are shown, not kept: a quality the eye cannot tell from the

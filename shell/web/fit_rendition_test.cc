@@ -10,11 +10,15 @@
 
 #include "qt_test_support.h"
 #include "testing/temp_dir_test_support.h"
-#include "web/jpeg_rendition.h"
+#include "preview/jpeg_rendition.h"
 #include "web/picture_test_support.h"
 #include "web/url_schemes.h"
 
 namespace loupewise::shell {
+
+using preview::decode_scaled;
+using preview::encode_jpeg;
+using preview::Picture;
 namespace {
 
 // A width × height JPEG whose top-left quarter is red and the rest blue,

@@ -6,9 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "web/jpeg_rendition.h"
+#include "preview/jpeg_rendition.h"
 
 namespace loupewise::shell {
+
+using preview::decode_scaled;
+using preview::encode_jpeg;
+using preview::Picture;
 
 // A width × height picture, red where `red(x, y)` holds and blue elsewhere.
 Picture painted(int width, int height, const std::function<bool(int x, int y)>& red);

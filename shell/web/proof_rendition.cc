@@ -4,35 +4,20 @@
 
 #include <algorithm>
 
-#include <filesystem>
-#include <fstream>
 
 #include "preview/exif_thumbnail.h"
+#include "proofing/proof_jpeg.h"
 
 namespace loupewise::shell {
 namespace {
 
 constexpr char kProofPrefix[] = "/proof/";
 constexpr std::size_t kRecentPictures = 3;
-// Larger files are not previews; reading one whole would only waste memory.
-constexpr std::uintmax_t kLargestSource = 256ull * 1024 * 1024;
 
 std::optional<int> whole_number(const QUrlQuery& query, const char* key) {
   bool ok = false;
   const int value = query.queryItemValue(key).toInt(&ok);
   return ok ? std::optional<int>(value) : std::nullopt;
-}
-
-std::expected<std::string, std::string> read_whole(const std::string& path) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (error) return std::unexpected("The photo's preview file cannot be read: " + error.message());
-  if (size > kLargestSource) return std::unexpected("The photo's preview file is too large to be a preview");
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-    return std::unexpected("The photo's preview file cannot be read");
-  return bytes;
 }
 
 }  // namespace
@@ -86,7 +71,7 @@ std::expected<std::shared_ptr<const Picture>, std::string> ProofRenderer::pictur
   // Decoded outside the lock, so proofs of different photos are made side by side.
   auto source = lookup_(request.asset_id);
   if (!source) return std::unexpected(source.error());
-  auto bytes = read_whole(*source);
+  auto bytes = proofing::read_preview_file(*source);
   if (!bytes) return std::unexpected(bytes.error());
   const preview::Bytes head(reinterpret_cast<const std::uint8_t*>(bytes->data()),
                             std::min(bytes->size(), preview::kExifThumbnailHead));

@@ -17,9 +17,13 @@
 #include <optional>
 #include <string>
 
-#include "web/jpeg_rendition.h"
+#include "preview/jpeg_rendition.h"
 
 namespace loupewise::shell {
+
+using preview::decode_scaled;
+using preview::encode_jpeg;
+using preview::Picture;
 
 // Finds the file to make an asset's proof from; an error text the user can
 // read when the id is unknown or the photo has no JPEG to offer.

@@ -1,5 +1,6 @@
 #include "headless_host.h"
 
+#include <fstream>
 #include <string>
 
 #include "app/logging.h"
@@ -51,6 +52,21 @@ std::expected<void, std::string> HeadlessHost::open_directory(const std::string&
 std::expected<void, std::string> HeadlessHost::reveal_file(const std::string& path) {
   log::info(kTarget, "Reveal file: " + path);
   return {};
+}
+
+std::expected<std::string, std::string> HeadlessHost::proofing_base_url() {
+  if (proofing_.base_url.empty()) return std::unexpected("No proofing service: start with --proofing-url URL");
+  return proofing_.base_url;
+}
+
+std::expected<std::string, std::string> HeadlessHost::proofing_access_token(bool) {
+  if (proofing_.token_file.empty()) return std::unexpected("Not signed in");
+  std::ifstream in(proofing_.token_file);
+  std::string token;
+  std::getline(in, token);
+  while (!token.empty() && (token.back() == '\r' || token.back() == ' ')) token.pop_back();
+  if (token.empty()) return std::unexpected("Not signed in");
+  return token;
 }
 
 void HeadlessHost::queue_pick(FolderPick pick) {

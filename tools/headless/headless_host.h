@@ -29,10 +29,18 @@ class LineWriter {
   std::ostream& out_;
 };
 
+// Where the headless host finds the proofing service: its base URL and a
+// file holding the current access token (a script keeps it fresh; a refresh
+// reads it again).
+struct HeadlessProofing {
+  std::string base_url;
+  std::filesystem::path token_file;
+};
+
 class HeadlessHost : public Host {
  public:
-  HeadlessHost(std::filesystem::path app_data_dir, LineWriter& out)
-      : app_data_dir_(std::move(app_data_dir)), out_(out) {}
+  HeadlessHost(std::filesystem::path app_data_dir, LineWriter& out, HeadlessProofing proofing = {})
+      : app_data_dir_(std::move(app_data_dir)), out_(out), proofing_(std::move(proofing)) {}
 
   std::expected<std::filesystem::path, std::string> app_data_dir() override { return app_data_dir_; }
   // Takes the oldest queued answer; with none queued there is no answer.
@@ -43,12 +51,18 @@ class HeadlessHost : public Host {
   // Both are logged and succeed: there is no file manager to show.
   std::expected<void, std::string> open_directory(const std::string& path) override;
   std::expected<void, std::string> reveal_file(const std::string& path) override;
+  // The --proofing-url given; an error without one.
+  std::expected<std::string, std::string> proofing_base_url() override;
+  // The first line of the token file; "Not signed in" without a file or
+  // when it is empty.
+  std::expected<std::string, std::string> proofing_access_token(bool refresh) override;
 
   void queue_pick(FolderPick pick);
 
  private:
   std::filesystem::path app_data_dir_;
   LineWriter& out_;
+  HeadlessProofing proofing_;
   std::mutex mutex_;
   std::deque<FolderPick> picks_;
 };

@@ -6,6 +6,10 @@ import type { CommandName } from './commands';
 // a name missing here or not in the map does not compile.
 const MAP_NAMES: Record<CommandName, true> = {
   get_preview_cache_size: true,
+  proofing_folder_project: true,
+  proofing_upload_folder: true,
+  proofing_regenerate_code: true,
+  proofing_sync: true,
   load_preferences: true,
   save_preferences: true,
   get_shortcut_bindings: true,
@@ -17,6 +21,7 @@ const MAP_NAMES: Record<CommandName, true> = {
   cleanup_old_recovery_files: true,
   select_library_folder: true,
   import_library_folder: true,
+  find_photo_subfolders: true,
   start_folder_scan: true,
   write_folder_sidecars: true,
   cancel_folder_scan: true,
@@ -24,6 +29,7 @@ const MAP_NAMES: Record<CommandName, true> = {
   get_assets_window: true,
   get_rating_counts: true,
   remove_folder_from_library: true,
+  check_asset_file: true,
   count_missing_assets: true,
   remove_missing_assets: true,
   get_asset_detail: true,

@@ -2,7 +2,15 @@
 // value, so that a call names a real command, passes the keys the back end
 // decodes and reads the answer as it comes. The back end's command table
 // lists the same names (a test compares the two).
-import type { ExifMetadata, LibraryFolder, PhotoAsset, RatingCounts, RatingTag } from '../records/library';
+import type {
+  AssetFileCheck,
+  ExifMetadata,
+  LibraryFolder,
+  PhotoAsset,
+  PhotoSubfolders,
+  RatingCounts,
+  RatingTag,
+} from '../records/library';
 import type { AppPreferences, RecoveryError, ShortcutBinding } from '../records/settings';
 import type {
   CopyMatchedResult,
@@ -11,6 +19,7 @@ import type {
   PairScanResult,
   SelectionMatchRow,
 } from '../records/workflows';
+import type { AccessCodeRecord, ProofingProjectRecord, SyncedFolderRecord, UploadFolderResult } from '../records/proofing';
 
 /** The arguments of a command that takes none. */
 export type NoArgs = Record<string, never>;
@@ -25,6 +34,8 @@ interface Command<Args, Answer, Failure = string> {
 type FolderArgs = { folderId: string };
 type AssetArgs = { assetId: string };
 type PathArgs = { path: string };
+/** `language`: the interface language the service answers in ("zh…" or anything else for English). */
+type ProofingArgs = { language?: string | null };
 
 export interface Commands {
   load_preferences: Command<NoArgs, AppPreferences>;
@@ -41,6 +52,8 @@ export interface Commands {
   /** Answers null when the user cancelled the dialog. */
   select_library_folder: Command<NoArgs, LibraryFolder | null>;
   import_library_folder: Command<PathArgs, LibraryFolder>;
+  /** The folders below `path`, down to three levels, with photos directly in them (a memory card's layout). */
+  find_photo_subfolders: Command<PathArgs, PhotoSubfolders>;
   start_folder_scan: Command<FolderArgs, null>;
   write_folder_sidecars: Command<FolderArgs, { written: number; failed: number; first_error?: string }>;
   cancel_folder_scan: Command<FolderArgs, null>;
@@ -48,6 +61,8 @@ export interface Commands {
   get_assets_window: Command<{ folderId: string; filter: string; offset: number; limit: number }, PhotoAsset[]>;
   get_rating_counts: Command<FolderArgs, RatingCounts>;
   remove_folder_from_library: Command<FolderArgs, null>;
+  /** Looks at one photo's file again (found gone by the page) and stores what it finds. */
+  check_asset_file: Command<AssetArgs, AssetFileCheck>;
   /** Answers how many of the folder's photos the last scan did not find. */
   count_missing_assets: Command<FolderArgs, { missing: number }>;
   /** Removes the folder's missing photos with their ratings; answers how many went. */
@@ -79,6 +94,22 @@ export interface Commands {
   export_selection_sources: Command<{ sourcePaths: readonly string[]; targetDir: string }, ExportSelectionResult>;
   scan_pair_matches: Command<{ rawDir: string; jpegDir: string; direction: PairDirection }, PairScanResult>;
   copy_matched_files: Command<{ filePaths: readonly string[]; targetDir: string }, CopyMatchedResult>;
+  /** The project published from the folder, or null. */
+  proofing_folder_project: Command<FolderArgs & ProofingArgs, ProofingProjectRecord | null>;
+  /**
+   * Publishes the folder's photos (keeps, else all) that its project does
+   * not hold yet and makes a new access code; progress as
+   * `proofing://upload-progress`. Rejects with "NO_PREVIEWS" when nothing
+   * was uploaded.
+   */
+  proofing_upload_folder: Command<
+    FolderArgs & ProofingArgs & { projectName: string; selectionLimit: number },
+    UploadFolderResult
+  >;
+  /** A new access code for the folder's project; rejects with "PROJECT_NOT_FOUND" without one. */
+  proofing_regenerate_code: Command<FolderArgs & ProofingArgs, AccessCodeRecord>;
+  /** The client picks of every published folder; progress as `proofing://sync-progress`. */
+  proofing_sync: Command<ProofingArgs, { folders: SyncedFolderRecord[] }>;
 }
 
 export type CommandName = keyof Commands;

@@ -21,6 +21,8 @@ const MAP_NAMES: Record<EventName, true> = {
   'preview://evicted': true,
   'export://progress': true,
   'export://completed': true,
+  'proofing://upload-progress': true,
+  'proofing://sync-progress': true,
   'log://line': true,
 };
 

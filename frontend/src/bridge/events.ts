@@ -1,5 +1,6 @@
 // Every event the back end raises, with its payload (snake_case keys), so
 // that a listener names a real event and reads the payload as it comes.
+import type { SyncProgressEvent, UploadProgressEvent } from '../records/proofing';
 import type { Unlisten } from './messaging';
 import type { CopyFailure } from '../records/workflows';
 
@@ -9,6 +10,8 @@ interface ExportCounts {
   copied: number;
   skipped: number;
   already_there: number;
+  /** Copied under a "_copy" name because another file bore the name. */
+  renamed?: number;
   total: number;
   failed_count?: number;
 }
@@ -32,6 +35,8 @@ export interface Events {
     total_count: number;
     raw_count: number;
     jpeg_count: number;
+    /** Rows this scan added for files new to the folder (all of them at the first scan). */
+    added_count?: number;
     /** Photos whose file the scan did not find (kept with their ratings). */
     missing_count: number;
     /** Photos whose file is there but could not be read. */
@@ -63,6 +68,10 @@ export interface Events {
   'export://progress': ExportCounts;
   /** `missing` only for a client's selection. */
   'export://completed': ExportCounts & ExportFailures & { target_dir: string; missing?: number };
+  /** While proofing_upload_folder runs: before the first photo and after each uploaded one. */
+  'proofing://upload-progress': UploadProgressEvent;
+  /** While proofing_sync runs: as each folder starts, and once at the end. */
+  'proofing://sync-progress': SyncProgressEvent;
   /** A line of the back end's log, in development builds only. */
   'log://line': { line: string };
 }

@@ -64,6 +64,29 @@ export interface ExifMetadata {
   originalFileName?: string | null;
 }
 
+/** What `check_asset_file` found for one photo's file. */
+export interface AssetFileCheck {
+  fileState: FileState;
+  fileError: string | null;
+}
+
+/** A folder with photos directly in it, below a folder that holds none. */
+export interface PhotoSubfolder {
+  path: string;
+  displayName: string;
+  photoCount: number;
+}
+
+/** What `find_photo_subfolders` found below a folder. */
+export interface PhotoSubfolders {
+  /** Photos lying directly in the folder itself. */
+  rootPhotoCount: number;
+  /** In path order. */
+  folders: PhotoSubfolder[];
+  /** Folders that could not be looked into, with why. */
+  unreadable: { path: string; error: string }[];
+}
+
 /** The five counts of `get_rating_counts`. */
 export interface RatingCounts {
   all: number;

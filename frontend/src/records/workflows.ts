@@ -31,6 +31,8 @@ export interface CopyMatchedResult {
   copied: number;
   skipped: number;
   failed: number;
+  /** Copied under a "_copy" name because another file bore the name. */
+  renamed?: number;
   /** "{file name}: {why}" of the first failure; null while none failed. */
   firstError?: string | null;
   targetDir: string;
@@ -57,6 +59,8 @@ export interface ExportSelectionResult {
   copied: number;
   skipped: number;
   missing: number;
+  /** Copied under a "_copy" name because another file bore the name. */
+  renamed?: number;
   /** Copies that failed, and the first one's "{file name}: {why}". */
   failed?: number;
   firstError?: string | null;

@@ -25,9 +25,9 @@ export interface ClientSelectionState {
 
 export type ClientSelectionStore = UseBoundStore<StoreApi<ClientSelectionState>>;
 
-/** True when the folder's selection was submitted with at least one photo: the CLIENT filter is offered. */
+/** True when the folder's selection has at least one photo, submitted or still being picked: the CLIENT filter is offered. */
 export function offersClientFilter(selection: ClientSelection | null | undefined): boolean {
-  return selection?.submitted === true && Array.isArray(selection.photos) && selection.photos.length > 0;
+  return Array.isArray(selection?.photos) && selection.photos.length > 0;
 }
 
 /** A store reading and writing local storage; the app holds one, tests make their own. */

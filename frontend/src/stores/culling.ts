@@ -3,7 +3,7 @@
 // stored. Not persisted; the workspace record brings the position and the
 // unstored ratings back.
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
-import type { LibraryFolder, PhotoAsset, RatingTag } from '../records/library';
+import type { FileState, LibraryFolder, PhotoAsset, RatingTag } from '../records/library';
 
 export type CullingFilter = 'all' | 'keep' | 'maybe' | 'reject' | 'unrated' | 'client-selected';
 export const CULLING_FILTERS: readonly CullingFilter[] = ['all', 'keep', 'maybe', 'reject', 'unrated', 'client-selected'];
@@ -141,6 +141,8 @@ export interface CullingOperations {
   applyPreviewsReady(results: readonly PreviewResult[]): void;
   /** Marks a loaded asset's preview as failed with `code`. */
   applyPreviewFailed(assetId: string, code: string): void;
+  /** Sets a loaded asset's file state (and why it cannot be read, for unreadable); the photo on screen too. */
+  applyFileState(assetId: string, state: FileState, error?: string | null): void;
   /** Forgets every preview file, or those of `assetIds`: the assets go back to "pending". */
   clearPreviewCaches(assetIds?: readonly string[]): void;
 }
@@ -379,6 +381,17 @@ export function createCullingStore(): CullingStore {
         assetMap: next,
         currentAsset:
           currentAsset?.id === assetId ? { ...currentAsset, previewStatus: 'error', errorCode: code } : currentAsset,
+      });
+    },
+    applyFileState: (assetId, fileState, fileError = null) => {
+      const { assetMap, currentAsset } = get();
+      const loaded = assetMap.get(assetId);
+      if (!loaded || (loaded.fileState === fileState && (loaded.fileError ?? null) === fileError)) return;
+      const next = new Map(assetMap);
+      next.set(assetId, { ...loaded, fileState, fileError });
+      set({
+        assetMap: next,
+        currentAsset: currentAsset?.id === assetId ? { ...currentAsset, fileState, fileError } : currentAsset,
       });
     },
     clearPreviewCaches: (assetIds) => {

@@ -68,7 +68,7 @@ describe('the client-selection store', () => {
 
   it.each([
     ['submitted with photos', selection(), true],
-    ['not submitted', selection({ submitted: false }), false],
+    ['not submitted yet (still picking)', selection({ submitted: false }), true],
     ['submitted without photos', selection({ photos: [] }), false],
     ['absent', undefined, false],
     ['null', null, false],

@@ -17,6 +17,7 @@ import { formatCombinations } from '../preferences/shortcuts/format';
 import { useKeyPlatform } from '../preferences/usePlatform';
 import { bodyText, displayText } from './logic/exifDisplay';
 import { formatSize, opticalMetrics } from './logic/formatting';
+import { NotInFolderMark } from '../proofing/NotInFolderMark';
 import { RatingBadge } from './RatingBadge';
 import { useShownRating } from './useShownRating';
 
@@ -93,8 +94,10 @@ export function InfoPanel() {
         <div className="space-y-4">
           <Field label={t('panel.fileInfo')}>
             <div className="font-bold">{asset?.fileName ?? '—'}</div>
-            {asset && (
-              <div className="text-ink-secondary">{`${asset.mediaType.toUpperCase()} · ${formatSize(asset.fileSize)}`}</div>
+            {asset?.remotePreviewUrl ? (
+              <NotInFolderMark />
+            ) : (
+              asset && <div className="text-ink-secondary">{`${asset.mediaType.toUpperCase()} · ${formatSize(asset.fileSize)}`}</div>
             )}
           </Field>
           <Field label={t('panel.rating')}>
@@ -104,7 +107,7 @@ export function InfoPanel() {
               <span data-testid="info-unrated">{asset ? t('rating.unrated') : '—'}</span>
             )}
           </Field>
-          <Field label={t('exif.filePath')}>{asset?.absolutePath ?? '—'}</Field>
+          <Field label={t('exif.filePath')}>{(!asset?.remotePreviewUrl && asset?.absolutePath) || '—'}</Field>
           <div className="grid grid-cols-2 gap-3">
             <Field label={t('exif.body')}>{body}</Field>
             <Field label={t('exif.glass')}>{displayText(exif?.lensModel) ?? '—'}</Field>

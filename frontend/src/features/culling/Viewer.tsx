@@ -2,13 +2,16 @@
 import { Image as ImageIcon, ImageOff, Loader2 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
+import { invoke } from '../../bridge';
 import { useCullingStore } from '../../stores/culling';
 import { FirstRunImport } from '../library/FirstRunImport';
 import type { PhotoAsset } from '../../records/library';
+import { recheckAssetFile } from './logic/fileChecks';
 import { viewerSource } from './logic/imageSource';
 import { useViewerFit } from './logic/viewerFit';
 import { PhotoLayers, useAheadSources, useMeasuredFit } from './PhotoLayers';
 import { RatingBadge } from './RatingBadge';
+import { NotInFolderMark } from '../proofing/NotInFolderMark';
 import { FileStateMark } from './FileStateMark';
 import { useShownRating } from './useShownRating';
 
@@ -45,6 +48,11 @@ export function Viewer() {
       return kept.length === known.size ? known : new Set(kept);
     });
   }, [assetId]);
+  // The photo's own picture could not be served: its file may be gone.
+  const pictureFailed = source !== null && failed.has(source);
+  useEffect(() => {
+    if (pictureFailed && assetId) void recheckAssetFile(assetId, { store: useCullingStore, invoke });
+  }, [pictureFailed, assetId]);
 
   if (folderId === null) return <FirstRunImport />;
   if (!asset && scanning)
@@ -56,7 +64,7 @@ export function Viewer() {
       <PhotoLayers shown={shown} ahead={ahead} onFailed={onFailed} />
       {!shown && <MissingPicture asset={asset} />}
       <div className="absolute left-3 top-3 z-10 flex max-w-[calc(100%-1.5rem)] flex-col items-start gap-1">
-        <RatingBadge tag={rating.tag} />
+        {asset.remotePreviewUrl ? <NotInFolderMark /> : <RatingBadge tag={rating.tag} />}
         {rating.notSavedReason !== null && <NotSaved reason={rating.notSavedReason} />}
         <FileStateMark asset={asset} />
       </div>

@@ -12,12 +12,15 @@ import { offersClientFilter, useClientSelectionStore } from '../../stores/client
 import { useCullingStore } from '../../stores/culling';
 import { useTaskStore } from '../../stores/tasks';
 import { useUiStore } from '../../stores/ui';
+import { appOpenedPhotos, stepToNextOpened } from '../library/openedPhotos';
+import { offerPhotoSubfolders } from '../library/photoSubfolders';
 import { importFolder, scanFolder } from '../library/useImportFolder';
 import { writeFolderSidecars } from '../library/writeFolderSidecars';
 import { startCullingCoordinator } from './logic/coordinator';
 import { exportKeeps } from './logic/exportKeeps';
 import { registerCullingActions } from './logic/cullingActions';
 import { listenToCullingEvents } from './logic/events';
+import { recheckAssetFile } from './logic/fileChecks';
 import { startKeyboardController } from './logic/keyboardController';
 import { startRatingQueue } from './logic/ratingQueue';
 import { startWorkspaceAutosave, startWorkspaceRestore } from './logic/workspace';
@@ -54,6 +57,18 @@ export function useCullingWork(): void {
         toastSuccess: (title, description) => toast.success(title, { description }),
         toastWarning: (title, description) => toast.warning(title, { description }),
         t: tr,
+        onNothingFound: (folderId) =>
+          void offerPhotoSubfolders(folderId, {
+            invoke,
+            services,
+            client,
+            toast: {
+              success: (title, description) => toast.success(title, { description }),
+              error: (title, description) => toast.error(title, { description }),
+            },
+            t: tr,
+          }),
+        recheckFile: (assetId, gone) => void recheckAssetFile(assetId, { store, invoke }, gone),
       }),
       ratings.stop,
       // The back end says this once per folder: a card that takes no
@@ -91,10 +106,10 @@ export function useCullingWork(): void {
             { id: 'rating-change' },
           ),
         offersClientFilter: (folderId) => offersClientFilter(useClientSelectionStore.getState().byFolderId[folderId]),
+        stepElsewhere: () => stepToNextOpened(appOpenedPhotos(services())),
       }),
       startKeyboardController({
         bindings: () => client.getQueryData<ShortcutBinding[]>(SHORTCUTS_KEY) ?? DEFAULT_BINDINGS,
-        filter: () => store.getState().activeFilter,
         detailViewOpen: () => useUiStore.getState().detailViewOpen,
         workflow: () => useUiStore.getState().activeWorkflow,
       }),

@@ -202,6 +202,22 @@ describe('the rating badge of the current photo', () => {
     expect(screen.queryByTestId('rating-badge')).toBeNull();
     expect(screen.getByTestId('info-unrated').textContent).toBe('Unrated');
   });
+
+  it('marks a client pick shown from its web copy as not in this folder, without a size or path', () => {
+    showList(1, 0, { ratingTag: 'keep', fileSize: 0, absolutePath: 'https://proof.test/m/x.jpg', remotePreviewUrl: 'https://proof.test/m/x.jpg' });
+    draw(
+      <>
+        <Viewer />
+        <InfoPanel />
+      </>,
+    );
+    expect(screen.getAllByTestId('not-in-folder').map((mark) => mark.textContent)).toEqual([
+      'Web copy · not in this folder',
+      'Web copy · not in this folder',
+    ]);
+    expect(screen.queryByText(/0 B/)).toBeNull();
+    expect(screen.queryByText('https://proof.test/m/x.jpg')).toBeNull();
+  });
 });
 
 describe('ratings the catalogue has not stored yet', () => {

@@ -1,7 +1,7 @@
-// On first start, a note near the window's top edge that the top bar is
-// hidden there, below the workspace bar; only its button takes the pointer,
-// so what lies under it stays usable. It goes for good once the bar has been
-// shown or pinned, or "Got it" is pressed.
+// On first start, a note at the window's top edge that the top bar is
+// hidden there. It is a strip of its own above the workspace, which moves
+// down for it, so it covers neither the photo nor the workspace bar. It goes
+// for good once the bar has been shown or pinned, or "Got it" is pressed.
 import { ChevronsUp } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -37,14 +37,14 @@ export function TopBarHint({ barShown }: { barShown: boolean }) {
     <div
       data-testid="top-bar-hint"
       role="status"
-      className="pointer-events-none fixed left-1/2 top-14 z-30 flex max-w-[90vw] -translate-x-1/2 items-center gap-3 rounded-full border border-line bg-panel px-4 py-1.5 text-xs text-ink-secondary shadow-lg"
+      className="flex shrink-0 items-center justify-center gap-3 border-b border-line bg-panel px-4 pb-1.5 pt-top-trigger text-xs text-ink-secondary"
     >
       <ChevronsUp className="h-4 w-4 shrink-0 text-brand" aria-hidden />
       <span>{t('layout.topBarHint')}</span>
       <button
         type="button"
         onClick={dismiss}
-        className="pointer-events-auto shrink-0 rounded px-2 py-0.5 font-medium text-brand hover:bg-brand-muted"
+        className="shrink-0 rounded px-2 py-0.5 font-medium text-brand hover:bg-brand-muted"
       >
         {t('layout.topBarHintDismiss')}
       </button>

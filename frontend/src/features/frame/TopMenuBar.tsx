@@ -1,6 +1,7 @@
 // The auto-hiding top menu bar and its 12px trigger strip. Both are window
 // drag regions, except the switcher and the right-hand controls. On first
-// start a hint tells where the hidden bar is.
+// start a hint tells where the hidden bar is, in a strip of the layout's own
+// above the workspace.
 import { useState, type MouseEvent } from 'react';
 import { services } from '../../bridge';
 import { useUiStore } from '../../stores/ui';

@@ -23,9 +23,15 @@ export interface ImportFailureTitles {
  * Imports each of `paths` that the back end accepts as a directory, one
  * after the other, and opens it as the Import Folder button does. Paths
  * that are no directory are skipped silently; any other failure shows
- * "Failed to import folder" (`titles.importFailed`) with its text.
+ * "Failed to import folder" (`titles.importFailed`) with its text. Answers
+ * the folders imported, in order.
  */
-export async function importDroppedFolders(paths: string[], client: QueryClient, titles: ImportFailureTitles): Promise<void> {
+export async function importDroppedFolders(
+  paths: string[],
+  client: QueryClient,
+  titles: ImportFailureTitles,
+): Promise<LibraryFolder[]> {
+  const imported: LibraryFolder[] = [];
   for (const path of paths) {
     let folder: LibraryFolder;
     try {
@@ -36,7 +42,9 @@ export async function importDroppedFolders(paths: string[], client: QueryClient,
       continue;
     }
     openImportedFolder(folder, client, titles.scanFailed);
+    imported.push(folder);
   }
+  return imported;
 }
 
 /** Imports the folders of every drop whose position lies over `target`. */

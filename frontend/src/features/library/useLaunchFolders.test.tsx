@@ -6,7 +6,7 @@ import { toast } from '../../components/toast';
 import { cullingStart, useCullingStore } from '../../stores/culling';
 import { UI_START, useUiStore } from '../../stores/ui';
 import { fakeServices, type FakeServices } from '../../testing/fakeServices';
-import { folder } from '../../testing/records';
+import { folder, photo } from '../../testing/records';
 import { renderWithProviders } from '../../testing/render';
 import { answerCommands } from '../../testing/scriptedCommands';
 import { useLaunchFolders } from './useLaunchFolders';
@@ -68,6 +68,32 @@ describe('folders handed to the app from outside', () => {
     expect(sent('import_library_folder')).toEqual([{ path: shoot.rootPath }, { path: other.rootPath }]);
     expect(useCullingStore.getState().activeFolderId).toBe('other');
     expect(toast.error).not.toHaveBeenCalled();
+  });
+
+  it('opens the folders of photos given, once each, and shows the first photo given when its list holds it', async () => {
+    const files = new Set(['/photos/shoot/IMG_2.CR2', '/photos/shoot/IMG_1.JPG', '/photos/other/IMG_9.JPG']);
+    vi.mocked(services.fs.stat).mockImplementation(async (path) =>
+      files.has(path) ? { isFile: true, isDirectory: false, size: 1, modifiedMs: 0 } : null,
+    );
+    waiting = [['/photos/other/IMG_9.JPG', '/photos/shoot/IMG_2.CR2', '/photos/shoot/IMG_1.JPG']];
+    useCullingStore.setState({ ...cullingStart(), activeFolderId: 'shoot' });
+    mount();
+    await waitFor(() => expect(sent('start_folder_scan')).toEqual([{ folderId: 'other' }, { folderId: 'shoot' }]));
+    expect(sent('import_library_folder')).toEqual([{ path: '/photos/other' }, { path: '/photos/shoot' }]);
+    // The first photo's folder is active; its photo shows once the list holds it.
+    await waitFor(() => expect(useCullingStore.getState().activeFolderId).toBe('other'));
+    const list = ['IMG_7.JPG', 'IMG_8.JPG', 'IMG_9.JPG'].map((name) =>
+      photo(name, { folderId: 'other', absolutePath: `/photos/other/${name}`, fileName: name }),
+    );
+    act(() => {
+      useCullingStore.getState().setAssetMap(list);
+      useCullingStore.getState().setAssetIds(list.map((asset) => asset.id));
+    });
+    await waitFor(() => expect(useCullingStore.getState().currentAssetIndex).toBe(2));
+    // Stepping on afterwards is the user's.
+    act(() => useCullingStore.getState().goToIndex(0));
+    act(() => useCullingStore.getState().setAssetIds(list.map((asset) => asset.id)));
+    expect(useCullingStore.getState().currentAssetIndex).toBe(0);
   });
 
   it('leaves the workflow alone when nothing waits, and survives a failed take', async () => {

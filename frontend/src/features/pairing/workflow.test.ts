@@ -97,6 +97,16 @@ describe('copying the matched files', () => {
     expect(scanTask()).toBeUndefined();
   });
 
+  it('says how many files were saved under a "_copy" name', async () => {
+    atResults();
+    const deps = fakePairingDeps(() => ({ ...COPY, renamed: 1 }));
+    vi.mocked(deps.fakes.dialog.pickFolder).mockResolvedValue('/out');
+    await copyMatched(deps);
+    expect(deps.toast.success).toHaveBeenCalledWith('pairing.toast.copySuccess:2', {
+      description: 'toast.success.exportRenamed:1',
+    });
+  });
+
   it('a copy with failures names how many and why instead of a success', async () => {
     atResults();
     const partial = { ...COPY, copied: 1, failed: 1, firstError: 'c.nef: File not found' };

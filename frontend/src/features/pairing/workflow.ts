@@ -14,7 +14,7 @@ export interface PairingDeps {
   invoke: Invoke;
   services(): ShellServices;
   toast: {
-    success(message: string): unknown;
+    success(message: string, options?: { description?: string }): unknown;
     error(message: string, options?: { description?: string }): unknown;
   };
   t(key: string, values?: Record<string, unknown>): string;
@@ -91,6 +91,11 @@ export async function copyMatched(deps: PairingDeps): Promise<void> {
     if (result.failed > 0) {
       const { title, description } = failedCopyToast({ failed: result.failed, firstError: result.firstError }, deps.t);
       deps.toast.error(title, { description });
+    } else if (result.renamed) {
+      // Files saved under a "_copy" name are named: they are not where the user will look.
+      deps.toast.success(deps.t('pairing.toast.copySuccess', { count: result.copied }), {
+        description: deps.t('toast.success.exportRenamed', { count: result.renamed }),
+      });
     } else {
       deps.toast.success(deps.t('pairing.toast.copySuccess', { count: result.copied }));
     }

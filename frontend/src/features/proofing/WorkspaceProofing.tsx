@@ -1,8 +1,9 @@
 // The workspace bar's proofing parts: the CLIENT pill of a folder with
-// submitted client picks, "Upload to website" under every rating filter for
-// a folder not yet published (it uploads the folder's keeps), and "Export
+// client picks (marked while the client is still picking), "Upload to
+// website" under every rating filter for a folder not yet published (it
+// uploads the folder's keeps), "Website" for a published one, and "Export
 // client picks" under the CLIENT filter.
-import { Download, Upload } from 'lucide-react';
+import { Download, Globe, Upload, type LucideIcon } from 'lucide-react';
 import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import { offersClientFilter, useClientSelectionStore } from '../../stores/clientSelection';
@@ -13,7 +14,7 @@ import { lookUpLink } from './links/lookUpLink';
 
 const ignore = () => {};
 
-/** The CLIENT pill, only while the active folder offers the filter; drawn as an underlined tab when active. */
+/** The CLIENT pill, only while the active folder offers the filter; drawn as an underlined tab when active, marked while not submitted. */
 export function ClientPill() {
   const { t } = useTranslation();
   const folderId = useCullingStore((state) => state.activeFolderId);
@@ -32,11 +33,38 @@ export function ClientPill() {
       }`}
     >
       {`${t('filter.clientSelected')}(${selection!.photos.length})`}
+      {!selection!.submitted && (
+        <span data-testid="client-in-progress" className="ml-1 text-[10px] font-normal uppercase text-maybe">
+          {t('proofing.inProgress')}
+        </span>
+      )}
     </button>
   );
 }
 
-/** "Upload to website" and "Export client picks" as the filter and the folder call for them. */
+interface BarButtonProps {
+  testId: string;
+  icon: LucideIcon;
+  label: string;
+  onClick(): void;
+  /** Drawn in the brand colour (the step to take next) rather than outlined. */
+  filled?: boolean;
+}
+
+/** One labelled button of the bar with its icon. */
+function BarButton({ testId, icon: Icon, label, onClick, filled = false }: BarButtonProps) {
+  const look = filled
+    ? 'bg-brand text-brand-foreground hover:bg-brand-hover'
+    : 'border border-line text-ink hover:border-line-hover';
+  return (
+    <button type="button" data-testid={testId} onClick={onClick} className={`flex items-center gap-1 rounded-md px-3 py-1 ${look}`}>
+      <Icon size={14} aria-hidden />
+      {label}
+    </button>
+  );
+}
+
+/** "Upload to website", "Website" and "Export client picks" as the filter and the folder call for them. */
 export function ProofingBarButtons() {
   const { t } = useTranslation();
   const folderId = useCullingStore((state) => state.activeFolderId);
@@ -57,31 +85,20 @@ export function ProofingBarButtons() {
     rootPath: folder?.rootPath ?? '',
     displayName: folder?.displayName ?? '',
   };
+  const openUpload = () => useProjectLinkStore.getState().openUpload(target);
   return (
     <>
+      {folderId !== null && link && <BarButton testId="website" icon={Globe} label={t('project.website')} onClick={openUpload} />}
       {rated && folderId !== null && !link && (
-        <button
-          type="button"
-          data-testid="upload-to-website"
-          onClick={() => useProjectLinkStore.getState().openUpload(target)}
-          className="flex items-center gap-1 rounded-md bg-brand px-3 py-1 text-brand-foreground hover:bg-brand-hover"
-        >
-          <Upload size={14} aria-hidden />
-          {t('folder.uploadToWebsite')}
-        </button>
+        <BarButton testId="upload-to-website" icon={Upload} label={t('folder.uploadToWebsite')} onClick={openUpload} filled />
       )}
       {filter === 'client-selected' && folderId !== null && photoCount > 0 && (
-        <button
-          type="button"
-          data-testid="export-client-picks"
-          onClick={() =>
-            useExportDialogStore.getState().openExport({ folderId, folderPath: target.rootPath, folderName: target.displayName })
-          }
-          className="flex items-center gap-1 rounded-md border border-line px-3 py-1 text-ink hover:border-line-hover"
-        >
-          <Download size={14} aria-hidden />
-          {t('export.clientSelection')}
-        </button>
+        <BarButton
+          testId="export-client-picks"
+          icon={Download}
+          label={t('export.clientSelection')}
+          onClick={() => useExportDialogStore.getState().openExport({ folderId, folderPath: target.rootPath, folderName: target.displayName })}
+        />
       )}
     </>
   );

@@ -77,6 +77,15 @@ describe('the workspace bar', () => {
     expect(service.seen.filter((request) => request.url.includes('folderId='))).toHaveLength(1);
   });
 
+  it.each(['all', 'keep', 'maybe'] as const)('offers "Website" for a published folder under %s, opening its dialog', (filter) => {
+    useCullingStore.setState({ activeFilter: filter });
+    useProjectLinkStore.getState().linkFolder('f1', { projectId: 'p1', slug: 's', code: 'K7P2QX' });
+    renderWithProviders(<WorkspaceBar />);
+    expect(screen.queryByTestId('upload-to-website')).toBeNull();
+    fireEvent.click(screen.getByTestId('website'));
+    expect(useProjectLinkStore.getState()).toMatchObject({ open: true, folder: { id: 'f1' } });
+  });
+
   it('records no project when the lookup fails', async () => {
     service.fail('GET /api/desktop/projects', { status: 503, text: 'down' });
     useCullingStore.setState({ activeFilter: 'keep' });
@@ -87,7 +96,7 @@ describe('the workspace bar', () => {
 
   it.each<[string, ClientSelection | null, string | null]>([
     ['submitted picks show the pill with their count', picks(3), 'CLIENT(3)'],
-    ['picks not yet submitted show no pill', picks(3, false), null],
+    ['picks not yet submitted show the pill marked in progress', picks(3, false), 'CLIENT(3)in progress'],
     ['a submitted selection without photos shows no pill', picks(0), null],
     ['no project shows no pill', null, null],
   ])('%s', (_case, selection, pill) => {
@@ -165,6 +174,21 @@ describe('the upload dialog', () => {
     expect((screen.getByTestId('client-link') as HTMLInputElement).value).toBe(`${SERVICE_BASE}/en/select/slug-p1`);
     expect(dialog().getByText('Client selection limit cannot exceed pending uploads (max 12)')).toBeTruthy();
     expect(invoke).toHaveBeenCalledWith('get_assets_window', { folderId: 'f1', filter: 'keep', offset: 0, limit: 10000 });
+    expect(button('Upload new keeps').disabled).toBe(false);
+  });
+
+  it('counts only the keeps the website does not hold yet and uploads just those', async () => {
+    publishedProject(service, 'f1', { selectionLimit: 4, uploaded: ['DSC_0.jpg', 'DSC_1.jpg', 'DSC_2.jpg', 'DSC_3.jpg', 'DSC_4.jpg'] });
+    open();
+    await waitFor(() => expect(screen.getByTestId('pending-count').textContent).toBe('7 pending'));
+    expect(screen.getByTestId('website-count').textContent).toBe('5 photos on the website');
+    expect(limit().value).toBe('4');
+    expect(dialog().getByText('Client selection limit cannot exceed the photos on the website (max 12)')).toBeTruthy();
+    fireEvent.click(button('Upload new keeps'));
+    await waitFor(() => expect(screen.getByTestId('pending-count').textContent).toBe('0 pending'));
+    expect(screen.getByTestId('website-count').textContent).toBe('12 photos on the website');
+    expect(service.projects[0]!.uploaded.slice(5)).toEqual(['DSC_5.jpg', 'DSC_6.jpg', 'DSC_7.jpg', 'DSC_8.jpg', 'DSC_9.jpg', 'DSC_10.jpg', 'DSC_11.jpg']);
+    expect(button('Upload new keeps').disabled).toBe(true);
   });
 
   it.each([
@@ -183,11 +207,16 @@ describe('the upload dialog', () => {
     answers.get_assets_window = () => keeps(3);
     open();
     await waitFor(() => expect(button('Start upload').disabled).toBe(false));
+    expect(limit().value).toBe('3');
     expect(button('Generate code').disabled).toBe(true);
     fireEvent.change(dialog().getByLabelText('Project name'), { target: { value: '  Smith  ' } });
     fireEvent.click(button('Start upload'));
     await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Upload complete. Access code generated.', {}));
-    expect(service.projects[0]).toMatchObject({ name: 'Smith', selectionLimit: 1, sourceFolderId: 'f1', uploaded: ['DSC_0.jpg', 'DSC_1.jpg', 'DSC_2.jpg'] });
+    expect(service.projects[0]).toMatchObject({ name: 'Smith', selectionLimit: 3, sourceFolderId: 'f1', uploaded: ['DSC_0.jpg', 'DSC_1.jpg', 'DSC_2.jpg'] });
+    // The counts are final: nothing left pending, every photo on the website.
+    expect(screen.getByTestId('pending-count').textContent).toBe('0 pending');
+    expect(screen.getByTestId('website-count').textContent).toBe('3 photos on the website');
+    expect(button('Upload new keeps').disabled).toBe(true);
     expect((screen.getByTestId('access-code') as HTMLInputElement).value).toBe('CODE01');
     expect((screen.getByTestId('client-link') as HTMLInputElement).value).toBe(`${SERVICE_BASE}/en/select/slug-p1`);
     expect(useProjectLinkStore.getState().linkedByFolderId.f1).toEqual({ projectId: 'p1', slug: 'slug-p1', code: 'CODE01' });
@@ -195,7 +224,7 @@ describe('the upload dialog', () => {
 
     fireEvent.click(button('Generate code'));
     await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Access code generated', {}));
-    fireEvent.click(button('Regenerate access code'));
+    fireEvent.click(button('Regenerate code'));
     await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Access code regenerated', {}));
     expect((screen.getByTestId('access-code') as HTMLInputElement).value).toBe('CODE03');
     expect(useProjectLinkStore.getState().linkedByFolderId.f1?.code).toBe('CODE03');
@@ -218,7 +247,7 @@ describe('the upload dialog', () => {
     expect(limit().disabled).toBe(true);
     expect(button('Start upload').disabled).toBe(true);
     expect(button('Generate code').disabled).toBe(true);
-    expect(button('Regenerate access code').disabled).toBe(true);
+    expect(button('Regenerate code').disabled).toBe(true);
     expect(dialog().getByText('Maximum photos the client can select for this project')).toBeTruthy();
     expect((screen.getByTestId('client-link') as HTMLInputElement).value).toBe('');
   });

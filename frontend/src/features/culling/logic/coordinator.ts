@@ -75,7 +75,8 @@ export function startCullingCoordinator({ store, client, invoke }: CoordinatorDe
   function followPosition(state: CullingState) {
     const next = assetAt(state.assetIds, state.currentAssetIndex, state.assetMap);
     if (shownDifferently(state.currentAsset, next)) state.setCurrentAsset(next);
-    if (state.activeFilter === 'client-selected' || !next) return;
+    // A client's web copy has no preview work in the core.
+    if (!next || next.remotePreviewUrl) return;
     if (next.id === lastPrioritized) return;
     lastPrioritized = next.id;
     invoke('prioritize_preview', { assetId: next.id, priority: 1 }).catch(ignore);

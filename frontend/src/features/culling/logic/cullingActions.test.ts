@@ -5,13 +5,14 @@ import { cullingActions, ratePhoto } from './cullingActions';
 import { cullingDeps } from './testing';
 
 describe('rating from an action', () => {
-  it.each<[CullingFilter, string | undefined]>([
-    ['all', 'keep'],
-    ['client-selected', undefined],
-  ])('under the %s filter queues %s', (filter, queued) => {
+  it.each<[string, CullingFilter, boolean, string | undefined]>([
+    ['a photo', 'all', false, 'keep'],
+    ['a client pick matched to its own photo', 'client-selected', false, 'keep'],
+    ['a client pick shown from its web copy', 'client-selected', true, undefined],
+  ])('of %s under the %s filter queues %s', (_case, filter, webCopy, queued) => {
     const deps = cullingDeps();
     const { store } = deps;
-    const shown = photo('client:a', { ratingTag: 'keep' });
+    const shown = photo(webCopy ? 'client:a' : 'a', { ratingTag: 'none', ...(webCopy ? { remotePreviewUrl: 'http://x/a.jpg' } : {}) });
     store.setState({ activeFilter: filter, assetIds: [shown.id, 'b'], assetMap: new Map([[shown.id, shown]]), currentAssetIndex: 0, currentAsset: shown });
     ratePhoto(deps, 'keep');
     expect(store.getState().ratingQueue.get(shown.id)).toBe(queued);

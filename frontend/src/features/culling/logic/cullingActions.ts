@@ -60,18 +60,26 @@ export interface CullingActionDeps {
   tellRatingChange: (fileName: string, from: RatingTag, to: RatingTag) => void;
   /** Whether the CLIENT filter can be shown for the folder (it has client picks). */
   offersClientFilter: (folderId: string) => boolean;
+  /** Takes a step forward that is not the list's (to the next photo opened from outside); false when it takes none. */
+  stepElsewhere: () => boolean;
+}
+
+/** One photo on: the step `stepElsewhere` takes, else the list's. */
+export function stepForward({ store, stepElsewhere }: CullingActionDeps): void {
+  if (!stepElsewhere()) store.getState().goToNext();
 }
 
 /**
  * Rates the photo on screen with `tag`, then steps on when auto-advance is
  * on (also while the preferences are not loaded yet) and it is not the last.
- * Clearing the rating ("none") stays on the photo. Nothing under the
- * CLIENT filter.
+ * Clearing the rating ("none") stays on the photo. Nothing for a client's
+ * pick shown from its web copy.
  */
-export function ratePhoto({ store, client }: CullingActionDeps, tag: RatingTag): void {
+export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
+  const { store, client } = deps;
   const state = store.getState();
-  // The client's picks are not the photographer's ratings.
-  if (state.activeFilter === 'client-selected') return;
+  // A client's pick shown from its web copy is not one of the photographer's photos.
+  if (state.currentAsset?.remotePreviewUrl) return;
   const photo = state.currentAsset;
   if (photo) {
     countRatingChange(client, photo.folderId, shownRating(state, photo.id), tag);
@@ -79,7 +87,7 @@ export function ratePhoto({ store, client }: CullingActionDeps, tag: RatingTag):
   }
   if (tag === 'none') return;
   const preferences = client.getQueryData<AppPreferences>(PREFERENCES_KEY);
-  if (preferences?.auto_advance_after_rating ?? true) store.getState().goToNext();
+  if (preferences?.auto_advance_after_rating ?? true) stepForward(deps);
 }
 
 /**
@@ -89,8 +97,8 @@ export function ratePhoto({ store, client }: CullingActionDeps, tag: RatingTag):
  * read after the write brings it back on screen.
  */
 export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): RatingChange | null {
+  // Web copies of client picks are never rated, so every change in the history is one of the photographer's photos.
   const state = deps.store.getState();
-  if (state.activeFilter === 'client-selected') return null;
   const change = way === 'undo' ? state.undoRating() : state.redoRating();
   if (!change) return null;
   const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];
@@ -115,7 +123,7 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
     goToIndex(to(currentAssetIndex, assetIds.length));
   };
   return [
-    { id: CULLING_ACTION.next, run: () => culling().goToNext() },
+    { id: CULLING_ACTION.next, run: () => stepForward(deps) },
     { id: CULLING_ACTION.prev, run: () => culling().goToPrev() },
     { id: CULLING_ACTION.first, run: jump((_, count) => steppedIndex(0, count, 0)) },
     { id: CULLING_ACTION.last, run: jump((_, count) => steppedIndex(count - 1, count, 0)) },

@@ -20,14 +20,8 @@ const toastWarning = vi.fn();
 const t = ((key: string, values?: { count?: number }) => (values ? `${key}:${values.count}` : key)) as unknown as TFunction;
 const task = (id: string) => useTaskStore.getState().tasks.find((entry) => entry.id === id);
 
-beforeEach(() => {
-  store = createCullingStore();
-  backend = fakeBackend();
-  client = new QueryClient();
-  useTaskStore.setState({ tasks: [] });
-  toastSuccess.mockReset();
-  toastWarning.mockReset();
-  deferred = [];
+/** Listens with the test's store, backend and client, and the optional `hooks`. */
+function startListening(hooks: Pick<Parameters<typeof listenToCullingEvents>[0], 'onNothingFound' | 'recheckFile'> = {}) {
   stop = listenToCullingEvents({
     store,
     client,
@@ -37,7 +31,19 @@ beforeEach(() => {
     toastWarning,
     t,
     defer: (run) => void deferred.push(run),
+    ...hooks,
   });
+}
+
+beforeEach(() => {
+  store = createCullingStore();
+  backend = fakeBackend();
+  client = new QueryClient();
+  useTaskStore.setState({ tasks: [] });
+  toastSuccess.mockReset();
+  toastWarning.mockReset();
+  deferred = [];
+  startListening();
 });
 
 afterEach(() => stop());
@@ -206,6 +212,36 @@ describe('preview pipeline events', () => {
     backend.emit('preview://failed', { asset_id: 'b', error: 'NoPreview' });
     expect(store.getState().assetMap.get('a')).toMatchObject({ thumbnailCachePath: '/c/old.jpg', previewCachePath: '/c/a.jpg' });
     expect(store.getState().assetMap.get('b')).toMatchObject({ previewStatus: 'error', errorCode: 'NoPreview' });
+  });
+});
+
+describe('what a scan or preview found missing', () => {
+  function listenWith() {
+    stop();
+    const hooks = { onNothingFound: vi.fn(), recheckFile: vi.fn() };
+    startListening(hooks);
+    return hooks;
+  }
+
+  it('a scan that found no photo hands the folder on instead of its toast', () => {
+    const { onNothingFound } = listenWith();
+    backend.emit('scan://completed', { folder_id: 'card', total_count: 0 });
+    expect(onNothingFound).toHaveBeenCalledWith('card');
+    expect(toastSuccess).not.toHaveBeenCalled();
+    backend.emit('scan://completed', { folder_id: 'f1', total_count: 2, added_count: 2 });
+    expect(onNothingFound).toHaveBeenCalledTimes(1);
+    expect(toastSuccess).toHaveBeenCalledWith('toast.success.scanComplete', 'toast.success.scanCompleteDesc:2');
+  });
+
+  it('a preview that could not read its file has the file looked at again', () => {
+    const { recheckFile } = listenWith();
+    backend.emit('preview://failed', { asset_id: 'a', error: 'Cannot read file: No such file or directory' });
+    backend.emit('preview://failed', { asset_id: 'b', error: 'Cannot read file: Permission denied' });
+    backend.emit('preview://failed', { asset_id: 'c', error: 'No embedded JPEG found' });
+    expect(recheckFile.mock.calls).toEqual([
+      ['a', true],
+      ['b', false],
+    ]);
   });
 });
 

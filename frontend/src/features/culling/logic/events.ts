@@ -5,6 +5,8 @@ import type { TFunction } from 'i18next';
 import type { Listen, Unlisten } from '../../../bridge';
 import type { CullingStore, PreviewResult } from '../../../stores/culling';
 import type { Task, TaskState } from '../../../stores/tasks';
+import { fileProblemOf } from './fileChecks';
+import { scanSummary } from './scanSummary';
 import { failedCopyTask } from '../../../lib/copyFailures';
 import { formatSize } from './formatting';
 
@@ -18,6 +20,13 @@ export interface EventDeps {
   t: TFunction;
   /** Runs `run` soon, once for a burst of events (the next frame in the page). */
   defer?: (run: () => void) => void;
+  /**
+   * A scan found no photo in a folder that had none before; given, it says
+   * so in place of the scan's toast (a memory card's photos lie deeper).
+   */
+  onNothingFound?: (folderId: string) => void;
+  /** A preview could not read its photo's file (`gone`: it is not there): the file is to be looked at again. */
+  recheckFile?: (assetId: string, gone: boolean) => void;
 }
 
 interface PipelineProgress {
@@ -59,6 +68,8 @@ export function listenToCullingEvents({
   toastWarning = toastSuccess,
   t,
   defer = (run) => void requestAnimationFrame(run),
+  onNothingFound,
+  recheckFile,
 }: EventDeps): Unlisten {
   const culling = () => store.getState();
   // A folder's previews arrive as one event each, often thousands in a burst:
@@ -105,7 +116,8 @@ export function listenToCullingEvents({
       if (progress.size === 0) defer(applyProgress);
       progress.set(folder_id, { processed, currentFile: current_file });
     }),
-    listen('scan://completed', ({ folder_id, total_count, skipped_unreadable_names, skipped_unsupported, ratings_from_sidecars }) => {
+    listen('scan://completed', (scan) => {
+      const { folder_id, total_count, skipped_unreadable_names, skipped_unsupported, ratings_from_sidecars } = scan;
       applyProgress();
       culling().setIsScanning(false);
       culling().setScanProgress(null);
@@ -116,7 +128,8 @@ export function listenToCullingEvents({
       void client.invalidateQueries({ queryKey: ['folders'] });
       void reloadAssets(client);
       tasks().updateTask(folder_id, { status: 'completed', processed: total_count, total: total_count });
-      toastSuccess(t('toast.success.scanComplete'), t('toast.success.scanCompleteDesc', { count: total_count }));
+      if (total_count === 0 && onNothingFound) onNothingFound(folder_id);
+      else toastSuccess(t('toast.success.scanComplete'), scanSummary(scan, t));
     }),
     // Ratings the cameras stored arrive with the previews, after the scan:
     // they join the count of ratings taken from sidecars in the dock's notice.
@@ -150,6 +163,8 @@ export function listenToCullingEvents({
     listen('preview://failed', ({ asset_id, error }) => {
       applyReady();
       culling().applyPreviewFailed(asset_id, error);
+      const problem = fileProblemOf(error);
+      if (problem) recheckFile?.(asset_id, problem === 'gone');
     }),
     listen('preview://cache-cleared', () => {
       applyReady();

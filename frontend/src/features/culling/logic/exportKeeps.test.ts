@@ -60,6 +60,14 @@ describe('the keep export toast', () => {
     expect(listeners()).toBe(0);
   });
 
+  it('names the copies saved under a "_copy" name', async () => {
+    const { deps } = setUp(3, 1, undefined, { renamed: 2 });
+    await exportKeeps('f1', deps);
+    expect(successOf(deps)[1].description).toBe(
+      'Copied to /out/keeps · 1 file was already there · 2 saved as “…_copy”: different files of those names were there',
+    );
+  });
+
   it('"Open folder" reveals the destination, and tells when that fails', async () => {
     const ok = setUp(1, 0);
     await exportKeeps('f1', ok.deps);

@@ -23,10 +23,10 @@ export interface ExportDeps {
 /**
  * Asks for a destination and copies the folder's keeps there, as a task;
  * nothing when the picker is dismissed. The success toast says how many
- * were copied, where to, how many were there already (from the export's
- * completion event), and offers to open the folder in the file manager.
- * Copies that failed fail the task, which lists them, and an error toast
- * names how many and why.
+ * were copied, where to, how many were there already and how many were
+ * saved under a "_copy" name (from the export's completion event), and
+ * offers to open the folder in the file manager. Copies that failed fail
+ * the task, which lists them, and an error toast names how many and why.
  */
 export async function exportKeeps(folderId: string, deps: ExportDeps): Promise<void> {
   const targetDir = await deps.services.dialog.pickFolder(deps.t('export.pickDestination'));
@@ -34,10 +34,12 @@ export async function exportKeeps(folderId: string, deps: ExportDeps): Promise<v
   const id = `export-${folderId}`;
   deps.tasks().addTask({ id, kind: 'export', title: deps.t('export.keepPhotos'), status: 'running', processed: 0, total: 0 });
   let alreadyThere = 0;
+  let renamed = 0;
   let failures: CopyFailureReport = { failed: 0 };
   const stop = deps.listen('export://completed', (payload) => {
     if (payload.folder_id !== folderId) return;
     alreadyThere = payload.already_there ?? 0;
+    renamed = payload.renamed ?? 0;
     failures = { failed: payload.failed_count ?? 0, firstError: payload.first_error, files: payload.failed_files };
   });
   try {
@@ -51,6 +53,7 @@ export async function exportKeeps(folderId: string, deps: ExportDeps): Promise<v
     deps.tasks().updateTask(id, { status: 'completed', processed: copied, total: copied });
     const lines = [deps.t('toast.success.exportTarget', { path: targetDir })];
     if (alreadyThere > 0) lines.push(deps.t('toast.success.exportAlreadyThere', { count: alreadyThere }));
+    if (renamed > 0) lines.push(deps.t('toast.success.exportRenamed', { count: renamed }));
     deps.toast.success(deps.t('toast.success.exportComplete', { count: copied }), {
       description: lines.join(' · '),
       action: { label: deps.t('toast.action.openFolder'), onClick: () => void openTarget(targetDir, deps) },

@@ -40,7 +40,6 @@ beforeEach(() => {
     registerCullingActions(cullingDeps({ store, client, flushRatings, rescanFolder, writeFolderSidecars })),
     startKeyboardController({
       bindings: () => DEFAULT_BINDINGS,
-      filter: () => state().activeFilter,
       detailViewOpen: () => useUiStore.getState().detailViewOpen,
       workflow: () => useUiStore.getState().activeWorkflow,
     }),
@@ -152,13 +151,22 @@ describe('the keyboard controller', () => {
   it.each([
     ['a rating', 'Digit1', '1', {}],
     ['clearing', 'Digit0', '0', {}],
-    ['undo', 'KeyZ', 'z', { ctrlKey: true }],
-  ])('swallows %s under the client picks filter', (_, code, key, mods) => {
+  ])('swallows %s on a client pick shown from its web copy', (_, code, key, mods) => {
     state().applyRating('a', 'keep');
     state().ratingsWritten([['a', 'keep']]);
+    loadList(store, ['client:a', 'client:b'], 0, { remotePreviewUrl: 'https://proof.test/m/a.jpg' });
     state().setActiveFilter('client-selected');
     expect(press(code, key, mods)).toBe(true);
     expect(state().ratingQueue.size).toBe(0);
+  });
+
+  it('rates the folder\'s own photo matched to a client pick, and takes it back', () => {
+    state().setActiveFilter('client-selected');
+    expect(press('KeyX', 'x')).toBe(true);
+    expect(state().ratingQueue.get('a')).toBe('reject');
+    expect(press('KeyZ', 'z', { ctrlKey: true })).toBe(true);
+    expect(state().ratingQueue.get('a')).toBe('none');
+    expect(state().currentAssetIndex).toBe(0);
   });
 
   it('Escape closes the detail view only when it is open, and I pins the panel', () => {

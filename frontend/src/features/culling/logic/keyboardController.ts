@@ -4,16 +4,13 @@
 import { CULLING_ACTION } from '../../../actions/ids';
 import { runAction } from '../../../actions/registry';
 import type { ShortcutBinding } from '../../../queries/shortcuts';
-import type { CullingFilter } from '../../../stores/culling';
 import type { Workflow } from '../../../stores/ui';
-import { RATING_COMMANDS } from './cullingActions';
 import { commandFor } from './keyMatch';
 import { isTextField, keyMayAct, overlayOpen } from './keyReach';
 
 export interface KeyboardDeps {
   /** The bindings in force (the loaded ones, else the defaults). */
   bindings: () => readonly ShortcutBinding[];
-  filter: () => CullingFilter;
   detailViewOpen: () => boolean;
   /** The workflow that fills the window. */
   workflow: () => Workflow;
@@ -21,9 +18,6 @@ export interface KeyboardDeps {
   overlay?: () => boolean;
   run?: (id: string) => unknown;
 }
-
-/** Commands that change ratings: swallowed under the client picks filter. */
-const CHANGES_RATING = new Set<string>([...Object.keys(RATING_COMMANDS), CULLING_ACTION.undo, CULLING_ACTION.redo]);
 
 /** Handles one key press; returns the command id it acted on, or null. */
 export function handleKeyDown(event: KeyboardEvent, deps: KeyboardDeps): string | null {
@@ -40,7 +34,6 @@ export function handleKeyDown(event: KeyboardEvent, deps: KeyboardDeps): string 
   }
   if (!keyMayAct(command, { workflow: deps.workflow(), overlay: (deps.overlay ?? overlayOpen)(), typing })) return null;
   event.preventDefault();
-  if (CHANGES_RATING.has(command) && deps.filter() === 'client-selected') return null;
   void run(command);
   return command;
 }

@@ -56,6 +56,8 @@ export interface ProofingApi {
   /** Replaces the project's access code with a new one. */
   createAccessCode(projectId: string): Promise<AccessCodeAnswer>;
   getSelection(projectId: string): Promise<ClientSelectionAnswer>;
+  /** Every photo on the website for the project; an older service without the list answers null. */
+  listPhotos(projectId: string): Promise<ClientPhoto[] | null>;
 }
 
 const PROJECTS = '/api/desktop/projects';
@@ -81,5 +83,9 @@ export function proofingApi(client: ProofingClient): ProofingApi {
     createAccessCode: (projectId) => client.send<AccessCodeAnswer>({ method: 'POST', path: `${project(projectId)}/access-code` }),
     getSelection: async (projectId) =>
       (await client.send<{ selection: ClientSelectionAnswer }>({ method: 'GET', path: `${project(projectId)}/selection` })).selection,
+    listPhotos: async (projectId) => {
+      const answer = await client.send<{ photos?: ClientPhoto[] }>({ method: 'GET', path: `${project(projectId)}/photos` });
+      return Array.isArray(answer.photos) ? answer.photos : null;
+    },
   };
 }

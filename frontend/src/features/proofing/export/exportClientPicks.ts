@@ -64,7 +64,11 @@ export async function exportClientPicks(
       return false;
     }
     tasks.updateTask(taskId, { status: 'completed', processed: result.copied });
-    deps.toasts.success(strings.t('toast.success.exportComplete', { count: result.copied }), {});
+    const renamed = result.renamed ?? 0;
+    deps.toasts.success(
+      strings.t('toast.success.exportComplete', { count: result.copied }),
+      renamed > 0 ? { description: strings.t('toast.success.exportRenamed', { count: renamed }) } : {},
+    );
     return true;
   } catch (error) {
     const text = failureText(error) || String(error);

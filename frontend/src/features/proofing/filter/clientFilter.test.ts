@@ -1,6 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Invoke } from '../../../bridge';
+import type { PhotoAsset } from '../../../records/library';
+import type { SelectionMatchRow } from '../../../records/workflows';
 import { createClientSelectionStore, type ClientSelection, type ClientSelectionStore } from '../../../stores/clientSelection';
 import { createCullingStore, type CullingStore } from '../../../stores/culling';
+import { photo } from '../../../testing/records';
 import { startClientFilter } from './clientFilter';
 
 const picks = (...ids: string[]): ClientSelection => ({
@@ -18,13 +22,34 @@ let selections: ClientSelectionStore;
 let stop: () => void;
 const state = () => culling.getState();
 
+/** The folder's own photos and what the matching answers for each requested name (absent: not found). */
+let local: PhotoAsset[];
+let matches: Record<string, string>;
+let matching: 'answers' | 'fails';
+const row = (name: string): SelectionMatchRow => {
+  const path = matches[name];
+  return path
+    ? { requestedFileName: name, stem: name, found: true, matchedPath: path, matchedFileName: path.split('/').pop()!, mediaType: 'raw', sizeBytes: 1 }
+    : { requestedFileName: name, stem: name, found: false, matchedPath: null, matchedFileName: null, mediaType: null, sizeBytes: null };
+};
+const run = vi.fn(async (command: string, args: { fileNames?: string[] }) => {
+  if (matching === 'fails') throw 'catalogue closed';
+  if (command === 'match_selection_sources') return args.fileNames!.map(row);
+  if (command === 'get_assets_window') return local;
+  throw `unexpected ${command}`;
+}) as unknown as Invoke;
+const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
+
 beforeEach(() => {
   localStorage.clear();
+  local = [];
+  matches = {};
+  matching = 'answers';
   culling = createCullingStore();
   selections = createClientSelectionStore();
   selections.getState().setSelection('f1', picks('a', 'b', 'c'));
   selections.getState().setSelection('f2', picks('x'));
-  stop = startClientFilter({ culling, selections, now: () => new Date('2026-12-16T08:00:00Z') });
+  stop = startClientFilter({ culling, selections, run, now: () => new Date('2026-12-16T08:00:00Z') });
   state().setActiveFolderId('f1');
 });
 
@@ -35,6 +60,39 @@ describe('the CLIENT filter', () => {
     state().setActiveFilter('client-selected');
     expect(state().assetIds).toEqual(['client:a', 'client:b', 'client:c']);
     expect(state().currentAsset).toMatchObject({ id: 'client:a', remotePreviewUrl: 'http://127.0.0.1:4000/m/a.jpg', ratingTag: 'keep' });
+  });
+
+  it.each<[string, Record<string, string>, 'answers' | 'fails', string[]]>([
+    ['every pick matched', { 'a.NEF': '/w/a.NEF', 'b.NEF': '/w/b.CR3', 'c.NEF': '/w/c.NEF' }, 'answers', ['a', 'b', 'c']],
+    ['one pick matching nothing', { 'a.NEF': '/w/a.NEF', 'c.NEF': '/w/c.NEF' }, 'answers', ['a', 'client:b', 'c']],
+    ['a match in another folder', { 'a.NEF': '/elsewhere/a.NEF' }, 'answers', ['client:a', 'client:b', 'client:c']],
+    ['two picks of one photo', { 'a.NEF': '/w/a.NEF', 'b.NEF': '/w/a.NEF', 'c.NEF': '/w/c.NEF' }, 'answers', ['a', 'c']],
+    ['the matching failing', { 'a.NEF': '/w/a.NEF' }, 'fails', ['client:a', 'client:b', 'client:c']],
+  ])('shows the folder\'s own photos for the picks with %s', async (_case, matched, outcome, shown) => {
+    local = [
+      photo('a', { absolutePath: '/w/a.NEF', ratingTag: 'maybe', mediaType: 'raw' }),
+      photo('b', { absolutePath: '/w/b.CR3', ratingTag: 'none', mediaType: 'raw' }),
+      photo('c', { absolutePath: '/w/c.NEF', ratingTag: 'reject', mediaType: 'raw' }),
+    ];
+    matches = matched;
+    matching = outcome;
+    state().setActiveFilter('client-selected');
+    await settled();
+    expect(state().assetIds).toEqual(shown);
+    expect(state().currentAsset?.id).toBe(shown[0]);
+    // Own photos keep their own ratings; web copies stand in as keeps.
+    const own = state().assetMap.get('a');
+    if (shown[0] === 'a') expect(own).toMatchObject({ ratingTag: 'maybe', absolutePath: '/w/a.NEF' });
+    expect(run).toHaveBeenCalledWith('match_selection_sources', { folderId: 'f1', fileNames: ['a.NEF', 'b.NEF', 'c.NEF'] });
+  });
+
+  it('keeps the web copies when the filter was left before the match came back', async () => {
+    local = [photo('a', { absolutePath: '/w/a.NEF' })];
+    matches = { 'a.NEF': '/w/a.NEF' };
+    state().setActiveFilter('client-selected');
+    state().setActiveFilter('all');
+    await settled();
+    expect(state().assetIds).not.toContain('a');
   });
 
   it('follows a new sync and keeps the position inside the new list', () => {
@@ -54,7 +112,6 @@ describe('the CLIENT filter', () => {
   });
 
   it.each<[string, () => void]>([
-    ['its selection is no longer submitted', () => selections.getState().setSelection('f1', { ...picks('a'), submitted: false })],
     ['its selection has no photos', () => selections.getState().setSelection('f1', picks())],
     ['a sync finds no project', () => selections.getState().setSelection('f1', null)],
     ['the folder switched to has no picks', () => state().setActiveFolderId('f3')],

@@ -1,22 +1,54 @@
 // The CLIENT filter of the culling screen: while it is active, the culling
-// store's list is the active folder's synced client picks (stand-ins drawn
-// from their remote previews) instead of a catalogue query. When the folder
+// store's list is the active folder's synced client picks instead of a
+// catalogue query: the folder's own photos matched to them (by stem, RAW
+// preferred), and the web copy of a pick that matches none. The web copies
+// show first, the own photos replace them once matched. When the folder
 // stops offering the filter, the filter falls back to "all".
+import type { Invoke } from '../../../bridge';
+import { LIST_LIMIT } from '../../../queries/culling';
+import type { PhotoAsset } from '../../../records/library';
 import { clampIndex } from '../../culling/logic/currentAsset';
 import { offersClientFilter, type ClientSelection, type ClientSelectionStore } from '../../../stores/clientSelection';
 import type { CullingStore } from '../../../stores/culling';
-import { clientSubstituteAssets } from '../rules/clientAssets';
+import { clientSubstituteAssets, clientViewAssets } from '../rules/clientAssets';
 
 export interface ClientFilterDeps {
   culling: CullingStore;
   selections: ClientSelectionStore;
+  /** Runs the catalogue commands that match the picks to the folder's photos. */
+  run: Invoke;
   now?: () => Date;
 }
 
+/** The folder's own photos for the picks shown as `webCopies`; the web copies themselves when matching fails. */
+async function ownPhotos(run: Invoke, folderId: string, selection: ClientSelection, webCopies: PhotoAsset[]): Promise<PhotoAsset[]> {
+  try {
+    const fileNames = selection.photos.map((photo) => photo.fileName);
+    const [rows, local] = await Promise.all([
+      run('match_selection_sources', { folderId, fileNames }),
+      run('get_assets_window', { folderId, filter: 'all', offset: 0, limit: LIST_LIMIT }),
+    ]);
+    return clientViewAssets(webCopies, rows, local);
+  } catch {
+    return webCopies;
+  }
+}
+
 /** Keeps the culling list in step with the client picks while the filter is "client-selected"; returns the stop function. */
-export function startClientFilter({ culling, selections, now = () => new Date() }: ClientFilterDeps): () => void {
+export function startClientFilter({ culling, selections, run, now = () => new Date() }: ClientFilterDeps): () => void {
   // The folder and selection the list was last built from.
   let shown: { folderId: string; selection: ClientSelection } | null = null;
+
+  /** Shows `assets` as the list, keeping the position within it. */
+  function showList(assets: PhotoAsset[]) {
+    const state = culling.getState();
+    state.setAssetMap(assets);
+    state.setAssetIds(assets.map((asset) => asset.id));
+    const index = clampIndex(state.currentAssetIndex, assets.length);
+    const after = culling.getState();
+    if (index !== after.currentAssetIndex) after.setCurrentAssetIndex(index);
+    culling.getState().setCurrentAsset(assets[index] ?? null);
+  }
 
   function follow() {
     const state = culling.getState();
@@ -33,14 +65,13 @@ export function startClientFilter({ culling, selections, now = () => new Date() 
     }
     // A list already built from this selection stays (and keeps its position).
     if (shown?.folderId === folderId && shown.selection === selection && state.assetIds.length > 0) return;
-    shown = { folderId, selection: selection! };
-    const assets = clientSubstituteAssets(folderId, selection!.photos, now());
-    state.setAssetMap(assets);
-    state.setAssetIds(assets.map((asset) => asset.id));
-    const index = clampIndex(state.currentAssetIndex, assets.length);
-    const after = culling.getState();
-    if (index !== after.currentAssetIndex) after.setCurrentAssetIndex(index);
-    culling.getState().setCurrentAsset(assets[index] ?? null);
+    const building = { folderId, selection: selection! };
+    shown = building;
+    const webCopies = clientSubstituteAssets(folderId, building.selection.photos, now());
+    showList(webCopies);
+    void ownPhotos(run, folderId, building.selection, webCopies).then((assets) => {
+      if (shown === building && culling.getState().activeFilter === 'client-selected' && assets !== webCopies) showList(assets);
+    });
   }
 
   const stopCulling = culling.subscribe((state, before) => {

@@ -1,7 +1,8 @@
 // The client's picks as the culling views show them under the CLIENT
-// filter: one stand-in photo per picked photo, drawn from its remote
-// preview and rated keep.
+// filter: the folder's own photo matched to each pick, or, where none
+// matches, a stand-in drawn from the pick's remote preview and rated keep.
 import type { PhotoAsset } from '../../../records/library';
+import type { SelectionMatchRow } from '../../../records/workflows';
 import type { ClientPhoto } from '../api/projects';
 
 /** The id prefix that marks a stand-in for a client's pick. */
@@ -36,4 +37,27 @@ export function clientSubstituteAssets(folderId: string, photos: readonly Client
 /** True for a stand-in made by clientSubstituteAssets. */
 export function isClientAsset(asset: Pick<PhotoAsset, 'id'>): boolean {
   return asset.id.startsWith(CLIENT_ASSET_PREFIX);
+}
+
+/**
+ * What the CLIENT view shows for `webCopies` (the stand-ins of the picks, in
+ * order): for each pick, the photo of `local` (the folder's photos) at the
+ * path its match row in `rows` (one per pick, same order) found, else its
+ * web copy. A photo matched by two picks shows once, at the first.
+ */
+export function clientViewAssets(
+  webCopies: readonly PhotoAsset[],
+  rows: readonly SelectionMatchRow[],
+  local: readonly PhotoAsset[],
+): PhotoAsset[] {
+  const byPath = new Map(local.map((asset) => [asset.absolutePath, asset]));
+  const shown = new Set<string>();
+  return webCopies.flatMap((copy, index) => {
+    const row = rows[index];
+    const own = row?.found && row.matchedPath ? byPath.get(row.matchedPath) : undefined;
+    const asset = own ?? copy;
+    if (shown.has(asset.id)) return [];
+    shown.add(asset.id);
+    return [asset];
+  });
 }

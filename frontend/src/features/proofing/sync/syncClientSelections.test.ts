@@ -121,10 +121,18 @@ describe('the outcome of a sync', () => {
       { kind: 'success', text: 'Synced 1 project · 1 photo', description: 'Project a · 1', id: 'toast-1' },
     ],
     [
-      'nothing submitted',
+      'picks still being made beside submitted ones',
       {
         projects: [project('a', 'f1'), project('b', 'f2'), project('c', 'f3')],
-        selections: { a: selection('a', false, 0), b: selection('b', true, 0), c: selection('c', false, 4) },
+        selections: { a: selection('a', false, 0), b: selection('b', true, 2), c: selection('c', false, 4) },
+      },
+      { kind: 'success', text: 'Synced 2 projects · 6 photos', description: 'Project b · 2 · Project c · 4 in progress', id: 'toast-1' },
+    ],
+    [
+      'nothing picked and nothing submitted',
+      {
+        projects: [project('a', 'f1'), project('b', 'f2'), project('c', 'f3')],
+        selections: { a: selection('a', false, 0), b: selection('b', true, 0), c: selection('c', false, 0) },
       },
       { kind: 'info', text: 'Client has not submitted selections yet', description: 'Project a · Project c', id: 'toast-1' },
     ],

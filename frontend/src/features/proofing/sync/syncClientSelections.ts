@@ -26,7 +26,7 @@ export interface SyncDependencies {
   now?: () => Date;
 }
 
-/** One synced project: the folder, the project's name, its picked photos and whether the client submitted them. */
+/** One synced project: the folder, the project's name, its picked photos and whether the client submitted them (else still picking). */
 export interface SyncRow {
   folderId: string;
   projectName: string;
@@ -55,16 +55,18 @@ export function announceSync(rows: readonly SyncRow[], toasts: ProofingToasts, i
     toasts.info(strings.t('toast.info.noLinkedProjects'), { id });
     return;
   }
-  const picked = rows.filter((row) => row.submitted && row.count > 0);
+  // Picks count whether the client sent them or is still picking; those still open say so.
+  const picked = rows.filter((row) => row.count > 0);
   if (picked.length > 0) {
     const count = picked.reduce((sum, row) => sum + row.count, 0);
+    const countText = (row: SyncRow) => (row.submitted ? String(row.count) : strings.t('proofing.inProgressCount', { count: row.count }));
     const summary = strings.t('toast.success.clientSelectionSyncedSummary', {
       projects: strings.t('count.projects', { count: picked.length }),
       photos: strings.t('count.photos', { count }),
     });
     toasts.success(summary, {
       id,
-      description: picked.map((row) => `${row.projectName}${SEPARATOR}${row.count}`).join(SEPARATOR),
+      description: picked.map((row) => `${row.projectName}${SEPARATOR}${countText(row)}`).join(SEPARATOR),
     });
     return;
   }

@@ -54,6 +54,10 @@ export function installFakeService(): FakeService {
       Object.assign(project, JSON.parse(String(request.body)));
       return { status: 200, body: { project } };
     }
+    if (parts[1] === 'photos' && request.method === 'GET') {
+      const photos = project.uploaded.map((fileName, index) => ({ id: `${project.id}-${index}`, fileName, previewUrl: `/media/${index}.jpg` }));
+      return { status: 200, body: { photos } };
+    }
     if (parts[1] === 'photos') {
       project.uploaded.push(String((request.body as FormData).get('originalFileName')));
       return { status: 201, body: {} };

@@ -17,7 +17,7 @@ export function UploadDialog() {
   const open = useProjectLinkStore((state) => state.open);
   const folder = useProjectLinkStore((state) => state.folder);
   const dialog = useUploadDialog(open, folder);
-  const noPreviews = dialog.pending === 0;
+  const nothingToUpload = dialog.pending === 0;
   return (
     <ProofingDialog open={open} onClose={() => useProjectLinkStore.getState().closeUpload()} testId="upload-dialog" title={t('project.uploadTitle')}>
       <div className="flex gap-4">
@@ -39,15 +39,19 @@ export function UploadDialog() {
                 data-testid="selection-limit"
                 className={field}
                 min={1}
-                max={Math.max(1, dialog.pending)}
+                max={Math.max(1, dialog.available)}
                 value={dialog.limit}
-                disabled={dialog.uploading || dialog.collecting || noPreviews}
+                disabled={dialog.uploading || dialog.collecting || nothingToUpload}
                 onChange={(event) => dialog.setLimit(event.target.valueAsNumber)}
               />
               <span className="shrink-0 text-sm text-ink-secondary">{t('project.photosUnit')}</span>
             </span>
             <span className="mt-1 block text-xs text-ink-muted">
-              {noPreviews ? t('project.selectionLimitHint') : t('project.selectionLimitHintWithMax', { max: dialog.pending })}
+              {dialog.available === 0
+                ? t('project.selectionLimitHint')
+                : dialog.onWebsite > 0
+                  ? t('project.selectionLimitHintWebsite', { max: dialog.available })
+                  : t('project.selectionLimitHintWithMax', { max: dialog.available })}
             </span>
           </label>
         </div>
@@ -58,6 +62,11 @@ export function UploadDialog() {
             {t('project.pendingCount', { count: dialog.pending })}
           </span>
           <span className="text-xs text-ink-muted">{t('project.keepPreviewJpeg')}</span>
+          {dialog.onWebsite > 0 && (
+            <span data-testid="website-count" className="text-xs font-medium text-keep">
+              {t('project.onWebsiteCount', { count: dialog.onWebsite })}
+            </span>
+          )}
         </div>
       </div>
       <p className="flex gap-2 rounded-md border border-amber-500/40 bg-amber-500/10 p-2 text-xs text-amber-600 dark:text-amber-400">
@@ -67,11 +76,12 @@ export function UploadDialog() {
       <button
         type="button"
         className={`${wideButton} bg-brand text-brand-foreground hover:bg-brand-hover`}
-        disabled={dialog.uploading || dialog.collecting || noPreviews}
+        data-testid="start-upload"
+        disabled={dialog.uploading || dialog.collecting || nothingToUpload}
         onClick={dialog.startUpload}
       >
         {dialog.uploading && <Loader2 className="h-4 w-4 animate-spin" aria-hidden />}
-        {t('project.startUpload')}
+        {dialog.hasProject ? t('project.uploadNewKeeps') : t('project.startUpload')}
       </button>
       <div className="space-y-3 rounded-lg border border-line p-4">
         <p className="text-xs text-ink-secondary">{t('project.afterUploadHint')}</p>
@@ -103,11 +113,12 @@ export function UploadDialog() {
               type="button"
               data-testid="copy-link"
               title={t('project.copyLink')}
-              aria-label={t('project.copyLink')}
-              className="flex w-9 shrink-0 items-center justify-center rounded-md border border-line hover:border-line-hover"
+              className="flex shrink-0 items-center justify-center gap-1 rounded-md border border-line px-3 text-sm hover:border-line-hover disabled:opacity-50"
+              disabled={!dialog.link}
               onClick={dialog.copyLink}
             >
               {dialog.copied ? <Check className="h-4 w-4 text-keep" aria-hidden /> : <Copy className="h-4 w-4" aria-hidden />}
+              {t('project.copyLink')}
             </button>
           </span>
         </label>
@@ -118,7 +129,7 @@ export function UploadDialog() {
           onClick={dialog.regenerateCode}
         >
           <RefreshCw className="h-4 w-4" aria-hidden />
-          {t('project.regenerateCode')}
+          {t('project.regenerateCodeShort')}
         </button>
         <p className="flex items-center gap-1 text-xs text-ink-muted">
           <Lock className="h-3 w-3" aria-hidden />

@@ -55,7 +55,7 @@ describe('uploading a folder', () => {
       code: 'ABC234',
       slug: 'slug-p9',
       projectId: 'p9',
-      uploaded: 2,
+      uploadedNames: ['DSC_1.jpg', 'DSC 2.jpg'],
     });
     expect(api.createProject).toHaveBeenCalledWith({ name: 'Wedding', selectionLimit: 2, sourceFolderPath: '/photos/f1', sourceFolderId: 'f1' });
     expect(api.uploadPhoto.mock.calls.map(([projectId, , name]) => [projectId, name])).toEqual([
@@ -75,16 +75,25 @@ describe('uploading a folder', () => {
 
   it('leaves out a preview whose file cannot be read', async () => {
     const { deps, api } = setup([preview('a'), preview('b')], null, ['/cache/a.jpg']);
-    await expect(uploadFolder(deps, { folder: FOLDER, projectName: 'W', selectionLimit: 1 })).resolves.toMatchObject({ uploaded: 1 });
+    await expect(uploadFolder(deps, { folder: FOLDER, projectName: 'W', selectionLimit: 1 })).resolves.toMatchObject({ uploadedNames: ['b.jpg'] });
     expect(api.uploadPhoto).toHaveBeenCalledTimes(1);
   });
 
+  it('sends only the names the website does not hold yet, once each', async () => {
+    const { deps, api } = setup([preview('a', 'IMG_1.CR3'), preview('b', 'IMG_1.JPG'), preview('c', 'IMG_2.CR3'), preview('d', 'IMG_3.CR3')]);
+    const result = await uploadFolder(deps, { folder: FOLDER, projectName: 'W', selectionLimit: 1, onWebsite: new Set(['IMG_2.jpg']) });
+    expect(result.uploadedNames).toEqual(['IMG_1.jpg', 'IMG_3.jpg']);
+    expect(api.uploadPhoto).toHaveBeenCalledTimes(2);
+    expect(task()).toMatchObject({ status: 'completed', processed: 2, total: 2 });
+  });
+
   it.each([
+    ['nothing new', [preview('a')], [], false, ['a.jpg']],
     ['no previews', [], [], false],
     ['no readable preview', [preview('a')], ['/cache/a.jpg'], true],
-  ])('fails with NO_PREVIEWS with %s', async (_case, previews, unreadable, hadTask) => {
+  ])('fails with NO_PREVIEWS with %s', async (_case, previews, unreadable, hadTask, onWebsite: string[] = []) => {
     const { deps, api } = setup(previews, null, unreadable);
-    await expect(uploadFolder(deps, { folder: FOLDER, projectName: 'W', selectionLimit: 1 })).rejects.toThrow(NO_PREVIEWS);
+    await expect(uploadFolder(deps, { folder: FOLDER, projectName: 'W', selectionLimit: 1, onWebsite: new Set(onWebsite) })).rejects.toThrow(NO_PREVIEWS);
     expect(api.createAccessCode).not.toHaveBeenCalled();
     expect(task()?.status).toBe(hadTask ? 'failed' : undefined);
   });

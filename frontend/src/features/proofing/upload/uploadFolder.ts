@@ -6,6 +6,7 @@ import type { AccessCodeAnswer, ProofingApi } from '../api/projects';
 import { failureText } from '../api/errors';
 import { lookUpFolderProject, type LookupDependencies } from '../links/lookUpFolderProject';
 import type { UploadablePreview } from '../rules/collectPreviews';
+import { newPreviews } from '../rules/newPreviews';
 import { uploadFileName } from '../rules/uploadFileName';
 
 /** The failure of a folder with nothing to upload. */
@@ -37,15 +38,19 @@ export interface UploadRequest {
   /** The project's name; empty keeps the existing project's. */
   projectName: string;
   selectionLimit: number;
+  /** The names of the photos the website already holds: previews of these names are not sent again. */
+  onWebsite?: ReadonlySet<string>;
 }
 
 /** What the dialog shows after an upload. */
 export interface UploadResult extends AccessCodeAnswer {
-  uploaded: number;
+  /** The names the previews were uploaded under. */
+  uploadedNames: string[];
 }
 
 /**
- * Uploads the folder's previews to its project (made when it has none) and
+ * Uploads the folder's previews that the website does not hold yet, one per
+ * upload name, to its project (made when it has none) and
  * gives it a new access code. Previews are made small, two at a time, while
  * the ones before them upload. A preview whose file cannot be read or made
  * small is left out; any failure of the service ends the upload. Rejects
@@ -54,7 +59,7 @@ export interface UploadResult extends AccessCodeAnswer {
  */
 export async function uploadFolder(deps: UploadDependencies, request: UploadRequest): Promise<UploadResult> {
   const { folder, projectName, selectionLimit } = request;
-  const previews = await deps.collect(folder.id);
+  const previews = newPreviews(await deps.collect(folder.id), request.onWebsite ?? new Set());
   if (previews.length === 0) throw new Error(NO_PREVIEWS);
 
   const now = deps.now ?? Date.now;
@@ -81,22 +86,23 @@ export async function uploadFolder(deps: UploadDependencies, request: UploadRequ
         .then((bytes) => deps.compress(bytes, preview))
         .catch(() => null);
     const ahead = previews.slice(0, PREPARED_AHEAD).map(prepare);
-    let uploaded = 0;
+    const uploadedNames: string[] = [];
     for (let index = 0; index < previews.length; index += 1) {
       const preview = previews[index]!;
       const data = await ahead.shift()!;
       const following = previews[index + PREPARED_AHEAD];
       if (following) ahead.push(prepare(following));
       if (!data) continue;
-      await deps.api.uploadPhoto(project.id, data, uploadFileName(preview.asset.fileName));
-      uploaded += 1;
-      tasks.updateTask(taskId, { processed: uploaded, currentFile: preview.asset.fileName });
+      const name = uploadFileName(preview.asset.fileName);
+      await deps.api.uploadPhoto(project.id, data, name);
+      uploadedNames.push(name);
+      tasks.updateTask(taskId, { processed: uploadedNames.length, currentFile: preview.asset.fileName });
     }
-    if (uploaded === 0) throw new Error(NO_PREVIEWS);
+    if (uploadedNames.length === 0) throw new Error(NO_PREVIEWS);
 
     const code = await deps.api.createAccessCode(project.id);
     tasks.updateTask(taskId, { status: 'completed', currentFile: undefined });
-    return { ...code, uploaded };
+    return { ...code, uploadedNames };
   } catch (error) {
     tasks.updateTask(taskId, { status: 'failed', error: failureText(error) });
     throw error;

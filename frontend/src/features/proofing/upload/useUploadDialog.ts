@@ -1,7 +1,8 @@
 // The upload dialog's state and operations: what opening it collects and
-// looks up, the selection limit's clamping, uploading, making access codes
-// and copying the client link.
-import { useEffect, useRef, useState } from 'react';
+// looks up (the folder's previews, its project and the photos already on the
+// website), the selection limit's clamping, uploading the new previews,
+// making access codes and copying the client link.
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { invoke, services } from '../../../bridge';
 import { useCullingStore } from '../../../stores/culling';
@@ -10,8 +11,9 @@ import { useTaskStore } from '../../../stores/tasks';
 import { failureText } from '../api/errors';
 import { connectProofing, proofingToasts } from '../connection';
 import { lookUpLink } from '../links/lookUpLink';
-import { collectUploadablePreviews } from '../rules/collectPreviews';
+import { collectUploadablePreviews, type UploadablePreview } from '../rules/collectPreviews';
 import { clientLink } from '../rules/links';
+import { newPreviews } from '../rules/newPreviews';
 import { clampSelectionLimit } from '../rules/selectionLimit';
 import { compressCataloguedPreview } from './shellCodec';
 import { readCataloguedFile } from './shellFiles';
@@ -23,17 +25,27 @@ export const COPIED_MARK_MS = 1500;
 /** The folder's uploadable previews, from the catalogue with the culling store's loaded photos to fall back on. */
 const collect = (folderId: string) => collectUploadablePreviews(folderId, invoke, () => useCullingStore.getState());
 
-/** A limit typed into the field: clamped to the pending count, or while there is none, at least 1. */
-export function typedLimit(value: number, pending: number): number {
-  if (pending > 0) return clampSelectionLimit(value, pending);
+/** A limit typed into the field: clamped to the photos the client can pick from, or while there are none, at least 1. */
+export function typedLimit(value: number, available: number): number {
+  if (available > 0) return clampSelectionLimit(value, available);
   return Number.isFinite(value) && value >= 1 ? Math.floor(value) : 1;
+}
+
+const NOTHING: ReadonlySet<string> = new Set();
+
+/** The names of the photos on the project's website; none when the service cannot list them. */
+async function websiteNames(projectId: string): Promise<ReadonlySet<string>> {
+  const { api } = await connectProofing();
+  const photos = await api.listPhotos(projectId).catch(() => null);
+  return new Set((photos ?? []).map((photo) => photo.fileName));
 }
 
 export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
   const { t } = useTranslation();
   const [name, setName] = useState('');
   const [limit, setLimitValue] = useState(1);
-  const [pending, setPending] = useState(0);
+  const [previews, setPreviews] = useState<UploadablePreview[]>([]);
+  const [onWebsite, setOnWebsite] = useState<ReadonlySet<string>>(NOTHING);
   const [collecting, setCollecting] = useState(false);
   const [uploading, setUploading] = useState(false);
   const [generating, setGenerating] = useState(false);
@@ -43,6 +55,9 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
   const [copied, setCopied] = useState(false);
   // Each opening is a session; answers meant for an earlier one are dropped.
   const session = useRef(0);
+  // The previews not on the website yet, and the photos the client can pick from once they are.
+  const pending = useMemo(() => newPreviews(previews, onWebsite).length, [previews, onWebsite]);
+  const available = onWebsite.size + pending;
 
   useEffect(() => {
     if (!open || !folder) return;
@@ -50,7 +65,8 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
     const current = () => session.current === mine;
     setName(folder.displayName);
     setLimitValue(1);
-    setPending(0);
+    setPreviews([]);
+    setOnWebsite(NOTHING);
     setCollecting(true);
     setProject(null);
     setCode('');
@@ -59,13 +75,17 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
       try {
         const connection = await connectProofing();
         if (current()) setBaseUrl(connection.baseUrl());
-        const [previews, found] = await Promise.all([collect(folder.id), lookUpLink(folder.id, 'link-null').catch(() => null)]);
+        const [collected, found] = await Promise.all([collect(folder.id), lookUpLink(folder.id, 'link-null').catch(() => null)]);
+        const names = found ? await websiteNames(found.id) : NOTHING;
         if (!current()) return;
-        setPending(previews.length);
+        const reachable = names.size + newPreviews(collected, names).length;
+        setPreviews(collected);
+        setOnWebsite(names);
+        // A new project lets the client pick from every photo; a published one keeps its limit.
+        setLimitValue(clampSelectionLimit(found ? (found.selectionLimit ?? reachable) : reachable, reachable));
         if (found) {
           setProject({ id: found.id, slug: found.slug });
           setName(found.name || folder.displayName);
-          setLimitValue(clampSelectionLimit(found.selectionLimit ?? 1, previews.length));
           setCode(found.activeAccessCode?.code ?? '');
         }
       } catch {
@@ -76,10 +96,10 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
     })();
   }, [open, folder]);
 
-  // More or fewer previews hold the limit within them.
+  // More or fewer photos to pick from hold the limit within them.
   useEffect(() => {
-    if (pending > 0) setLimitValue((value) => clampSelectionLimit(value, pending));
-  }, [pending]);
+    if (available > 0) setLimitValue((value) => clampSelectionLimit(value, available));
+  }, [available]);
 
   const linkFolder = (projectId: string, slug: string, newCode: string) => {
     if (folder) useProjectLinkStore.getState().linkFolder(folder.id, { projectId, slug, code: newCode });
@@ -91,9 +111,9 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
       proofingToasts.error(t('project.noPreviews'), {});
       return;
     }
-    if (limit > pending) {
-      proofingToasts.error(t('project.selectionLimitExceeds', { max: pending }), {});
-      setLimitValue(clampSelectionLimit(limit, pending));
+    if (limit > available) {
+      proofingToasts.error(t('project.selectionLimitExceeds', { max: available }), {});
+      setLimitValue(clampSelectionLimit(limit, available));
       return;
     }
     const mine = session.current;
@@ -109,12 +129,18 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
           readFile: readCataloguedFile,
           compress: (bytes, preview) => compressCataloguedPreview(preview.asset.id, bytes),
         },
-        { folder: { id: folder.id, rootPath: folder.rootPath }, projectName: name.trim() || folder.displayName || folder.id, selectionLimit: limit },
+        {
+          folder: { id: folder.id, rootPath: folder.rootPath },
+          projectName: name.trim() || folder.displayName || folder.id,
+          selectionLimit: limit,
+          onWebsite,
+        },
       );
       linkFolder(result.projectId, result.slug, result.code);
       if (session.current === mine) {
         setProject({ id: result.projectId, slug: result.slug });
         setCode(result.code);
+        setOnWebsite((before) => new Set([...before, ...result.uploadedNames]));
       }
       proofingToasts.success(t('project.uploadSuccess'), {});
     } catch (error) {
@@ -163,8 +189,12 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
     name,
     setName,
     limit,
-    setLimit: (value: number) => setLimitValue(typedLimit(value, pending)),
+    setLimit: (value: number) => setLimitValue(typedLimit(value, available)),
     pending,
+    /** Photos already on the website. */
+    onWebsite: onWebsite.size,
+    /** Photos the client can pick from once the pending ones are up. */
+    available,
     collecting,
     uploading,
     generating,

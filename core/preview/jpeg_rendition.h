@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace loupewise::shell {
+namespace loupewise::preview {
 
 // Decoded RGB pixels, three bytes each, row after row.
 struct Picture {
@@ -26,4 +26,4 @@ std::expected<Picture, std::string> decode_scaled(std::string_view jpeg, int lon
 // `picture` as a baseline JPEG (4:2:0) at `quality` (1 to 100).
 std::expected<std::string, std::string> encode_jpeg(const Picture& picture, int quality);
 
-}  // namespace loupewise::shell
+}  // namespace loupewise::preview

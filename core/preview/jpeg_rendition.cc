@@ -1,4 +1,4 @@
-#include "web/jpeg_rendition.h"
+#include "preview/jpeg_rendition.h"
 
 #include <turbojpeg.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-namespace loupewise::shell {
+namespace loupewise::preview {
 namespace {
 
 struct HandleCloser {
@@ -170,4 +170,4 @@ std::expected<std::string, std::string> encode_jpeg(const Picture& picture, int 
   return std::string(reinterpret_cast<const char*>(out), out_size);
 }
 
-}  // namespace loupewise::shell
+}  // namespace loupewise::preview

@@ -1,0 +1,77 @@
+// The proofing records the back end answers with: a project of the service,
+// an access code, an upload's outcome and the client picks a sync brings back.
+
+/** A project as the proofing service describes it. */
+export interface ProofingProjectRecord {
+  id: string;
+  slug: string;
+  name: string;
+  sourceFolderId: string | null;
+  selectionLimit: number;
+  activeAccessCode: { code: string } | null;
+}
+
+/** A new access code and the project it opens. */
+export interface AccessCodeRecord {
+  code: string;
+  slug: string;
+  projectId: string;
+}
+
+/** A finished upload with the new access code. */
+export interface UploadFolderResult extends AccessCodeRecord {
+  /** How many photos went: the length of `uploadedNames`. */
+  uploaded: number;
+  /** The names online of the photos sent, in order. */
+  uploadedNames: string[];
+  /** Photos the project already held (by asset id, or by name for older photos): not sent again. */
+  alreadyOnline: number;
+  /** Photos whose preview could not be made into a JPEG proof. */
+  skipped: number;
+}
+
+/** One photo of a project (of a client's selection here). */
+export interface ProjectPhotoRecord {
+  id: string;
+  /** The name online, ending in ".jpg". */
+  fileName: string;
+  /** An absolute URL on the service. */
+  previewUrl: string;
+  /** The asset id it was uploaded with; null for photos uploaded without one. */
+  assetId: string | null;
+  /** The catalogued photo it stands for (by asset id, else by stem); null when none. */
+  localAssetId: string | null;
+}
+
+/** A project's client selection. */
+export interface ClientSelectionRecord {
+  projectId: string;
+  projectName: string;
+  status: string;
+  selectionLimit: number;
+  submitted: boolean;
+  photos: ProjectPhotoRecord[];
+}
+
+/** One folder of a sync: its project (null: none) and selection (null: none or the lookup failed). */
+export interface SyncedFolderRecord {
+  folderId: string;
+  project: ProofingProjectRecord | null;
+  selection: ClientSelectionRecord | null;
+  lookupFailed: boolean;
+}
+
+/** Payload of `proofing://upload-progress`, sent after each uploaded photo. */
+export interface UploadProgressEvent {
+  folder_id: string;
+  processed: number;
+  total: number;
+  current_file: string;
+}
+
+/** Payload of `proofing://sync-progress`, sent as each folder starts and at the end. */
+export interface SyncProgressEvent {
+  processed: number;
+  total: number;
+  current: string;
+}
