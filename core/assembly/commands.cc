@@ -2,6 +2,7 @@
 
 #include "assembly/preview_commands.h"
 #include "assembly/storage_commands.h"
+#include "ingest/ingest_commands.h"
 #include "library/library_commands.h"
 #include "proofing/proofing_commands.h"
 #include "settings/settings_commands.h"
@@ -17,6 +18,7 @@ void bind_commands(Dispatcher& dispatcher, sidecars::Writer& writer) {
   bind_keep_export_commands(dispatcher);
   bind_settings_commands(dispatcher);
   bind_workflow_commands(dispatcher);
+  bind_ingest_commands(dispatcher);
   bind_proofing_commands(dispatcher);
 }
 

@@ -26,13 +26,15 @@ constexpr std::array<ArgSpec, 2> kMatchSelection{{{"folderId", OptStr}, {"fileNa
 constexpr std::array<ArgSpec, 2> kExportSelection{{{"sourcePaths", PathList}, {"targetDir", Path}}};
 constexpr std::array<ArgSpec, 3> kPairScan{{{"rawDir", Path}, {"jpegDir", Path}, {"direction", Str}}};
 constexpr std::array<ArgSpec, 2> kCopyMatched{{{"filePaths", PathList}, {"targetDir", Path}}};
+constexpr std::array<ArgSpec, 1> kIngestOptions{{{"options", Object}}};
+constexpr std::array<ArgSpec, 1> kIngestId{{{"ingestId", OptStr}}};
 
 constexpr std::array<ArgSpec, 2> kProofingFolder{{{"folderId", Str}, {"language", OptStr}}};
 constexpr std::array<ArgSpec, 4> kProofingUpload{
     {{"folderId", Str}, {"projectName", Str}, {"selectionLimit", Int}, {"language", OptStr}}};
 constexpr std::array<ArgSpec, 1> kProofingSync{{{"language", OptStr}}};
 
-constexpr std::array<CommandSpec, 44> kCommands{{
+constexpr std::array<CommandSpec, 47> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -73,6 +75,9 @@ constexpr std::array<CommandSpec, 44> kCommands{{
     {"export_selection_sources", kExportSelection},
     {"scan_pair_matches", kPairScan},
     {"copy_matched_files", kCopyMatched},
+    {"plan_ingest", kIngestOptions},
+    {"start_ingest", kIngestOptions},
+    {"cancel_ingest", kIngestId},
     {"proofing_folder_project", kProofingFolder},
     {"proofing_upload_folder", kProofingUpload},
     {"proofing_regenerate_code", kProofingFolder},

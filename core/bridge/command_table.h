@@ -17,6 +17,7 @@ enum class ArgType {
   AnyValue,     // any JSON value (an absent key is null)
   Preferences,  // AppPreferences object
   Binding,      // ShortcutBinding object
+  Object,       // any JSON object, read by the command itself
 };
 
 struct ArgSpec {

@@ -55,6 +55,10 @@ std::expected<Json, std::string> decode_value(ArgType type, const Json* value) {
       return *value;
     case ArgType::AnyValue:
       return absent ? Json(nullptr) : *value;
+    case ArgType::Object:
+      if (absent) return std::unexpected("missing required key");
+      if (!value->is_object()) return std::unexpected("expected an object");
+      return *value;
     case ArgType::Preferences: {
       if (absent) return std::unexpected("missing required key");
       auto prefs = preferences_from_json(*value);

@@ -16,6 +16,7 @@
 #include "catalog/schema_v3.h"
 #include "catalog/schema_v4.h"
 #include "catalog/schema_v5.h"
+#include "catalog/schema_v6.h"
 
 namespace loupewise {
 namespace {
@@ -135,12 +136,13 @@ std::expected<fs::path, std::string> backup_before(sqlite3* db, Host& host, int 
 }  // namespace
 
 std::span<const Migration> migration_registry() {
-  static const std::array<Migration, 5> registry{
+  static const std::array<Migration, 6> registry{
       {{1, "initial_schema", kSchemaV1},
        {2, "xmp_sidecars", kSchemaV2},
        {3, "file_states", kSchemaV3},
        {4, "sidecar_queue", kSchemaV4},
-       {5, "preview_cache_limit", kSchemaV5}}};
+       {5, "preview_cache_limit", kSchemaV5},
+       {6, "ingested_files", kSchemaV6}}};
   return registry;
 }
 

@@ -58,6 +58,9 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "error_code TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0, "
      "rated_here INTEGER 1 0 0, file_state TEXT 1 'present' 0, file_error TEXT 0 - 0"},
     {"sidecar_pending", "asset_id TEXT 0 - 1, seq INTEGER 1 - 0"},
+    {"ingested_files",
+     "volume_id TEXT 1 - 1, file_name TEXT 1 - 2, file_size INTEGER 1 - 3, capture_time TEXT 1 - 4, "
+     "destination_path TEXT 1 - 0, ingested_at TEXT 1 - 0"},
     {"sidecar_fingerprints", "asset_id TEXT 0 - 1, modified_ns INTEGER 0 - 0, content_hash TEXT 0 - 0"},
     {"exif_metadata",
      "asset_id TEXT 0 - 1, camera_make TEXT 0 - 0, camera_model TEXT 0 - 0, lens_model TEXT 0 - 0, "

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kChunk = 1 << 20;
 
-// Reads up to `size` bytes at `offset`, retrying short and interrupted reads;
-// the count read (short only at the end of the file) or an errno.
+}  // namespace
+
 std::expected<std::size_t, int> read_at(int fd, char* buffer, std::size_t size, off_t offset) {
   std::size_t done = 0;
   while (done < size) {
@@ -45,8 +45,6 @@ int write_all(int fd, const char* data, std::size_t size) {
   }
   return 0;
 }
-
-}  // namespace
 
 Fd::~Fd() {
   if (fd_ >= 0) ::close(fd_);
@@ -93,23 +91,30 @@ std::string random_suffix() {
   return text;
 }
 
+}  // namespace
+
+std::expected<TempCopy, std::string> create_temp_copy(const fs::path& dir, mode_t mode) {
+  for (int tries = 0; tries < 100; ++tries) {
+    fs::path path = dir / (std::string(kTempPrefix) + random_suffix() + std::string(kTempSuffix));
+    Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777));
+    if (out) {
+      ::flock(out.get(), LOCK_EX);
+      return TempCopy(std::move(path), std::move(out));
+    }
+    if (errno != EEXIST) return std::unexpected(errno_text(errno));
+  }
+  return std::unexpected("No free temporary name in " + path_to_text(dir));
+}
+
+namespace {
+
 // Writes the whole source into a new hidden file in `target_dir`, with the
 // source's permission bits (less the umask) and times. Its write-back is
 // started, not waited for: the window it belongs to makes it durable.
 std::expected<TempCopy, std::string> write_temp_copy(int source, const fs::path& source_path,
                                                      const struct stat& source_stat, const fs::path& target_dir) {
-  std::optional<TempCopy> temp;
-  for (int tries = 0; !temp && tries < 100; ++tries) {
-    fs::path path = target_dir / (std::string(kTempPrefix) + random_suffix() + std::string(kTempSuffix));
-    Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source_stat.st_mode & 0777));
-    if (out) {
-      ::flock(out.get(), LOCK_EX);
-      temp.emplace(std::move(path), std::move(out));
-    } else if (errno != EEXIST) {
-      return std::unexpected(errno_text(errno));
-    }
-  }
-  if (!temp) return std::unexpected("No free temporary name in " + path_to_text(target_dir));
+  auto temp = create_temp_copy(target_dir, source_stat.st_mode);
+  if (!temp) return temp;
 
   std::vector<char> buffer(kChunk);
   for (off_t offset = 0;;) {

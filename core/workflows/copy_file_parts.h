@@ -1,7 +1,8 @@
 #pragma once
-// The pieces a copy into a folder is made of: file descriptors, the hidden
-// temporary copy, the comparison of contents and the rename that never
-// replaces. Only the copy routine uses them.
+// The pieces a copy into a folder is made of: file descriptors, whole reads
+// and writes, the hidden temporary copy, the comparison of contents and the
+// rename that never replaces. The copy routine and the ingest's verified
+// copy use them.
 #include <sys/stat.h>
 
 #include <expected>
@@ -32,6 +33,13 @@ class Fd {
   int fd_;
 };
 
+// Reads up to `size` bytes at `offset`, retrying short and interrupted reads;
+// the count read (short only at the end of the file) or an errno.
+std::expected<std::size_t, int> read_at(int fd, char* buffer, std::size_t size, off_t offset);
+
+// Writes all of `data`; 0 or an errno.
+int write_all(int fd, const char* data, std::size_t size);
+
 // Opens for reading without following a FIFO into a wait for its writer.
 Fd open_for_reading(const std::filesystem::path& path, int extra_flags = 0);
 
@@ -58,6 +66,11 @@ class TempCopy {
   std::filesystem::path path_;
   Fd fd_;  // closed after the unlink or the rename: the lock lasts until then
 };
+
+// A new, empty, locked hidden file in `dir` ("{kTempPrefix}<random>{kTempSuffix}")
+// open for writing with permission bits `mode` (less the umask); the
+// system's error text on failure.
+std::expected<TempCopy, std::string> create_temp_copy(const std::filesystem::path& dir, mode_t mode);
 
 // A copy of the source, with its permission bits (less the umask) and
 // times, in a new hidden file in `target_dir`, as the source stood from the

@@ -11,6 +11,7 @@ import type {
   RatingCounts,
   RatingTag,
 } from '../records/library';
+import type { IngestOptions, IngestPlan, IngestSummary } from '../records/ingest';
 import type { AppPreferences, RecoveryError, ShortcutBinding } from '../records/settings';
 import type {
   CopyMatchedResult,
@@ -94,6 +95,12 @@ export interface Commands {
   export_selection_sources: Command<{ sourcePaths: readonly string[]; targetDir: string }, ExportSelectionResult>;
   scan_pair_matches: Command<{ rawDir: string; jpegDir: string; direction: PairDirection }, PairScanResult>;
   copy_matched_files: Command<{ filePaths: readonly string[]; targetDir: string }, CopyMatchedResult>;
+  /** What an ingest would do; changes nothing. */
+  plan_ingest: Command<{ options: IngestOptions }, IngestPlan>;
+  /** Runs the ingest to its end (follow it through the ingest events); fails before copying anything when it does not fit. */
+  start_ingest: Command<{ options: IngestOptions }, IngestSummary>;
+  /** Cancels the ingest of that id, or every running one for null. */
+  cancel_ingest: Command<{ ingestId: string | null }, null>;
   /** The project published from the folder, or null. */
   proofing_folder_project: Command<FolderArgs & ProofingArgs, ProofingProjectRecord | null>;
   /**

@@ -2,6 +2,7 @@
 // that a listener names a real event and reads the payload as it comes.
 import type { SyncProgressEvent, UploadProgressEvent } from '../records/proofing';
 import type { Unlisten } from './messaging';
+import type { IngestPlan, IngestSummary } from '../records/ingest';
 import type { CopyFailure } from '../records/workflows';
 
 interface ExportCounts {
@@ -68,6 +69,22 @@ export interface Events {
   'export://progress': ExportCounts;
   /** `missing` only for a client's selection. */
   'export://completed': ExportCounts & ExportFailures & { target_dir: string; missing?: number };
+  'ingest://started': IngestPlan & { ingest_id: string };
+  /** Per source, at most every 250 ms and after each photo. `seconds_left` is null until a rate is known. */
+  'ingest://progress': {
+    ingest_id: string;
+    source: string;
+    label: string;
+    files_done: number;
+    files_total: number;
+    bytes_done: number;
+    bytes_total: number;
+    mb_per_s: number;
+    seconds_left: number | null;
+  };
+  /** A file copied and verified, in its final place. */
+  'ingest://file': { ingest_id: string; source: string; path: string; backup_path: string | null };
+  'ingest://completed': Omit<IngestSummary, 'ingestId'> & { ingest_id: string };
   /** While proofing_upload_folder runs: before the first photo and after each uploaded one. */
   'proofing://upload-progress': UploadProgressEvent;
   /** While proofing_sync runs: as each folder starts, and once at the end. */
