@@ -5,6 +5,17 @@
 //
 //   proofing_load [--clients 50] [--seconds 20] [--photos 500] [--pause-ms 100] [--threads 16]
 //                 [--no-keep-alive] [--slow-heads N] [--slow-bodies N] [--attack]
+//                 [--database postgresql://…|postgresql://auto] [--photos-in data-dir|database]
+//                 [--instances N] [--list-only]
+// --list-only: the clients only read the photo list (the busiest endpoint),
+// with no media or picks, so the figure is the list's own capacity.
+// --database keeps the records in PostgreSQL (`auto` starts a temporary
+// cluster on loopback, with PostgreSQL's durable defaults); --instances N
+// runs N services on the same stores, each with its own connection pool,
+// and spreads the clients over them as a load balancer would. Each client
+// comes from its own forwarded address (the services trust
+// X-Forwarded-For), so the per-address limits hold per client.
+// The figures end in one line each, `name: value unit`.
 // Each client waits --pause-ms (varied by half either way) after each of its
 // requests, as a person flipping quickly through photos would; --pause-ms 0
 // sends back to back and measures a saturated service.
@@ -36,6 +47,7 @@
 #include "http/server.h"
 #include "service/accounts.h"
 #include "tests/jpeg_test_support.h"
+#include "tests/pg_cluster.h"
 #include "tests/raw_http_test_support.h"
 
 namespace {
@@ -53,6 +65,10 @@ struct Options {
   bool keep_alive = true;
   int slow_heads = 0;
   int slow_bodies = 0;
+  std::string database;  // empty: SQLite
+  bool photos_in_database = false;
+  int instances = 1;
+  bool list_only = false;
 };
 
 Options parse(int argc, char** argv) {
@@ -60,6 +76,7 @@ Options parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto next = [&] { return i + 1 < argc ? std::atoi(argv[++i]) : 0; };
+    auto text = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
     if (arg == "--clients") o.clients = std::max(1, next());
     else if (arg == "--seconds") o.seconds = std::max(1, next());
     else if (arg == "--photos") o.photos = std::max(1, next());
@@ -69,6 +86,10 @@ Options parse(int argc, char** argv) {
     else if (arg == "--slow-heads") o.slow_heads = std::max(0, next());
     else if (arg == "--slow-bodies") o.slow_bodies = std::max(0, next());
     else if (arg == "--attack") o.slow_heads = o.slow_bodies = 1000;
+    else if (arg == "--database") o.database = text();
+    else if (arg == "--photos-in") o.photos_in_database = text() == "database";
+    else if (arg == "--instances") o.instances = std::max(1, next());
+    else if (arg == "--list-only") o.list_only = true;
     else {
       std::fprintf(stderr, "unknown option %s\n", arg.c_str());
       std::exit(2);
@@ -80,8 +101,9 @@ Options parse(int argc, char** argv) {
 // Latencies in microseconds by kind of request, and errors.
 class Tally {
  public:
-  void add(const std::string& kind, Steady::duration took, bool ok) {
+  void add(const std::string& kind, Steady::duration took, bool ok, int status = 0) {
     std::lock_guard lock(mutex_);
+    if (!ok) ++statuses_[status];
     samples_[kind].push_back(std::chrono::duration_cast<std::chrono::microseconds>(took).count());
     if (!ok) ++errors_[kind];
   }
@@ -99,20 +121,30 @@ class Tally {
     }
     std::sort(all.begin(), all.end());
     print_row("all", all, seconds, errors);
+    auto list = samples_.find("list");
+    std::printf("list requests per second: %.0f\n", list == samples_.end() ? 0.0 : list->second.size() / seconds);
+    if (list != samples_.end() && !list->second.empty()) std::printf("list p99: %.1f ms\n", at(list->second, 0.99));
+    if (!all.empty()) std::printf("p99: %.1f ms\n", at(all, 0.99));
+    std::printf("errors: %zu\n", errors);
+    for (auto [status, count] : statuses_) std::printf("  answered %d (0: no answer): %zu\n", status, count);
   }
 
  private:
+  // The q quantile of sorted microseconds, in milliseconds.
+  static double at(const std::vector<long long>& sorted, double q) {
+    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * sorted.size()))] / 1000.0;
+  }
   static void print_row(const std::string& kind, const std::vector<long long>& sorted, double seconds,
                         std::size_t errors) {
     if (sorted.empty()) return;
-    auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * sorted.size()))] / 1000.0; };
     std::printf("%-10s %9zu %9.0f %9.1f %9.1f %9.1f %7zu\n", kind.c_str(), sorted.size(), sorted.size() / seconds,
-                at(0.50), at(0.95), at(0.99), errors);
+                at(sorted, 0.50), at(sorted, 0.95), at(sorted, 0.99), errors);
   }
 
   std::mutex mutex_;
   std::map<std::string, std::vector<long long>> samples_;
   std::map<std::string, std::size_t> errors_;
+  std::map<int, std::size_t> statuses_;
 };
 
 template <class Send>
@@ -120,7 +152,7 @@ bool timed(Tally& tally, const std::string& kind, Send send, std::string* body =
   auto start = Steady::now();
   auto answer = send();
   bool ok = answer && (answer->status / 100 == 2 || answer->status == 304);
-  tally.add(kind, Steady::now() - start, ok);
+  tally.add(kind, Steady::now() - start, ok, answer ? answer->status : 0);
   if (ok && body) *body = answer->body;
   return ok;
 }
@@ -222,15 +254,42 @@ int main(int argc, char** argv) {
   loupewise::log::init(nullptr);  // request lines would only slow the run
   crypto_init();
   auto dir = std::filesystem::temp_directory_path() / ("loupewise-proofing-bench-" + loupewise::new_uuid_v4());
-  auto stores = open_stores(dir);
-  if (!stores) return std::fprintf(stderr, "%s\n", stores.error().c_str()), 1;
-  Service service(*stores->records, *stores->blobs, Settings{});
-  http::ServerOptions server_options;
-  server_options.port = 0;
-  server_options.threads = options.threads;
-  http::ProofingServer server(service, server_options);
-  int port = server.bind().value_or(0);
-  std::thread serving([&] { server.run(); });
+  StoreOptions store_options;
+  store_options.database = options.database;
+  store_options.photos_in_database = options.photos_in_database;
+  store_options.connections = options.threads + 1;
+  if (options.database == "postgresql://auto") {
+    std::string why;
+    auto* cluster = testing::PgCluster::shared(&why, {.durable = true, .max_connections = 100 + 20 * options.instances * options.threads});
+    if (!cluster) return std::fprintf(stderr, "no PostgreSQL cluster: %s\n", why.c_str()), 1;
+    store_options.database = cluster->new_database();
+  }
+  if (store_options.database.empty() && options.instances > 1)
+    return std::fprintf(stderr, "--instances above 1 needs --database\n"), 1;
+  // One service per instance, each with its own stores (and pool), as separate processes would have.
+  struct Instance {
+    Stores stores;
+    std::unique_ptr<Service> service;
+    std::unique_ptr<http::ProofingServer> server;
+    int port = 0;
+    std::thread serving;
+  };
+  std::vector<Instance> instances(static_cast<std::size_t>(options.instances));
+  for (auto& instance : instances) {
+    auto stores = open_stores(dir, store_options);
+    if (!stores) return std::fprintf(stderr, "%s\n", stores.error().c_str()), 1;
+    instance.stores = std::move(*stores);
+    instance.service = std::make_unique<Service>(*instance.stores.records, *instance.stores.blobs, Settings{});
+    http::ServerOptions server_options;
+    server_options.port = 0;
+    server_options.threads = options.threads;
+    server_options.trust_forwarded_for = true;
+    instance.server = std::make_unique<http::ProofingServer>(*instance.service, server_options);
+    instance.port = instance.server->bind().value_or(0);
+    instance.serving = std::thread([&instance] { instance.server->run(); });
+  }
+  Service& service = *instances[0].service;
+  const int port = instances[0].port;
 
   // The photographer signs in and publishes the project.
   add_user(service, "bench@example.com", "bench password");
@@ -254,11 +313,14 @@ int main(int argc, char** argv) {
     auto up = desktop.Post(project_path + "/photos", auth, items);
     if (!up || up->status != 201) return std::fprintf(stderr, "setup upload failed\n"), 1;
   }
-  std::printf("setup: %d photos of about %zu KB uploaded in %.1f s\n", options.photos, previews[0].size() / 1024,
-              std::chrono::duration<double>(Steady::now() - setup_start).count());
+  const double setup_seconds = std::chrono::duration<double>(Steady::now() - setup_start).count();
+  std::printf("setup: %d photos of about %zu KB uploaded in %.1f s (%s records, photos in %s, %d instance%s)\n",
+              options.photos, previews[0].size() / 1024, setup_seconds,
+              store_options.database.empty() ? "SQLite" : "PostgreSQL",
+              store_options.photos_in_database ? "the database" : "the data folder", options.instances,
+              options.instances > 1 ? "s" : "");
   std::string code = json::parse(desktop.Post(project_path + "/access-code", auth, "", "application/json")->body)["code"];
   std::string slug = project["slug"];
-  std::string origin = "http://127.0.0.1:" + std::to_string(port);
 
   std::unique_ptr<SlowAttack> attack;
   if (options.slow_heads + options.slow_bodies > 0) {
@@ -275,8 +337,12 @@ int main(int argc, char** argv) {
         if (options.pause_ms > 0)
           std::this_thread::sleep_for(std::chrono::milliseconds(options.pause_ms / 2 + pick_random() % (options.pause_ms + 1)));
       };
-      auto client = client_of(port, options.keep_alive);
-      httplib::Headers headers{{"Origin", origin}};
+      const int client_port = instances[static_cast<std::size_t>(c) % instances.size()].port;
+      auto client = client_of(client_port, options.keep_alive);
+      const std::string origin = "http://127.0.0.1:" + std::to_string(client_port);
+      const std::string address = "10." + std::to_string(c / 65536 % 256) + "." + std::to_string(c / 256 % 256) + "." +
+                                  std::to_string(c % 256);
+      httplib::Headers headers{{"Origin", origin}, {"X-Forwarded-For", address}};
       auto unlocked = client.Post("/api/client/projects/" + slug + "/unlock", headers,
                                   json{{"code", code}}.dump(), "application/json");
       if (!unlocked || unlocked->status != 200) {
@@ -295,11 +361,12 @@ int main(int argc, char** argv) {
       while (running) {
         pause();
         if (!timed(tally, "list", [&] { return client.Get(base, headers); })) continue;
+        if (options.list_only) continue;
         // A client looks at a few photos, then picks or unpicks one.
         for (int k = 0; k < 4 && running; ++k) {
           const auto& photo = photos[pick_random() % photos.size()];
           pause();
-          timed(tally, "media", [&] { return client.Get(photo["previewUrl"].get<std::string>()); });
+          timed(tally, "media", [&] { return client.Get(photo["previewUrl"].get<std::string>(), headers); });
         }
         auto photo_id = photos[pick_random() % photos.size()]["id"].get<std::string>();
         const char* method = pick_random() % 2 ? "PUT" : "DELETE";
@@ -331,6 +398,7 @@ int main(int argc, char** argv) {
               options.clients, options.pause_ms, elapsed, options.keep_alive ? "keep-alive" : "a connection per request",
               options.threads);
   tally.print(elapsed);
+  std::printf("upload photos per second: %.1f\n", options.photos / setup_seconds);
   if (attack)
     std::printf("meanwhile %d slow-head and %d slow-body sockets held open (%d ended by the service and opened "
                 "again, %d connects refused)\n",
@@ -338,9 +406,11 @@ int main(int argc, char** argv) {
   auto [rss, peak] = resident_mb();
   std::printf("resident memory: %.0f MB now, %.0f MB at the peak (service and clients in one process)\n", rss, peak);
   attack.reset();
-  server.stop();
-  serving.join();
-  stores->records.reset();
+  for (auto& instance : instances) {
+    instance.server->stop();
+    instance.serving.join();
+  }
+  instances.clear();
   std::filesystem::remove_all(dir);
   return 0;
 }

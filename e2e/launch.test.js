@@ -1,9 +1,10 @@
 // The app started from the command line, as the file manager and the
 // desktop entry start it: `loupewise FOLDER` opens that folder with its
 // photos, a later `loupewise OTHER` hands OTHER to the running window,
-// `loupewise PHOTO…` opens the photos' folder at the first of them, and a
-// path that is neither a folder nor a photo is refused in a message box. The two states are
-// also the screenshots of the app's AppStream metainfo, written to
+// `loupewise PHOTO…` opens the photos' folder at the first of them (→ then
+// shows the others in the order given), and a path that is neither a folder
+// nor a photo is refused in a message box. The two states are also the
+// screenshots of the app's AppStream metainfo, written to
 // build/debug/metainfo-screenshots/.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -129,13 +130,19 @@ describe('loupewise FOLDER', () => {
     await app.page.screenshot({ path: join(SCREENSHOTS, 'library.png') });
   });
 
-  it('hands photos to the running window, which opens their folder at the first of them', async () => {
+  it('hands photos to the running window, which opens their folder at the first of them and the next after →', async () => {
     const photos = [join(other, 'IMG_1004.jpg'), join(first, 'IMG_1002.jpg')];
     const second = await launch({ display: xvfb.display, dataHome: home.path, env, args: photos });
     assert.equal(await exited(second.child, 30_000), 0, second.stderr);
     await showsPhoto(app.page, 'Portraits', '4 / 5', 'IMG_1004.jpg');
     const folders = await invoke(app, 'list_folders', {});
     assert.deepEqual(folders.value.map((folder) => folder.displayName).sort(), ['Portraits', 'Wedding']);
+
+    // The second photo given, in its own folder; after it, → steps through that folder.
+    await app.page.keyboard.press('ArrowRight');
+    await showsPhoto(app.page, 'Wedding', '2 / 3', 'IMG_1002.jpg');
+    await app.page.keyboard.press('ArrowRight');
+    await showsPhoto(app.page, 'Wedding', '3 / 3', 'IMG_1003.jpg');
   });
 
   it('refuses a photo that is not there in a message box and changes nothing', async () => {
@@ -146,7 +153,7 @@ describe('loupewise FOLDER', () => {
     assert.equal(shown.length, 1);
     assert.equal(shown[0].kind, 'message');
     assert.match(shown[0].message, new RegExp(`Cannot open “${photo}”: there is no such file or folder`));
-    assert.equal(await text(app.page, '[data-testid="workspace-folder"]'), 'Portraits');
+    assert.equal(await text(app.page, '[data-testid="workspace-folder"]'), 'Wedding');
     const folders = await invoke(app, 'list_folders', {});
     assert.equal(folders.value.length, 2);
     assert.ok(existsSync(join(SCREENSHOTS, 'culling.png')) && existsSync(join(SCREENSHOTS, 'library.png')));

@@ -14,6 +14,7 @@
 #include "app/version.h"
 #include "catalog/backup.h"
 #include "cli/data_dir.h"
+#include "cli/migrate.h"
 #include "cli/password_input.h"
 #include "cli/serve.h"
 #include "service/accounts.h"
@@ -23,17 +24,22 @@ namespace {
 using namespace loupewise::proofing;
 
 constexpr const char* kUsage = R"(Usage:
-  loupewise-proofing serve [--data-dir DIR] [--listen HOST:PORT] [--public-url URL]
+  loupewise-proofing serve [--data-dir DIR] [--database URL] [--photos-in data-dir|database]
+                           [--listen HOST:PORT] [--public-url URL]
                            [--threads N] [--max-photo-bytes N] [--max-photos N]
                            [--trust-forwarded-for] [--port-file FILE]
-  loupewise-proofing add-user [--data-dir DIR] EMAIL
-  loupewise-proofing set-password [--data-dir DIR] EMAIL
-  loupewise-proofing remove-user [--data-dir DIR] EMAIL
-  loupewise-proofing list-users [--data-dir DIR]
+  loupewise-proofing add-user [--data-dir DIR] [--database URL] EMAIL
+  loupewise-proofing set-password [--data-dir DIR] [--database URL] EMAIL
+  loupewise-proofing remove-user [--data-dir DIR] [--database URL] [--photos-in ...] EMAIL
+  loupewise-proofing list-users [--data-dir DIR] [--database URL]
   loupewise-proofing backup [--data-dir DIR] FILE
+  loupewise-proofing migrate-to-postgresql [--data-dir DIR] --database URL [--photos-in ...]
   loupewise-proofing --version
 
 DIR defaults to $XDG_DATA_HOME/loupewise-proofing; --listen to 127.0.0.1:8787.
+URL is postgresql://USER@HOST:PORT/DB (or $LOUPEWISE_PROOFING_DATABASE); give
+the password through ~/.pgpass or PGPASSWORD rather than in the URL.
+With --database, backup does not apply: use pg_dump.
 add-user and set-password read the password from the terminal, or the first
 line of standard input when it is not a terminal.
 )";
@@ -41,7 +47,8 @@ line of standard input when it is not a terminal.
 struct Arguments {
   std::string command;
   std::vector<std::string> positional;
-  std::optional<std::string> data_dir, listen, public_url, threads, max_photo_bytes, max_photos, port_file;
+  std::optional<std::string> data_dir, database, photos_in, listen, public_url, threads, max_photo_bytes, max_photos,
+      port_file;
   bool trust_forwarded_for = false;
 };
 
@@ -58,6 +65,8 @@ std::optional<Arguments> parse(int argc, char** argv) {
     };
     bool ok = true;
     if (arg == "--data-dir") ok = value(args.data_dir);
+    else if (arg == "--database") ok = value(args.database);
+    else if (arg == "--photos-in") ok = value(args.photos_in);
     else if (arg == "--listen") ok = value(args.listen);
     else if (arg == "--public-url") ok = value(args.public_url);
     else if (arg == "--threads") ok = value(args.threads);
@@ -69,6 +78,8 @@ std::optional<Arguments> parse(int argc, char** argv) {
     else args.positional.push_back(arg);
     if (!ok) return std::nullopt;
   }
+  if (!args.database)
+    if (const char* env = std::getenv("LOUPEWISE_PROOFING_DATABASE"); env && *env) args.database = env;
   return args;
 }
 
@@ -89,9 +100,29 @@ std::filesystem::path data_dir_of(const Arguments& args) {
   return args.data_dir ? std::filesystem::path(*args.data_dir) : default_data_dir();
 }
 
+// The stores the arguments name; fails with a message for a bad setting.
+std::expected<StoreOptions, std::string> store_options_of(const Arguments& args) {
+  StoreOptions options;
+  if (args.database) {
+    if (!is_postgresql_url(*args.database)) return std::unexpected(std::string("--database takes a postgresql:// URL"));
+    options.database = *args.database;
+  }
+  if (args.photos_in) {
+    if (*args.photos_in != "data-dir" && *args.photos_in != "database")
+      return std::unexpected(std::string("--photos-in takes data-dir or database"));
+    if (*args.photos_in == "database" && options.database.empty())
+      return std::unexpected(std::string("--photos-in database needs --database"));
+    options.photos_in_database = *args.photos_in == "database";
+  }
+  return options;
+}
+
 int run_serve(const Arguments& args) {
   ServeOptions options;
   options.data_dir = data_dir_of(args);
+  auto stores = store_options_of(args);
+  if (!stores) return fail_with(stores.error());
+  options.stores = *stores;
   if (args.listen) {
     auto colon = args.listen->rfind(':');
     auto port = colon == std::string::npos ? std::nullopt : number(args.listen->substr(colon + 1), 0, 65535);
@@ -120,6 +151,8 @@ int run_serve(const Arguments& args) {
     if (!count) return fail_with("--max-photos takes a number from 1 to 1000000");
     options.settings.max_photos_per_project = *count;
   }
+  // One connection per worker, and one for the daily sweep.
+  options.stores.connections = options.server.threads + 1;
   options.server.trust_forwarded_for = args.trust_forwarded_for;
   if (args.port_file) options.port_file = *args.port_file;
   return serve(options);
@@ -128,7 +161,10 @@ int run_serve(const Arguments& args) {
 // Runs one user command on the data folder's stores.
 template <class Action>
 int with_service(const Arguments& args, Action action) {
-  auto stores = open_stores(data_dir_of(args));
+  auto store_options = store_options_of(args);
+  if (!store_options) return fail_with(store_options.error());
+  store_options->connections = 2;
+  auto stores = open_stores(data_dir_of(args), *store_options);
   if (!stores) return fail_with(stores.error());
   Service service(*stores->records, *stores->blobs, Settings{});
   auto done = action(service);
@@ -179,11 +215,26 @@ int run_list_users(const Arguments& args) {
 }
 
 int run_backup(const Arguments& args) {
+  if (args.database)
+    return fail_with("With PostgreSQL, back up the records with pg_dump (pg_dump --format=custom --file FILE "
+                     "DATABASE) and the data folder's photos/ with rsync");
   if (args.positional.size() != 1) return fail_with("backup takes the file to write");
   auto source = database_path(data_dir_of(args));
   auto copied = loupewise::copy_database_file(source, args.positional[0]);
   if (!copied) return fail_with("Backup failed: " + copied.error());
   std::printf("Wrote %s\n", args.positional[0].c_str());
+  return 0;
+}
+
+int run_migration(const Arguments& args) {
+  auto target = store_options_of(args);
+  if (!target) return fail_with(target.error());
+  if (target->database.empty()) return fail_with("migrate-to-postgresql needs --database");
+  if (!args.positional.empty()) return fail_with("migrate-to-postgresql takes no arguments");
+  auto copied = migrate_to_postgresql(data_dir_of(args), *target);
+  if (!copied) return fail_with("Migration failed (nothing was written): " + copied.error());
+  std::printf("Copied %lld records and %lld photos into PostgreSQL\n", static_cast<long long>(copied->records),
+              static_cast<long long>(copied->photos));
   return 0;
 }
 
@@ -209,6 +260,7 @@ int main(int argc, char** argv) {
     return run_user_command(*args);
   if (args->command == "list-users") return run_list_users(*args);
   if (args->command == "backup") return run_backup(*args);
+  if (args->command == "migrate-to-postgresql") return run_migration(*args);
   std::fputs(kUsage, stderr);
   return 2;
 }

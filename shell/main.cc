@@ -21,6 +21,7 @@
 #include "web/engine_flags.h"
 #include "centring.h"
 #include "command_line.h"
+#include "freed_memory.h"
 #include "services/dialogs.h"
 #include "services/folder_picker.h"
 #include "gui_thread.h"
@@ -207,6 +208,7 @@ std::optional<int> answer_without_window(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  give_back_freed_memory();
   if (auto code = answer_without_window(argc, argv)) return *code;
   register_url_schemes();
   add_engine_flags();

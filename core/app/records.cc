@@ -17,6 +17,14 @@ constexpr TextTable<RatingTag, 4> kRatingTags{{
     {RatingTag::Maybe, "maybe"},
     {RatingTag::Reject, "reject"},
 }};
+constexpr TextTable<ColorLabel, 6> kColorLabels{{
+    {ColorLabel::None, "none"},
+    {ColorLabel::Red, "red"},
+    {ColorLabel::Yellow, "yellow"},
+    {ColorLabel::Green, "green"},
+    {ColorLabel::Blue, "blue"},
+    {ColorLabel::Purple, "purple"},
+}};
 constexpr TextTable<MediaType, 3> kMediaTypes{{
     {MediaType::Jpeg, "jpeg"},
     {MediaType::Raw, "raw"},
@@ -88,12 +96,16 @@ std::string quoted_or_none(const std::optional<std::string>& value) {
 }  // namespace
 
 std::string_view to_text(RatingTag tag) { return text_of(kRatingTags, tag); }
+std::string_view to_text(ColorLabel label) { return text_of(kColorLabels, label); }
 std::string_view to_text(MediaType type) { return text_of(kMediaTypes, type); }
 std::string_view to_text(PreviewStatus status) { return text_of(kPreviewStatuses, status); }
 std::string_view to_text(FileState state) { return text_of(kFileStates, state); }
 
 std::expected<RatingTag, std::string> parse_rating_tag(std::string_view s) {
   return parse(kRatingTags, "RatingTag", s);
+}
+std::expected<ColorLabel, std::string> parse_color_label(std::string_view s) {
+  return parse(kColorLabels, "ColorLabel", s);
 }
 std::expected<MediaType, std::string> parse_media_type(std::string_view s) {
   return parse(kMediaTypes, "MediaType", s);
@@ -103,6 +115,7 @@ std::expected<PreviewStatus, std::string> parse_preview_status(std::string_view 
 }
 
 RatingTag rating_tag_or_default(std::string_view s) { return parse_rating_tag(s).value_or(RatingTag::None); }
+ColorLabel color_label_or_default(std::string_view s) { return parse_color_label(s).value_or(ColorLabel::None); }
 MediaType media_type_or_default(std::string_view s) { return parse_media_type(s).value_or(MediaType::Other); }
 FileState file_state_or_default(std::string_view s) {
   return parse(kFileStates, "FileState", s).value_or(FileState::Present);
@@ -122,7 +135,8 @@ Json to_json(const LibraryFolder& f) {
               {"jpegCount", f.jpeg_count},
               {"lastOpenedAt", nullable(f.last_opened_at)},
               {"createdAt", f.created_at},
-              {"updatedAt", f.updated_at}};
+              {"updatedAt", f.updated_at},
+              {"sortOrder", f.sort_order}};
 }
 
 void append_json(std::string& out, const PhotoAsset& a) {
@@ -137,10 +151,14 @@ void append_json(std::string& out, const PhotoAsset& a) {
       .field("fileSize", a.file_size)
       .field("modifiedAt", a.modified_at)
       .field("captureTime", a.capture_time)
+      .field("captureTimeSource", a.capture_time_source)
+      .field("cameraBody", a.camera_body)
       .field("width", a.width)
       .field("height", a.height)
       .field("orientation", a.orientation)
       .field("ratingTag", to_text(a.rating_tag))
+      .field("stars", a.stars)
+      .field("colorLabel", to_text(a.color_label))
       .field("previewStatus", to_text(a.preview_status))
       .field("thumbnailCachePath", a.thumbnail_cache_path)
       .field("previewCachePath", a.preview_cache_path)
@@ -178,7 +196,13 @@ Json to_json(const AppPreferences& p) {
               {"auto_advance_after_rating", p.auto_advance_after_rating},
               {"restore_workspace_on_startup", p.restore_workspace_on_startup},
               {"xmp_sidecars", to_json(p.xmp_sidecars)},
-              {"preview_cache_limit_bytes", p.preview_cache_limit_bytes}};
+              {"preview_cache_limit_bytes", p.preview_cache_limit_bytes},
+              {"burst_gap_seconds", p.burst_gap_seconds}};
+}
+
+std::expected<int, std::string> checked_stars(std::int64_t stars) {
+  if (stars < 0 || stars > kMaxStars) return std::unexpected("Stars must be 0 to 5: " + std::to_string(stars));
+  return static_cast<int>(stars);
 }
 
 RatingTag rating_tag_for_stars(long stars, const XmpSidecarPrefs& prefs) {
@@ -273,6 +297,11 @@ std::expected<AppPreferences, std::string> preferences_from_json(const Json& val
       return std::unexpected("invalid value for `preview_cache_limit_bytes`: expected a whole number of bytes, at least " +
                              std::to_string(kMinPreviewCacheLimitBytes));
     p.preview_cache_limit_bytes = it->get<std::uint64_t>();
+  }
+  if (auto it = value.find("burst_gap_seconds"); it != value.end() && !it->is_null()) {
+    if (!it->is_number() || it->get<double>() < kMinBurstGapSeconds || it->get<double>() > kMaxBurstGapSeconds)
+      return std::unexpected("invalid value for `burst_gap_seconds`: expected seconds from 0.1 to 10");
+    p.burst_gap_seconds = it->get<double>();
   }
   return p;
 }

@@ -12,6 +12,8 @@
 namespace loupewise {
 
 enum class RatingTag { None, Keep, Maybe, Reject };
+// The colour label of a photo, beside its flag and stars.
+enum class ColorLabel { None, Red, Yellow, Green, Blue, Purple };
 enum class MediaType { Jpeg, Raw, Other };
 enum class PreviewStatus { Pending, Extracting, Ready, FallbackDecoding, Error };
 // Whether the last scan found an asset's file: there and readable, not
@@ -20,18 +22,21 @@ enum class FileState { Present, Missing, Unreadable };
 
 // Stored and transmitted texts ("keep", "raw", "fallback_decoding", …).
 std::string_view to_text(RatingTag tag);
+std::string_view to_text(ColorLabel label);
 std::string_view to_text(MediaType type);
 std::string_view to_text(PreviewStatus status);
 std::string_view to_text(FileState state);
 
 // Exact, case-sensitive parsing; fails with "Unknown RatingTag: {s}" and so on.
 std::expected<RatingTag, std::string> parse_rating_tag(std::string_view s);
+std::expected<ColorLabel, std::string> parse_color_label(std::string_view s);
 std::expected<MediaType, std::string> parse_media_type(std::string_view s);
 std::expected<PreviewStatus, std::string> parse_preview_status(std::string_view s);
 
 // Readers of stored rows never fail: unknown texts fall back to none, other
 // and pending.
 RatingTag rating_tag_or_default(std::string_view s);
+ColorLabel color_label_or_default(std::string_view s);
 MediaType media_type_or_default(std::string_view s);
 PreviewStatus preview_status_or_default(std::string_view s);
 // An unknown stored file state reads as present.
@@ -49,6 +54,7 @@ struct LibraryFolder {
   std::optional<std::string> last_opened_at;
   std::string created_at;
   std::string updated_at;
+  std::string sort_order = "file_name";  // or "capture_time"
 };
 
 struct PhotoAsset {
@@ -62,10 +68,17 @@ struct PhotoAsset {
   double file_size = 0;
   std::string modified_at;
   std::optional<std::string> capture_time;
+  // Where the capture time came from: "exif", or "file_modified" for the
+  // file's modification time; null until the EXIF step ran.
+  std::optional<std::string> capture_time_source;
+  // The camera that took it ("Make Model #serial"), when the EXIF names it.
+  std::optional<std::string> camera_body;
   std::optional<std::int32_t> width;
   std::optional<std::int32_t> height;
   std::optional<std::int32_t> orientation;
   RatingTag rating_tag = RatingTag::None;
+  int stars = 0;  // 0–5
+  ColorLabel color_label = ColorLabel::None;
   PreviewStatus preview_status = PreviewStatus::Pending;
   std::optional<std::string> thumbnail_cache_path;
   std::optional<std::string> preview_cache_path;
@@ -90,6 +103,21 @@ struct ExifMetadata {
   std::optional<std::string> original_file_name;
 };
 
+// A photo's rating: its flag, stars and colour label.
+struct PhotoRating {
+  RatingTag flag = RatingTag::None;
+  int stars = 0;
+  ColorLabel label = ColorLabel::None;
+  bool empty() const { return flag == RatingTag::None && stars == 0 && label == ColorLabel::None; }
+  bool operator==(const PhotoRating&) const = default;
+};
+
+// The highest star number; a photo has 0 to kMaxStars stars.
+inline constexpr int kMaxStars = 5;
+
+// Fails with "Stars must be 0 to 5: {stars}" outside that range.
+std::expected<int, std::string> checked_stars(std::int64_t stars);
+
 // How ratings are written to and read from XMP sidecars. A keep is
 // xmp:Rating keep_stars (1–5), a maybe the label maybe_label (none: nothing
 // is written for a maybe), a reject xmp:Rating -1.
@@ -110,6 +138,9 @@ RatingTag rating_tag_for_stars(long stars, const XmpSidecarPrefs& prefs);
 inline constexpr std::uint64_t kDefaultPreviewCacheLimitBytes = 10'000'000'000;
 // The smallest limit a user may set: 100 MB.
 inline constexpr std::uint64_t kMinPreviewCacheLimitBytes = 100'000'000;
+inline constexpr double kDefaultBurstGapSeconds = 1.0;
+inline constexpr double kMinBurstGapSeconds = 0.1;
+inline constexpr double kMaxBurstGapSeconds = 10.0;
 
 struct AppPreferences {
   std::string theme = "system";
@@ -120,6 +151,9 @@ struct AppPreferences {
   // The bytes the preview cache may take before the least recently shown
   // previews are removed; at least kMinPreviewCacheLimitBytes.
   std::uint64_t preview_cache_limit_bytes = kDefaultPreviewCacheLimitBytes;
+  // The largest step between two capture times of one burst, in seconds,
+  // kMinBurstGapSeconds to kMaxBurstGapSeconds.
+  double burst_gap_seconds = kDefaultBurstGapSeconds;
 };
 
 struct ShortcutBinding {
@@ -159,7 +193,8 @@ Json to_json(const RecoveryError& error);
 // Reads preferences from a JSON object: theme required, language null and the
 // two booleans true when absent, xmp_sidecars and preview_cache_limit_bytes
 // the defaults when absent or null, unknown keys ignored. A cache limit
-// below kMinPreviewCacheLimitBytes is an error.
+// below kMinPreviewCacheLimitBytes is an error; so is a burst_gap_seconds
+// outside kMinBurstGapSeconds..kMaxBurstGapSeconds (absent or null: 1.0).
 std::expected<AppPreferences, std::string> preferences_from_json(const Json& value);
 
 // Reads the sidecar settings from a JSON object; every absent key takes its

@@ -22,7 +22,8 @@ TEST(RecordsJson, PhotoAssetWritesEveryFieldInOrderWithFractionalSize) {
   for (auto& [k, v] : j.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "folderId", "absolutePath", "normalizedPath", "fileName",
                                             "extension", "mediaType", "fileSize", "modifiedAt", "captureTime",
-                                            "width", "height", "orientation", "ratingTag", "previewStatus",
+                                            "captureTimeSource", "cameraBody", "width", "height", "orientation",
+                                            "ratingTag", "stars", "colorLabel", "previewStatus",
                                             "thumbnailCachePath", "previewCachePath", "detailCachePath",
                                             "errorCode", "fileState", "fileError"}));
   EXPECT_EQ(j["fileState"], "present");
@@ -48,7 +49,11 @@ TEST(RecordsJson, AssetTextHoldsTheSameValuesAsAJsonTree) {
   plain.height = 4000;
   plain.orientation = 6;
   plain.capture_time = "2026-01-02T03:04:05Z";
+  plain.capture_time_source = "exif";
+  plain.camera_body = "Canon EOS R5 #0123";
   plain.rating_tag = RatingTag::Keep;
+  plain.stars = 4;
+  plain.color_label = ColorLabel::Purple;
   plain.preview_status = PreviewStatus::Ready;
   plain.preview_cache_path = "/cache/a1.jpg";
   PhotoAsset awkward = plain;
@@ -78,10 +83,14 @@ TEST(RecordsJson, AssetTextHoldsTheSameValuesAsAJsonTree) {
                     {"fileSize", a.file_size},
                     {"modifiedAt", a.modified_at},
                     {"captureTime", nullable(a.capture_time)},
+                    {"captureTimeSource", nullable(a.capture_time_source)},
+                    {"cameraBody", nullable(a.camera_body)},
                     {"width", nullable(a.width)},
                     {"height", nullable(a.height)},
                     {"orientation", nullable(a.orientation)},
                     {"ratingTag", to_text(a.rating_tag)},
+                    {"stars", a.stars},
+                    {"colorLabel", to_text(a.color_label)},
                     {"previewStatus", to_text(a.preview_status)},
                     {"thumbnailCachePath", nullable(a.thumbnail_cache_path)},
                     {"previewCachePath", nullable(a.preview_cache_path)},
@@ -99,7 +108,8 @@ TEST(RecordsJson, FolderAndExifUseCamelCaseWithNulls) {
   LibraryFolder f{"id", "/p", "p", "idle", 1, 2, 3, 4, std::nullopt, "c", "u"};
   EXPECT_EQ(to_json(f).dump(),
             R"({"id":"id","rootPath":"/p","displayName":"p","scanStatus":"idle","totalCount":1,)"
-            R"("processedCount":2,"rawCount":3,"jpegCount":4,"lastOpenedAt":null,"createdAt":"c","updatedAt":"u"})");
+            R"("processedCount":2,"rawCount":3,"jpegCount":4,"lastOpenedAt":null,"createdAt":"c","updatedAt":"u",)"
+            R"("sortOrder":"file_name"})");
   ExifMetadata e;
   e.asset_id = "x";
   e.iso = 200;
@@ -134,6 +144,15 @@ TEST(Enums, ParseIsExactAndReadersFallBack) {
   EXPECT_EQ(media_type_or_default("tiff"), MediaType::Other);
   EXPECT_EQ(preview_status_or_default(""), PreviewStatus::Pending);
   EXPECT_EQ(to_text(PreviewStatus::FallbackDecoding), "fallback_decoding");
+  EXPECT_EQ(parse_color_label("purple").value(), ColorLabel::Purple);
+  EXPECT_EQ(parse_color_label("Red").error(), "Unknown ColorLabel: Red");
+  EXPECT_EQ(color_label_or_default("orange"), ColorLabel::None);
+}
+
+TEST(Enums, StarsAreZeroToFive) {
+  for (int stars : {0, 5}) EXPECT_EQ(checked_stars(stars).value(), stars);
+  EXPECT_EQ(checked_stars(6).error(), "Stars must be 0 to 5: 6");
+  EXPECT_EQ(checked_stars(-1).error(), "Stars must be 0 to 5: -1");
 }
 
 TEST(Preferences, DefaultsAndRequiredTheme) {
@@ -142,7 +161,7 @@ TEST(Preferences, DefaultsAndRequiredTheme) {
   EXPECT_EQ(to_json(*p).dump(),
             R"({"theme":"dark","language":null,"auto_advance_after_rating":true,"restore_workspace_on_startup":true,)"
             R"("xmp_sidecars":{"enabled":false,"include_jpeg":false,"keep_stars":1,"maybe_label":"Yellow"},)"
-            R"("preview_cache_limit_bytes":10000000000})");
+            R"("preview_cache_limit_bytes":10000000000,"burst_gap_seconds":1.0})");
   EXPECT_FALSE(preferences_from_json(Json::parse(R"({"language":"en"})")));
   EXPECT_FALSE(preferences_from_json(Json::parse(R"({"theme":"dark","auto_advance_after_rating":"yes"})")));
   EXPECT_EQ(debug_text(AppPreferences{}),

@@ -17,7 +17,8 @@ Outcome start_processing(const Json& args, CommandContext& ctx) {
 // engine's own flush thread; both empty the same buffers.
 Outcome flush_results(const Json&, CommandContext& ctx) {
   if (!ctx.engine) return Outcome::success(0);
-  auto flushed = preview::flush_results(ctx.host, ctx.db, ctx.engine->results, ctx.engine->scheduler.get());
+  auto flushed = preview::flush_results(ctx.host, ctx.db, ctx.engine->results, ctx.engine->scheduler.get(),
+                                        ctx.engine->take_found_ratings);
   if (!flushed) return Outcome::failure(flushed.error());
   return Outcome::success(*flushed);
 }

@@ -8,6 +8,7 @@
 #include "catalog/leftovers.h"
 #include "catalog/migrations.h"
 #include "catalog/restore.h"
+#include "library/ratings.h"
 #include "library/scan_status.h"
 
 namespace loupewise {
@@ -71,6 +72,7 @@ std::expected<Core, std::string> start_core(Host& host, CoreOptions options) {
   std::unique_ptr<preview::Engine> engine;
   if (options.preview_engine) {
     engine = std::make_unique<preview::Engine>(host, db);
+    engine->take_found_ratings = take_found_ratings;
     if (auto ok = engine->start(); !ok) log::error(kTarget, "Failed to initialize preview pipeline: " + ok.error());
   }
 

@@ -14,11 +14,24 @@ constexpr std::array<ArgSpec, 2> kNotification{{{"title", Str}, {"body", OptStr}
 constexpr std::array<ArgSpec, 2> kSaveEmergency{{{"filename", Str}, {"data", AnyValue}}};
 constexpr std::array<ArgSpec, 1> kFilename{{{"filename", Str}}};
 constexpr std::array<ArgSpec, 1> kFolderId{{{"folderId", Str}}};
-constexpr std::array<ArgSpec, 4> kAssetsWindow{
-    {{"folderId", Str}, {"filter", Str}, {"offset", Int}, {"limit", Int}}};
+// The stars and colour label refinements of the folder queries: at least or
+// exactly so many stars, one label ("none" for none).
+constexpr std::array<ArgSpec, 7> kAssetsWindow{{{"folderId", Str},
+                                                {"filter", Str},
+                                                {"offset", Int},
+                                                {"limit", Int},
+                                                {"starsAtLeast", OptInt},
+                                                {"starsExactly", OptInt},
+                                                {"colorLabel", OptStr}}};
+constexpr std::array<ArgSpec, 4> kRatingCounts{
+    {{"folderId", Str}, {"starsAtLeast", OptInt}, {"starsExactly", OptInt}, {"colorLabel", OptStr}}};
 constexpr std::array<ArgSpec, 1> kAssetId{{{"assetId", Str}}};
 constexpr std::array<ArgSpec, 2> kRating{{{"assetId", Str}, {"ratingTag", Str}}};
 constexpr std::array<ArgSpec, 1> kRatings{{{"ratings", RatingPairs}}};
+constexpr std::array<ArgSpec, 1> kStars{{{"stars", StarPairs}}};
+constexpr std::array<ArgSpec, 1> kLabels{{{"labels", RatingPairs}}};
+constexpr std::array<ArgSpec, 2> kSortOrder{{{"folderId", Str}, {"sortOrder", Str}}};
+constexpr std::array<ArgSpec, 3> kClockShift{{{"folderId", Str}, {"cameraBody", Str}, {"shiftSeconds", Int}}};
 constexpr std::array<ArgSpec, 2> kPrioritize{{{"assetId", Str}, {"priority", Int}}};
 constexpr std::array<ArgSpec, 2> kExportKeeps{{{"folderId", Str}, {"targetDir", Path}}};
 constexpr std::array<ArgSpec, 1> kPath{{{"path", Path}}};
@@ -26,6 +39,8 @@ constexpr std::array<ArgSpec, 2> kMatchSelection{{{"folderId", OptStr}, {"fileNa
 constexpr std::array<ArgSpec, 2> kExportSelection{{{"sourcePaths", PathList}, {"targetDir", Path}}};
 constexpr std::array<ArgSpec, 3> kPairScan{{{"rawDir", Path}, {"jpegDir", Path}, {"direction", Str}}};
 constexpr std::array<ArgSpec, 2> kCopyMatched{{{"filePaths", PathList}, {"targetDir", Path}}};
+constexpr std::array<ArgSpec, 1> kIngestOptions{{{"options", Object}}};
+constexpr std::array<ArgSpec, 1> kIngestId{{{"ingestId", OptStr}}};
 
 constexpr std::array<ArgSpec, 2> kProofingFolder{{{"folderId", Str}, {"language", OptStr}}};
 constexpr std::array<ArgSpec, 4> kProofingUpload{
@@ -33,7 +48,7 @@ constexpr std::array<ArgSpec, 4> kProofingUpload{
 constexpr std::array<ArgSpec, 1> kProofingSync{{{"language", OptStr}}};
 constexpr std::array<ArgSpec, 2> kProofingWebCopy{{{"url", Str}, {"language", OptStr}}};
 
-constexpr std::array<CommandSpec, 46> kCommands{{
+constexpr std::array<CommandSpec, 56> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -50,7 +65,7 @@ constexpr std::array<CommandSpec, 46> kCommands{{
     {"cancel_folder_scan", kFolderId},
     {"list_folders", kNone},
     {"get_assets_window", kAssetsWindow},
-    {"get_rating_counts", kFolderId},
+    {"get_rating_counts", kRatingCounts},
     {"remove_folder_from_library", kFolderId},
     {"check_asset_file", kAssetId},
     {"count_missing_assets", kFolderId},
@@ -58,14 +73,21 @@ constexpr std::array<CommandSpec, 46> kCommands{{
     {"get_asset_detail", kAssetId},
     {"get_exif_metadata", kAssetId},
     {"open_folder", kFolderId},
+    {"set_folder_sort_order", kSortOrder},
+    {"list_camera_bodies", kFolderId},
+    {"set_camera_clock_shift", kClockShift},
     {"set_asset_rating", kRating},
     {"set_asset_ratings_batch", kRatings},
+    {"set_asset_stars_batch", kStars},
+    {"set_asset_labels_batch", kLabels},
     {"write_folder_sidecars", kFolderId},
     {"start_preview_processing", kFolderId},
     {"flush_preview_results", kNone},
     {"prioritize_preview", kPrioritize},
     {"clear_preview_cache", kNone},
     {"get_preview_cache_size", kNone},
+    {"get_photo_analysis", kAssetId},
+    {"get_folder_groups", kFolderId},
     {"get_app_data_path", kNone},
     {"backup_database", kNone},
     {"export_keep_photos", kExportKeeps},
@@ -74,6 +96,9 @@ constexpr std::array<CommandSpec, 46> kCommands{{
     {"export_selection_sources", kExportSelection},
     {"scan_pair_matches", kPairScan},
     {"copy_matched_files", kCopyMatched},
+    {"plan_ingest", kIngestOptions},
+    {"start_ingest", kIngestOptions},
+    {"cancel_ingest", kIngestId},
     {"proofing_folder_project", kProofingFolder},
     {"proofing_upload_plan", kProofingFolder},
     {"proofing_upload_folder", kProofingUpload},

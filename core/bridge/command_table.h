@@ -11,12 +11,15 @@ enum class ArgType {
   OptStr,       // JSON string or null (an absent key is null)
   Path,         // JSON string naming a file or folder: no NUL character
   Int,          // JSON integer within signed 32 bits
+  OptInt,       // JSON integer within signed 32 bits or null (an absent key is null)
   StrList,      // array of strings
   PathList,     // array of Path strings
-  RatingPairs,  // array of [asset id, rating] string pairs
+  RatingPairs,  // array of [asset id, rating] string pairs (flags, colour labels)
+  StarPairs,    // array of [asset id, stars] pairs, stars a 32-bit integer
   AnyValue,     // any JSON value (an absent key is null)
   Preferences,  // AppPreferences object
   Binding,      // ShortcutBinding object
+  Object,       // any JSON object, read by the command itself
 };
 
 struct ArgSpec {

@@ -29,6 +29,9 @@ std::expected<Json, std::string> decode_value(ArgType type, const Json* value) {
       if (text && has_nul(*text)) return std::unexpected(std::string(kNulInPath));
       return text;
     }
+    case ArgType::OptInt:
+      if (absent) return Json(nullptr);
+      [[fallthrough]];
     case ArgType::Int: {
       if (absent) return std::unexpected("missing required key");
       auto n = as_int32(*value);
@@ -53,8 +56,19 @@ std::expected<Json, std::string> decode_value(ArgType type, const Json* value) {
         if (!item.is_array() || item.size() != 2 || !item[0].is_string() || !item[1].is_string())
           return std::unexpected("expected an array of [asset id, rating] pairs");
       return *value;
+    case ArgType::StarPairs:
+      if (absent) return std::unexpected("missing required key");
+      if (!value->is_array()) return std::unexpected("expected an array of [asset id, stars] pairs");
+      for (const auto& item : *value)
+        if (!item.is_array() || item.size() != 2 || !item[0].is_string() || !as_int32(item[1]))
+          return std::unexpected("expected an array of [asset id, stars] pairs");
+      return *value;
     case ArgType::AnyValue:
       return absent ? Json(nullptr) : *value;
+    case ArgType::Object:
+      if (absent) return std::unexpected("missing required key");
+      if (!value->is_object()) return std::unexpected("expected an object");
+      return *value;
     case ArgType::Preferences: {
       if (absent) return std::unexpected("missing required key");
       auto prefs = preferences_from_json(*value);

@@ -103,7 +103,9 @@ TEST_F(DispatcherTest, AcceptedRequestsAreNormalised) {
   auto window = dispatcher_.invoke(
       "get_assets_window", Json::parse(R"({"folderId":"f","filter":"all","offset":-3,"limit":2147483647,"x":1})"));
   ASSERT_TRUE(window.ok) << window.value;
-  EXPECT_EQ(window.value.dump(), R"({"folderId":"f","filter":"all","offset":-3,"limit":2147483647})");
+  EXPECT_EQ(window.value.dump(),
+            R"({"folderId":"f","filter":"all","offset":-3,"limit":2147483647,)"
+            R"("starsAtLeast":null,"starsExactly":null,"colorLabel":null})");
 
   auto prefs = dispatcher_.invoke("save_preferences", Json::parse(R"({"preferences":{"theme":"dark"}})"));
   ASSERT_TRUE(prefs.ok);

@@ -16,6 +16,10 @@
 #include "catalog/schema_v3.h"
 #include "catalog/schema_v4.h"
 #include "catalog/schema_v5.h"
+#include "catalog/schema_v6.h"
+#include "catalog/schema_v7.h"
+#include "catalog/schema_v8.h"
+#include "catalog/schema_v9.h"
 
 namespace loupewise {
 namespace {
@@ -135,12 +139,16 @@ std::expected<fs::path, std::string> backup_before(sqlite3* db, Host& host, int 
 }  // namespace
 
 std::span<const Migration> migration_registry() {
-  static const std::array<Migration, 5> registry{
+  static const std::array<Migration, 9> registry{
       {{1, "initial_schema", kSchemaV1},
        {2, "xmp_sidecars", kSchemaV2},
        {3, "file_states", kSchemaV3},
        {4, "sidecar_queue", kSchemaV4},
-       {5, "preview_cache_limit", kSchemaV5}}};
+       {5, "preview_cache_limit", kSchemaV5},
+       {6, "ingested_files", kSchemaV6},
+       {7, "rating_model", kSchemaV7},
+       {8, "capture_order", kSchemaV8},
+       {9, "photo_analysis", kSchemaV9}}};
   return registry;
 }
 

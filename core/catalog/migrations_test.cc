@@ -48,7 +48,7 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "id TEXT 0 - 1, root_path TEXT 1 - 0, display_name TEXT 1 - 0, scan_status TEXT 1 'idle' 0, "
      "total_count INTEGER 1 0 0, processed_count INTEGER 1 0 0, raw_count INTEGER 1 0 0, jpeg_count INTEGER 1 0 0, "
      "last_opened_at TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0, "
-     "status_before_scan TEXT 0 - 0"},
+     "status_before_scan TEXT 0 - 0, sort_order TEXT 1 'file_name' 0"},
     {"photo_assets",
      "id TEXT 0 - 1, folder_id TEXT 1 - 0, absolute_path TEXT 1 - 0, normalized_path TEXT 1 - 0, "
      "file_name TEXT 1 - 0, extension TEXT 1 - 0, media_type TEXT 1 - 0, file_size INTEGER 1 - 0, "
@@ -56,9 +56,20 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "orientation INTEGER 0 1 0, rating_tag TEXT 1 'none' 0, preview_status TEXT 1 'pending' 0, "
      "thumbnail_cache_path TEXT 0 - 0, preview_cache_path TEXT 0 - 0, detail_cache_path TEXT 0 - 0, "
      "error_code TEXT 0 - 0, created_at TEXT 1 datetime('now') 0, updated_at TEXT 1 datetime('now') 0, "
-     "rated_here INTEGER 1 0 0, file_state TEXT 1 'present' 0, file_error TEXT 0 - 0"},
+     "rated_here INTEGER 1 0 0, file_state TEXT 1 'present' 0, file_error TEXT 0 - 0, "
+     "stars INTEGER 1 0 0, color_label TEXT 1 'none' 0, capture_time_source TEXT 0 - 0, camera_body TEXT 0 - 0"},
     {"sidecar_pending", "asset_id TEXT 0 - 1, seq INTEGER 1 - 0"},
+    {"ingested_files",
+     "volume_id TEXT 1 - 1, file_name TEXT 1 - 2, file_size INTEGER 1 - 3, capture_time TEXT 1 - 4, "
+     "destination_path TEXT 1 - 0, ingested_at TEXT 1 - 0"},
+    {"photo_analysis",
+     "asset_id TEXT 0 - 1, source_modified_at TEXT 1 - 0, error TEXT 0 - 0, difference_hash INTEGER 0 - 0, "
+     "sharpness_columns INTEGER 0 - 0, sharpness_rows INTEGER 0 - 0, sharpness_tiles BLOB 0 - 0, "
+     "sharpness_best REAL 0 - 0, histogram BLOB 0 - 0, clipped_highlights REAL 0 - 0, clipped_shadows REAL 0 - 0, "
+     "focus_left REAL 0 - 0, focus_top REAL 0 - 0, focus_width REAL 0 - 0, focus_height REAL 0 - 0, "
+     "analysed_at TEXT 1 datetime('now') 0"},
     {"sidecar_fingerprints", "asset_id TEXT 0 - 1, modified_ns INTEGER 0 - 0, content_hash TEXT 0 - 0"},
+    {"camera_clock_shifts", "folder_id TEXT 1 - 1, camera_body TEXT 1 - 2, shift_seconds INTEGER 1 - 0"},
     {"exif_metadata",
      "asset_id TEXT 0 - 1, camera_make TEXT 0 - 0, camera_model TEXT 0 - 0, lens_model TEXT 0 - 0, "
      "shutter_speed TEXT 0 - 0, aperture TEXT 0 - 0, iso INTEGER 0 - 0, focal_length TEXT 0 - 0, "
@@ -92,7 +103,8 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "can_undo INTEGER 1 1 0, created_at TEXT 1 datetime('now') 0"},
     {"app_preferences",
      "id INTEGER 0 - 1, theme TEXT 1 'system' 0, language TEXT 0 - 0, auto_advance_after_rating INTEGER 1 1 0, "
-     "restore_workspace_on_startup INTEGER 1 1 0, xmp_sidecars TEXT 0 - 0, preview_cache_limit_bytes INTEGER 0 - 0"},
+     "restore_workspace_on_startup INTEGER 1 1 0, xmp_sidecars TEXT 0 - 0, preview_cache_limit_bytes INTEGER 0 - 0, "
+     "burst_gap_seconds REAL 0 - 0"},
     {"shortcut_bindings",
      "id TEXT 0 - 1, command_id TEXT 1 - 0, scope TEXT 1 - 0, key TEXT 1 - 0, code TEXT 0 - 0, "
      "modifiers_ctrl INTEGER 1 0 0, modifiers_alt INTEGER 1 0 0, modifiers_shift INTEGER 1 0 0, "
@@ -101,15 +113,17 @@ const std::map<std::string, std::string> kExpectedColumns = {
 
 const char* kExpectedIndexes =
     "idx_pair_results_session pair_results(session_id), idx_pair_results_status pair_results(status), "
-    "idx_photo_assets_folder_id photo_assets(folder_id), idx_photo_assets_media_type photo_assets(media_type), "
+    "idx_photo_assets_folder_id photo_assets(folder_id), "
+    "idx_photo_assets_folder_stars photo_assets(folder_id,stars), idx_photo_assets_media_type photo_assets(media_type), "
     "idx_photo_assets_normalized_path photo_assets(normalized_path), "
     "idx_photo_assets_rating_tag photo_assets(rating_tag), idx_preview_jobs_asset_id preview_jobs(asset_id), "
     "idx_preview_jobs_status preview_jobs(status,priority)";
 
 const char* kExpectedForeignKeys =
-    "exif_metadata.asset_id->photo_assets.id CASCADE, export_jobs.folder_id->library_folders.id SET NULL, "
+    "camera_clock_shifts.folder_id->library_folders.id CASCADE, exif_metadata.asset_id->photo_assets.id CASCADE, export_jobs.folder_id->library_folders.id SET NULL, "
     "pair_results.jpeg_asset_id->photo_assets.id SET NULL, pair_results.raw_asset_id->photo_assets.id SET NULL, "
-    "pair_results.session_id->pair_sessions.id CASCADE, photo_assets.folder_id->library_folders.id CASCADE, "
+    "pair_results.session_id->pair_sessions.id CASCADE, photo_analysis.asset_id->photo_assets.id CASCADE, "
+    "photo_assets.folder_id->library_folders.id CASCADE, "
     "preview_jobs.asset_id->photo_assets.id CASCADE, scan_jobs.folder_id->library_folders.id CASCADE, "
     "sidecar_fingerprints.asset_id->photo_assets.id CASCADE, sidecar_pending.asset_id->photo_assets.id CASCADE, "
     "undo_records.operation_id->file_operations.id CASCADE";
@@ -200,9 +214,11 @@ TEST_F(CatalogueTest, DeletingAFolderCascadesToAssetsAndExif) {
       "INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, "
       "file_size, modified_at) VALUES ('a', 'f', '/p/a.jpg', '/p/a.jpg', 'a.jpg', 'jpg', 'jpeg', 1, 't');"
       "INSERT INTO exif_metadata (asset_id, iso) VALUES ('a', 100);"
+      "INSERT INTO photo_analysis (asset_id, source_modified_at, difference_hash) VALUES ('a', 't', -1);"
       "DELETE FROM library_folders WHERE id = 'f';"));
   EXPECT_EQ(count(c, "SELECT COUNT(*) FROM photo_assets"), 0);
   EXPECT_EQ(count(c, "SELECT COUNT(*) FROM exif_metadata"), 0);
+  EXPECT_EQ(count(c, "SELECT COUNT(*) FROM photo_analysis"), 0);
   // Defaults of a scanned asset row.
   ASSERT_TRUE(sql::exec(c,
       "INSERT INTO library_folders (id, root_path, display_name) VALUES ('g', '/q', 'q');"
@@ -218,7 +234,7 @@ TEST_F(CatalogueTest, RecordedVersionAboveRegistryAppliesNothing) {
     ASSERT_TRUE(sql::exec(guard.get(),
         "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL, "
         "applied_at TEXT NOT NULL DEFAULT (datetime('now')));"
-        "INSERT INTO schema_migrations (version, name) VALUES (7, 'future');"));
+        "INSERT INTO schema_migrations (version, name) VALUES (1000, 'future');"));
   }
   ASSERT_TRUE(run_migrations(*db, host_));
   auto guard = db->lock();
@@ -380,6 +396,66 @@ TEST_F(CatalogueTest, AppDataDirectoryFailureStopsBeforeMigrating) {
   auto result = run_migrations(*db, host_);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Failed to get app data directory: no home");
+}
+
+}  // namespace
+}  // namespace loupewise
+
+namespace loupewise {
+namespace {
+
+// A catalogue of the version before stars and labels, with rated and
+// unrated photos in two folders and a stale rated count.
+TEST_F(CatalogueTest, RatingModelMigrationGivesExistingPhotosNoStarsNoLabelAndKeepsRatedCounts) {
+  auto db = open_fresh();
+  auto guard = db->lock();
+  sqlite3* c = guard.get();
+  ASSERT_TRUE(apply_migrations(c, migration_registry().first(5)));
+  const auto insert_asset = [&](const std::string& id, const std::string& folder, const std::string& tag) {
+    return sql::exec(c, "INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, "
+                        "extension, media_type, file_size, modified_at, rating_tag) VALUES ('" +
+                            id + "', '" + folder + "', '/p/" + id + "', '/p/" + id + "', '" + id +
+                            "', 'nef', 'raw', 1, 't', '" + tag + "')");
+  };
+  ASSERT_TRUE(sql::exec(c, "INSERT INTO library_folders (id, root_path, display_name, processed_count) VALUES "
+                           "('f', '/p', 'p', 7), ('g', '/q', 'q', 0)"));
+  ASSERT_TRUE(insert_asset("a", "f", "keep"));
+  ASSERT_TRUE(insert_asset("b", "f", "none"));
+  ASSERT_TRUE(insert_asset("c", "f", "reject"));
+  ASSERT_TRUE(insert_asset("d", "g", "none"));
+
+  ASSERT_TRUE(apply_migrations(c, migration_registry()));
+  EXPECT_EQ(count(c, "SELECT COUNT(*) FROM photo_assets WHERE stars = 0 AND color_label = 'none'"), 4);
+  const auto processed = [&](const char* folder) {
+    return count(c, std::string("SELECT processed_count FROM library_folders WHERE id = '") + folder + "'");
+  };
+  EXPECT_EQ(processed("f"), 2);  // counted once by the migration
+  EXPECT_EQ(processed("g"), 0);
+
+  // From now on the catalogue keeps the count, whoever writes the rows.
+  struct Step {
+    const char* sql;
+    int f, g;
+  } steps[] = {
+      {"UPDATE photo_assets SET rating_tag = 'maybe' WHERE id = 'b'", 3, 0},
+      {"UPDATE photo_assets SET rating_tag = 'keep' WHERE id = 'a'", 3, 0},  // rated before and after
+      {"UPDATE photo_assets SET stars = 5, color_label = 'red' WHERE id = 'd'", 3, 0},  // stars are no flag
+      {"UPDATE photo_assets SET folder_id = 'g' WHERE id = 'a'", 2, 1},
+      {"DELETE FROM photo_assets WHERE id = 'c'", 1, 1},
+      {"UPDATE photo_assets SET rating_tag = 'none'", 0, 0},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(sql::exec(c, step.sql)) << step.sql;
+    EXPECT_EQ(processed("f"), step.f) << step.sql;
+    EXPECT_EQ(processed("g"), step.g) << step.sql;
+  }
+  ASSERT_TRUE(insert_asset("e", "g", "reject"));
+  EXPECT_EQ(processed("g"), 1);
+
+  for (const char* bad : {"UPDATE photo_assets SET stars = 6 WHERE id = 'b'",
+                          "UPDATE photo_assets SET stars = -1 WHERE id = 'b'",
+                          "UPDATE photo_assets SET color_label = 'Red' WHERE id = 'b'"})
+    EXPECT_FALSE(sql::exec(c, bad)) << bad;
 }
 
 }  // namespace

@@ -75,6 +75,11 @@ Statement& Statement::bind(int index, double value) {
   return *this;
 }
 
+Statement& Statement::bind_blob(int index, std::span<const std::uint8_t> bytes) {
+  sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+  return *this;
+}
+
 Statement& Statement::bind(int index, const std::optional<std::string>& text) {
   return text ? bind(index, std::string_view(*text)) : bind_null(index);
 }
@@ -144,5 +149,12 @@ std::optional<std::int64_t> Statement::optional_int64(int col) const {
 }
 
 double Statement::real(int col) const { return sqlite3_column_double(stmt_, col); }
+
+std::vector<std::uint8_t> Statement::blob(int col) const {
+  const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, col));
+  const int size = sqlite3_column_bytes(stmt_, col);
+  if (!data || size <= 0) return {};
+  return {data, data + size};
+}
 
 }  // namespace loupewise::sql

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -58,6 +60,8 @@ class Statement {
   Statement& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value)); }
   Statement& bind(int index, const std::optional<std::string>& text);
   Statement& bind_null(int index);
+  // Binds a copy of `bytes` as a blob.
+  Statement& bind_blob(int index, std::span<const std::uint8_t> bytes);
   // Binds text without copying it: the characters must stay alive and
   // unchanged until the statement is reset or destroyed.
   Statement& bind_borrowed(int index, std::string_view text);
@@ -76,6 +80,8 @@ class Statement {
   std::int64_t int64(int col) const;
   std::optional<std::int64_t> optional_int64(int col) const;
   double real(int col) const;
+  // The column's bytes (empty for NULL).
+  std::vector<std::uint8_t> blob(int col) const;
 
  private:
   sqlite3* db_;

@@ -14,6 +14,8 @@
 #include "catalog/db_state.h"
 #include "library/folder_walk.h"
 #include "library/path_text.h"
+#include "library/rating_events.h"
+#include "library/ratings.h"
 #include "library/rescan.h"
 #include "library/rows.h"
 #include "library/scan_registry.h"
@@ -305,8 +307,6 @@ std::expected<Stored, std::string> store_files(DbState& db, const std::string& f
   sql::Statement update(guard.get(),
                         "UPDATE library_folders SET scan_status = 'ready', status_before_scan = NULL,\n"
                         "total_count = ?1,\n"
-                        "processed_count = (SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?5 AND "
-                        "rating_tag != 'none'),\n"
                         "raw_count = ?2, jpeg_count = ?3, updated_at = ?4 WHERE id = ?5");
   update.bind(1, counts->total)
       .bind(2, counts->raw)
@@ -396,8 +396,10 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx, sidecars::Write
   if (!stored) return end_early(stored.error());
   delete_stale_cache_files(ctx.host, stored->stale_cache_ids);
   const StoredCounts& counts = stored->counts;
-  const std::int64_t ratings_from_sidecars =
-      sidecars::reconcile_folder_sidecars(ctx.db, writer, folder_id, fs::path(root_text));
+  const TakenRatings from_sidecars =
+      sidecars::reconcile_folder_sidecars(ctx.db, writer, folder_id, fs::path(root_text), take_found_ratings);
+  const auto ratings_from_sidecars = std::ranges::count(from_sidecars.taken, true);
+  emit_ratings_changed(ctx.host, from_sidecars.changed);
   // The folder is there: sidecar writes it still owes (a card that was out,
   // a crash) go out now.
   writer.resume(folder_id);

@@ -5,6 +5,9 @@
 #include "app/clock.h"
 #include "app/logging.h"
 #include "catalog/db_state.h"
+#include "library/asset_filter.h"
+#include "library/capture_order.h"
+#include "library/rating_counts.h"
 #include "library/rows.h"
 #include "preview/healing.h"
 #include "preview/processing.h"
@@ -45,18 +48,12 @@ Outcome asset_rows_as_json_text(sql::Statement& query) {
   return Outcome::success_text(std::move(out));
 }
 
+// The folders with the counts the catalogue keeps (schema v5): listing
+// writes nothing.
 Outcome list_folders(const Json&, CommandContext& ctx) {
-  auto guard = ctx.db.lock();
-  sql::Statement refresh(guard.get(),
-                         "UPDATE library_folders SET processed_count = (\n"
-                         "SELECT COUNT(*) FROM photo_assets p\n"
-                         "WHERE p.folder_id = library_folders.id AND p.rating_tag != 'none'\n"
-                         "), updated_at = ?1");
-  refresh.bind(1, as_text(catalogue_now()));
-  if (auto ok = refresh.run(); !ok)
-    return Outcome::failure("Failed to refresh all folder processed counts: " + ok.error());
-
-  sql::Statement query(guard.get(), std::string(kFolderSelect) + "FROM library_folders ORDER BY created_at DESC");
+  auto reader = ctx.db.read();
+  if (!reader) return Outcome::failure("DB lock error: " + reader.error());
+  sql::Statement query(reader->get(), std::string(kFolderSelect) + "FROM library_folders ORDER BY created_at DESC");
   return rows_as_json(query, read_folder_row);
 }
 
@@ -68,35 +65,35 @@ Outcome get_assets_window(const Json& args, CommandContext& ctx) {
   if (!healed) return Outcome::failure(healed.error());
   if (*healed > 0) preview::start_preview_processing(ctx.host, ctx.db, ctx.engine, folder_id, /*reset=*/true);
 
+  auto refinement = refinement_from_args(args);
+  if (!refinement) return Outcome::failure(refinement.error());
   auto reader = ctx.db.read();
   if (!reader) return Outcome::failure("DB lock error: " + reader.error());
   std::string sql(kAssetSelect);
   sql += "FROM photo_assets WHERE folder_id = ?1 ";
   if (auto condition = rating_filter_condition(args["filter"].get<std::string>())) sql += *condition;
-  sql += "\nORDER BY file_name LIMIT ?2 OFFSET ?3";
+  sql += refinement_condition(*refinement);
+  sql::Statement sort(reader->get(), "SELECT sort_order FROM library_folders WHERE id = ?1");
+  sort.bind(1, as_text(folder_id));
+  auto has_folder = sort.step();
+  if (!has_folder) return Outcome::failure("Query error: " + has_folder.error());
+  sql += "\n" + asset_order_clause(*has_folder ? sort.text(0) : "file_name") + " LIMIT ?2 OFFSET ?3";
   sql::Statement query(reader->get(), sql);
   query.bind(1, as_text(folder_id)).bind(2, args["limit"].get<int>()).bind(3, args["offset"].get<int>());
   return asset_rows_as_json_text(query);
 }
 
+// The flag counts of the folder's photos that meet the stars and label
+// refinement, when one is given.
 Outcome get_rating_counts(const Json& args, CommandContext& ctx) {
+  auto refinement = refinement_from_args(args);
+  if (!refinement) return Outcome::failure(refinement.error());
   auto reader = ctx.db.read();
   if (!reader) return Outcome::failure("DB lock error: " + reader.error());
-  sql::Statement query(reader->get(),
-                       "SELECT rating_tag, COUNT(*) FROM photo_assets WHERE folder_id = ?1 GROUP BY rating_tag");
-  query.bind(1, as_text(args["folderId"].get_ref<const std::string&>()));
-  Json counts{{"all", 0}, {"none", 0}, {"keep", 0}, {"maybe", 0}, {"reject", 0}};
-  std::int64_t all = 0;
-  auto read_all = sql::for_each_row(query, [&](const sql::Statement& row) -> std::expected<void, std::string> {
-    if (row.is_null(0)) return std::unexpected(std::string("Invalid column type Null at index: 0"));
-    std::int64_t count = row.int64(1);
-    counts[row.text(0)] = count;
-    all += count;
-    return {};
-  });
-  if (!read_all) return Outcome::failure("Query error: " + read_all.error());
-  counts["all"] = all;
-  return Outcome::success(std::move(counts));
+  auto counts = rating_counts(reader->get(), args["folderId"].get_ref<const std::string&>(),
+                              refinement_condition(*refinement));
+  if (!counts) return Outcome::failure("Query error: " + counts.error());
+  return Outcome::success(std::move(*counts));
 }
 
 Outcome get_asset_detail(const Json& args, CommandContext& ctx) {

@@ -4,7 +4,7 @@
 // get_exif_metadata, open_folder and remove_folder_from_library. The asset
 // window, the counts, the detail and the EXIF record read on a connection
 // beside the writer, so a preview flush in progress never holds them up;
-// list_folders refreshes the stored counts first and so writes.
+// the folder list too.
 #include <optional>
 #include <string_view>
 
@@ -14,7 +14,8 @@ namespace loupewise {
 
 // The extra condition get_assets_window adds for a filter text: one of four
 // fixed texts for "keep", "maybe", "reject" and "unrated" (exact, case
-// sensitive), nothing for any other text.
+// sensitive), nothing for any other text. The stars and label refinement
+// (asset_filter.h) is added after it.
 std::optional<std::string_view> rating_filter_condition(std::string_view filter);
 
 // Binds the seven library query commands.

@@ -61,6 +61,64 @@ TEST_F(LibraryQueriesTest, FilterPicksOneOfTheFixedConditions) {
   EXPECT_EQ(rating_filter_condition("unrated"), "AND rating_tag = 'none'");
 }
 
+// Stars a..f: 0 1 3 3 5 0; labels: b red, c red, e green.
+TEST_F(LibraryQueriesTest, StarsAndLabelRefineTheFlagFilterAndItsCounts) {
+  ok("set_asset_stars_batch", {{"stars", Json::array({Json::array({ids_[1], 1}), Json::array({ids_[2], 3}),
+                                                      Json::array({ids_[3], 3}), Json::array({ids_[4], 5})})}});
+  ok("set_asset_labels_batch",
+     {{"labels", testing::rating_pairs({{ids_[1], "red"}, {ids_[2], "red"}, {ids_[4], "green"}})}});
+  struct Case {
+    std::string filter;
+    Json refine;
+    Names names;
+    Json counts;  // all, none, keep, maybe, reject
+  };
+  const auto counts = [](int all, int none, int keep, int reject) {
+    return Json{{"all", all}, {"none", none}, {"keep", keep}, {"maybe", 0}, {"reject", reject}};
+  };
+  const std::vector<Case> cases = {
+      {"all", {{"starsAtLeast", 3}}, {"c.jpg", "d.jpg", "e.jpg"}, counts(3, 1, 2, 0)},
+      {"all", {{"starsExactly", 3}}, {"c.jpg", "d.jpg"}, counts(2, 1, 1, 0)},
+      {"all", {{"starsExactly", 0}}, {"a.jpg", "f.jpg"}, counts(2, 0, 1, 1)},
+      {"keep", {{"starsAtLeast", 3}}, {"c.jpg", "e.jpg"}, counts(3, 1, 2, 0)},
+      {"unrated", {{"starsAtLeast", 1}}, {"b.jpg", "d.jpg"}, counts(4, 2, 2, 0)},
+      {"all", {{"colorLabel", "red"}}, {"b.jpg", "c.jpg"}, counts(2, 1, 1, 0)},
+      {"all", {{"colorLabel", "none"}}, {"a.jpg", "d.jpg", "f.jpg"}, counts(3, 1, 1, 1)},
+      {"keep", {{"colorLabel", "red"}, {"starsAtLeast", 3}}, {"c.jpg"}, counts(1, 0, 1, 0)},
+      {"all", {{"starsAtLeast", nullptr}, {"colorLabel", nullptr}}, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"},
+       counts(6, 2, 3, 1)},
+  };
+  for (const Case& c : cases) {
+    Json args{{"folderId", folder_id_}, {"filter", c.filter}, {"offset", 0}, {"limit", 100}};
+    Json count_args{{"folderId", folder_id_}};
+    for (const auto& [key, value] : c.refine.items()) args[key] = count_args[key] = value;
+    Names names;
+    for (const Json& a : ok("get_assets_window", args)) names.push_back(a["fileName"]);
+    EXPECT_EQ(names, c.names) << c.filter << " " << c.refine.dump();
+    EXPECT_EQ(ok("get_rating_counts", count_args), c.counts) << c.refine.dump();
+  }
+}
+
+TEST_F(LibraryQueriesTest, BadRefinementsAreRefused) {
+  struct Case {
+    Json refine;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{{"starsAtLeast", 6}}, "Invalid filter: Stars must be 0 to 5: 6"},
+      {{{"starsExactly", -1}}, "Invalid filter: Stars must be 0 to 5: -1"},
+      {{{"starsAtLeast", 2}, {"starsExactly", 3}}, "Invalid filter: give stars at least or exactly, not both"},
+      {{{"colorLabel", "Red"}}, "Invalid filter: Unknown ColorLabel: Red"},
+  };
+  for (const Case& c : cases) {
+    Json args{{"folderId", folder_id_}, {"filter", "all"}, {"offset", 0}, {"limit", 100}};
+    Json count_args{{"folderId", folder_id_}};
+    for (const auto& [key, value] : c.refine.items()) args[key] = count_args[key] = value;
+    EXPECT_EQ(error("get_assets_window", args), c.error);
+    EXPECT_EQ(error("get_rating_counts", count_args), c.error);
+  }
+}
+
 TEST_F(LibraryQueriesTest, OffsetAndLimitFollowSqliteRules) {
   EXPECT_EQ(window_names("all", 1, 2), (Names{"b.jpg", "c.jpg"}));
   EXPECT_EQ(window_names("all", 4, -1), (Names{"e.jpg", "f.jpg"}));  // negative limit: no limit
@@ -84,9 +142,10 @@ TEST_F(LibraryQueriesTest, AssetRecordsCarryEveryFieldWithFileSizeAsAFloat) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : a.items()) keys.push_back(key);
   EXPECT_EQ(keys, (Names{"id", "folderId", "absolutePath", "normalizedPath", "fileName", "extension", "mediaType",
-                         "fileSize", "modifiedAt", "captureTime", "width", "height", "orientation", "ratingTag",
-                         "previewStatus", "thumbnailCachePath", "previewCachePath", "detailCachePath", "errorCode",
-                         "fileState", "fileError"}));
+                         "fileSize", "modifiedAt", "captureTime", "captureTimeSource", "cameraBody", "width",
+                         "height", "orientation", "ratingTag", "stars", "colorLabel", "previewStatus",
+                         "thumbnailCachePath", "previewCachePath", "detailCachePath", "errorCode", "fileState",
+                         "fileError"}));
   EXPECT_NE(a.dump().find("\"fileSize\":16.0"), std::string::npos) << a.dump();
   EXPECT_EQ(a["ratingTag"], "keep");
   EXPECT_EQ(a["captureTime"], nullptr);
@@ -106,9 +165,9 @@ TEST_F(LibraryQueriesTest, UnknownStoredEnumTextsFallBack) {
 TEST_F(LibraryQueriesTest, RowsThatCannotBeReadFailTheQuery) {
   exec("UPDATE photo_assets SET width = 5000000000 WHERE id = '" + ids_[1] + "'");
   EXPECT_EQ(error("get_asset_detail", {{"assetId", ids_[1]}}),
-            "Asset not found: Integer 5000000000 out of range at index 10");
+            "Asset not found: Integer 5000000000 out of range at index 12");
   EXPECT_EQ(error("get_assets_window", {{"folderId", folder_id_}, {"filter", "all"}, {"offset", 0}, {"limit", 10}}),
-            "Query error: Integer 5000000000 out of range at index 10");
+            "Query error: Integer 5000000000 out of range at index 12");
   EXPECT_EQ(error("get_asset_detail", {{"assetId", "missing"}}), "Asset not found: Query returned no rows");
 }
 
@@ -135,12 +194,11 @@ TEST_F(LibraryQueriesTest, ExifRecordIsReadAsStoredOrNotFound) {
   EXPECT_EQ(filled["lensModel"], nullptr);
 }
 
-TEST_F(LibraryQueriesTest, ListFoldersRefreshesCountsAndListsNewestFirst) {
+TEST_F(LibraryQueriesTest, ListFoldersCountsRatingsWrittenAnywhereAndListsNewestFirst) {
   std::string older = scan_folder(make_dir("older"));
   exec("UPDATE library_folders SET created_at = '2020-01-01T00:00:00' WHERE id = '" + older + "'");
-  // A rating written behind the commands' back, and a stale updated_at.
+  // A rating written behind the commands' back.
   exec("UPDATE photo_assets SET rating_tag = 'maybe' WHERE id = '" + ids_[1] + "'");
-  exec("UPDATE library_folders SET updated_at = '2000-01-01T00:00:00'");
 
   Json folders = ok("list_folders");
   ASSERT_EQ(folders.size(), 2u);
@@ -148,7 +206,6 @@ TEST_F(LibraryQueriesTest, ListFoldersRefreshesCountsAndListsNewestFirst) {
   EXPECT_EQ(folders[1]["id"], older);
   EXPECT_EQ(folders[0]["processedCount"], 5);
   EXPECT_EQ(folders[1]["processedCount"], 0);
-  for (const Json& f : folders) EXPECT_NE(f["updatedAt"], "2000-01-01T00:00:00");
 }
 
 TEST_F(LibraryQueriesTest, OpenFolderStampsLastOpened) {

@@ -48,8 +48,6 @@ Outcome remove_missing_assets(const Json& args, CommandContext& ctx) {
                            "total_count = (SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?1),\n"
                            "raw_count = (SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?1 AND media_type = 'raw'),\n"
                            "jpeg_count = (SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?1 AND media_type = 'jpeg'),\n"
-                           "processed_count = (SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?1 AND "
-                           "rating_tag != 'none'),\n"
                            "updated_at = ?2 WHERE id = ?1");
     recount.bind(1, as_text(folder_id)).bind(2, as_text(catalogue_now()));
     if (auto ok = recount.run(); !ok) return Outcome::failure("Failed to remove missing photos: " + ok.error());

@@ -1,5 +1,6 @@
-// Ratings through the dispatcher: validation before writes, the batch
-// transaction and the recount of every touched folder.
+// Ratings through the dispatcher: flags, stars and labels, validation before
+// writes, the batch transaction, the folders' rated counts and the event
+// that announces every write.
 #include "catalog/db_state.h"
 #include "library/library_test_support.h"
 
@@ -59,15 +60,6 @@ TEST_F(RatingsTest, SingleRatingFailuresChangeNothing) {
             "Asset not found: Query returned no rows");
   EXPECT_EQ(rating(ids_[0]), "none");
   EXPECT_EQ(folder_updated(folder_a_), "before");
-}
-
-TEST_F(RatingsTest, SingleRatingKeepsTheRatingWhenTheRecountFails) {
-  exec(
-      "CREATE TRIGGER no_recount BEFORE UPDATE OF processed_count ON library_folders "
-      "BEGIN SELECT RAISE(ABORT, 'recount refused'); END;");
-  EXPECT_EQ(error("set_asset_rating", {{"assetId", ids_[0]}, {"ratingTag", "maybe"}}),
-            "Failed to refresh folder processed count: recount refused");
-  EXPECT_EQ(rating(ids_[0]), "maybe");
 }
 
 TEST_F(RatingsTest, BatchStoresInOrderAndRecountsEveryTouchedFolder) {
@@ -140,14 +132,79 @@ TEST_F(RatingsTest, FailedBatchesStoreNoRatingOfTheBatch) {
   }
 }
 
-TEST_F(RatingsTest, BatchRatingsStayCommittedWhenTheRecountFails) {
-  exec(
-      "CREATE TRIGGER no_recount BEFORE UPDATE OF processed_count ON library_folders "
-      "BEGIN SELECT RAISE(ABORT, 'recount refused'); END;");
-  EXPECT_EQ(error("set_asset_ratings_batch", {{"ratings", rating_pairs({{ids_[0], "keep"}})}}),
-            "Failed to refresh folder processed counts: recount refused");
-  EXPECT_EQ(rating(ids_[0]), "keep");
-  EXPECT_FALSE(transaction_open());
+TEST_F(RatingsTest, StarsAndLabelsAreStoredBesideTheFlagWithoutTouchingIt) {
+  ok("set_asset_ratings_batch", {{"ratings", rating_pairs({{ids_[0], "keep"}})}});
+  EXPECT_EQ(ok("set_asset_stars_batch", {{"stars", Json::array({Json::array({ids_[0], 4}), Json::array({ids_[1], 2}),
+                                                                 Json::array({"missing", 1}), Json::array({ids_[1], 0})})}}),
+            (Json{{"notRatedIds", {"missing"}}}));
+  EXPECT_EQ(ok("set_asset_labels_batch", {{"labels", rating_pairs({{ids_[0], "purple"}, {ids_[2], "red"}})}}),
+            (Json{{"notRatedIds", Json::array()}}));
+  const Json a = assets(folder_a_);
+  EXPECT_EQ(a[0]["ratingTag"], "keep");
+  EXPECT_EQ(a[0]["stars"], 4);
+  EXPECT_EQ(a[0]["colorLabel"], "purple");
+  EXPECT_EQ(a[1]["stars"], 0);  // the later pair wins
+  EXPECT_EQ(a[1]["colorLabel"], "none");
+  EXPECT_EQ(assets(folder_b_)[0]["colorLabel"], "red");
+  EXPECT_EQ(processed(folder_a_), "1");  // stars and labels are no flag
+  EXPECT_EQ(scalar("SELECT rated_here FROM photo_assets WHERE id = ?1", {ids_[2]}), "1");
+
+  // A label and stars are taken away again.
+  ok("set_asset_labels_batch", {{"labels", rating_pairs({{ids_[0], "none"}})}});
+  ok("set_asset_stars_batch", {{"stars", Json::array({Json::array({ids_[0], 0})})}});
+  EXPECT_EQ(assets(folder_a_)[0]["colorLabel"], "none");
+  EXPECT_EQ(assets(folder_a_)[0]["stars"], 0);
+}
+
+TEST_F(RatingsTest, BadStarsAndLabelsAreRefusedAndNothingOfTheBatchIsStored) {
+  struct Case {
+    std::string command;
+    Json args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"set_asset_stars_batch",
+       {{"stars", Json::array({Json::array({ids_[0], 3}), Json::array({ids_[1], 6})})}},
+       "Invalid stars for asset " + ids_[1] + ": Stars must be 0 to 5: 6"},
+      {"set_asset_stars_batch",
+       {{"stars", Json::array({Json::array({ids_[0], -1})})}},
+       "Invalid stars for asset " + ids_[0] + ": Stars must be 0 to 5: -1"},
+      {"set_asset_labels_batch",
+       {{"labels", rating_pairs({{ids_[0], "red"}, {ids_[1], "Red"}})}},
+       "Invalid label 'Red': Unknown ColorLabel: Red"},
+      {"set_asset_labels_batch",
+       {{"labels", rating_pairs({{ids_[0], "orange"}})}},
+       "Invalid label 'orange': Unknown ColorLabel: orange"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(error(c.command, c.args), c.error) << c.command;
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM photo_assets WHERE stars != 0 OR color_label != 'none'"), "0");
+  }
+  EXPECT_TRUE(events("ratings://changed").empty());
+  // Stars that are no whole number do not pass the bridge.
+  EXPECT_FALSE(invoke("set_asset_stars_batch", {{"stars", Json::array({Json::array({ids_[0], "3"})})}}).ok);
+}
+
+TEST_F(RatingsTest, EveryWriteAnnouncesTheNewValuesAndCountsOfWhatItTouched) {
+  ok("set_asset_stars_batch", {{"stars", Json::array({Json::array({ids_[1], 3})})}});
+  ok("set_asset_ratings_batch", {{"ratings", rating_pairs({{ids_[0], "keep"}, {ids_[2], "reject"}, {"missing", "maybe"}})}});
+  ok("set_asset_rating", {{"assetId", ids_[1]}, {"ratingTag", "maybe"}});
+  const std::vector<Json> changed = events("ratings://changed");
+  ASSERT_EQ(changed.size(), 3u);
+  EXPECT_EQ(changed[0]["assets"], (Json::array({Json{{"asset_id", ids_[1]}, {"folder_id", folder_a_},
+                                                      {"rating_tag", "none"}, {"stars", 3}, {"color_label", "none"}}})));
+  const Json& batch = changed[1];
+  ASSERT_EQ(batch["assets"].size(), 2u);  // the missing id is left out
+  ASSERT_EQ(batch["folders"].size(), 2u);
+  for (const Json& f : batch["folders"]) {
+    const bool a = f["folder_id"] == folder_a_;
+    EXPECT_EQ(f["processed_count"], 1);
+    EXPECT_EQ(f["counts"], (Json{{"all", a ? 2 : 1}, {"none", a ? 1 : 0}, {"keep", a ? 1 : 0}, {"maybe", 0},
+                                 {"reject", a ? 0 : 1}}));
+  }
+  EXPECT_EQ(changed[2]["assets"][0]["rating_tag"], "maybe");
+  EXPECT_EQ(changed[2]["assets"][0]["stars"], 3);
+  EXPECT_EQ(changed[2]["folders"][0]["processed_count"], 2);
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ std::expected<LibraryFolder, std::string> read_folder_row(const sql::Statement& 
   f.last_opened_at = r.optional_text();
   f.created_at = r.text();
   f.updated_at = r.text();
+  f.sort_order = r.text();
   return r.result(std::move(f));
 }
 
@@ -92,10 +93,14 @@ std::expected<PhotoAsset, std::string> read_asset_row(const sql::Statement& row)
   a.file_size = static_cast<double>(r.int64());
   a.modified_at = r.text();
   a.capture_time = r.optional_text();
+  a.capture_time_source = r.optional_text();
+  a.camera_body = r.optional_text();
   a.width = r.optional_int32();
   a.height = r.optional_int32();
   a.orientation = r.optional_int32();
   a.rating_tag = rating_tag_or_default(r.text());
+  a.stars = checked_stars(r.int64()).value_or(0);
+  a.color_label = color_label_or_default(r.text());
   a.preview_status = preview_status_or_default(r.text());
   a.thumbnail_cache_path = r.optional_text();
   a.preview_cache_path = r.optional_text();

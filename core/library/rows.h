@@ -21,17 +21,17 @@ inline std::string_view as_text(const std::string& text) { return text; }
 // The message of a query that should have produced a row and did not.
 inline constexpr std::string_view kNoRowsMessage = "Query returned no rows";
 
-// The 11 columns of a LibraryFolder, as SELECT lines up to FROM.
+// The 12 columns of a LibraryFolder, as SELECT lines up to FROM.
 inline constexpr std::string_view kFolderSelect =
     "SELECT id, root_path, display_name, scan_status, total_count,\n"
     "processed_count, raw_count, jpeg_count,\n"
-    "last_opened_at, created_at, updated_at\n";
+    "last_opened_at, created_at, updated_at, sort_order\n";
 
-// The 21 columns of a PhotoAsset, as SELECT lines up to FROM.
+// The 25 columns of a PhotoAsset, as SELECT lines up to FROM.
 inline constexpr std::string_view kAssetSelect =
     "SELECT id, folder_id, absolute_path, normalized_path, file_name, extension,\n"
-    "media_type, file_size, modified_at, capture_time,\n"
-    "width, height, orientation, rating_tag, preview_status,\n"
+    "media_type, file_size, modified_at, capture_time, capture_time_source, camera_body,\n"
+    "width, height, orientation, rating_tag, stars, color_label, preview_status,\n"
     "thumbnail_cache_path, preview_cache_path, detail_cache_path, error_code,\n"
     "file_state, file_error\n";
 

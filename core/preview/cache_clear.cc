@@ -71,6 +71,9 @@ std::expected<std::int64_t, std::string> clear_preview_cache(Host& host, DbState
     auto guard = db.lock();
     if (auto ok = sql::exec(guard.get(), kResetAllPreviews); !ok)
       return std::unexpected("Failed to reset preview paths: " + ok.error());
+    // The analysis is made from the previews and goes with them.
+    if (auto ok = sql::exec(guard.get(), "DELETE FROM photo_analysis"); !ok)
+      return std::unexpected("Failed to reset preview paths: " + ok.error());
   }
   host.emit("preview://cache-cleared", Json{{"cleared", cleared}});
 

@@ -60,6 +60,7 @@ std::expected<void, std::string> Engine::start() {
   if (!started) return std::unexpected(started.error());
   scheduler = *started;
   if (auto ok = start_flush_thread(); !ok) return ok;
+  if (db_) analysis = std::make_unique<AnalysisWorker>(*host_, *db_, scheduler.get());
   log::info(kTarget, "Preview pipeline initialized");
   return {};
 }
@@ -116,7 +117,7 @@ void Engine::flush_loop() {
     if (first || Clock::now() >= next_tick) {
       const bool flushing = first || waiting() || results.evicted_count() > 0;
       if (flushing) {
-        auto flushed = flush_results(*host_, *db_, results, scheduler.get());
+        auto flushed = flush_results(*host_, *db_, results, scheduler.get(), take_found_ratings);
         if (!flushed) log::warn(kTarget, "Preview flush error: " + flushed.error());
         else if (*flushed > 0) log::debug(kTarget, "Flushed " + std::to_string(*flushed) + " preview results");
       } else {
@@ -143,6 +144,7 @@ void Engine::stop() {
   }
   wake_.notify_all();
   if (space_gate) space_gate->stop();
+  if (analysis) analysis->stop();
   if (scheduler) scheduler->stop();
   if (flush_thread_.joinable()) flush_thread_.join();
 }

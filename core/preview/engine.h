@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "app/host.h"
+#include "catalog/found_ratings.h"
+#include "preview/analysis_worker.h"
 #include "preview/cache.h"
 #include "preview/results.h"
 #include "preview/scheduler.h"
@@ -39,6 +41,8 @@ class Engine {
   std::expected<void, std::string> start();
 
   CacheRoot cache;
+  // Where the flush hands the ratings cameras stored; set before start().
+  TakeFoundRatings take_found_ratings;
   ResultBuffers results;
   // Set by start(); null when start() failed before the workers existed.
   std::shared_ptr<PreviewScheduler> scheduler;
@@ -46,6 +50,8 @@ class Engine {
   // reports "pipeline://paused" {free_bytes, reserve_bytes, folder} and
   // "pipeline://resumed" {free_bytes} once each. Set by start().
   std::unique_ptr<SpaceGate> space_gate;
+  // Analyses the ready previews once no preview task waits. Set by start().
+  std::unique_ptr<AnalysisWorker> analysis;
 
   // Sets the previews' size limit and evicts what lies beyond it now; the
   // evicted assets go back to pending with the next flush.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/logging.h"
+#include "preview/capture_time.h"
 #include "preview/exif_directories.h"
 #include "preview/exiv2_setup.h"
 #include "preview/exif_render.h"
@@ -105,6 +106,12 @@ ExtractedExif take_fields(const Exiv2::ExifData& data) {
   out.original_file_name = text(0x010E, "Image", render_generic);
   out.width = number(0x0100, "Image");
   out.height = number(0x0101, "Image");
+  auto raw_text = [&](std::uint16_t tag, const char* group) {
+    auto v = find(tag, group);
+    return v && v->type == TiffType::Ascii ? v->bytes : std::string();
+  };
+  out.capture_instant = capture_time_text(raw_text(0x9003, "Photo"), raw_text(0x9291, "Photo"), raw_text(0x9011, "Photo"));
+  out.camera_body = camera_body_text(raw_text(0x010F, "Image"), raw_text(0x0110, "Image"), raw_text(0xA431, "Photo"));
   if (auto stars = find(0x4746, "Image"); stars && !stars->integers.empty())
     out.camera_rating = static_cast<int>(stars->integers.front());
   return out;

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "preview/camera_files_test_support.h"
+#include "preview/capture_time.h"
 #include "preview/exif_render.h"
 #include "testing/temp_dir_test_support.h"
 
@@ -43,6 +44,8 @@ TEST(ExifReader, FieldsFromIfd0AndTheExifDirectory) {
   ASSERT_TRUE(record);
   ExtractedExif expected{"\"Canon\"", "\"Canon EOS R5\"", "\"RF24-70mm F2.8 L IS USM\"", "1/250", "2.8", 800u,
                          "50", "-0.6666666666666666", "2024-05-01 14:30:00", "\"Wedding\"", 8192u, 5464u};
+  expected.capture_instant = "2024-05-01T14:30:00";
+  expected.camera_body = "Canon EOS R5";
   EXPECT_EQ(*record, expected);
 }
 
@@ -360,6 +363,44 @@ TEST(ExifSamples, MatchExiftool) {
         EXPECT_EQ(*value, want->second);
     }
   }
+}
+
+}  // namespace
+}  // namespace loupewise::preview
+
+namespace loupewise::preview {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(CaptureTime, DateSubSecondsAndOffsetOrNothingForWhatIsNoDate) {
+  struct Case {
+    const char* date;
+    const char* sub;
+    const char* offset;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"2024:05:01 14:30:00", "", "", "2024-05-01T14:30:00"},
+      {"2024:05:01 14:30:00", "25", "+02:00", "2024-05-01T14:30:00.25+02:00"},
+      {"2024:05:01 14:30:00", "  7 ", "-05:30", "2024-05-01T14:30:00.7-05:30"},
+      {"2024:05:01 14:30:00", "x1", "02:00", "2024-05-01T14:30:00"},  // unreadable parts left out
+      {"    :  :     :  :  ", "", "", std::nullopt},
+      {"                   ", "", "", std::nullopt},
+      {"2024-05-01 14:30:00", "", "", std::nullopt},
+      {"2024:13:01 14:30:00", "", "", std::nullopt},
+      {"2024:05:01 25:30:00", "", "", std::nullopt},
+      {"0000:00:00 00:00:00", "", "", std::nullopt},
+      {"2024:05:01", "", "", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(capture_time_text(c.date, c.sub, c.offset), c.expected) << c.date;
+}
+
+TEST(CaptureTime, CameraBodyNamesMakeModelAndSerial) {
+  EXPECT_EQ(camera_body_text("Canon\0"s, "Canon EOS R5\0"s, ""), "Canon EOS R5");
+  EXPECT_EQ(camera_body_text("NIKON CORPORATION", "NIKON D850", "3012345"), "NIKON CORPORATION NIKON D850 #3012345");
+  EXPECT_EQ(camera_body_text(" FUJIFILM ", "X-T4", ""), "FUJIFILM X-T4");
+  EXPECT_EQ(camera_body_text("", "", "123"), std::nullopt);
 }
 
 }  // namespace

@@ -41,6 +41,10 @@ struct ExtractedExif {
   // The stars the camera stored (EXIF Rating or embedded xmp:Rating), -1
   // for rejected; kept out of the stored EXIF text.
   std::optional<int> camera_rating;
+  // When and with which body the picture was taken (capture_time.h), kept
+  // out of the stored EXIF text too.
+  std::optional<std::string> capture_instant;
+  std::optional<std::string> camera_body;
 
   bool operator==(const ExtractedExif&) const = default;
 };

@@ -27,38 +27,29 @@ constexpr std::string_view kInsertExif =
 // file), kept with the photo so the page can tell when a preview is smaller.
 constexpr std::string_view kSetSize = "UPDATE photo_assets SET width = ?1, height = ?2 WHERE id = ?3";
 
-// A camera's rating is taken only by an asset that is unrated and was never
-// rated here, like a sidecar's at the scan.
-constexpr std::string_view kTakeCameraRating =
-    "UPDATE photo_assets SET rating_tag = ?1, updated_at = ?2 WHERE id = ?3 AND rating_tag = 'none' AND rated_here = 0";
-constexpr std::string_view kRecountFolder =
-    "UPDATE library_folders SET processed_count = (SELECT COUNT(*) FROM photo_assets\n"
-    "WHERE folder_id = library_folders.id AND rating_tag != 'none') WHERE id = (SELECT folder_id FROM photo_assets WHERE id = ?1)";
+// When the picture was taken, from its EXIF or else from the file's
+// modification time (UTC), and its camera body.
+constexpr std::string_view kSetCapture =
+    "UPDATE photo_assets SET capture_time = COALESCE(?1, modified_at || 'Z'),\n"
+    "capture_time_source = CASE WHEN ?1 IS NULL THEN 'file_modified' ELSE 'exif' END, camera_body = ?2 WHERE id = ?3";
 
-// Gives the ready entries' assets the ratings their cameras stored, mapped
-// as sidecar ratings are; answers how many were taken.
-std::int64_t take_camera_ratings(sqlite3* db, const std::vector<ReadyResult>& ready) {
+// The stars the ready entries' cameras stored, with the flag they map to as
+// sidecar stars do, handed to `take`: an asset takes one only when it is
+// unrated and was never rated here, like a sidecar's at the scan.
+TakenRatings take_camera_ratings(sqlite3* db, const std::vector<ReadyResult>& ready, const TakeFoundRatings& take) {
+  if (!take) return {};
   std::optional<XmpSidecarPrefs> prefs;
-  std::optional<sql::Statement> take, recount;
-  const std::string now = catalogue_now();
-  std::int64_t taken = 0;
+  std::vector<FoundRating> found;
   for (const auto& entry : ready) {
     if (!entry.camera_rating) continue;
-    if (!prefs) {
-      prefs = stored_sidecar_prefs(db);
-      take.emplace(db, kTakeCameraRating);
-      recount.emplace(db, kRecountFolder);
-    }
-    const RatingTag tag = rating_tag_for_stars(*entry.camera_rating, *prefs);
-    if (tag == RatingTag::None || !take->ok()) continue;
-    (void)take->bind(1, to_text(tag)).bind(2, std::string_view(now)).bind(3, std::string_view(entry.asset_id)).run();
-    take->reset();
-    if (sqlite3_changes(db) == 0) continue;
-    ++taken;
-    if (recount->ok()) (void)recount->bind(1, std::string_view(entry.asset_id)).run();
-    recount->reset();
+    if (!prefs) prefs = stored_sidecar_prefs(db);
+    const int stars = std::clamp(*entry.camera_rating, 0, kMaxStars);
+    const PhotoRating rating{rating_tag_for_stars(*entry.camera_rating, *prefs), stars, ColorLabel::None};
+    if (!rating.empty()) found.push_back({entry.asset_id, rating, std::nullopt});
   }
-  return taken;
+  auto taken = take(db, found);
+  if (!taken) return {};
+  return std::move(*taken);
 }
 
 // The positive whole number `record` holds at `key`, if any.
@@ -110,7 +101,7 @@ void insert_exif(sql::Statement& insert, sql::Statement& set_size, const std::st
 struct Written {
   std::vector<bool> failures;
   std::vector<bool> ready;
-  std::int64_t camera_ratings = 0;
+  TakenRatings camera_ratings;
   std::vector<std::string> evicted;  // the assets marked evicted
 };
 
@@ -126,12 +117,13 @@ bool run_logged(sql::Statement& statement, const std::string& asset_id) {
 // back to pending marked evicted. A statement that fails is logged and
 // skipped; its result is marked unwritten.
 Written write_results(sqlite3* db, const std::vector<FailedResult>& failures, const std::vector<ReadyResult>& ready,
-                      const std::vector<EvictedPreview>& evicted) {
-  Written written{std::vector<bool>(failures.size(), false), std::vector<bool>(ready.size(), false), 0, {}};
+                      const std::vector<EvictedPreview>& evicted, const TakeFoundRatings& take) {
+  Written written{std::vector<bool>(failures.size(), false), std::vector<bool>(ready.size(), false), {}, {}};
   sql::Statement mark_failed(db, kMarkFailed);
   sql::Statement mark_ready(db, kMarkReady);
   sql::Statement insert(db, kInsertExif);
   sql::Statement set_size(db, kSetSize);
+  sql::Statement set_capture(db, kSetCapture);
   for (std::size_t i = 0; i < failures.size() && mark_failed.ok(); ++i) {
     const auto& failure = failures[i];
     mark_failed.bind(1, std::string_view(failure.error)).bind(2, std::string_view(failure.asset_id));
@@ -150,6 +142,10 @@ Written write_results(sqlite3* db, const std::vector<FailedResult>& failures, co
       }
     }
     if (entry.exif_json && insert.ok()) insert_exif(insert, set_size, entry.asset_id, *entry.exif_json);
+    if (entry.exif_json && set_capture.ok()) {
+      set_capture.bind(1, entry.capture_instant).bind(2, entry.camera_body).bind(3, std::string_view(entry.asset_id));
+      (void)run_logged(set_capture, entry.asset_id);
+    }
   }
   if (!evicted.empty()) {
     sql::Statement mark(db, kMarkEvicted);
@@ -159,7 +155,7 @@ Written write_results(sqlite3* db, const std::vector<FailedResult>& failures, co
       if (run_logged(mark, preview.asset_id) && sqlite3_changes(db) > 0) written.evicted.push_back(preview.asset_id);
     }
   }
-  written.camera_ratings = take_camera_ratings(db, ready);
+  written.camera_ratings = take_camera_ratings(db, ready, take);
   return written;
 }
 
@@ -168,18 +164,19 @@ Written write_results(sqlite3* db, const std::vector<FailedResult>& failures, co
 // command the user waited on queued behind it. When the transaction cannot
 // be committed, the writes are made again one by one.
 Written write_results_together(sqlite3* db, const std::vector<FailedResult>& failures,
-                               const std::vector<ReadyResult>& ready, const std::vector<EvictedPreview>& evicted) {
+                               const std::vector<ReadyResult>& ready, const std::vector<EvictedPreview>& evicted,
+                               const TakeFoundRatings& take) {
   if (sql::Transaction transaction(db); transaction.begun()) {
-    Written written = write_results(db, failures, ready, evicted);
+    Written written = write_results(db, failures, ready, evicted, take);
     if (transaction.open() && transaction.commit()) return written;
   }
-  return write_results(db, failures, ready, evicted);
+  return write_results(db, failures, ready, evicted, take);
 }
 
 }  // namespace
 
 std::expected<std::size_t, std::string> flush_results(Host& host, DbState& db, ResultBuffers& results,
-                                                      PreviewScheduler* scheduler) {
+                                                      PreviewScheduler* scheduler, const TakeFoundRatings& take) {
   auto failures = results.take_failures();
   auto ready = results.take_ready();
   auto evicted = results.take_evicted();
@@ -190,9 +187,8 @@ std::expected<std::size_t, std::string> flush_results(Host& host, DbState& db, R
   Written written;
   {
     auto guard = db.lock();
-    written = write_results_together(guard.get(), failures, ready, evicted);
+    written = write_results_together(guard.get(), failures, ready, evicted, take);
   }
-  const std::int64_t camera_ratings = written.camera_ratings;
   // The events follow the writes, so a page that reloads on an event reads
   // them; a result the catalogue did not take is not announced (its asset
   // stays unready and is queued again by the next start of processing).
@@ -210,7 +206,10 @@ std::expected<std::size_t, std::string> flush_results(Host& host, DbState& db, R
                                        {"preview_path", entry.preview_path}});
     if (entry.exif_json) host.emit("exif://ready", Json{{"asset_id", entry.asset_id}});
   }
-  if (camera_ratings > 0) host.emit("ratings://from-camera", Json{{"count", camera_ratings}});
+  if (const auto count = std::ranges::count(written.camera_ratings.taken, true); count > 0) {
+    host.emit("ratings://from-camera", Json{{"count", count}});
+    emit_ratings_changed(host, written.camera_ratings.changed);
+  }
   if (!written.evicted.empty()) host.emit("preview://evicted", Json{{"asset_ids", written.evicted}});
   report_progress(host, results, scheduler);
   return failures.size() + ready.size();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <future>
+#include <map>
 #include <thread>
 
 #include "app/logging.h"
@@ -386,20 +387,32 @@ TEST(PreviewFlush, CameraRatingsReachOnlyAssetsNeverRatedHere) {
     buffers.append_ready(id, "/c/" + id + ".jpg", "/c/" + id + ".jpg");
     buffers.attach_exif(id, R"({"asset_id":")" + id + R"("})", n);
   }
-  ASSERT_TRUE(flush_results(f.host_, *f.core_->db, buffers, nullptr));
+  ASSERT_TRUE(flush_results(f.host_, *f.core_->db, buffers, nullptr, f.core_->engine->take_found_ratings));
 
-  auto rating = [&](const std::string& id) {
+  // A column of the asset's row as text.
+  auto column_of = [&](const std::string& id, const std::string& column) {
     auto guard = f.core_->db->lock();
-    sql::Statement q(guard.get(), "SELECT rating_tag FROM photo_assets WHERE id = ?1");
+    sql::Statement q(guard.get(), "SELECT " + column + " FROM photo_assets WHERE id = ?1");
     q.bind(1, std::string_view(id));
     (void)q.step();
     return q.text(0);
   };
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {"keep", "keep"}, {"reject", "reject"}, {"below", "none"}, {"cleared", "none"}, {"mine", "maybe"}};
-  for (const auto& [id, tag] : expected) EXPECT_EQ(rating(id), tag) << id;
+  // The camera's stars become the photo's stars, with the flag they map to.
+  const std::vector<std::tuple<std::string, std::string, std::string>> expected = {
+      {"keep", "keep", "4"}, {"reject", "reject", "0"}, {"below", "none", "2"}, {"cleared", "none", "0"}, {"mine", "maybe", "0"}};
+  for (const auto& [id, tag, stars] : expected) {
+    EXPECT_EQ(column_of(id, "rating_tag"), tag) << id;
+    EXPECT_EQ(column_of(id, "stars"), stars) << id;
+  }
   ASSERT_EQ(f.events("ratings://from-camera").size(), 1u);
-  EXPECT_EQ(f.events("ratings://from-camera")[0]["count"], 2);
+  EXPECT_EQ(f.events("ratings://from-camera")[0]["count"], 3);
+  const auto changed = f.events("ratings://changed");
+  ASSERT_EQ(changed.size(), 1u);
+  Json taken = Json::array();
+  for (const Json& a : changed[0]["assets"]) taken.push_back(a["asset_id"]);
+  std::sort(taken.begin(), taken.end());
+  EXPECT_EQ(taken, (Json{"below", "keep", "reject"}));
+  EXPECT_EQ(changed[0]["folders"][0]["processed_count"], 3);
   {
     auto guard = f.core_->db->lock();
     sql::Statement q(guard.get(), "SELECT processed_count FROM library_folders WHERE id = 'folder'");
@@ -409,7 +422,7 @@ TEST(PreviewFlush, CameraRatingsReachOnlyAssetsNeverRatedHere) {
 
   // The same stars again take nothing: the assets are rated now.
   buffers.attach_exif("keep", R"({"asset_id":"keep"})", 1);
-  ASSERT_TRUE(flush_results(f.host_, *f.core_->db, buffers, nullptr));
+  ASSERT_TRUE(flush_results(f.host_, *f.core_->db, buffers, nullptr, f.core_->engine->take_found_ratings));
   EXPECT_EQ(f.events("ratings://from-camera").size(), 1u);
 }
 
@@ -497,6 +510,43 @@ TEST(PreviewEngine, ScanHandsItsFolderToTheEngineWhichQueuesEveryAsset) {
   // Every asset reached its final state through the queued tasks.
   ASSERT_TRUE(f.wait_for("preview://ready", 2));
   ASSERT_TRUE(f.wait_for("preview://failed", 1));
+}
+
+// Real camera JPEGs through scan, workers and flush: the capture time of
+// DateTimeOriginal (with its sub-seconds) and the body, or the file's
+// modification time, marked as such, for a file without one.
+TEST(PreviewEngine, CameraJpegsGetTheirCaptureTimeAndBody) {
+  const char* shared = std::getenv("LOUPEWISE_SHARED_DIR");
+  const std::filesystem::path samples = shared ? std::filesystem::path(shared) / "samples" / "formats" : "";
+  if (samples.empty() || !std::filesystem::exists(samples / "Canon.jpg"))
+    GTEST_SKIP() << "sample camera files not found (LOUPEWISE_SHARED_DIR/samples/formats)";
+  CoreFixture f;
+  std::filesystem::create_directories(f.photos());
+  for (const char* name : {"Canon.jpg", "Apple.jpg", "Olympus.jpg", "Writer.jpg"})
+    std::filesystem::copy_file(samples / name, f.photos() / name);
+  std::filesystem::last_write_time(f.photos() / "Writer.jpg",
+                                   std::filesystem::file_time_type::clock::from_sys(std::chrono::time_point_cast<std::chrono::seconds>(
+                                       std::chrono::sys_days{std::chrono::year{2020} / 2 / 3} + std::chrono::hours(4))));
+  f.host_.queue_pick({FolderPick::Kind::Path, f.photos().string()});
+  const std::string id = f.invoke("select_library_folder").value["id"];
+  ASSERT_TRUE(f.invoke("start_folder_scan", {{"folderId", id}}).ok);
+  ASSERT_TRUE(f.wait_for("pipeline://completed"));
+  ASSERT_TRUE(f.invoke("flush_preview_results").ok);
+
+  std::map<std::string, std::vector<std::optional<std::string>>> stored;
+  {
+    auto guard = f.core_->db->lock();
+    sql::Statement q(guard.get(), "SELECT file_name, capture_time, capture_time_source, camera_body FROM photo_assets");
+    ASSERT_TRUE(sql::for_each_row(q, [&](sql::Statement& row) {
+      stored[row.text(0)] = {row.optional_text(1), row.optional_text(2), row.optional_text(3)};
+    }));
+  }
+  using Row = std::vector<std::optional<std::string>>;
+  EXPECT_EQ(stored["Canon.jpg"], (Row{"2003-12-04T06:46:52", "exif", "Canon EOS DIGITAL REBEL"}));
+  EXPECT_EQ(stored["Apple.jpg"], (Row{"2016-09-28T18:18:05.813", "exif", "Apple iPhone 7"}));
+  EXPECT_EQ(stored["Olympus.jpg"], (Row{"1999-12-06T16:38:40", "exif", "OLYMPUS OPTICAL CO.,LTD C2000Z"}));
+  EXPECT_EQ(stored["Writer.jpg"][0], "2020-02-03T04:00:00Z");
+  EXPECT_EQ(stored["Writer.jpg"][1], "file_modified");
 }
 
 TEST(PreviewEngine, CameraRatingsFollowTheScanButNeverReplaceASidecarRating) {

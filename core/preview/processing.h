@@ -26,7 +26,8 @@ void run_start_of_processing(Host& host, DbState& db, PreviewScheduler* schedule
 // an engine without workers: nothing is queued). No result.
 void start_preview_processing(Host& host, DbState& db, Engine* engine, const std::string& folder_id, bool reset);
 
-// The page asks for the asset's preview (prioritize_preview): marks it shown
+// The page asks for the asset's preview (prioritize_preview): a step of the
+// user, which keeps the background analysis to one core; marks it shown
 // in the cache and moves its queued task to `priority`'s level; a preview
 // the cache evicted is queued again at that level. Nothing without workers.
 void request_preview(DbState& db, Engine* engine, const std::string& asset_id, std::int32_t priority);

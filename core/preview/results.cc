@@ -29,15 +29,18 @@ void ResultBuffers::append_ready(const std::string& asset_id, const std::string&
 }
 
 void ResultBuffers::attach_exif(const std::string& asset_id, const std::string& exif_json,
-                                std::optional<int> camera_rating) {
+                                std::optional<int> camera_rating, std::optional<std::string> capture_instant,
+                                std::optional<std::string> camera_body) {
   {
     std::lock_guard lock(ready_mutex_);
     auto entry = std::ranges::find(ready_, asset_id, &ReadyResult::asset_id);
     if (entry != ready_.end()) {
       entry->exif_json = exif_json;
       entry->camera_rating = camera_rating;
+      entry->capture_instant = std::move(capture_instant);
+      entry->camera_body = std::move(camera_body);
     } else {
-      ready_.push_back({asset_id, "", "", exif_json, camera_rating});
+      ready_.push_back({asset_id, "", "", exif_json, camera_rating, std::move(capture_instant), std::move(camera_body)});
     }
   }
   appended();

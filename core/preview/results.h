@@ -21,6 +21,9 @@ struct ReadyResult {
   std::optional<std::string> exif_json;
   // The stars the camera stored in the file, carried with the EXIF text.
   std::optional<int> camera_rating;
+  // When and with which body the picture was taken, when the EXIF says.
+  std::optional<std::string> capture_instant;
+  std::optional<std::string> camera_body;
 };
 
 struct FailedResult {
@@ -40,10 +43,12 @@ class ResultBuffers {
   // Appends a ready entry without EXIF text.
   void append_ready(const std::string& asset_id, const std::string& thumbnail_path, const std::string& preview_path);
 
-  // Sets the EXIF text (and the camera's stars) of the first waiting entry
+  // Sets the EXIF text (and the camera's stars, capture time and body) of the first waiting entry
   // of the asset, or appends an EXIF-only entry when none waits.
   void attach_exif(const std::string& asset_id, const std::string& exif_json,
-                   std::optional<int> camera_rating = std::nullopt);
+                   std::optional<int> camera_rating = std::nullopt,
+                   std::optional<std::string> capture_instant = std::nullopt,
+                   std::optional<std::string> camera_body = std::nullopt);
 
   // Takes every entry, leaving the buffer empty.
   std::vector<FailedResult> take_failures();

@@ -34,11 +34,13 @@ std::optional<ExtractedExif> read_exif_file_guarded(const std::string& path, con
 
 void hand_on_exif(const std::string& asset_id, const ExtractedExif& record, CacheRoot& cache, ResultBuffers& results) {
   std::string json = exif_json_text(asset_id, record);
-  auto written = cache.write_exif(asset_id, json, [&] { results.attach_exif(asset_id, json, record.camera_rating); });
+  auto written = cache.write_exif(asset_id, json, [&] {
+    results.attach_exif(asset_id, json, record.camera_rating, record.capture_instant, record.camera_body);
+  });
   if (written) return;
   // The catalogue's EXIF row is the record that counts; the file is a copy.
   log::warn(kExifTarget, "EXIF of " + asset_id + " not cached: " + written.error());
-  results.attach_exif(asset_id, json, record.camera_rating);
+  results.attach_exif(asset_id, json, record.camera_rating, record.capture_instant, record.camera_body);
 }
 
 std::optional<std::string> unreadable_reason(const std::string& path) {

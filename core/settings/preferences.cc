@@ -18,21 +18,23 @@ namespace fs = std::filesystem;
 constexpr std::string_view kTarget = "loupewise_lib::commands::preferences";
 
 constexpr std::string_view kSelect =
-    "SELECT theme, language, auto_advance_after_rating, restore_workspace_on_startup, xmp_sidecars\n"
+    "SELECT theme, language, auto_advance_after_rating, restore_workspace_on_startup, xmp_sidecars,\n"
+    "    burst_gap_seconds\n"
     "FROM app_preferences WHERE id = ?1";
 
 constexpr std::string_view kUpsert =
     "INSERT INTO app_preferences (\n"
     "    id, theme, language, auto_advance_after_rating, restore_workspace_on_startup, xmp_sidecars,\n"
-    "    preview_cache_limit_bytes\n"
-    ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)\n"
+    "    preview_cache_limit_bytes, burst_gap_seconds\n"
+    ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)\n"
     "ON CONFLICT(id) DO UPDATE SET\n"
     "    theme = excluded.theme,\n"
     "    language = excluded.language,\n"
     "    auto_advance_after_rating = excluded.auto_advance_after_rating,\n"
     "    restore_workspace_on_startup = excluded.restore_workspace_on_startup,\n"
     "    xmp_sidecars = excluded.xmp_sidecars,\n"
-    "    preview_cache_limit_bytes = excluded.preview_cache_limit_bytes";
+    "    preview_cache_limit_bytes = excluded.preview_cache_limit_bytes,\n"
+    "    burst_gap_seconds = excluded.burst_gap_seconds";
 
 // Writes the single row (id 1) on the locked connection.
 std::expected<void, std::string> save_row(sqlite3* db, const AppPreferences& prefs) {
@@ -44,7 +46,8 @@ std::expected<void, std::string> save_row(sqlite3* db, const AppPreferences& pre
       .bind(4, prefs.auto_advance_after_rating)
       .bind(5, prefs.restore_workspace_on_startup)
       .bind(6, std::string_view(sidecars))
-      .bind(7, static_cast<std::int64_t>(prefs.preview_cache_limit_bytes));
+      .bind(7, static_cast<std::int64_t>(prefs.preview_cache_limit_bytes))
+      .bind(8, prefs.burst_gap_seconds);
   if (auto ok = upsert.run(); !ok) return std::unexpected("Failed to save preferences: " + ok.error());
   return {};
 }
@@ -72,6 +75,8 @@ std::expected<std::optional<AppPreferences>, std::string> read_row(sqlite3* db) 
     else log::warn(kTarget, "Stored XMP sidecar settings unreadable, defaults used: " + sidecars.error());
   }
   prefs.preview_cache_limit_bytes = stored_cache_limit(db);
+  // NULL: a row written before the setting existed.
+  if (!query.is_null(5)) prefs.burst_gap_seconds = query.real(5);
   return std::optional<AppPreferences>(std::move(prefs));
 }
 

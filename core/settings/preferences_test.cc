@@ -14,7 +14,8 @@ const Json kDefaults = {{"theme", "system"},
                         {"auto_advance_after_rating", true},
                         {"restore_workspace_on_startup", true},
                         {"xmp_sidecars", kSidecarDefaults},
-                        {"preview_cache_limit_bytes", 10'000'000'000u}};
+                        {"preview_cache_limit_bytes", 10'000'000'000u},
+                        {"burst_gap_seconds", 1.0}};
 
 class PreferencesTest : public testing::SettingsTest {
  protected:
@@ -50,7 +51,8 @@ TEST_F(PreferencesTest, LegacyFileIsImportedOnceThenArchived) {
                                 {"auto_advance_after_rating", true},
                                 {"restore_workspace_on_startup", true},
                                 {"xmp_sidecars", kSidecarDefaults},
-                                {"preview_cache_limit_bytes", 10'000'000'000u}}));
+                                {"preview_cache_limit_bytes", 10'000'000'000u},
+                        {"burst_gap_seconds", 1.0}}));
   EXPECT_FALSE(fs::exists(legacy()));
   EXPECT_TRUE(fs::exists(archived()));
   EXPECT_EQ(query_text("SELECT theme || '/' || language FROM app_preferences WHERE id = 1"), "dark/zh");
@@ -70,12 +72,13 @@ TEST_F(PreferencesTest, SidecarAndCacheSettingsRoundTripAndAnOlderRowReadsTheDef
   ASSERT_TRUE(invoke("load_preferences").ok);
   // A row from before these settings: the columns are NULL.
   ASSERT_EQ(query_text("SELECT xmp_sidecars IS NOT NULL FROM app_preferences"), "1");
-  exec_sql("UPDATE app_preferences SET xmp_sidecars = NULL, preview_cache_limit_bytes = NULL");
+  exec_sql("UPDATE app_preferences SET xmp_sidecars = NULL, preview_cache_limit_bytes = NULL, burst_gap_seconds = NULL");
   EXPECT_EQ(invoke("load_preferences").value, kDefaults);
 
   Json prefs = kDefaults;
   prefs["xmp_sidecars"] = {{"enabled", true}, {"include_jpeg", true}, {"keep_stars", 3}, {"maybe_label", nullptr}};
   prefs["preview_cache_limit_bytes"] = 2'000'000'000u;
+  prefs["burst_gap_seconds"] = 0.5;
   ASSERT_TRUE(invoke("save_preferences", Json{{"preferences", prefs}}).ok);
   EXPECT_EQ(invoke("load_preferences").value, prefs);
 
@@ -83,6 +86,13 @@ TEST_F(PreferencesTest, SidecarAndCacheSettingsRoundTripAndAnOlderRowReadsTheDef
   prefs["preview_cache_limit_bytes"] = 5'000'000u;
   EXPECT_FALSE(invoke("save_preferences", Json{{"preferences", prefs}}).ok);
   EXPECT_EQ(query_text("SELECT preview_cache_limit_bytes FROM app_preferences"), "2000000000");
+  // A gap beyond ten seconds would join unrelated frames; none at all, every burst.
+  prefs["preview_cache_limit_bytes"] = 2'000'000'000u;
+  for (double gap : {0.0, 11.0}) {
+    prefs["burst_gap_seconds"] = gap;
+    EXPECT_FALSE(invoke("save_preferences", Json{{"preferences", prefs}}).ok) << gap;
+  }
+  EXPECT_EQ(query_text("SELECT burst_gap_seconds FROM app_preferences"), "0.5");
 }
 
 TEST_F(PreferencesTest, ImportedThemeIsStoredUnchecked) {
@@ -170,7 +180,8 @@ TEST_F(PreferencesTest, SaveChecksThemeAndStoresTheRecord) {
                 {"auto_advance_after_rating", false},
                 {"restore_workspace_on_startup", true},
                 {"xmp_sidecars", kSidecarDefaults},
-                {"preview_cache_limit_bytes", 10'000'000'000u}};
+                {"preview_cache_limit_bytes", 10'000'000'000u},
+                        {"burst_gap_seconds", 1.0}};
   auto saved = invoke("save_preferences", {{"preferences", prefs}});
   ASSERT_TRUE(saved.ok) << saved.value;
   EXPECT_TRUE(saved.value.is_null());

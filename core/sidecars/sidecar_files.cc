@@ -222,14 +222,15 @@ std::expected<void, std::string> replace_sidecar(const fs::path& path, std::stri
   return {};
 }
 
-std::expected<SidecarFingerprint, std::string> write_rating(const fs::path& file, MediaType media_type, RatingTag tag,
-                                                            const XmpSidecarPrefs& prefs, const FolderIndex& index) {
+std::expected<SidecarFingerprint, std::string> write_rating(const fs::path& file, MediaType media_type,
+                                                            const PhotoRating& rating, const XmpSidecarPrefs& prefs,
+                                                            const FolderIndex& index) {
   FingerprintBuilder fingerprint;
   for (const fs::path& sidecar : sidecars_of(file, media_type, index)) {
     auto existing = read_sidecar_file(sidecar);
     if (!existing) return std::unexpected(path_to_text(sidecar) + ": " + existing.error());
-    if (!*existing && tag == RatingTag::None) continue;
-    auto merged = merge_rating(*existing ? (*existing)->text : "", tag, prefs);
+    if (!*existing && rating.empty()) continue;
+    auto merged = merge_rating(*existing ? (*existing)->text : "", rating, prefs);
     if (!merged) return std::unexpected(path_to_text(sidecar) + ": " + merged.error());
     if (*existing && (*existing)->text == *merged) {
       fingerprint.add(sidecar, *merged, (*existing)->modified_ns);
@@ -278,20 +279,20 @@ std::expected<SidecarReading, std::string> read_sidecars(const fs::path& file, M
     auto read = read_sidecar_file(sidecar);
     if (!read) return std::unexpected(path_to_text(sidecar) + ": " + read.error());
     if (!*read) continue;
-    auto tag = rating_in_sidecar((*read)->text, prefs);
-    if (!tag) return std::unexpected(path_to_text(sidecar) + ": " + tag.error());
-    if (reading.tag == RatingTag::None) reading.tag = *tag;
+    auto rating = rating_in_sidecar((*read)->text, prefs);
+    if (!rating) return std::unexpected(path_to_text(sidecar) + ": " + rating.error());
+    if (reading.rating.empty()) reading.rating = *rating;
     fingerprint.add(sidecar, (*read)->text, (*read)->modified_ns);
   }
   reading.fingerprint = fingerprint.done();
   return reading;
 }
 
-std::expected<RatingTag, std::string> read_rating(const fs::path& file, MediaType media_type,
+std::expected<PhotoRating, std::string> read_rating(const fs::path& file, MediaType media_type,
                                                   const XmpSidecarPrefs& prefs, const FolderIndex& index) {
   auto reading = read_sidecars(file, media_type, prefs, index);
   if (!reading) return std::unexpected(reading.error());
-  return reading->tag;
+  return reading->rating;
 }
 
 }  // namespace loupewise::sidecars

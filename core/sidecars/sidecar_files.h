@@ -68,14 +68,14 @@ std::expected<std::optional<std::string>, std::string> read_sidecar(const std::f
 // on failure the temporary file is removed.
 std::expected<void, std::string> replace_sidecar(const std::filesystem::path& path, std::string_view text);
 
-// Writes the rating `tag` of `file` into each of its sidecars (sidecars_of),
+// Writes `rating` of `file` into each of its sidecars (sidecars_of),
 // merging with what each holds (merge_rating), and answers the fingerprint
 // of the sidecars as they are afterwards. A sidecar that does not exist is
-// created only when the rating writes something (a none creates nothing).
+// created only for a rating that is not empty.
 // Stops at the first sidecar that cannot be read or written and answers its
 // path and reason.
 std::expected<SidecarFingerprint, std::string> write_rating(const std::filesystem::path& file, MediaType media_type,
-                                                            RatingTag tag, const XmpSidecarPrefs& prefs,
+                                                            const PhotoRating& rating, const XmpSidecarPrefs& prefs,
                                                             const FolderIndex& index);
 
 // The newest modification time of the sidecars of `file` the index lists,
@@ -85,18 +85,18 @@ std::expected<std::optional<std::int64_t>, std::string> sidecars_modified_ns(con
                                                                               const FolderIndex& index);
 
 // The sidecars of `file` as they are now: their fingerprint and the rating
-// they give (the first sidecar giving one that is not none; none when none
+// they give (the first sidecar giving one that is not empty; empty when none
 // does). Fails with the path and reason of the first sidecar that cannot be
 // read or is not XMP that can be read.
 struct SidecarReading {
   SidecarFingerprint fingerprint;
-  RatingTag tag = RatingTag::None;
+  PhotoRating rating;
 };
 std::expected<SidecarReading, std::string> read_sidecars(const std::filesystem::path& file, MediaType media_type,
                                                          const XmpSidecarPrefs& prefs, const FolderIndex& index);
 
 // The rating the sidecars of `file` give, as read_sidecars reads it.
-std::expected<RatingTag, std::string> read_rating(const std::filesystem::path& file, MediaType media_type,
+std::expected<PhotoRating, std::string> read_rating(const std::filesystem::path& file, MediaType media_type,
                                                   const XmpSidecarPrefs& prefs, const FolderIndex& index);
 
 }  // namespace loupewise::sidecars

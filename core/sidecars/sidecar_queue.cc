@@ -41,7 +41,8 @@ std::expected<void, std::string> mark_pending(sqlite3* db, const std::vector<std
 
 std::expected<std::vector<std::string>, std::string> mark_folder_pending(sqlite3* db, const std::string& folder_id,
                                                                          const XmpSidecarPrefs& prefs) {
-  sql::Statement q(db, "SELECT id FROM photo_assets WHERE folder_id = ?1 AND rating_tag != 'none' ORDER BY absolute_path");
+  sql::Statement q(db, "SELECT id FROM photo_assets WHERE folder_id = ?1\n"
+                 "AND (rating_tag != 'none' OR stars != 0 OR color_label != 'none') ORDER BY absolute_path");
   q.bind(1, std::string_view(folder_id));
   auto ids = strings_of(q);
   if (!ids) return ids;
@@ -53,15 +54,16 @@ std::expected<std::vector<PendingWrite>, std::string> pending_writes(sqlite3* db
                                                                      const std::vector<std::string>& asset_ids) {
   const std::string ids = id_list(asset_ids);
   sql::Statement q(db,
-                   "SELECT p.id, p.absolute_path, p.media_type, p.rating_tag, s.seq\n"
+                   "SELECT p.id, p.absolute_path, p.media_type, p.rating_tag, p.stars, p.color_label, s.seq\n"
                    "FROM sidecar_pending s JOIN photo_assets p ON p.id = s.asset_id\n"
                    "WHERE s.asset_id IN (SELECT value FROM json_each(?1)) ORDER BY p.absolute_path");
   if (!q.ok()) return std::unexpected(q.error());
   q.bind(1, std::string_view(ids));
   std::vector<PendingWrite> out;
   auto walked = sql::for_each_row(q, [&](sql::Statement& row) {
-    out.push_back({row.text(0), row.text(1), media_type_or_default(row.text(2)), rating_tag_or_default(row.text(3)),
-                   row.int64(4)});
+    const PhotoRating rating{rating_tag_or_default(row.text(3)), checked_stars(row.int64(4)).value_or(0),
+                             color_label_or_default(row.text(5))};
+    out.push_back({row.text(0), row.text(1), media_type_or_default(row.text(2)), rating, row.int64(6)});
   });
   if (!walked) return std::unexpected(walked.error());
   return out;

@@ -22,7 +22,8 @@ namespace loupewise::sidecars {
 std::expected<void, std::string> mark_pending(sqlite3* db, const std::vector<std::string>& asset_ids,
                                               const XmpSidecarPrefs& prefs);
 
-// mark_pending for every rated asset of the folder; answers their ids.
+// mark_pending for every asset of the folder with a flag, stars or a
+// label; answers their ids.
 std::expected<std::vector<std::string>, std::string> mark_folder_pending(sqlite3* db, const std::string& folder_id,
                                                                          const XmpSidecarPrefs& prefs);
 
@@ -32,7 +33,7 @@ struct PendingWrite {
   std::string asset_id;
   std::string path;
   MediaType media_type = MediaType::Raw;
-  RatingTag tag = RatingTag::None;
+  PhotoRating rating;
   std::int64_t seq = 0;
 };
 

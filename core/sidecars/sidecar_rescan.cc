@@ -1,5 +1,6 @@
 #include "sidecars/sidecar_rescan.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -21,7 +22,7 @@ struct Stored {
   std::string id;
   std::string path;
   MediaType media_type = MediaType::Raw;
-  RatingTag tag = RatingTag::None;
+  PhotoRating rating;
   bool rated_here = false;
   std::string updated_at;
   std::optional<SidecarFingerprint> fingerprint;
@@ -33,13 +34,13 @@ struct Stored {
 struct Change {
   const Stored* asset;
   SidecarFingerprint fingerprint;
-  std::optional<RatingTag> take;
+  std::optional<PhotoRating> take;
 };
 
 std::expected<std::vector<Stored>, std::string> read_stored(sqlite3* db, const std::string& folder_id) {
   sql::Statement q(db,
                    "SELECT p.id, p.absolute_path, p.media_type, p.rating_tag, p.rated_here, p.updated_at,\n"
-                   "f.asset_id IS NOT NULL, f.modified_ns, f.content_hash, s.seq\n"
+                   "f.asset_id IS NOT NULL, f.modified_ns, f.content_hash, s.seq, p.stars, p.color_label\n"
                    "FROM photo_assets p LEFT JOIN sidecar_fingerprints f ON f.asset_id = p.id\n"
                    "LEFT JOIN sidecar_pending s ON s.asset_id = p.id\n"
                    "WHERE p.folder_id = ?1 AND p.media_type != 'other'");
@@ -47,7 +48,9 @@ std::expected<std::vector<Stored>, std::string> read_stored(sqlite3* db, const s
   q.bind(1, std::string_view(folder_id));
   std::vector<Stored> out;
   auto walked = sql::for_each_row(q, [&](sql::Statement& row) {
-    Stored s{row.text(0), row.text(1), media_type_or_default(row.text(2)), rating_tag_or_default(row.text(3)),
+    const PhotoRating rating{rating_tag_or_default(row.text(3)), checked_stars(row.int64(10)).value_or(0),
+                             color_label_or_default(row.text(11))};
+    Stored s{row.text(0), row.text(1), media_type_or_default(row.text(2)), rating,
              row.int64(4) != 0, row.text(5), std::nullopt, row.optional_int64(9)};
     if (row.int64(6) != 0) s.fingerprint = SidecarFingerprint{row.optional_int64(7), row.optional_text(8)};
     out.push_back(std::move(s));
@@ -85,70 +88,55 @@ std::optional<Change> look_at(const Stored& asset, const XmpSidecarPrefs& prefs,
   }
   Change change{&asset, reading->fingerprint, std::nullopt};
   if (seen && asset.fingerprint->content_hash == reading->fingerprint.content_hash) return change;  // touched only
-  const bool take = seen ? reading->tag != asset.tag
-                         : asset.tag == RatingTag::None && !asset.rated_here && reading->tag != RatingTag::None;
-  if (take) change.take = reading->tag;
+  const bool take = seen ? reading->rating != asset.rating
+                         : asset.rating.empty() && !asset.rated_here && !reading->rating.empty();
+  if (take) change.take = reading->rating;
   return change;
 }
 
-// Stores the changes in one transaction; answers how many ratings were
-// taken. A rating is taken only when no rating came meanwhile.
-std::expected<std::int64_t, std::string> store_changes(sqlite3* db, const std::string& folder_id,
-                                                       const std::vector<Change>& changes) {
+// Stores the changes in one transaction, the ratings through `take`; a
+// rating is taken only when no rating came meanwhile.
+std::expected<TakenRatings, std::string> store_changes(sqlite3* db, const std::vector<Change>& changes,
+                                                       const TakeFoundRatings& take) {
   sql::Transaction transaction(db);
   if (!transaction.begun()) return std::unexpected(transaction.begun().error());
-  const std::string now = catalogue_now();
-  // The asset still holds what was read: the same rating, and the same
-  // owed write or none.
-  sql::Statement update(db,
-                        "UPDATE photo_assets SET rating_tag = ?1, updated_at = ?2\n"
-                        "WHERE id = ?3 AND rating_tag = ?4 AND updated_at = ?5\n"
-                        "AND COALESCE((SELECT seq FROM sidecar_pending WHERE asset_id = ?3), 0) = ?6");
-  sql::Statement clear(db, "DELETE FROM sidecar_pending WHERE asset_id = ?1 AND seq = ?2");
-  if (!update.ok()) return std::unexpected(update.error());
-  if (!clear.ok()) return std::unexpected(clear.error());
-  std::int64_t taken = 0;
+  std::vector<FoundRating> found;
+  std::vector<const Stored*> found_assets;
   for (const Change& change : changes) {
+    if (!change.take) continue;
     const Stored& asset = *change.asset;
-    if (change.take) {
-      update.reset();
-      update.bind(1, to_text(*change.take))
-          .bind(2, std::string_view(now))
-          .bind(3, std::string_view(asset.id))
-          .bind(4, to_text(asset.tag))
-          .bind(5, std::string_view(asset.updated_at))
-          .bind(6, asset.owed_seq.value_or(0));
-      if (auto ok = update.run(); !ok) return std::unexpected(ok.error());
-      const bool stored = sqlite3_changes(db) > 0;
-      taken += stored;
-      if (stored && asset.owed_seq) {
-        // The sidecar holds the newer rating: the older one is not written over it.
-        clear.reset();
-        clear.bind(1, std::string_view(asset.id)).bind(2, *asset.owed_seq);
-        if (auto ok = clear.run(); !ok) return std::unexpected(ok.error());
-      }
-    }
-    if (auto ok = store_fingerprint(db, asset.id, change.fingerprint); !ok) return std::unexpected(ok.error());
+    // The asset still holds what was read: the same rating, and the same
+    // owed write or none.
+    found.push_back({asset.id, *change.take, FoundRating::Seen{asset.rating.flag, asset.updated_at, asset.owed_seq.value_or(0)}});
+    found_assets.push_back(&asset);
   }
-  if (taken > 0) {
-    sql::Statement recount(db,
-                           "UPDATE library_folders SET processed_count = (SELECT COUNT(*) FROM photo_assets\n"
-                           "WHERE folder_id = ?1 AND rating_tag != 'none') WHERE id = ?1");
-    recount.bind(1, std::string_view(folder_id));
-    if (auto ok = recount.run(); !ok) return std::unexpected(ok.error());
+  auto taken = take(db, found);
+  if (!taken) return std::unexpected(taken.error());
+  sql::Statement clear(db, "DELETE FROM sidecar_pending WHERE asset_id = ?1 AND seq = ?2");
+  if (!clear.ok()) return std::unexpected(clear.error());
+  for (std::size_t i = 0; i < found_assets.size(); ++i) {
+    const Stored& asset = *found_assets[i];
+    if (!taken->taken[i] || !asset.owed_seq) continue;
+    // The sidecar holds the newer rating: the older one is not written over it.
+    clear.reset();
+    clear.bind(1, std::string_view(asset.id)).bind(2, *asset.owed_seq);
+    if (auto ok = clear.run(); !ok) return std::unexpected(ok.error());
   }
+  for (const Change& change : changes)
+    if (auto ok = store_fingerprint(db, change.asset->id, change.fingerprint); !ok) return std::unexpected(ok.error());
   if (auto ok = transaction.commit(); !ok) return std::unexpected(ok.error());
   return taken;
 }
 
 }  // namespace
 
-std::int64_t reconcile_folder_sidecars(DbState& db, Writer& writer, const std::string& folder_id, const fs::path& root) {
+TakenRatings reconcile_folder_sidecars(DbState& db, Writer& writer, const std::string& folder_id, const fs::path& root,
+                                       const TakeFoundRatings& take) {
   auto disk = writer.hold_disk();
   auto index = index_folder(root);
   if (!index) {
     log::warn(kTarget, "Sidecars of " + root.string() + " not read: " + index.error());
-    return 0;
+    return {};
   }
   if (std::int64_t removed = remove_temp_sidecars(root, *index); removed > 0)
     log::info(kTarget, std::to_string(removed) + " temporary sidecars left by an interrupted write removed in " +
@@ -162,23 +150,24 @@ std::int64_t reconcile_folder_sidecars(DbState& db, Writer& writer, const std::s
     auto rows = read_stored(guard.get(), folder_id);
     if (!rows) {
       log::warn(kTarget, "Sidecars of " + root.string() + " not read: " + rows.error());
-      return 0;
+      return {};
     }
     stored = std::move(*rows);
   }
   std::vector<Change> changes;
   for (const Stored& asset : stored)
     if (auto change = look_at(asset, prefs, *index)) changes.push_back(std::move(*change));
-  if (changes.empty()) return 0;
+  if (changes.empty()) return {};
 
   auto guard = db.lock();
-  auto taken = store_changes(guard.get(), folder_id, changes);
+  auto taken = store_changes(guard.get(), changes, take);
   if (!taken) {
     log::warn(kTarget, "Sidecar ratings not stored: " + taken.error());
-    return 0;
+    return {};
   }
-  if (*taken > 0) log::info(kTarget, std::to_string(*taken) + " ratings taken from sidecars");
-  return *taken;
+  if (const auto count = std::ranges::count(taken->taken, true); count > 0)
+    log::info(kTarget, std::to_string(count) + " ratings taken from sidecars");
+  return std::move(*taken);
 }
 
 }  // namespace loupewise::sidecars

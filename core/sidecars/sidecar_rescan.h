@@ -6,12 +6,14 @@
 #include <string>
 
 #include "catalog/db_state.h"
+#include "catalog/found_ratings.h"
 #include "sidecars/sidecar_writer.h"
 
 namespace loupewise::sidecars {
 
 // Brings the ratings of the folder at `root` in line with its sidecars and
-// answers how many ratings were taken from them. For each RAW or JPEG asset:
+// answers what `take` (the ratings module) took from them. For each RAW or
+// JPEG asset:
 // - sidecars that differ from the fingerprint kept when this app last wrote
 //   or read them were changed by another program: the rating they give is
 //   taken as the newer one, whatever the asset held (a sidecar that is gone
@@ -25,7 +27,7 @@ namespace loupewise::sidecars {
 // Temporary sidecars an interrupted write left in the folder are removed.
 // Runs under `writer`'s disk hold, so no sidecar changes under it; takes the
 // catalogue lock itself.
-std::int64_t reconcile_folder_sidecars(DbState& db, Writer& writer, const std::string& folder_id,
-                                       const std::filesystem::path& root);
+TakenRatings reconcile_folder_sidecars(DbState& db, Writer& writer, const std::string& folder_id,
+                                       const std::filesystem::path& root, const TakeFoundRatings& take);
 
 }  // namespace loupewise::sidecars

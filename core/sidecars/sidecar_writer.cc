@@ -171,7 +171,7 @@ WriteReport Writer::write_now(const std::vector<std::string>& asset_ids,
     std::string first_error;
     for (const PendingWrite* p : items) {
       const fs::path file(p->path);
-      auto fingerprint = index ? write_rating(file, p->media_type, p->tag, prefs, *index)
+      auto fingerprint = index ? write_rating(file, p->media_type, p->rating, prefs, *index)
                                : std::unexpected(folder.string() + ": " + index.error());
       if (fingerprint) {
         written.push_back({p->asset_id, p->seq, std::move(*fingerprint)});

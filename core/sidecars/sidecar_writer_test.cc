@@ -223,6 +223,8 @@ TEST_F(RatingSidecarsTest, TheRescanTakesWhatAnotherProgramChangedInASidecarAsTh
       {"maybe label given where we saw no sidecar", "none", edit(R"(xmp:Label="Yellow")"), "maybe"},
       {"touched only", "keep",
        [](const fs::path& p) { fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(2)); }, "keep"},
+      // Without this app's record the stars read as the editor shows them:
+      // one star is taken beside the keep.
       {"other properties changed", "keep", edit(R"(xmp:Rating="1" xmp:CreatorTool="Editor")"), "keep"},
       {"sidecar deleted", "keep", [](const fs::path& p) { fs::remove(p); }, "keep"},
       {"not XML", "keep", [](const fs::path& p) { write_file(p, "\x89PNG not xml {"); }, "keep", "not XMP"},
@@ -259,8 +261,12 @@ TEST_F(RatingSidecarsTest, TheRescanTakesWhatAnotherProgramChangedInASidecarAsTh
       EXPECT_TRUE(logged("Sidecar passed by: " + (shoot / ("S" + std::to_string(i) + ".xmp")).string() + ": " +
                          cases[i].logged));
   }
-  EXPECT_EQ(events("scan://completed").back()["ratings_from_sidecars"], 5);
+  EXPECT_EQ(events("scan://completed").back()["ratings_from_sidecars"], 6);
   EXPECT_EQ(folder(shoot_id)["processedCount"], 10);
+  // The page learns what was taken, as from a rating made here.
+  const Json changed = events("ratings://changed").back();
+  EXPECT_EQ(changed["assets"].size(), 6u);
+  EXPECT_EQ(changed["folders"][0]["processed_count"], 10);
   // Nothing was written back over what was taken.
   core_.sidecar_writer->flush();
   EXPECT_EQ(stored_rating(shoot / "S0.xmp"), "-1");

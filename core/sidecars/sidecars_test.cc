@@ -42,6 +42,14 @@ constexpr std::string_view kForeignSidecar = R"(<x:xmpmeta xmlns:x="adobe:ns:met
 
 void write_text(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
 
+// A sidecar holding only `properties` (attributes of the xmp namespace's
+// description, with their own namespace declarations where needed).
+void write_properties(const fs::path& path, std::string_view properties) {
+  write_text(path, std::string(R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+                               R"(<rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" )") +
+                       std::string(properties) + "/></rdf:RDF></x:xmpmeta>");
+}
+
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -69,9 +77,14 @@ class SidecarTest : public ::testing::Test {
                                                        MediaType type = MediaType::Raw) {
     auto index = index_folder(file.parent_path());
     EXPECT_TRUE(index) << index.error();
-    return write_rating(file, type, tag, prefs_, *index);
+    return write_rating(file, type, PhotoRating{tag}, prefs_, *index);
   }
   std::expected<RatingTag, std::string> read(const fs::path& file, MediaType type = MediaType::Raw) {
+    auto whole = read_whole(file, type);
+    if (!whole) return std::unexpected(whole.error());
+    return whole->flag;
+  }
+  std::expected<PhotoRating, std::string> read_whole(const fs::path& file, MediaType type = MediaType::Raw) {
     auto index = index_folder(file.parent_path());
     EXPECT_TRUE(index) << index.error();
     return read_rating(file, type, prefs_, *index);
@@ -86,10 +99,18 @@ TEST_F(SidecarTest, EachRatingCreatesTheSidecarExiv2ReadsBack) {
     RatingTag tag;
     std::map<std::string, std::string> expected;
   };
+  const auto ours = [](const char* flag) {
+    return std::map<std::string, std::string>{
+        {"Xmp.loupewise.Flag", flag}, {"Xmp.loupewise.Stars", "0"}, {"Xmp.loupewise.ColorLabel", "none"}};
+  };
+  const auto with = [](std::map<std::string, std::string> props, const char* key, const char* value) {
+    props[key] = value;
+    return props;
+  };
   const Case cases[] = {
-      {RatingTag::Keep, {{"Xmp.xmp.Rating", "1"}}},
-      {RatingTag::Reject, {{"Xmp.xmp.Rating", "-1"}}},
-      {RatingTag::Maybe, {{"Xmp.xmp.Label", "Yellow"}}},
+      {RatingTag::Keep, with(ours("keep"), "Xmp.xmp.Rating", "1")},
+      {RatingTag::Reject, with(ours("reject"), "Xmp.xmp.Rating", "-1")},
+      {RatingTag::Maybe, with(ours("maybe"), "Xmp.xmp.Label", "Yellow")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(to_text(c.tag)));
@@ -114,6 +135,8 @@ TEST_F(SidecarTest, ForeignPropertiesSurviveEveryRatingAndNoneRemovesOnlyOurs) {
   write_text(sidecar, kForeignSidecar);
   const auto foreign = xmp_of(sidecar);
   ASSERT_EQ(foreign.size(), 4u);
+  // The editor's colour label (red) is not one this app wrote: it stays
+  // through every flag.
 
   for (RatingTag tag : {RatingTag::Keep, RatingTag::Reject, RatingTag::Keep}) {
     ASSERT_TRUE(write(raw, tag));
@@ -125,6 +148,7 @@ TEST_F(SidecarTest, ForeignPropertiesSurviveEveryRatingAndNoneRemovesOnlyOurs) {
   ASSERT_TRUE(write(raw, RatingTag::None));
   auto after = xmp_of(sidecar);
   EXPECT_EQ(after.count("Xmp.xmp.Rating"), 0u);
+  EXPECT_EQ(after.count("Xmp.loupewise.Flag"), 0u);  // an empty rating leaves no record
   EXPECT_EQ(after["Xmp.dc.subject"], "harbour, dusk");
   EXPECT_EQ(after["Xmp.crs.Exposure2012"], "+0.50");
   EXPECT_EQ(after["Xmp.exif.GPSLatitude"], "48,51.4N");
@@ -282,12 +306,77 @@ TEST_F(SidecarTest, RatingsReadFromSidecarsFollowTheMapping) {
   fs::path raw = camera_file("R.RW2");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    write_text(tmp_.path() / "R.xmp",
-               std::string(R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
-                           R"(<rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" )") +
-                   c.properties + "/></rdf:RDF></x:xmpmeta>");
+    write_properties(tmp_.path() / "R.xmp", c.properties);
     prefs_.keep_stars = c.keep_stars;
     EXPECT_EQ(read(raw).value(), c.expected);
+  }
+}
+
+// Every flag, star number and label this app writes reads back as itself,
+// into a new sidecar and over the one the previous rating left, while RAW
+// editors see the stars as xmp:Rating and the label as xmp:Label.
+TEST_F(SidecarTest, EveryRatingWrittenReadsBackAsItselfAndEditorsSeeItsStarsAndLabel) {
+  const XmpSidecarPrefs preferences[] = {{.enabled = true},
+                                         {.enabled = true, .keep_stars = 3, .maybe_label = "Purple"},
+                                         {.enabled = true, .keep_stars = 5, .maybe_label = std::nullopt}};
+  const RatingTag flags[] = {RatingTag::None, RatingTag::Keep, RatingTag::Maybe, RatingTag::Reject};
+  const ColorLabel labels[] = {ColorLabel::None, ColorLabel::Red,  ColorLabel::Yellow,
+                               ColorLabel::Green, ColorLabel::Blue, ColorLabel::Purple};
+  int n = 0;
+  for (const XmpSidecarPrefs& prefs : preferences) {
+    prefs_ = prefs;
+    const fs::path reused = camera_file("R" + std::to_string(n++) + ".ARW");
+    for (RatingTag flag : flags)
+      for (int stars = 0; stars <= kMaxStars; ++stars)
+        for (ColorLabel label : labels) {
+          const PhotoRating rating{flag, stars, label};
+          SCOPED_TRACE(std::string(to_text(flag)) + " " + std::to_string(stars) + " " + std::string(to_text(label)) +
+                       " keep stars " + std::to_string(prefs.keep_stars));
+          const fs::path fresh = camera_file("N" + std::to_string(n++) + ".ARW");
+          for (const fs::path& raw : {fresh, reused}) {
+            auto index = index_folder(raw.parent_path());
+            ASSERT_TRUE(write_rating(raw, MediaType::Raw, rating, prefs_, *index));
+            EXPECT_EQ(read_whole(raw).value(), rating);
+          }
+          if (rating.empty()) continue;
+          auto props = xmp_of(fresh.parent_path() / (fresh.stem().string() + ".xmp"));
+          if (stars > 0) EXPECT_EQ(props["Xmp.xmp.Rating"], std::to_string(stars));
+          if (label != ColorLabel::None) EXPECT_EQ(props["Xmp.xmp.Label"], xmp_label_name(label));
+        }
+  }
+}
+
+// Sidecars as RAW editors leave them read as those editors show the photo:
+// stars, label, and the flag the XMP preference maps them to.
+TEST_F(SidecarTest, ASidecarAnEditorWroteReadsAsTheEditorShowsIt) {
+  struct Case {
+    const char* name;
+    const char* properties;
+    PhotoRating expected;
+  };
+  const Case cases[] = {
+      {"three stars and green", R"(xmp:Rating="3" xmp:Label="Green")", {RatingTag::Keep, 3, ColorLabel::Green}},
+      {"rejected", R"(xmp:Rating="-1")", {RatingTag::Reject, 0, ColorLabel::None}},
+      {"stars as a decimal", R"(xmp:Rating="5.0")", {RatingTag::Keep, 5, ColorLabel::None}},
+      {"a label only", R"(xmp:Label="Blue")", {RatingTag::None, 0, ColorLabel::Blue}},
+      {"the maybe label", R"(xmp:Label="Yellow")", {RatingTag::Maybe, 0, ColorLabel::Yellow}},
+      {"a label of the editor's own words", R"(xmp:Label="To Do" xmp:Rating="2")", {RatingTag::Keep, 2, ColorLabel::None}},
+      {"nothing", R"(xmp:Rating="0")", {}},
+      // Our record, but the editor changed the stars since: the editor's.
+      {"changed after our write",
+       R"(xmp:Rating="4" xmlns:loupewise="http://ns.loupewise.app/xmp/1.0/" loupewise:Flag="reject" )"
+       R"(loupewise:Stars="0" loupewise:ColorLabel="none")",
+       {RatingTag::Keep, 4, ColorLabel::None}},
+      {"as we wrote it",
+       R"(xmp:Rating="1" xmlns:loupewise="http://ns.loupewise.app/xmp/1.0/" loupewise:Flag="none" )"
+       R"(loupewise:Stars="1" loupewise:ColorLabel="none")",
+       {RatingTag::None, 1, ColorLabel::None}},
+  };
+  fs::path raw = camera_file("E.NEF");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_properties(tmp_.path() / "E.xmp", c.properties);
+    EXPECT_EQ(read_whole(raw).value(), c.expected);
   }
 }
 
@@ -344,7 +433,7 @@ TEST_F(SidecarTest, AReadOnlyFolderFailsTheWriteWithTheSystemsReason) {
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
   auto index = index_folder(folder);
   ASSERT_TRUE(index);
-  auto written = write_rating(folder / "A.CR2", MediaType::Raw, RatingTag::Keep, prefs_, *index);
+  auto written = write_rating(folder / "A.CR2", MediaType::Raw, PhotoRating{RatingTag::Keep}, prefs_, *index);
   fs::permissions(folder, fs::perms::owner_all);
   ASSERT_FALSE(written);
   EXPECT_NE(written.error().find("Permission denied"), std::string::npos) << written.error();

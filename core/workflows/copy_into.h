@@ -5,6 +5,8 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,10 +30,11 @@ std::string copy_name(std::string_view name, int attempt);
 // first free one of the copy names of `name`. A regular file at one of the
 // names tried on the way with the same size and bytes as the source is the
 // copy already there: nothing is written and it is returned instead. The
-// bytes go to a hidden temporary file in `target_dir` first; it is flushed,
-// given the source's access and modification times, and renamed to the
-// free name only when complete, by a rename that refuses to replace a file
-// that appeared meanwhile (the next name is tried then). On any failure the
+// bytes go to a hidden temporary file in `target_dir` first; it is given
+// the source's access and modification times, flushed to disk, and only
+// then renamed to the free name, by a rename that refuses to replace a file
+// that appeared meanwhile (the next name is tried then, and a file there
+// with the same bytes is the copy already there). On any failure the
 // temporary file is removed and the error text returned; nothing is left
 // behind. A source whose size or modification time changed while it was
 // read is copied once more; a second change fails with kSourceChanged. A
@@ -40,6 +43,28 @@ std::string copy_name(std::string_view name, int attempt);
 // file name (empty, ".", "..", or holding a '/').
 std::expected<CopyInto, std::string> copy_into(const std::filesystem::path& source,
                                                const std::filesystem::path& target_dir, std::string_view name);
+
+// One file to copy into a folder, under `name` or its next free copy name.
+struct CopyRequest {
+  std::filesystem::path source;
+  std::string name;
+};
+
+using CopyResult = std::expected<CopyInto, std::string>;
+
+// Called with an item's index and its outcome (null for an item that was
+// not a request).
+using CopyDone = std::function<void(std::size_t index, const CopyResult* result)>;
+
+// copy_with_sidecars for each request of `items`, several at once: the
+// files of a window of requests are written side by side, made durable
+// once all are written (an fsync of each), and only then renamed into
+// place one by one, so a crash at any moment leaves each final name either
+// absent or holding the whole copy. Each file is all or nothing as in
+// copy_into. `on_done` is called for every item, in order, on this thread,
+// as each window is done.
+void copy_all_with_sidecars(std::span<const std::optional<CopyRequest>> items,
+                            const std::filesystem::path& target_dir, const CopyDone& on_done);
 
 // The error of a copy whose source kept changing while it was read.
 inline constexpr std::string_view kSourceChanged = "The file changed while it was copied";
@@ -51,7 +76,8 @@ inline constexpr std::string_view kSourceChanged = "The file changed while it wa
 int remove_unfinished_copies(const std::filesystem::path& target_dir);
 
 // Called with the source's path and the bytes read so far after each chunk
-// a copy reads (tests change the source there); none by default.
+// a copy reads, on the thread that copies it (tests change the source
+// there); none by default.
 using CopyReadHook = std::function<void(const std::filesystem::path& source, std::uint64_t bytes_read)>;
 void set_copy_read_hook(CopyReadHook hook);
 

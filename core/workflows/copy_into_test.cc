@@ -35,6 +35,22 @@ std::set<std::string> names_in(const fs::path& dir) {
   return out;
 }
 
+// Runs `work` with the process's file size limit at 1 MiB (a write past it
+// fails with EFBIG, as on a disk that fills up).
+template <typename Work>
+auto with_small_file_size_limit(Work work) {
+  rlimit before{};
+  ::getrlimit(RLIMIT_FSIZE, &before);
+  auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 1 << 20;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  auto result = work();
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous_handler);
+  return result;
+}
+
 class CopyIntoTest : public ::testing::Test {
  protected:
   fs::path target() {
@@ -167,15 +183,7 @@ TEST_F(CopyIntoTest, CopyFailingHalfwayLeavesNothing) {
   write_file(source, std::string(3 << 20, 'r'));
   const fs::path out = target();
 
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = before;
-  small.rlim_cur = 1 << 20;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  auto copy = copy_into(source, out, "big.CR3");
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, previous_handler);
+  auto copy = with_small_file_size_limit([&] { return copy_into(source, out, "big.CR3"); });
 
   ASSERT_FALSE(copy);
   EXPECT_EQ(copy.error(), "File too large");
@@ -281,6 +289,114 @@ TEST_F(CopyIntoTest, UnfinishedCopiesGoButACopyInProgressKeepsItsFile) {
   EXPECT_EQ(removed_during_copy, 1);  // the stale one only
   EXPECT_EQ(names_in(out), std::set<std::string>{"big.NEF"});
   EXPECT_EQ(read_file(out / "big.NEF"), read_file(source));
+}
+
+}  // namespace
+}  // namespace loupewise
+
+namespace loupewise {
+namespace {
+
+// What one batch copy answered for one item: "copied NAME", "there NAME",
+// "failed: ERROR" or "not a request".
+std::string outcome_text(const CopyResult* result) {
+  if (!result) return "not a request";
+  if (!*result) return "failed: " + result->error();
+  return ((*result)->already_there ? "there " : "copied ") + (*result)->destination.filename().string();
+}
+
+std::vector<std::string> copy_all(const std::vector<std::optional<CopyRequest>>& items, const fs::path& target) {
+  std::vector<std::string> outcomes;
+  copy_all_with_sidecars(items, target, [&](std::size_t i, const CopyResult* result) {
+    EXPECT_EQ(i, outcomes.size()) << "out of order";
+    outcomes.push_back(outcome_text(result));
+  });
+  return outcomes;
+}
+
+// Many copies at once, over several windows: each item answered once and in
+// order, each file whole under a name that was free, what was there before
+// untouched, two requests for one name told apart by their bytes, and no
+// temporary file left.
+TEST_F(CopyIntoTest, OverlappingCopiesAreEachWholeAndNeverReplaceAFile) {
+  const fs::path src = tmp_.path() / "src", out = target();
+  write_file(out / "taken.jpg", "someone else's");
+  write_file(src / "taken.jpg", "mine");
+  write_file(src / "there.jpg", "exported before");
+  write_file(out / "there.jpg", "exported before");
+  write_file(src / "a" / "twin.jpg", "twin");
+  write_file(src / "b" / "twin.jpg", "twin");
+  write_file(src / "a" / "clash.jpg", "first clash");
+  write_file(src / "b" / "clash.jpg", "second clash");
+  write_file(src / "IMG_1.CR2", std::string(3 << 20, 'c'));
+  write_file(src / "IMG_1.xmp", "<sidecar/>");
+  ASSERT_EQ(::mkfifo((src / "pipe.jpg").c_str(), 0600), 0);
+
+  struct Case {
+    std::optional<CopyRequest> item;
+    std::string expected;
+  };
+  std::vector<Case> cases{
+      {CopyRequest{src / "taken.jpg", "taken.jpg"}, "copied taken_copy.jpg"},
+      {CopyRequest{src / "there.jpg", "there.jpg"}, "there there.jpg"},
+      {std::nullopt, "not a request"},
+      {CopyRequest{src / "a" / "twin.jpg", "twin.jpg"}, "copied twin.jpg"},
+      {CopyRequest{src / "b" / "twin.jpg", "twin.jpg"}, "there twin.jpg"},
+      {CopyRequest{src / "a" / "clash.jpg", "clash.jpg"}, "copied clash.jpg"},
+      {CopyRequest{src / "b" / "clash.jpg", "clash.jpg"}, "copied clash_copy.jpg"},
+      {CopyRequest{src / "pipe.jpg", "pipe.jpg"}, "failed: Not a regular file"},
+      {CopyRequest{src / "gone.jpg", "gone.jpg"}, "failed: No such file or directory"},
+      {CopyRequest{src / "taken.jpg", "../up.jpg"}, "failed: Invalid file name: ../up.jpg"},
+      {CopyRequest{src / "IMG_1.CR2", "IMG_1.CR2"}, "copied IMG_1.CR2"},
+  };
+  for (int i = 0; i < 60; ++i) {  // enough to cross into more windows
+    const std::string name = "DSC_" + std::to_string(i) + ".NEF";
+    write_file(src / name, std::string(100'000 + i, static_cast<char>('a' + i % 26)));
+    cases.push_back({CopyRequest{src / name, name}, "copied " + name});
+  }
+  std::vector<std::optional<CopyRequest>> items;
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    items.push_back(c.item);
+    expected.push_back(c.expected);
+  }
+
+  EXPECT_EQ(copy_all(items, out), expected);
+  EXPECT_EQ(read_file(out / "taken.jpg"), "someone else's");
+  EXPECT_EQ(read_file(out / "clash.jpg"), "first clash");
+  EXPECT_EQ(read_file(out / "clash_copy.jpg"), "second clash");
+  EXPECT_EQ(read_file(out / "IMG_1.xmp"), "<sidecar/>");
+  for (const auto& item : items)
+    if (item && fs::exists(out / item->name) && item->name.starts_with("DSC_"))
+      EXPECT_EQ(read_file(out / item->name), read_file(item->source)) << item->name;
+  for (const std::string& name : names_in(out)) EXPECT_FALSE(name.starts_with(".loupewise-copy-")) << name;
+  EXPECT_EQ(names_in(out).size(), 8u + 60u);
+}
+
+// One file among good ones cannot be written whole (here: past the file
+// size limit): it alone fails,
+// nothing of it is left, and the copies beside it are whole.
+TEST_F(CopyIntoTest, AFileThatCannotBeWrittenFailsAloneAmongOverlappingCopies) {
+  const fs::path src = tmp_.path() / "src", out = target();
+  std::vector<std::optional<CopyRequest>> items;
+  for (int i = 0; i < 7; ++i) {
+    const std::string name = "IMG_" + std::to_string(i) + ".CR3";
+    write_file(src / name, std::string(i == 3 ? 3 << 20 : 200'000, static_cast<char>('0' + i)));
+    items.push_back(CopyRequest{src / name, name});
+  }
+  const std::vector<std::string> outcomes = with_small_file_size_limit([&] { return copy_all(items, out); });
+
+  std::set<std::string> expected_names;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i == 3) {
+      EXPECT_EQ(outcomes[i], "failed: File too large");
+      continue;
+    }
+    EXPECT_EQ(outcomes[i], "copied " + items[i]->name);
+    EXPECT_EQ(read_file(out / items[i]->name), read_file(items[i]->source));
+    expected_names.insert(items[i]->name);
+  }
+  EXPECT_EQ(names_in(out), expected_names);
 }
 
 }  // namespace

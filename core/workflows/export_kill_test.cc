@@ -1,6 +1,7 @@
-// A keep export killed with SIGKILL in the middle of a copy, through the
-// real headless program: no file stands under the final name, and the next
-// export into the folder removes the unfinished copy and writes it whole.
+// A keep export killed with SIGKILL in the middle of its copies, through
+// the real headless program: no final name holds a partial file, and the
+// next export into the folder removes the unfinished copies and writes them
+// whole.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -29,25 +30,56 @@ bool has_unfinished_copy(const fs::path& dir) {
   return std::ranges::any_of(names_in(dir), [](const std::string& n) { return n.starts_with(".loupewise-copy-"); });
 }
 
-std::string only_asset_id(const fs::path& data_dir) {
+std::vector<std::string> asset_ids(const fs::path& data_dir) {
+  std::vector<std::string> ids;
   auto db = sql::open((data_dir / "loupewise" / "loupewise.db").string(), SQLITE_OPEN_READONLY);
-  if (!db) return {};
+  if (!db) return ids;
   sql::Statement q(db->get(), "SELECT id FROM photo_assets");
-  return q.step().value_or(false) ? q.text(0) : std::string();
+  while (q.step().value_or(false)) ids.push_back(q.text(0));
+  return ids;
 }
 
-TEST(ExportKill, AnExportKilledDuringACopyLeavesNothingUnderTheNameAndTheNextExportCleansUp) {
-  testing::TempDir tmp;
-  const fs::path data_dir = tmp.path() / "app", photos = tmp.path() / "card", target = tmp.path() / "delivery";
-  fs::create_directories(photos);
-  {
-    // Large enough that its copy and flush take a while: the kill lands in it.
-    std::ofstream out(photos / "DSC_0001.NEF", std::ios::binary);
-    std::string block(1 << 20, 'r');
-    for (int i = 0; i < 192; ++i) out << block;
-  }
-  std::string asset;
-  {
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+constexpr int kPhotos = 8;
+
+std::string photo_name(int i) { return "DSC_000" + std::to_string(i) + ".NEF"; }
+
+// Every file under a final name holds the whole of its source.
+void expect_only_whole_copies(const fs::path& photos, const fs::path& target) {
+  for (const std::string& name : names_in(target))
+    if (!name.starts_with(".")) EXPECT_TRUE(read_file(target / name) == read_file(photos / name)) << name;
+}
+
+// Killed while the copies are written side by side, or once the first of
+// them has its final name: no final name holds less than its whole file,
+// and the next export removes what the kill left and completes the rest.
+TEST(ExportKill, AnExportKilledAtAnyStageLeavesNoWrongFileAndTheNextExportCompletesIt) {
+  struct Case {
+    const char* when;
+    bool (*reached)(const fs::path& target);
+  };
+  const Case cases[] = {
+      {"while the copies are written", has_unfinished_copy},
+      {"once the first is in place",
+       [](const fs::path& target) {
+         return std::ranges::any_of(names_in(target), [](const std::string& n) { return !n.starts_with("."); });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    testing::TempDir tmp;
+    const fs::path data_dir = tmp.path() / "app", photos = tmp.path() / "card", target = tmp.path() / "delivery";
+    fs::create_directories(photos);
+    for (int i = 0; i < kPhotos; ++i) {
+      // Large enough that the copies and their flush take a while: the kill lands in them.
+      std::ofstream out(photos / photo_name(i), std::ios::binary);
+      std::string block(1 << 20, static_cast<char>('a' + i));
+      for (int mb = 0; mb < 8; ++mb) out << block;
+    }
     testing::HeadlessProcess first(LOUPEWISE_HEADLESS_BIN, data_dir);
     first.pick(photos);
     Json folder = first.request("select_library_folder");
@@ -55,29 +87,32 @@ TEST(ExportKill, AnExportKilledDuringACopyLeavesNothingUnderTheNameAndTheNextExp
     const std::string folder_id = folder["ok"]["id"];
     first.request("start_folder_scan", {{"folderId", folder_id}});
     ASSERT_TRUE(first.wait_for("scan://completed"));
-    asset = only_asset_id(data_dir);
-    ASSERT_TRUE(first.request("set_asset_rating", {{"assetId", asset}, {"ratingTag", "keep"}}).contains("ok"));
+    Json ratings = Json::array();
+    for (const std::string& id : asset_ids(data_dir)) ratings.push_back(Json::array({id, "keep"}));
+    ASSERT_EQ(ratings.size(), static_cast<std::size_t>(kPhotos));
+    ASSERT_TRUE(first.request("set_asset_ratings_batch", {{"ratings", ratings}}).contains("ok"));
 
     auto exporting = std::async(std::launch::async, [&] {
       return first.request("export_keep_photos", {{"folderId", folder_id}, {"targetDir", target.string()}});
     });
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!has_unfinished_copy(target) && std::chrono::steady_clock::now() < give_up)
+    while (!c.reached(target) && std::chrono::steady_clock::now() < give_up)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
-    ASSERT_TRUE(has_unfinished_copy(target)) << "the copy never started";
+    ASSERT_TRUE(c.reached(target)) << "the export never got there";
     first.kill();
     exporting.wait();
-    EXPECT_FALSE(fs::exists(target / "DSC_0001.NEF"));
-    EXPECT_TRUE(has_unfinished_copy(target));  // what a kill leaves
+    expect_only_whole_copies(photos, target);
 
     // Again, on the next start.
     testing::HeadlessProcess second(LOUPEWISE_HEADLESS_BIN, data_dir);
     Json again = second.request("export_keep_photos", {{"folderId", folder_id}, {"targetDir", target.string()}});
-    ASSERT_EQ(again["ok"], 1) << again.dump();
+    ASSERT_TRUE(again.contains("ok")) << again.dump();
     EXPECT_EQ(second.finish(), 0);
+    std::vector<std::string> all;
+    for (int i = 0; i < kPhotos; ++i) all.push_back(photo_name(i));
+    EXPECT_EQ(names_in(target), all);
+    expect_only_whole_copies(photos, target);
   }
-  EXPECT_EQ(names_in(target), std::vector<std::string>{"DSC_0001.NEF"});
-  EXPECT_EQ(fs::file_size(target / "DSC_0001.NEF"), fs::file_size(photos / "DSC_0001.NEF"));
 }
 
 }  // namespace

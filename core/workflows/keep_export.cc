@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -119,27 +120,28 @@ Outcome export_keep_photos(const Json& args, CommandContext& ctx) {
   ExportCounts counts;
   counts.total = static_cast<int>(assets->size());
   std::vector<std::string> exported;
-  int position = 0;
-  for (const KeepAsset& asset : *assets) {
-    ++position;
-    auto copy = exists_now(asset.absolute_path)
-                    ? copy_with_sidecars(asset.absolute_path, target, asset.file_name)
-                    : std::unexpected("File not found: " + asset.absolute_path);
-    if (copy && copy->already_there) {
+  std::vector<std::optional<CopyRequest>> requests;
+  for (const KeepAsset& asset : *assets)
+    requests.push_back(exists_now(asset.absolute_path)
+                           ? std::optional(CopyRequest{asset.absolute_path, asset.file_name})
+                           : std::nullopt);
+  copy_all_with_sidecars(requests, target, [&](std::size_t i, const CopyResult* copy) {
+    const KeepAsset& asset = (*assets)[i];
+    const CopyResult outcome = copy ? *copy : std::unexpected("File not found: " + asset.absolute_path);
+    if (!outcome) {
+      log::warn(kTarget, "Failed to copy " + asset.absolute_path + ": " + outcome.error());
+      counts.failures.add(asset.file_name, outcome.error());
+    } else if (outcome->already_there) {
       ++counts.skipped;
       ++counts.already_there;
-      continue;
-    }
-    if (!copy) {
-      log::warn(kTarget, "Failed to copy " + asset.absolute_path + ": " + copy.error());
-      counts.failures.add(asset.file_name, copy.error());
+      return;
     } else {
       ++counts.copied;
-      if (copy->renamed) ++counts.renamed;
+      if (outcome->renamed) ++counts.renamed;
       exported.push_back(asset.id);
     }
-    if (position % 10 == 0) ctx.host.emit("export://progress", counts_payload(folder_id, counts));
-  }
+    if ((i + 1) % 10 == 0) ctx.host.emit("export://progress", counts_payload(folder_id, counts));
+  });
   mark_ready(ctx.db, exported);
 
   Json completed = counts_payload(folder_id, counts);

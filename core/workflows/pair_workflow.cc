@@ -153,24 +153,28 @@ std::expected<CopyMatchedResult, std::string> copy_matched_files(const std::vect
   auto fail = [&](const std::string& source, const std::string& why) {
     if (result.failed++ == 0) result.first_error = lossy_utf8(last_component(source).value_or(source)) + ": " + why;
   };
+  std::vector<std::optional<CopyRequest>> requests;
   for (const std::string& source : file_paths) {
     std::error_code ec;
     auto name = last_component(source);
-    if (!name || !fs::is_regular_file(source, ec)) {
-      fail(source, fs::exists(source, ec) ? "Not a regular file" : "File not found");
-      continue;
-    }
-    auto copy = copy_with_sidecars(source, target, *name);
+    requests.push_back(name && fs::is_regular_file(source, ec) ? std::optional(CopyRequest{source, std::string(*name)})
+                                                               : std::nullopt);
+  }
+  copy_all_with_sidecars(requests, target, [&](std::size_t i, const CopyResult* copy) {
+    const std::string& source = file_paths[i];
+    std::error_code ec;
     if (!copy) {
-      log::warn(kTarget, "Failed to copy " + source + ": " + copy.error());
-      fail(source, copy.error());
-    } else if (copy->already_there) {
+      fail(source, fs::exists(source, ec) ? "Not a regular file" : "File not found");
+    } else if (!*copy) {
+      log::warn(kTarget, "Failed to copy " + source + ": " + copy->error());
+      fail(source, copy->error());
+    } else if ((*copy)->already_there) {
       ++result.skipped;
     } else {
       ++result.copied;
-      if (copy->renamed) ++result.renamed;
+      if ((*copy)->renamed) ++result.renamed;
     }
-  }
+  });
   log::info(kTarget, "Copy matched files: " + std::to_string(result.copied) + " copied, " +
                          std::to_string(result.skipped) + " skipped, " + std::to_string(result.failed) +
                          " failed \u2192 " + target_dir);

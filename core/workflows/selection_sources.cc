@@ -168,28 +168,31 @@ std::expected<ExportSelectionResult, std::string> export_selection_sources(
                            " files were found: is the card or drive connected?");
   const fs::path target(target_dir);
   const std::size_t total = source_paths.size();
-  for (std::size_t i = 0; i < total; ++i) {
-    const std::string& source = source_paths[i];
-    if (!exists_now(source)) {
+  std::vector<std::optional<CopyRequest>> requests;
+  for (std::size_t i = 0; i < total; ++i)
+    requests.push_back(exists_now(source_paths[i])
+                           ? std::optional(CopyRequest{source_paths[i], destination_name(source_paths[i], i)})
+                           : std::nullopt);
+  copy_all_with_sidecars(requests, target, [&](std::size_t i, const CopyResult* copy) {
+    if (!copy) {
       ++result.missing;
-      continue;
+      return;
     }
-    auto copy = copy_with_sidecars(source, target, destination_name(source, i));
-    if (copy && copy->already_there) {
+    if (*copy && (*copy)->already_there) {
       ++result.skipped;
       ++result.already_there;
-      continue;
+      return;
     }
-    if (!copy) {
-      log::warn(kTarget, "Failed to copy " + source + ": " + copy.error());
-      result.failures.add(destination_name(source, i), copy.error());
+    if (!*copy) {
+      log::warn(kTarget, "Failed to copy " + source_paths[i] + ": " + copy->error());
+      result.failures.add(requests[i]->name, copy->error());
     } else {
       ++result.copied;
-      if (copy->renamed) ++result.renamed;
+      if ((*copy)->renamed) ++result.renamed;
     }
     const std::size_t position = i + 1;
     if (position % 10 == 0 || position == total) host.emit("export://progress", counts_payload(result, total));
-  }
+  });
   Json completed{{"folder_id", "selection"},
                  {"copied", result.copied},
                  {"skipped", result.skipped},

@@ -76,7 +76,7 @@ class SignalWatcher {
 }  // namespace
 
 int serve(const ServeOptions& options) {
-  auto stores = open_stores(options.data_dir);
+  auto stores = open_stores(options.data_dir, options.stores);
   if (!stores) {
     log::error(kLog, stores.error());
     return 1;
@@ -97,8 +97,9 @@ int serve(const ServeOptions& options) {
     SignalWatcher watcher(server);  // first: threads started after it inherit the blocked signals
     PeriodicSweep sweep(service);
     if (!options.port_file.empty()) std::ofstream(options.port_file) << *port << "\n";
-    log::info(kLog, "Serving " + options.data_dir.string() + " on http://" + options.server.host + ":" +
-                        std::to_string(*port));
+    // The database URL is not logged: it may hold a password.
+    log::info(kLog, "Serving " + (options.stores.database.empty() ? options.data_dir.string() : "PostgreSQL records") +
+                        " on http://" + options.server.host + ":" + std::to_string(*port));
     server.run();
   }
   stores->records.reset();

@@ -2,12 +2,14 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/data_dir.h"
 #include "http/server.h"
 
 namespace loupewise::proofing {
 
 struct ServeOptions {
   std::filesystem::path data_dir;
+  StoreOptions stores;
   http::ServerOptions server;
   Settings settings;
   std::filesystem::path port_file;  // when set, the bound port is written there

@@ -90,12 +90,14 @@ Result<TokenPair> sign_in(Service& service, const std::string& email_text, const
   auto now = service.now();
   auto email = trimmed(email_text);
   auto account = ascii_lower(email);
-  int wait = service.sign_in_attempts.seconds_blocked(client_address, limits.sign_ins_per_source, now);
-  if (wait == 0) {
-    service.sign_in_attempts.record(client_address, now);
+  auto wait = service.sign_in_attempts.seconds_blocked(client_address, limits.sign_ins_per_source, now);
+  if (wait && *wait == 0) {
+    if (auto recorded = service.sign_in_attempts.record(client_address, now); !recorded)
+      return storage_failure(recorded.error());
     wait = service.sign_in_delays.seconds_to_wait(account, now);
   }
-  if (wait > 0) return std::unexpected(Failure{Fault::too_many, std::string(kTooManySignIns), wait});
+  if (!wait) return storage_failure(wait.error());
+  if (*wait > 0) return std::unexpected(Failure{Fault::too_many, std::string(kTooManySignIns), *wait});
 
   auto user = service.records.find_user_by_email(email);
   if (!user) return storage_failure(user.error());
@@ -104,11 +106,12 @@ Result<TokenPair> sign_in(Service& service, const std::string& email_text, const
   auto matches = try_verify_password(hash, password);
   if (!matches) return std::unexpected(Failure{Fault::busy, std::string(kBusy), 1});
   if (!*user || !*matches) {
-    service.sign_in_delays.record_failure(account, now);
+    if (auto recorded = service.sign_in_delays.record_failure(account, now); !recorded)
+      return storage_failure(recorded.error());
     if (*user) note_failure(service, **user, now);
     return fail(Fault::unauthorized, std::string(kWrongSignIn));
   }
-  service.sign_in_delays.record_success(account);
+  if (auto cleared = service.sign_in_delays.record_success(account); !cleared) return storage_failure(cleared.error());
   auto pair = new_pair(service);
   auto added = service.records.add_sign_in(new_uuid_v4(), (*user)->id, token_hash(pair->access_token),
                                            pair->expires_at, token_hash(pair->refresh_token),

@@ -1,37 +1,21 @@
 #include "service/attempt_limiter.h"
 
+#include "service/crypto.h"
+
 namespace loupewise::proofing {
 
-void AttemptLimiter::forget_old(std::deque<std::int64_t>& times, std::int64_t now) const {
-  while (!times.empty() && times.front() <= now - window_ms_) times.pop_front();
+std::string AttemptLimiter::stored_key(const std::string& key) const { return token_hash(kind_ + "\n" + key); }
+
+Stored<int> AttemptLimiter::seconds_blocked(const std::string& key, int limit, std::int64_t now) {
+  auto window = records_.attempts_since(stored_key(key), now - window_ms_);
+  if (!window) return std::unexpected(window.error());
+  if (window->count < limit) return 0;
+  const std::int64_t wait_ms = window->oldest_at + window_ms_ - now;
+  return wait_ms > 0 ? static_cast<int>((wait_ms + 999) / 1000) : 1;
 }
 
-int AttemptLimiter::seconds_blocked(const std::string& key, int limit, std::int64_t now) {
-  std::lock_guard lock(mutex_);
-  auto it = failures_.find(key);
-  if (it == failures_.end()) return 0;
-  forget_old(it->second, now);
-  if (it->second.empty()) {
-    failures_.erase(it);
-    return 0;
-  }
-  if (static_cast<int>(it->second.size()) < limit) return 0;
-  std::int64_t wait_ms = it->second.front() + window_ms_ - now;
-  return static_cast<int>((wait_ms + 999) / 1000);
-}
-
-void AttemptLimiter::record(const std::string& key, std::int64_t now) {
-  std::lock_guard lock(mutex_);
-  // Keys of addresses that stopped trying are dropped once the map grows.
-  if (failures_.size() > 10000) {
-    for (auto it = failures_.begin(); it != failures_.end();) {
-      forget_old(it->second, now);
-      it = it->second.empty() ? failures_.erase(it) : std::next(it);
-    }
-  }
-  auto& times = failures_[key];
-  forget_old(times, now);
-  times.push_back(now);
+Stored<void> AttemptLimiter::record(const std::string& key, std::int64_t now) {
+  return records_.record_attempt(stored_key(key), now);
 }
 
 }  // namespace loupewise::proofing

@@ -1,30 +1,33 @@
 #pragma once
-// Counts attempts per key in a sliding time window (in memory).
+// Counts attempts per key in a sliding time window, in the record store, so
+// every service process sees the same counts. Keys are stored hashed (they
+// hold client addresses).
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <string>
-#include <unordered_map>
+
+#include "service/records.h"
 
 namespace loupewise::proofing {
 
 class AttemptLimiter {
  public:
-  explicit AttemptLimiter(std::int64_t window_ms) : window_ms_(window_ms) {}
+  // `kind` keeps the keys of different limiters apart.
+  AttemptLimiter(RecordStore& records, std::string kind, std::int64_t window_ms)
+      : records_(records), kind_(std::move(kind)), window_ms_(window_ms) {}
 
   // 0 when `key` has had fewer than `limit` attempts in the window before
   // `now`; otherwise the seconds until the oldest of them leaves it.
-  int seconds_blocked(const std::string& key, int limit, std::int64_t now);
+  Stored<int> seconds_blocked(const std::string& key, int limit, std::int64_t now);
 
   // Records one attempt of `key` at `now`.
-  void record(const std::string& key, std::int64_t now);
+  Stored<void> record(const std::string& key, std::int64_t now);
 
  private:
-  void forget_old(std::deque<std::int64_t>& times, std::int64_t now) const;
+  std::string stored_key(const std::string& key) const;
 
-  std::int64_t window_ms_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, std::deque<std::int64_t>> failures_;
+  RecordStore& records_;
+  const std::string kind_;
+  const std::int64_t window_ms_;
 };
 
 }  // namespace loupewise::proofing

@@ -50,16 +50,22 @@ Result<Unlocked> unlock_project(Service& service, const std::string& slug, const
   std::string project_key = "project:" + project->id;
   std::string address_key = project_key + "|address:" + client_address;
   std::string unlock_key = address_key + "|unlocked";
-  int wait = std::max({service.code_attempts.seconds_blocked(address_key, limits.code_attempts, now),
-                       service.code_attempts.seconds_blocked(project_key, limits.code_attempts_per_project, now),
-                       service.code_attempts.seconds_blocked(unlock_key, limits.unlocks_per_source, now)});
+  int wait = 0;
+  for (auto [key, limit] : {std::pair{&address_key, limits.code_attempts},
+                            std::pair{&project_key, limits.code_attempts_per_project},
+                            std::pair{&unlock_key, limits.unlocks_per_source}}) {
+    auto blocked = service.code_attempts.seconds_blocked(*key, limit, now);
+    if (!blocked) return storage_failure(blocked.error());
+    wait = std::max(wait, *blocked);
+  }
   if (wait > 0) return too_many(wait);
   if (!project->access_code || !same_text(normalized_code(code), *project->access_code)) {
-    service.code_attempts.record(address_key, now);
-    service.code_attempts.record(project_key, now);
+    for (const auto* key : {&address_key, &project_key})
+      if (auto recorded = service.code_attempts.record(*key, now); !recorded) return storage_failure(recorded.error());
     return fail(Fault::unauthorized, "Wrong access code");
   }
-  service.code_attempts.record(unlock_key, now);
+  if (auto recorded = service.code_attempts.record(unlock_key, now); !recorded)
+    return storage_failure(recorded.error());
   Unlocked unlocked{random_token(), std::move(*project)};
   ClientSessionRecord session{random_hex(16), unlocked.project.id, token_hash(client_address), now,
                               now + limits.client_session_ms};

@@ -32,8 +32,15 @@ inline std::unexpected<Failure> fail(Fault fault, std::string message) {
   return std::unexpected(Failure{fault, std::move(message), 0});
 }
 
-// A storage error: logged by the caller, answered as a generic failure.
+// How a store's error text starts when the store cannot be reached now (a
+// database that went away): a retry later may succeed.
+inline constexpr std::string_view kStoreUnavailable = "[unavailable] ";
+
+// A storage error: logged by the caller, answered as a generic failure, or
+// as busy (503, retry in a second) when the store cannot be reached now.
 inline std::unexpected<Failure> storage_failure(const std::string& detail) {
+  if (detail.starts_with(kStoreUnavailable))
+    return std::unexpected(Failure{Fault::busy, "The service is busy; try again in a moment", 1});
   return std::unexpected(Failure{Fault::internal, "Storage error: " + detail, 0});
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The records of the proofing service (users, sign-ins, projects, photos,
 // picks, client sessions) and the store that keeps them. The embedded store
-// is SQLite (sqlite_records.h); a hosted deployment can put another database
-// behind the same interface. Every operation is atomic on its own; times are
+// is SQLite (sqlite_records.h); a hosted deployment keeps them in PostgreSQL
+// (pg_records.h), shared by any number of service processes. Every operation is atomic on its own; times are
 // milliseconds since 1970; errors are storage texts.
 #include <cstdint>
 #include <expected>
@@ -98,6 +98,18 @@ struct PhotoWriteResult {
   std::optional<std::string> old_thumbnail_key;  // set when replaced and the old photo had one
 };
 
+// The attempts of one key inside a window: how many, and when the oldest was.
+struct AttemptWindow {
+  int count = 0;
+  std::int64_t oldest_at = 0;
+};
+
+// An account's failed sign-ins since its last success (by e-mail).
+struct AccountFailures {
+  int count = 0;
+  std::int64_t last_at = 0;
+};
+
 enum class PickOutcome { picked, already_picked, limit_reached, submitted, no_such_photo };
 
 class RecordStore {
@@ -185,12 +197,26 @@ class RecordStore {
   // The user of a desktop sign-in that has not ended.
   virtual Stored<std::optional<std::string>> find_sign_in_user(const std::string& sign_in_id) = 0;
 
-  // Removes what has expired by `now`: client sessions, desktop tokens, and
-  // sign-ins left without a refresh token. Answers how many rows went.
+  // Removes what has expired by `now`: client sessions, desktop tokens,
+  // sign-ins left without a refresh token, and attempts and account failures
+  // older than a day. Answers how many rows went.
   virtual Stored<std::int64_t> purge_expired(std::int64_t now) = 0;
 
   // The secret kept under `name`; `candidate` becomes it when none is kept yet.
   virtual Stored<std::string> kept_secret(const std::string& name, const std::string& candidate) = 0;
+
+  // Attempt counters shared by every service process (code attempts,
+  // sign-ins per address). record_attempt counts one attempt of `key` at
+  // `now`; attempts_since answers those of `key` after `since`.
+  virtual Stored<void> record_attempt(const std::string& key, std::int64_t now) = 0;
+  virtual Stored<AttemptWindow> attempts_since(const std::string& key, std::int64_t since) = 0;
+
+  // Failed sign-ins per account (an e-mail, known or not), shared by every
+  // service process. Recording one answers the count with it; clearing
+  // forgets the account's failures.
+  virtual Stored<std::optional<AccountFailures>> account_failures(const std::string& account) = 0;
+  virtual Stored<AccountFailures> record_account_failure(const std::string& account, std::int64_t now) = 0;
+  virtual Stored<void> clear_account_failures(const std::string& account) = 0;
 };
 
 }  // namespace loupewise::proofing

@@ -1,7 +1,8 @@
 #pragma once
 // What every service operation works with: the two stores, the settings, the
-// clock and the attempt limiters. Built once by `serve` (or a test) and shared
-// by all request threads.
+// clock and the attempt limiters (kept in the records, so that every process
+// serving the same records agrees). Built once by `serve` (or a test) and
+// shared by all request threads.
 #include <chrono>
 #include <cstdint>
 #include <functional>

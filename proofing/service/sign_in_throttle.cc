@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "service/crypto.h"
+
 namespace loupewise::proofing {
 namespace {
 
-// Accounts not tried for this long are forgotten once the map grows past
-// its bound, so guesses at many made-up e-mails cannot fill the memory.
-constexpr std::size_t kRememberedAccounts = 100000;
+std::string stored_account(const std::string& account) { return token_hash("account\n" + account); }
 
 }  // namespace
 
@@ -17,26 +17,22 @@ std::int64_t SignInThrottle::delay_after(int failures) const {
   return std::min(delays_.first_delay_ms << doublings, delays_.max_delay_ms);
 }
 
-int SignInThrottle::seconds_to_wait(const std::string& account, std::int64_t now) {
-  std::lock_guard lock(mutex_);
-  auto it = failures_.find(account);
-  if (it == failures_.end()) return 0;
-  const std::int64_t wait_ms = it->second.last_at + delay_after(it->second.count) - now;
+Stored<int> SignInThrottle::seconds_to_wait(const std::string& account, std::int64_t now) {
+  auto failures = records_.account_failures(stored_account(account));
+  if (!failures) return std::unexpected(failures.error());
+  if (!*failures) return 0;
+  const std::int64_t wait_ms = (*failures)->last_at + delay_after((*failures)->count) - now;
   return wait_ms > 0 ? static_cast<int>((wait_ms + 999) / 1000) : 0;
 }
 
-void SignInThrottle::record_failure(const std::string& account, std::int64_t now) {
-  std::lock_guard lock(mutex_);
-  if (failures_.size() >= kRememberedAccounts)
-    std::erase_if(failures_, [&](const auto& entry) { return entry.second.last_at < now - delays_.max_delay_ms; });
-  auto& failures = failures_[account];
-  ++failures.count;
-  failures.last_at = now;
+Stored<void> SignInThrottle::record_failure(const std::string& account, std::int64_t now) {
+  auto recorded = records_.record_account_failure(stored_account(account), now);
+  if (!recorded) return std::unexpected(recorded.error());
+  return {};
 }
 
-void SignInThrottle::record_success(const std::string& account) {
-  std::lock_guard lock(mutex_);
-  failures_.erase(account);
+Stored<void> SignInThrottle::record_success(const std::string& account) {
+  return records_.clear_account_failures(stored_account(account));
 }
 
 }  // namespace loupewise::proofing

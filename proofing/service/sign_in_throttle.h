@@ -3,12 +3,13 @@
 // from: after a few failures each further attempt must wait a delay that
 // doubles with every failure, up to a cap, and a success clears it. The
 // wait never grows while the account is not tried, so nobody can lock the
-// holder out for longer than the cap. Kept in memory, by e-mail (known or
-// not, so a known address is not told apart by its answers).
+// holder out for longer than the cap. Kept in the record store by e-mail
+// (hashed; known or not, so a known address is not told apart by its
+// answers), so every service process applies the same delay.
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <unordered_map>
+
+#include "service/records.h"
 
 namespace loupewise::proofing {
 
@@ -20,27 +21,22 @@ struct SignInDelays {
 
 class SignInThrottle {
  public:
-  explicit SignInThrottle(SignInDelays delays) : delays_(delays) {}
+  SignInThrottle(RecordStore& records, SignInDelays delays) : records_(records), delays_(delays) {}
 
   // 0 when `account` may be tried at `now`; otherwise the seconds to wait.
-  int seconds_to_wait(const std::string& account, std::int64_t now);
+  Stored<int> seconds_to_wait(const std::string& account, std::int64_t now);
 
   // Records a failed attempt on `account` at `now`.
-  void record_failure(const std::string& account, std::int64_t now);
+  Stored<void> record_failure(const std::string& account, std::int64_t now);
 
   // Forgets the failures of `account` after a successful sign-in.
-  void record_success(const std::string& account);
+  Stored<void> record_success(const std::string& account);
 
  private:
-  struct Failures {
-    int count = 0;
-    std::int64_t last_at = 0;
-  };
   std::int64_t delay_after(int failures) const;
 
+  RecordStore& records_;
   const SignInDelays delays_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, Failures> failures_;
 };
 
 }  // namespace loupewise::proofing

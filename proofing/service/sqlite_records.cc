@@ -1,5 +1,6 @@
 #include "service/sqlite_records.h"
 
+#include "service/record_columns.h"
 #include "service/sqlite_rows.h"
 #include "service/sqlite_schema.h"
 
@@ -7,14 +8,6 @@ namespace loupewise::proofing {
 namespace {
 
 using namespace sql_rows;
-
-constexpr std::string_view kProjectColumns =
-    "p.id, p.user_id, p.slug, p.name, p.selection_limit, p.source_folder_path, p.source_folder_id, p.status, "
-    "p.submitted_at, p.access_code, p.access_code_created_at, p.created_at, p.updated_at, "
-    "(SELECT COUNT(*) FROM photos WHERE project_id = p.id)";
-
-constexpr std::string_view kPhotoColumns =
-    "id, project_id, original_file_name, blob_key, etag, byte_size, width, height, created_at, thumbnail_key, asset_id";
 
 ProjectRecord read_project(const sql::Statement& s) {
   ProjectRecord p;

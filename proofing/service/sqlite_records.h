@@ -2,7 +2,7 @@
 // The records in one SQLite database (WAL) in the data folder. One connection
 // behind one lock serves every thread; multi-step operations run in a
 // transaction. Client sessions, sign-in housekeeping and secrets are in
-// sqlite_sessions.cc.
+// sqlite_sessions.cc, attempt counters in sqlite_attempts.cc.
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -63,6 +63,12 @@ class SqliteRecords final : public RecordStore {
   Stored<std::optional<std::string>> find_sign_in_user(const std::string& sign_in_id) override;
   Stored<std::int64_t> purge_expired(std::int64_t now) override;
   Stored<std::string> kept_secret(const std::string& name, const std::string& candidate) override;
+
+  Stored<void> record_attempt(const std::string& key, std::int64_t now) override;
+  Stored<AttemptWindow> attempts_since(const std::string& key, std::int64_t since) override;
+  Stored<std::optional<AccountFailures>> account_failures(const std::string& account) override;
+  Stored<AccountFailures> record_account_failure(const std::string& account, std::int64_t now) override;
+  Stored<void> clear_account_failures(const std::string& account) override;
 
  private:
   explicit SqliteRecords(sql::Connection db) : db_(std::move(db)) {}

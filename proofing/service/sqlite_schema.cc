@@ -87,7 +87,17 @@ CREATE TABLE IF NOT EXISTS secrets (
   name TEXT PRIMARY KEY,
   value TEXT NOT NULL
 );
-PRAGMA user_version = 4;
+CREATE TABLE IF NOT EXISTS attempts (
+  key TEXT NOT NULL,
+  at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS attempts_by_key ON attempts(key, at);
+CREATE TABLE IF NOT EXISTS account_failures (
+  account TEXT PRIMARY KEY,
+  count INTEGER NOT NULL,
+  last_at INTEGER NOT NULL
+);
+PRAGMA user_version = 5;
 )sql";
 
 // Columns added since the first schema, for databases written before them

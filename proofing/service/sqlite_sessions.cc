@@ -64,6 +64,8 @@ Stored<std::int64_t> SqliteRecords::purge_expired(std::int64_t now) {
            "DELETE FROM refresh_tokens WHERE expires_at <= ?1",
            "DELETE FROM sign_ins WHERE created_at <= ?1 AND NOT EXISTS "
            "(SELECT 1 FROM refresh_tokens WHERE sign_in_id = sign_ins.id)",
+           "DELETE FROM attempts WHERE at <= ?1 - 86400000",
+           "DELETE FROM account_failures WHERE last_at <= ?1 - 86400000",
        }) {
     TRY(run(db_.get(), statement, now));
     removed += sqlite3_changes(db_.get());

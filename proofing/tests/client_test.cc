@@ -271,7 +271,7 @@ TEST_F(ClientTest, ExpiredSessionsAreSweptAway) {
   server.advance_ms(29LL * 24 * 60 * 60 * 1000);
   auto swept = sweep_expired(server.service());
   ASSERT_TRUE(swept);
-  EXPECT_EQ(*swept, 2);  // the two access tokens, fifteen minutes old
+  EXPECT_EQ(*swept, 5);  // the two access tokens, fifteen minutes old, and the three attempts (two sign-ins, an unlock)
   EXPECT_EQ(server.client_send("GET", base(), cookie)->status, 200);
 
   server.advance_ms(2LL * 24 * 60 * 60 * 1000);

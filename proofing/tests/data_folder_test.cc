@@ -53,7 +53,7 @@ TEST(DataFolderTest, FoldersAndFilesAreTheServiceUsersAloneWhateverTheUmask) {
            {data, 0700},
            {data / "photos", 0700},
            {data / "photos" / "ab", 0700},
-           {stores->blobs->path_of("abcd0123"), 0600},
+           {stores->files->path_of("abcd0123"), 0600},
            {data / "proofing.db", 0600},
            {data / "proofing.db-wal", 0600},
            {data / "proofing.db-shm", 0600},
@@ -80,7 +80,7 @@ TEST(DataFolderTest, TheStartUpCleanUpRemovesOnlyOldFilesNoRecordNames) {
   auto none = remove_orphan_photos(*stores, std::chrono::seconds(0));
   ASSERT_TRUE(none);
   EXPECT_EQ(*none, 0u);
-  EXPECT_TRUE(fs::exists(stores->blobs->path_of("aaaa0001")));
+  EXPECT_TRUE(fs::exists(stores->files->path_of("aaaa0001")));
 
   ASSERT_TRUE(stores->records->add_user({"u1", "ana@example.com", "hash"}));
   ProjectRecord project;
@@ -99,8 +99,8 @@ TEST(DataFolderTest, TheStartUpCleanUpRemovesOnlyOldFilesNoRecordNames) {
   auto old = remove_orphan_photos(*stores, std::chrono::seconds(0));
   ASSERT_TRUE(old);
   EXPECT_EQ(*old, 2u);
-  EXPECT_FALSE(fs::exists(stores->blobs->path_of("aaaa0001")));
-  EXPECT_TRUE(fs::exists(stores->blobs->path_of("bbbb0002")));
+  EXPECT_FALSE(fs::exists(stores->files->path_of("aaaa0001")));
+  EXPECT_TRUE(fs::exists(stores->files->path_of("bbbb0002")));
 }
 
 // A small tmpfs as the data folder, mounted for the test's lifetime.

@@ -8,6 +8,7 @@
 #include "service/accounts.h"
 #include "service/jpeg_check.h"
 #include "tests/jpeg_test_support.h"
+#include "service/sqlite_records.h"
 #include "tests/server_test_support.h"
 
 namespace loupewise::proofing::testing {

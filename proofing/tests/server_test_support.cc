@@ -11,9 +11,10 @@ Settings fast_settings() {
   return settings;
 }
 
-TestServer::TestServer(Settings settings, http::ServerOptions options) : now_ms_(1'700'000'000'000) {
+TestServer::TestServer(Settings settings, http::ServerOptions options, StoreOptions store_options)
+    : now_ms_(1'700'000'000'000) {
   crypto_init();
-  auto stores = open_stores(dir_.path());
+  auto stores = open_stores(dir_.path(), store_options);
   if (!stores) throw std::runtime_error(stores.error());
   stores_ = std::move(*stores);
   service_ = std::make_unique<Service>(*stores_.records, *stores_.blobs, settings, [this] { return now_ms_.load(); });

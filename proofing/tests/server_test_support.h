@@ -1,6 +1,7 @@
 #pragma once
 // A real proofing server for tests: SQLite and photo files in a temporary
-// folder, listening on a free loopback port, with a clock the test moves.
+// folder (or the stores `StoreOptions` name), listening on a free loopback
+// port, with a clock the test moves.
 // It stops when the object goes away.
 #include <httplib.h>
 #include <gtest/gtest.h>
@@ -24,7 +25,8 @@ Settings fast_settings();
 
 class TestServer {
  public:
-  explicit TestServer(Settings settings = fast_settings(), http::ServerOptions options = {});
+  explicit TestServer(Settings settings = fast_settings(), http::ServerOptions options = {},
+                      StoreOptions stores = {});
   ~TestServer();
 
   int port() const { return port_; }

@@ -48,7 +48,7 @@ int agreeing(const fs::path& card, const std::map<std::string, RatingTag>& expec
   int n = 0;
   for (const auto& [name, tag] : expected) {
     auto read = sidecars::read_rating(card / name, MediaType::Raw, prefs, *index);
-    n += read && *read == tag;
+    n += read && read->flag == tag;
   }
   return n;
 }

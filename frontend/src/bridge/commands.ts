@@ -2,15 +2,21 @@
 // value, so that a call names a real command, passes the keys the back end
 // decodes and reads the answer as it comes. The back end's command table
 // lists the same names (a test compares the two).
+import type { PhotoAnalysis, PhotoGroup } from '../records/analysis';
 import type {
   AssetFileCheck,
+  AssetRefinement,
+  CameraBody,
+  ColorLabel,
   ExifMetadata,
+  FolderSortOrder,
   LibraryFolder,
   PhotoAsset,
   PhotoSubfolders,
   RatingCounts,
   RatingTag,
 } from '../records/library';
+import type { IngestOptions, IngestPlan, IngestSummary } from '../records/ingest';
 import type { AppPreferences, RecoveryError, ShortcutBinding } from '../records/settings';
 import type {
   CopyMatchedResult,
@@ -64,8 +70,12 @@ export interface Commands {
   write_folder_sidecars: Command<FolderArgs, { written: number; failed: number; first_error?: string }>;
   cancel_folder_scan: Command<FolderArgs, null>;
   list_folders: Command<NoArgs, LibraryFolder[]>;
-  get_assets_window: Command<{ folderId: string; filter: string; offset: number; limit: number }, PhotoAsset[]>;
-  get_rating_counts: Command<FolderArgs, RatingCounts>;
+  get_assets_window: Command<
+    { folderId: string; filter: string; offset: number; limit: number } & AssetRefinement,
+    PhotoAsset[]
+  >;
+  /** The flag counts of the photos that meet the refinement, when one is given. */
+  get_rating_counts: Command<FolderArgs & AssetRefinement, RatingCounts>;
   remove_folder_from_library: Command<FolderArgs, null>;
   /** Looks at one photo's file again (found gone by the page) and stores what it finds. */
   check_asset_file: Command<AssetArgs, AssetFileCheck>;
@@ -82,6 +92,15 @@ export interface Commands {
    * rate (no such asset: removed meanwhile), each once.
    */
   set_asset_ratings_batch: Command<{ ratings: [string, RatingTag][] }, { notRatedIds: string[] }>;
+  /** Stars 0–5 per photo; answers like set_asset_ratings_batch. */
+  /** Kept per folder; get_assets_window lists in it. */
+  set_folder_sort_order: Command<{ folderId: string; sortOrder: FolderSortOrder }, null>;
+  list_camera_bodies: Command<FolderArgs, CameraBody[]>;
+  /** Seconds added to the body's clock in this folder (at most 48 hours either way; 0 removes it); files stay as they are. */
+  set_camera_clock_shift: Command<{ folderId: string; cameraBody: string; shiftSeconds: number }, null>;
+  set_asset_stars_batch: Command<{ stars: [string, number][] }, { notRatedIds: string[] }>;
+  /** A colour label per photo ("none" takes it away); answers like set_asset_ratings_batch. */
+  set_asset_labels_batch: Command<{ labels: [string, ColorLabel][] }, { notRatedIds: string[] }>;
   start_preview_processing: Command<FolderArgs, null>;
   /** Answers how many results were written. */
   flush_preview_results: Command<NoArgs, number>;
@@ -90,6 +109,10 @@ export interface Commands {
   clear_preview_cache: Command<NoArgs, number>;
   /** Answers the bytes the preview cache's files take. */
   get_preview_cache_size: Command<NoArgs, number>;
+  /** Answers null until the photo's preview has been analysed. */
+  get_photo_analysis: Command<AssetArgs, PhotoAnalysis | null>;
+  /** The folder's bursts and brackets, in list order. */
+  get_folder_groups: Command<FolderArgs, PhotoGroup[]>;
   get_app_data_path: Command<NoArgs, string>;
   /** Answers the path of the copy. */
   backup_database: Command<NoArgs, string>;
@@ -100,6 +123,12 @@ export interface Commands {
   export_selection_sources: Command<{ sourcePaths: readonly string[]; targetDir: string }, ExportSelectionResult>;
   scan_pair_matches: Command<{ rawDir: string; jpegDir: string; direction: PairDirection }, PairScanResult>;
   copy_matched_files: Command<{ filePaths: readonly string[]; targetDir: string }, CopyMatchedResult>;
+  /** What an ingest would do; changes nothing. */
+  plan_ingest: Command<{ options: IngestOptions }, IngestPlan>;
+  /** Runs the ingest to its end (follow it through the ingest events); fails before copying anything when it does not fit. */
+  start_ingest: Command<{ options: IngestOptions }, IngestSummary>;
+  /** Cancels the ingest of that id, or every running one for null. */
+  cancel_ingest: Command<{ ingestId: string | null }, null>;
   /** The project published from the folder, or null. */
   proofing_folder_project: Command<FolderArgs & ProofingArgs, ProofingProjectRecord | null>;
   /** The folder's project and how many of its photos an upload would send and the project holds. */

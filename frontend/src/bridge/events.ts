@@ -2,6 +2,8 @@
 // that a listener names a real event and reads the payload as it comes.
 import type { SyncProgressEvent, UploadProgressEvent } from '../records/proofing';
 import type { Unlisten } from './messaging';
+import type { IngestPlan, IngestSummary } from '../records/ingest';
+import type { ChangedFolderCounts, ChangedRating } from '../records/library';
 import type { CopyFailure } from '../records/workflows';
 
 interface ExportCounts {
@@ -46,6 +48,8 @@ export interface Events {
     /** Ratings taken from XMP sidecars for files not rated here. */
     ratings_from_sidecars?: number;
   };
+  /** After every write of flags, stars or labels: the new values of every photo it touched and their folders' counts. */
+  'ratings://changed': { assets: ChangedRating[]; folders: ChangedFolderCounts[] };
   /** After a preview flush that gave unrated photos the ratings their cameras stored. */
   'ratings://from-camera': { count: number };
   /** Once per folder and session: the folder takes no sidecars (the ratings are kept). */
@@ -63,11 +67,29 @@ export interface Events {
   'preview://failed': { asset_id: string; error: string };
   'exif://ready': { asset_id: string };
   'preview://cache-cleared': { cleared: number };
+  /** After each batch of previews analysed in the background. */
+  'analysis://ready': { asset_ids: string[] };
   /** Previews the cache removed to keep within its limit: made again when the page asks for them. */
   'preview://evicted': { asset_ids: string[] };
   'export://progress': ExportCounts;
   /** `missing` only for a client's selection. */
   'export://completed': ExportCounts & ExportFailures & { target_dir: string; missing?: number };
+  'ingest://started': IngestPlan & { ingest_id: string };
+  /** Per source, at most every 250 ms and after each photo. `seconds_left` is null until a rate is known. */
+  'ingest://progress': {
+    ingest_id: string;
+    source: string;
+    label: string;
+    files_done: number;
+    files_total: number;
+    bytes_done: number;
+    bytes_total: number;
+    mb_per_s: number;
+    seconds_left: number | null;
+  };
+  /** A file copied and verified, in its final place. */
+  'ingest://file': { ingest_id: string; source: string; path: string; backup_path: string | null };
+  'ingest://completed': Omit<IngestSummary, 'ingestId'> & { ingest_id: string };
   /** While proofing_upload_folder runs: before the first photo and after each uploaded one. */
   'proofing://upload-progress': UploadProgressEvent;
   /** While proofing_sync runs: as each folder starts, and once at the end. */

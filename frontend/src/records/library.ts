@@ -2,6 +2,8 @@
 // their EXIF values. The front end adds `remotePreviewUrl` to client photos.
 
 export type RatingTag = 'none' | 'keep' | 'maybe' | 'reject';
+/** A photo's colour label, beside its flag and stars. */
+export type ColorLabel = 'none' | 'red' | 'yellow' | 'green' | 'blue' | 'purple';
 export type MediaType = 'jpeg' | 'raw' | 'other';
 export type PreviewStatus = 'pending' | 'extracting' | 'ready' | 'fallback_decoding' | 'error';
 /** Whether the last scan found the photo's file: there, gone, or there but not readable. */
@@ -20,6 +22,17 @@ export interface LibraryFolder {
   lastOpenedAt?: string | null;
   createdAt: string;
   updatedAt: string;
+  /** How the folder's photos are listed; absent from older answers: by file name. */
+  sortOrder?: FolderSortOrder;
+}
+
+export type FolderSortOrder = 'file_name' | 'capture_time';
+
+/** A camera body found in a folder, with its frames and the clock shift the user gave it. */
+export interface CameraBody {
+  cameraBody: string;
+  frameCount: number;
+  shiftSeconds: number;
 }
 
 export interface PhotoAsset {
@@ -33,10 +46,18 @@ export interface PhotoAsset {
   fileSize: number;
   modifiedAt?: string;
   captureTime?: string | null;
+  /** "exif", or "file_modified" when the file had no capture time (its modification time, UTC); null before the EXIF step. */
+  captureTimeSource?: 'exif' | 'file_modified' | null;
+  /** "Make Model #serial" of the camera, when its EXIF names it. */
+  cameraBody?: string | null;
   width?: number | null;
   height?: number | null;
   orientation?: number | null;
   ratingTag: RatingTag;
+  /** 0–5; absent on photos the page makes itself (client picks): 0. */
+  stars?: number;
+  /** Absent on photos the page makes itself: "none". */
+  colorLabel?: ColorLabel;
   previewStatus: PreviewStatus;
   thumbnailCachePath?: string | null;
   previewCachePath?: string | null;
@@ -94,6 +115,31 @@ export interface RatingCounts {
   maybe: number;
   reject: number;
   none: number;
+}
+
+/** The stars and colour-label refinement of `get_assets_window` and `get_rating_counts`. */
+export interface AssetRefinement {
+  /** 0–5; not with `starsExactly`. */
+  starsAtLeast?: number | null;
+  starsExactly?: number | null;
+  /** "none" for photos without a label. */
+  colorLabel?: ColorLabel | null;
+}
+
+/** The new values of one photo a rating write touched. */
+export interface ChangedRating {
+  asset_id: string;
+  folder_id: string;
+  rating_tag: RatingTag;
+  stars: number;
+  color_label: ColorLabel;
+}
+
+/** The counts of one folder after a rating write. */
+export interface ChangedFolderCounts {
+  folder_id: string;
+  processed_count: number;
+  counts: RatingCounts;
 }
 
 export const NO_COUNTS: RatingCounts = { all: 0, keep: 0, maybe: 0, reject: 0, none: 0 };

@@ -11,6 +11,8 @@ export interface AppPreferences {
   xmp_sidecars?: XmpSidecarPrefs;
   /** The bytes the preview cache may take; absent in older records: the default. */
   preview_cache_limit_bytes?: number;
+  /** The largest step between two capture times of one burst, 0.1–10 s (default 1). */
+  burst_gap_seconds?: number;
 }
 
 /** The cache limits the Storage section offers, in bytes; 10 GB is the default. */

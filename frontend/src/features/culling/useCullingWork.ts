@@ -12,6 +12,7 @@ import { offersClientFilter, useClientSelectionStore } from '../../stores/client
 import { useCullingStore } from '../../stores/culling';
 import { useTaskStore } from '../../stores/tasks';
 import { useUiStore } from '../../stores/ui';
+import { appOpenedPhotos, stepToNextOpened } from '../library/openedPhotos';
 import { offerPhotoSubfolders } from '../library/photoSubfolders';
 import { importFolder, scanFolder } from '../library/useImportFolder';
 import { writeFolderSidecars } from '../library/writeFolderSidecars';
@@ -105,6 +106,7 @@ export function useCullingWork(): void {
             { id: 'rating-change' },
           ),
         offersClientFilter: (folderId) => offersClientFilter(useClientSelectionStore.getState().byFolderId[folderId]),
+        stepElsewhere: () => stepToNextOpened(appOpenedPhotos(services())),
       }),
       startKeyboardController({
         bindings: () => client.getQueryData<ShortcutBinding[]>(SHORTCUTS_KEY) ?? DEFAULT_BINDINGS,

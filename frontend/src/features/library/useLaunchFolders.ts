@@ -2,14 +2,14 @@
 // FOLDER…`, `loupewise IMG_1.CR2…`), or by a later launch while it runs,
 // join the library the way dropped folders do: each folder (a photo's own
 // folder) is imported, scanned and opened. The folder of the first photo
-// given ends up active, showing that photo; without photos, the last folder.
+// given ends up active, showing that photo, and the others follow it in the
+// order given (see openedPhotos); without photos, the last folder.
 import { useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { services as currentServices, type ShellServices } from '../../bridge';
-import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
-import { showPhotoWhenListed } from './showPhoto';
+import { appOpenedPhotos, openPhotos } from './openedPhotos';
 import { importDroppedFolders, type ImportFailureTitles } from './useFolderDrop';
 
 /** The folder of the file at `path`. */
@@ -17,25 +17,25 @@ const folderOf = (path: string) => path.slice(0, Math.max(path.lastIndexOf('/'),
 const sameFolder = (a: string, b: string) => a.replace(/\/+$/, '') === b.replace(/\/+$/, '');
 
 /**
- * The folders to import for `paths`, in order and each once, and the first
- * photo among them (a path that is a file), if any.
+ * The folders to import for `paths`, in order and each once, and the photos
+ * among them (the paths that are files), in order and each once.
  */
-async function foldersToOpen(services: ShellServices, paths: string[]): Promise<{ folders: string[]; photo?: string }> {
+async function foldersToOpen(services: ShellServices, paths: string[]): Promise<{ folders: string[]; photos: string[] }> {
   const folders: string[] = [];
-  let photo: string | undefined;
+  const photos: string[] = [];
   for (const path of paths) {
     const status = await services.fs.stat(path).catch(() => null);
     const folder = status?.isFile ? folderOf(path) : path;
-    if (status?.isFile) photo ??= path;
+    if (status?.isFile && !photos.includes(path)) photos.push(path);
     if (!folders.includes(folder)) folders.push(folder);
   }
-  return { folders, photo };
+  return { folders, photos };
 }
 
 /**
  * Takes the folders and photos waiting in the shell and imports their
  * folders one after the other in the quick-select workflow; then shows the
- * first photo given. A failure to take them is only logged.
+ * first photo given, the others to follow. A failure to take them is only logged.
  */
 export async function openLaunchFolders(
   services: ShellServices,
@@ -51,17 +51,13 @@ export async function openLaunchFolders(
   }
   if (paths.length === 0) return;
   useUiStore.getState().setActiveWorkflow('quick-select');
-  const { folders, photo } = await foldersToOpen(services, paths);
+  const { folders, photos } = await foldersToOpen(services, paths);
   const imported = await importDroppedFolders(folders, client, titles);
-  if (!photo) return;
-  const shown = imported.find((folder) => sameFolder(folder.rootPath, folderOf(photo)));
-  if (!shown) return;
-  const culling = useCullingStore.getState();
-  if (culling.activeFolderId !== shown.id) {
-    culling.setActiveFolderId(shown.id);
-    culling.setActiveFilter('all');
-  }
-  showPhotoWhenListed(useCullingStore, shown.id, photo);
+  const opened = photos.flatMap((path) => {
+    const folder = imported.find((candidate) => sameFolder(candidate.rootPath, folderOf(path)));
+    return folder ? [{ path, folderId: folder.id }] : [];
+  });
+  openPhotos(appOpenedPhotos(services), opened);
 }
 
 /**

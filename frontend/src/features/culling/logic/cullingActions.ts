@@ -60,6 +60,13 @@ export interface CullingActionDeps {
   tellRatingChange: (fileName: string, from: RatingTag, to: RatingTag) => void;
   /** Whether the CLIENT filter can be shown for the folder (it has client picks). */
   offersClientFilter: (folderId: string) => boolean;
+  /** Takes a step forward that is not the list's (to the next photo opened from outside); false when it takes none. */
+  stepElsewhere: () => boolean;
+}
+
+/** One photo on: the step `stepElsewhere` takes, else the list's. */
+export function stepForward({ store, stepElsewhere }: CullingActionDeps): void {
+  if (!stepElsewhere()) store.getState().goToNext();
 }
 
 /**
@@ -68,7 +75,8 @@ export interface CullingActionDeps {
  * Clearing the rating ("none") stays on the photo. Nothing for a client's
  * pick shown from its web copy.
  */
-export function ratePhoto({ store, client }: CullingActionDeps, tag: RatingTag): void {
+export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
+  const { store, client } = deps;
   const state = store.getState();
   // A client's pick shown from its web copy is not one of the photographer's photos.
   if (state.currentAsset?.remotePreviewUrl) return;
@@ -79,7 +87,7 @@ export function ratePhoto({ store, client }: CullingActionDeps, tag: RatingTag):
   }
   if (tag === 'none') return;
   const preferences = client.getQueryData<AppPreferences>(PREFERENCES_KEY);
-  if (preferences?.auto_advance_after_rating ?? true) store.getState().goToNext();
+  if (preferences?.auto_advance_after_rating ?? true) stepForward(deps);
 }
 
 /**
@@ -115,7 +123,7 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
     goToIndex(to(currentAssetIndex, assetIds.length));
   };
   return [
-    { id: CULLING_ACTION.next, run: () => culling().goToNext() },
+    { id: CULLING_ACTION.next, run: () => stepForward(deps) },
     { id: CULLING_ACTION.prev, run: () => culling().goToPrev() },
     { id: CULLING_ACTION.first, run: jump((_, count) => steppedIndex(0, count, 0)) },
     { id: CULLING_ACTION.last, run: jump((_, count) => steppedIndex(count - 1, count, 0)) },

@@ -16,6 +16,7 @@ export function cullingDeps(given: Partial<CullingActionDeps> = {}): CullingActi
     exportKeeps: () => {},
     tellRatingChange: () => {},
     offersClientFilter: () => false,
+    stepElsewhere: () => false,
     ...given,
   };
 }

@@ -1,0 +1,41 @@
+#include "library/asset_filter.h"
+
+namespace loupewise {
+namespace {
+
+// The stars argument at `key`: nothing when null or absent.
+std::expected<std::optional<int>, std::string> stars_arg(const Json& args, const char* key) {
+  if (!args.contains(key) || args[key].is_null()) return std::nullopt;
+  auto stars = checked_stars(args[key].get<std::int64_t>());
+  if (!stars) return std::unexpected(stars.error());
+  return std::optional<int>(*stars);
+}
+
+}  // namespace
+
+std::expected<AssetRefinement, std::string> refinement_from_args(const Json& args) {
+  AssetRefinement r;
+  auto at_least = stars_arg(args, "starsAtLeast");
+  if (!at_least) return std::unexpected("Invalid filter: " + at_least.error());
+  auto exactly = stars_arg(args, "starsExactly");
+  if (!exactly) return std::unexpected("Invalid filter: " + exactly.error());
+  if (*at_least && *exactly) return std::unexpected("Invalid filter: give stars at least or exactly, not both");
+  r.stars_at_least = *at_least;
+  r.stars_exactly = *exactly;
+  if (args.contains("colorLabel") && !args["colorLabel"].is_null()) {
+    auto label = parse_color_label(args["colorLabel"].get_ref<const std::string&>());
+    if (!label) return std::unexpected("Invalid filter: " + label.error());
+    r.color_label = *label;
+  }
+  return r;
+}
+
+std::string refinement_condition(const AssetRefinement& r) {
+  std::string out;
+  if (r.stars_at_least) out += " AND stars >= " + std::to_string(*r.stars_at_least);
+  if (r.stars_exactly) out += " AND stars = " + std::to_string(*r.stars_exactly);
+  if (r.color_label) out += " AND color_label = '" + std::string(to_text(*r.color_label)) + "'";
+  return out;
+}
+
+}  // namespace loupewise

@@ -1,0 +1,17 @@
+#pragma once
+// How many photos of a folder carry each flag.
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "app/json.h"
+#include "catalog/sqlite.h"
+
+namespace loupewise {
+
+// {"all", "none", "keep", "maybe", "reject"} of the folder's photos that
+// meet `condition` (SQL text starting with " AND ", or empty), in one
+// grouped query. The caller holds a connection. Fails with SQLite's text.
+std::expected<Json, std::string> rating_counts(sqlite3* db, std::string_view folder_id, std::string_view condition = {});
+
+}  // namespace loupewise

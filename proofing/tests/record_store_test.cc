@@ -1,0 +1,261 @@
+// The record and blob stores' contract, run against SQLite and files and
+// against PostgreSQL.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "testing/temp_dir_test_support.h"
+#include "tests/store_test_support.h"
+
+namespace loupewise::proofing::testing {
+namespace {
+
+template <class Kind>
+class RecordStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    auto options = Kind::make(&why);
+    if (!options) GTEST_SKIP() << "PostgreSQL tests skipped: " << why;
+    auto opened = open_stores(dir_.path(), *options);
+    ASSERT_TRUE(opened) << opened.error();
+    stores_ = std::move(*opened);
+    ASSERT_TRUE(db().add_user({"u1", "Ana@Example.com", "hash-1"}));
+  }
+
+  RecordStore& db() { return *stores_.records; }
+  BlobStore& blobs() { return *stores_.blobs; }
+
+  ProjectRecord project(const std::string& id, std::int64_t limit = 2) {
+    ProjectRecord p;
+    p.id = id;
+    p.user_id = "u1";
+    p.slug = "slug-" + id;
+    p.name = "Project " + id;
+    p.selection_limit = limit;
+    p.source_folder_id = "folder";
+    p.created_at = p.updated_at = 100;
+    EXPECT_TRUE(db().insert_project(p));
+    return p;
+  }
+
+  static PhotoRecord photo(const std::string& project_id, const std::string& id, const std::string& name,
+                           std::optional<std::string> thumbnail = std::nullopt) {
+    return PhotoRecord{id, project_id, name, "key-" + id, "etag-" + id, std::move(thumbnail), 10, 4, 3, 200,
+                       "asset-" + id};
+  }
+
+  void add_photos(const std::string& project_id, int count) {
+    for (int i = 0; i < count; ++i) {
+      auto id = project_id + "-p" + std::to_string(i);
+      ASSERT_TRUE(db().write_photo(photo(project_id, id, id + ".jpg"), 100));
+    }
+  }
+
+  ::loupewise::testing::TempDir dir_;
+  Stores stores_;
+};
+
+using StoreKinds = ::testing::Types<SqliteStores, PostgresStores>;
+TYPED_TEST_SUITE(RecordStoreTest, StoreKinds, StoreKindName);
+
+TYPED_TEST(RecordStoreTest, UsersAreFoundWithoutRegardToCaseAndTakenEmailsRefused) {
+  auto& db = this->db();
+  EXPECT_EQ(db.add_user({"u2", "ana@example.COM", "x"}), Stored<bool>(false));
+  auto found = db.find_user_by_email("ANA@example.com");
+  ASSERT_TRUE(found && *found);
+  EXPECT_EQ((*found)->id, "u1");
+  EXPECT_EQ((*found)->password_hash, "hash-1");
+  EXPECT_EQ(db.record_failed_sign_in("u1", 5), Stored<int>(1));
+  EXPECT_EQ(db.record_failed_sign_in("u1", 6), Stored<int>(2));
+  auto users = db.list_users();
+  ASSERT_TRUE(users && users->size() == 1);
+  EXPECT_EQ((*users)[0].failed_sign_ins, 2);
+  EXPECT_EQ((*users)[0].last_failed_sign_in_at, 6);
+  EXPECT_EQ(db.set_password_hash("nobody", "h"), Stored<bool>(false));
+}
+
+TYPED_TEST(RecordStoreTest, ARefreshTokenIsExchangedOnceAndItsReuseEndsTheSignIn) {
+  auto& db = this->db();
+  ASSERT_TRUE(db.add_sign_in("s1", "u1", "a1", 1000, "r1", 5000, 10));
+  auto access = db.find_access_token("a1");
+  ASSERT_TRUE(access && *access);
+  EXPECT_EQ((*access)->sign_in_id, "s1");
+  EXPECT_EQ(db.list_users()->at(0).last_sign_in_at, 10);
+
+  struct Case {
+    const char* what;
+    std::string old_refresh;
+    std::int64_t now;
+    RefreshOutcome outcome;
+  };
+  const Case cases[] = {
+      {"unknown token", "nope", 20, RefreshOutcome::unknown},
+      {"first exchange", "r1", 20, RefreshOutcome::rotated},
+      {"the new token after its expiry", "r2", 9000, RefreshOutcome::expired},
+      {"the exchanged token again", "r1", 30, RefreshOutcome::reused},
+  };
+  for (const auto& c : cases) {
+    auto rotated = db.rotate_refresh_token(c.old_refresh, "a2", 2000, "r2", 6000, c.now);
+    ASSERT_TRUE(rotated) << c.what << ": " << rotated.error();
+    EXPECT_EQ(rotated->outcome, c.outcome) << c.what;
+  }
+  EXPECT_FALSE(db.find_access_token("a2")->has_value());
+  EXPECT_FALSE(db.find_sign_in_user("s1")->has_value());
+}
+
+TYPED_TEST(RecordStoreTest, ConcurrentExchangesOfOneRefreshTokenRotateItOnce) {
+  auto& db = this->db();
+  ASSERT_TRUE(db.add_sign_in("s1", "u1", "a1", 1000, "r1", 5000, 10));
+  std::atomic<int> rotated = 0;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&, i] {
+      auto n = std::to_string(i);
+      auto result = db.rotate_refresh_token("r1", "a-" + n, 2000, "r-" + n, 6000, 20);
+      if (result && result->outcome == RefreshOutcome::rotated) ++rotated;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(rotated.load(), 1);
+}
+
+TYPED_TEST(RecordStoreTest, PhotosAreInsertedReplacedByNameAndLimitedPerProject) {
+  auto& db = this->db();
+  this->project("p1");
+  ASSERT_EQ(db.write_photo(this->photo("p1", "a", "a.jpg", "thumb-a"), 2)->outcome, PhotoWrite::inserted);
+  ASSERT_EQ(db.write_photo(this->photo("p1", "b", "b.jpg"), 2)->outcome, PhotoWrite::inserted);
+  EXPECT_EQ(db.write_photo(this->photo("p1", "c", "c.jpg"), 2)->outcome, PhotoWrite::project_full);
+  auto replaced = db.write_photo(this->photo("p1", "a2", "a.jpg"), 2);
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->outcome, PhotoWrite::replaced);
+  EXPECT_EQ(replaced->photo.id, "a");
+  EXPECT_EQ(replaced->old_blob_key, "key-a");
+  EXPECT_EQ(replaced->old_thumbnail_key, "thumb-a");
+
+  auto photos = db.list_photos("p1");
+  ASSERT_TRUE(photos && photos->size() == 2);
+  EXPECT_EQ((*photos)[0].id, "a");
+  EXPECT_EQ((*photos)[0].blob_key, "key-a2");
+  EXPECT_EQ((*photos)[0].asset_id, "asset-a2");  // the replacing upload's
+  EXPECT_EQ((*photos)[1].id, "b");
+  EXPECT_EQ(db.find_project("p1")->value().photo_count, 2);
+  EXPECT_EQ(db.find_photo_by_blob("key-b")->value().id, "b");
+  EXPECT_FALSE(db.find_photo_by_blob("key-a")->has_value());
+  auto keys = db.all_blob_keys();
+  ASSERT_TRUE(keys);
+  std::ranges::sort(*keys);
+  EXPECT_EQ(*keys, (std::vector<std::string>{"key-a2", "key-b"}));
+
+  auto removed = db.remove_user("ana@example.com");
+  ASSERT_TRUE(removed && *removed);
+  std::ranges::sort(**removed);
+  EXPECT_EQ(**removed, (std::vector<std::string>{"key-a2", "key-b"}));
+  EXPECT_TRUE(db.all_blob_keys()->empty());
+  EXPECT_FALSE(db.find_project("p1")->has_value());
+}
+
+TYPED_TEST(RecordStoreTest, PicksStopAtTheLimitAndFreezeOnSubmission) {
+  auto& db = this->db();
+  this->project("p1", 2);
+  this->project("other");
+  this->add_photos("p1", 3);
+  this->add_photos("other", 1);
+  struct Case {
+    std::string photo;
+    PickOutcome outcome;
+  };
+  const Case cases[] = {
+      {"p1-p0", PickOutcome::picked},        {"p1-p0", PickOutcome::already_picked},
+      {"other-p0", PickOutcome::no_such_photo}, {"p1-p1", PickOutcome::picked},
+      {"p1-p2", PickOutcome::limit_reached},
+  };
+  for (const auto& c : cases) EXPECT_EQ(db.add_pick("p1", c.photo, 300), Stored<PickOutcome>(c.outcome)) << c.photo;
+  EXPECT_EQ(db.list_picks("p1"), Stored<std::vector<std::string>>(std::vector<std::string>{"p1-p0", "p1-p1"}));
+  EXPECT_EQ(db.submit_project("p1", 400), Stored<bool>(true));
+  EXPECT_EQ(db.submit_project("p1", 401), Stored<bool>(false));
+  EXPECT_EQ(db.add_pick("p1", "p1-p2", 402), Stored<PickOutcome>(PickOutcome::submitted));
+  EXPECT_EQ(db.remove_pick("p1", "p1-p0"), Stored<bool>(false));
+  EXPECT_EQ(db.list_picks("p1")->size(), 2u);
+  EXPECT_EQ(db.find_project("p1")->value().status, "submitted");
+}
+
+TYPED_TEST(RecordStoreTest, ConcurrentPicksNeverPassTheLimit) {
+  auto& db = this->db();
+  this->project("p1", 5);
+  this->add_photos("p1", 40);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = t; i < 40; i += 8) (void)db.add_pick("p1", "p1-p" + std::to_string(i), 300);
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(db.list_picks("p1")->size(), 5u);
+}
+
+TYPED_TEST(RecordStoreTest, ClientSessionsKeepTheNewestPerSourceAndEndWithANewCode) {
+  auto& db = this->db();
+  this->project("p1");
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(db.add_client_session("h" + std::to_string(i),
+                                      {"id" + std::to_string(i), "p1", "addr", 100 + i, 1000}, 3));
+  ASSERT_TRUE(db.add_client_session("other", {"id-other", "p1", "elsewhere", 100, 1000}, 3));
+  const std::pair<const char*, bool> live[] = {{"h0", false}, {"h1", true}, {"h3", true}, {"other", true}};
+  for (auto [hash, kept] : live) EXPECT_EQ(db.find_client_session(hash, 500)->has_value(), kept) << hash;
+  EXPECT_EQ(db.find_client_session_by_id("id3", 500)->value().source, "addr");
+  EXPECT_FALSE(db.find_client_session("h3", 1000)->has_value());  // expired
+
+  ASSERT_TRUE(db.set_access_code("p1", "ABC234", 600));
+  EXPECT_FALSE(db.find_client_session("h3", 700)->has_value());
+  EXPECT_EQ(db.find_project("p1")->value().access_code, "ABC234");
+}
+
+TYPED_TEST(RecordStoreTest, AttemptsAndAccountFailuresAreCountedAndSweptAfterADay) {
+  auto& db = this->db();
+  for (std::int64_t at : {100, 200, 300}) ASSERT_TRUE(db.record_attempt("k", at));
+  ASSERT_TRUE(db.record_attempt("other", 250));
+  auto window = db.attempts_since("k", 150);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->count, 2);
+  EXPECT_EQ(window->oldest_at, 200);
+  EXPECT_EQ(db.attempts_since("none", 0)->count, 0);
+
+  EXPECT_FALSE(db.account_failures("acct")->has_value());
+  ASSERT_TRUE(db.record_account_failure("acct", 10));
+  auto failures = db.record_account_failure("acct", 20);
+  ASSERT_TRUE(failures);
+  EXPECT_EQ(failures->count, 2);
+  EXPECT_EQ(db.account_failures("acct")->value().last_at, 20);
+  ASSERT_TRUE(db.clear_account_failures("acct"));
+  EXPECT_FALSE(db.account_failures("acct")->has_value());
+  ASSERT_TRUE(db.record_account_failure("acct", 30));
+
+  const std::int64_t day = 86'400'000;
+  EXPECT_EQ(db.purge_expired(250 + day), Stored<std::int64_t>(4));  // three attempts, the account
+  EXPECT_EQ(db.attempts_since("k", 0)->count, 1);
+}
+
+TYPED_TEST(RecordStoreTest, TheFirstKeptSecretStays) {
+  auto& db = this->db();
+  EXPECT_EQ(db.kept_secret("media", "one"), Stored<std::string>("one"));
+  EXPECT_EQ(db.kept_secret("media", "two"), Stored<std::string>("one"));
+}
+
+TYPED_TEST(RecordStoreTest, BlobsKeepEveryByteAndGoWhenRemoved) {
+  auto& blobs = this->blobs();
+  const std::string bytes("\xff\xd8\0\x01zero\0bytes\xff\xd9", 16);
+  ASSERT_TRUE(blobs.put("aaaa0001", bytes));
+  ASSERT_TRUE(blobs.put("bbbb0002", "x"));
+  EXPECT_EQ(blobs.get("aaaa0001").value_or(""), bytes);
+  auto keys = blobs.keys();
+  ASSERT_TRUE(keys);
+  std::ranges::sort(*keys);
+  EXPECT_EQ(*keys, (std::vector<std::string>{"aaaa0001", "bbbb0002"}));
+  ASSERT_TRUE(blobs.remove("aaaa0001"));
+  ASSERT_TRUE(blobs.remove("aaaa0001"));
+  EXPECT_FALSE(blobs.get("aaaa0001"));
+}
+
+}  // namespace
+}  // namespace loupewise::proofing::testing
