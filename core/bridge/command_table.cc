@@ -47,8 +47,9 @@ constexpr std::array<ArgSpec, 4> kProofingUpload{
     {{"folderId", Str}, {"projectName", Str}, {"selectionLimit", Int}, {"language", OptStr}}};
 constexpr std::array<ArgSpec, 1> kProofingSync{{{"language", OptStr}}};
 constexpr std::array<ArgSpec, 2> kProofingWebCopy{{{"url", Str}, {"language", OptStr}}};
+constexpr std::array<ArgSpec, 2> kProofingImport{{{"links", AnyValue}, {"selections", AnyValue}}};
 
-constexpr std::array<CommandSpec, 56> kCommands{{
+constexpr std::array<CommandSpec, 58> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -105,6 +106,8 @@ constexpr std::array<CommandSpec, 56> kCommands{{
     {"proofing_regenerate_code", kProofingFolder},
     {"proofing_sync", kProofingSync},
     {"proofing_web_copy", kProofingWebCopy},
+    {"proofing_picks", kNone},
+    {"proofing_import_picks", kProofingImport},
 }};
 
 }  // namespace

@@ -159,6 +159,14 @@ TEST_F(ProofingClientTest, UploadSendsEachPhotoOnceWithItsAssetIdAndSyncMapsPick
   for (const auto& [name, id] : by_name)
     if (name.starts_with("IMG_0003")) stem3.insert(id);
   EXPECT_EQ(stem3, (std::set<std::string>{asset_id(folder, "IMG_0003.CR3"), asset_id(folder, "IMG_0003.NEF")}));
+
+  // The catalogue keeps the link the upload made and the selection the sync brought.
+  Json picks = ok("proofing_picks");
+  EXPECT_EQ(picks["links"][folder], Json({{"projectId", result["projectId"]}, {"slug", result["slug"]}, {"code", result["code"]}}));
+  Json kept = picks["selections"][folder];
+  EXPECT_TRUE(kept["syncedAt"].is_string());
+  kept.erase("syncedAt");
+  EXPECT_EQ(kept, selection);
 }
 
 TEST_F(ProofingClientTest, UploadingAgainSendsOnlyWhatTheProjectLacksAndRegenerateGivesANewCode) {
@@ -191,6 +199,7 @@ TEST_F(ProofingClientTest, UploadingAgainSendsOnlyWhatTheProjectLacksAndRegenera
   EXPECT_EQ(project["activeAccessCode"]["code"], second["code"]);
   Json renewed = ok("proofing_regenerate_code", {{"folderId", folder}});
   EXPECT_NE(renewed["code"], second["code"]);
+  EXPECT_EQ(ok("proofing_picks")["links"][folder]["code"], renewed["code"]);
   EXPECT_EQ(error("proofing_regenerate_code", {{"folderId", "no-such-folder"}}), "PROJECT_NOT_FOUND");
   EXPECT_TRUE(ok("proofing_folder_project", {{"folderId", "no-such-folder"}}).is_null());
 }

@@ -1,5 +1,7 @@
 #include "proofing/proofing_commands.h"
 
+#include "app/clock.h"
+#include "proofing/picks_store.h"
 #include "proofing/sync_selections.h"
 #include "proofing/upload_folder.h"
 #include "proofing/upload_plan.h"
@@ -9,7 +11,10 @@
 namespace loupewise {
 namespace {
 
+using proofing::AccessCode;
 using proofing::Failure;
+using proofing::FolderLink;
+using proofing::Project;
 using proofing::ServiceClient;
 
 // The error value of a failed proofing request: its text.
@@ -21,11 +26,20 @@ ServiceClient client_for(const Json& args, CommandContext& ctx) {
 
 const std::string& folder_id_of(const Json& args) { return args["folderId"].get_ref<const std::string&>(); }
 
+FolderLink link_of(const Project& project) { return {project.id, project.slug, project.access_code}; }
+FolderLink link_of(const AccessCode& code) { return {code.project_id, code.slug, code.code}; }
+
+// The answer of a command whose outcome the catalogue failed to keep.
+Outcome kept(const std::expected<void, std::string>& stored, Json answer) {
+  return stored ? Outcome::success(std::move(answer)) : Outcome::failure(stored.error());
+}
+
 Outcome folder_project(const Json& args, CommandContext& ctx) {
   auto client = client_for(args, ctx);
   auto project = proofing::find_folder_project(client, folder_id_of(args));
   if (!project) return failed(project.error());
-  return Outcome::success(*project ? to_json(**project) : Json(nullptr));
+  auto link = *project ? std::optional(link_of(**project)) : std::nullopt;
+  return kept(proofing::store_link(ctx.db, folder_id_of(args), link), *project ? to_json(**project) : Json(nullptr));
 }
 
 Outcome upload_plan(const Json& args, CommandContext& ctx) {
@@ -42,7 +56,7 @@ Outcome upload_folder(const Json& args, CommandContext& ctx) {
   if (request.selection_limit < 1) request.selection_limit = 1;
   auto result = proofing::upload_folder(client, ctx.host, ctx.db, request);
   if (!result) return failed(result.error());
-  return Outcome::success(to_json(*result));
+  return kept(proofing::store_link(ctx.db, request.folder_id, link_of(result->code)), to_json(*result));
 }
 
 Outcome regenerate_code(const Json& args, CommandContext& ctx) {
@@ -52,14 +66,34 @@ Outcome regenerate_code(const Json& args, CommandContext& ctx) {
   if (!*project) return Outcome::failure("PROJECT_NOT_FOUND");
   auto code = proofing::create_access_code(client, (*project)->id);
   if (!code) return failed(code.error());
-  return Outcome::success(to_json(*code));
+  return kept(proofing::store_link(ctx.db, folder_id_of(args), link_of(*code)), to_json(*code));
 }
 
 Outcome sync(const Json& args, CommandContext& ctx) {
   auto client = client_for(args, ctx);
   auto folders = proofing::sync_selections(client, ctx.host, ctx.db);
   if (!folders) return failed(folders.error());
+  const std::string synced_at = catalogue_now() + "Z";
+  for (const auto& folder : *folders) {
+    if (!folder.lookup_failed) {
+      auto link = folder.project ? std::optional(link_of(*folder.project)) : std::nullopt;
+      if (auto stored = proofing::store_link(ctx.db, folder.folder_id, link); !stored) return kept(stored, nullptr);
+    }
+    auto selection = folder.project && folder.selection ? std::optional(to_json(*folder.selection)) : std::nullopt;
+    if (auto stored = proofing::store_selection(ctx.db, folder.folder_id, selection, synced_at); !stored)
+      return kept(stored, nullptr);
+  }
   return Outcome::success(to_json(*folders));
+}
+
+Outcome picks(const Json&, CommandContext& ctx) {
+  auto read = proofing::read_picks(ctx.db);
+  return read ? Outcome::success(std::move(*read)) : Outcome::failure(read.error());
+}
+
+Outcome import_picks(const Json& args, CommandContext& ctx) {
+  auto stored = proofing::import_picks(ctx.db, args["links"], args["selections"]);
+  return stored ? Outcome::success(*stored) : Outcome::failure(stored.error());
 }
 
 Outcome web_copy(const Json& args, CommandContext& ctx) {
@@ -81,6 +115,8 @@ void bind_proofing_commands(Dispatcher& dispatcher) {
   dispatcher.bind("proofing_regenerate_code", regenerate_code);
   dispatcher.bind("proofing_sync", sync);
   dispatcher.bind("proofing_web_copy", web_copy);
+  dispatcher.bind("proofing_picks", picks);
+  dispatcher.bind("proofing_import_picks", import_picks);
 }
 
 }  // namespace loupewise
