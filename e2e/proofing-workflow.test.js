@@ -232,10 +232,8 @@ describe('online proofing', () => {
 
   it('shows the folder\'s own photos for the picks, rateable, and the pick without a file as a web copy', async () => {
     const { page } = app;
-    const order = await page.evaluate(
-      (id) => JSON.parse(localStorage.getItem('loupewise-client-selection')).state.byFolderId[id].photos.map((photo) => photo.fileName),
-      folderId,
-    );
+    const kept = await invoke(app, 'proofing_picks', {});
+    const order = kept.value.selections[folderId].photos.map((photo) => photo.fileName);
     await page.click('[data-testid="filter-client-selected"]');
     await waitForText(page, '[data-testid="workspace-position"]', '1 / 3');
     await page.waitForFunction(() => document.querySelectorAll('[data-testid="filmstrip-cell"]').length === 3);
@@ -296,22 +294,26 @@ describe('online proofing', () => {
     const listed = await request(proofing.base, 'GET', '/api/desktop/projects', { token: session.accessToken });
     const fresh = listed.body.projects[0].activeAccessCode.code;
     assert.notEqual(fresh, code);
-    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('loupewise-project-links')).state.linkedByFolderId);
-    assert.deepEqual(stored[folderId], { projectId: project.id, slug: project.slug, code: fresh });
+    const stored = await invoke(app, 'proofing_picks', {});
+    assert.deepEqual(stored.value.links[folderId], { projectId: project.id, slug: project.slug, code: fresh });
     const old = await request(proofing.base, 'POST', `/api/client/projects/${project.slug}/unlock`, { json: { code } });
     assert.equal(old.status, 401);
   });
 
-  it('keeps the links and the client picks across a restart', async () => {
-    const before = await app.page.evaluate(() => localStorage.getItem('loupewise-project-links'));
+  it('keeps the links and the client picks in the catalogue across a restart, and takes old page records once', async () => {
+    const before = (await invoke(app, 'proofing_picks', {})).value;
+    // An old record of the page, from before the catalogue kept them: the catalogue's own link wins.
+    const stale = JSON.stringify({ state: { linkedByFolderId: { [folderId]: { projectId: 'old', slug: 'old', code: null } } }, version: 0 });
+    await app.page.evaluate((text) => localStorage.setItem('loupewise-project-links', text), stale);
     await stop(app);
     app = await launchApp();
     const { page } = app;
-    assert.equal(await page.evaluate(() => localStorage.getItem('loupewise-project-links')), before);
     await waitForText(page, '[data-testid="filter-client-selected"]', 'CLIENT(3)');
-    const selection = await page.evaluate(() => JSON.parse(localStorage.getItem('loupewise-client-selection')).state.byFolderId);
+    assert.equal(await page.evaluate(() => localStorage.getItem('loupewise-project-links')), null);
+    const after = (await invoke(app, 'proofing_picks', {})).value;
+    assert.deepEqual(after.links, before.links);
     assert.deepEqual(
-      selection[folderId].photos.map((photo) => photo.fileName).sort(),
+      after.selections[folderId].photos.map((photo) => photo.fileName).sort(),
       ['DSC_0001.jpg', 'DSC_0003.jpg', 'OTHER_0009.jpg'],
     );
   });

@@ -14,6 +14,8 @@ const MAP_NAMES: Record<CommandName, true> = {
   proofing_regenerate_code: true,
   proofing_sync: true,
   proofing_web_copy: true,
+  proofing_picks: true,
+  proofing_import_picks: true,
   load_preferences: true,
   save_preferences: true,
   get_shortcut_bindings: true,

@@ -27,6 +27,7 @@ import type {
 } from '../records/workflows';
 import type {
   AccessCodeRecord,
+  ProofingPicksRecord,
   ProofingProjectRecord,
   SyncedFolderRecord,
   UploadFolderResult,
@@ -149,6 +150,14 @@ export interface Commands {
   proofing_sync: Command<ProofingArgs, { folders: SyncedFolderRecord[] }>;
   /** The local path of the web copy of a picture of the service, fetched, checked and re-encoded once. */
   proofing_web_copy: Command<ProofingArgs & { url: string }, string>;
+  /** The project links and client selections the catalogue keeps, by folder id. */
+  proofing_picks: Command<NoArgs, ProofingPicksRecord>;
+  /**
+   * Takes the page's old local-storage records (either may be null) into
+   * the catalogue: entries of catalogued folders it holds nothing for yet.
+   * Answers how many entries were stored.
+   */
+  proofing_import_picks: Command<{ links: unknown; selections: unknown }, number>;
 }
 
 export type CommandName = keyof Commands;

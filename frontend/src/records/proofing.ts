@@ -70,6 +70,29 @@ export interface SyncedFolderRecord {
   lookupFailed: boolean;
 }
 
+/** A folder's project as the catalogue keeps it: id, slug and active access code (null when none). */
+export interface ProjectLinkRecord {
+  projectId: string;
+  slug: string;
+  code: string | null;
+}
+
+/** A picked photo as the catalogue keeps it; selections synced before asset ids travelled lack them. */
+export type StoredPhotoRecord = Pick<ProjectPhotoRecord, 'id' | 'fileName' | 'previewUrl'> &
+  Partial<Pick<ProjectPhotoRecord, 'assetId' | 'localAssetId'>>;
+
+/** A selection as the catalogue keeps it, with the ISO 8601 time of its sync. */
+export interface StoredSelectionRecord extends Omit<ClientSelectionRecord, 'photos'> {
+  photos: StoredPhotoRecord[];
+  syncedAt: string;
+}
+
+/** The catalogue's proofing records by folder id (null: looked up, none). */
+export interface ProofingPicksRecord {
+  links: Record<string, ProjectLinkRecord | null>;
+  selections: Record<string, StoredSelectionRecord | null>;
+}
+
 /** Payload of `proofing://upload-progress`, sent after each uploaded photo. */
 export interface UploadProgressEvent {
   folder_id: string;

@@ -1,29 +1,27 @@
-// The client-selection store ("loupewise-client-selection" in local storage,
-// only `byFolderId` kept): the picks a client made on the website, by the
-// folder they were published from, as the last sync brought them.
+// The client-selection store: the picks a client made on the website, by
+// the folder they were published from, as the last sync brought them and
+// the catalogue keeps them (the sync writes them there; this store mirrors
+// them).
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
-import { persist } from 'zustand/middleware';
-import type { ClientSelectionRecord, ProjectPhotoRecord } from '../records/proofing';
-import { persistFolderRecord } from './persisted';
+import type { StoredPhotoRecord, StoredSelectionRecord } from '../records/proofing';
 
+/** The local-storage key the page kept the selections under before the catalogue did. */
 export const CLIENT_SELECTION_KEY = 'loupewise-client-selection';
 
-/** A project's selection as synced; photo preview URLs are absolute. */
-/** A picked photo as stored; selections synced before asset ids travelled lack them. */
-export type ClientPhoto = Pick<ProjectPhotoRecord, 'id' | 'fileName' | 'previewUrl'> & Partial<Pick<ProjectPhotoRecord, 'assetId' | 'localAssetId'>>;
+/** A picked photo as stored. */
+export type ClientPhoto = StoredPhotoRecord;
 
-export interface ClientSelection extends Omit<ClientSelectionRecord, 'photos'> {
-  photos: ClientPhoto[];
-  /** ISO 8601 time of the sync. */
-  syncedAt: string;
-}
+/** A project's selection as synced; photo preview URLs are absolute. */
+export type ClientSelection = StoredSelectionRecord;
 
 export interface ClientSelectionState {
   /** Null when the folder has no project or its lookup failed during a sync. */
   byFolderId: Record<string, ClientSelection | null>;
-  /** A sync runs (not persisted). */
+  /** A sync runs. */
   syncing: boolean;
   setSelection(folderId: string, selection: ClientSelection | null): void;
+  /** Replaces every selection with the catalogue's. */
+  loadSelections(byFolderId: Record<string, ClientSelection | null>): void;
   setSyncing(syncing: boolean): void;
 }
 
@@ -34,19 +32,15 @@ export function offersClientFilter(selection: ClientSelection | null | undefined
   return Array.isArray(selection?.photos) && selection.photos.length > 0;
 }
 
-/** A store reading and writing local storage; the app holds one, tests make their own. */
+/** A store; the app holds one, tests make their own. */
 export function createClientSelectionStore(): ClientSelectionStore {
-  return create<ClientSelectionState>()(
-    persist(
-      (set) => ({
-        byFolderId: {},
-        syncing: false,
-        setSelection: (folderId, selection) => set((state) => ({ byFolderId: { ...state.byFolderId, [folderId]: selection } })),
-        setSyncing: (syncing) => set({ syncing }),
-      }),
-      persistFolderRecord<ClientSelectionState, 'byFolderId'>(CLIENT_SELECTION_KEY, 'byFolderId'),
-    ),
-  );
+  return create<ClientSelectionState>()((set) => ({
+    byFolderId: {},
+    syncing: false,
+    setSelection: (folderId, selection) => set((state) => ({ byFolderId: { ...state.byFolderId, [folderId]: selection } })),
+    loadSelections: (byFolderId) => set({ byFolderId }),
+    setSyncing: (syncing) => set({ syncing }),
+  }));
 }
 
 export const useClientSelectionStore = createClientSelectionStore();

@@ -1,19 +1,14 @@
-// The project link store ("loupewise-project-links" in local storage, only
-// `linkedByFolderId` kept): which proofing project each folder is published
-// as, and the upload dialog's open state.
+// The project link store: which proofing project each folder is published
+// as, as the catalogue keeps it (the proofing commands write it there; this
+// store mirrors it), and the upload dialog's open state.
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
-import { persist } from 'zustand/middleware';
-import type { ProofingProjectRecord } from '../records/proofing';
-import { persistFolderRecord } from './persisted';
+import type { ProjectLinkRecord, ProofingProjectRecord } from '../records/proofing';
 
+/** The local-storage key the page kept the links under before the catalogue did. */
 export const PROJECT_LINKS_KEY = 'loupewise-project-links';
 
 /** A folder's project: its id, slug and active access code (null when none). */
-export interface ProjectLink {
-  projectId: string;
-  slug: string;
-  code: string | null;
-}
+export type ProjectLink = ProjectLinkRecord;
 
 /** The folder the upload dialog is for. */
 export interface UploadFolder {
@@ -29,6 +24,8 @@ export interface ProjectLinkState {
   folder: UploadFolder | null;
   /** Records a lookup's outcome for `folderId`. */
   linkFolder(folderId: string, link: ProjectLink | null): void;
+  /** Replaces every link with the catalogue's. */
+  loadLinks(linkedByFolderId: Record<string, ProjectLink | null>): void;
   openUpload(folder: UploadFolder): void;
   closeUpload(): void;
 }
@@ -40,21 +37,17 @@ export function projectLink(project: Pick<ProofingProjectRecord, 'id' | 'slug' |
   return { projectId: project.id, slug: project.slug, code: project.activeAccessCode?.code ?? null };
 }
 
-/** A store reading and writing local storage; the app holds one, tests make their own. */
+/** A store; the app holds one, tests make their own. */
 export function createProjectLinkStore(): ProjectLinkStore {
-  return create<ProjectLinkState>()(
-    persist(
-      (set) => ({
-        linkedByFolderId: {},
-        open: false,
-        folder: null,
-        linkFolder: (folderId, link) => set((state) => ({ linkedByFolderId: { ...state.linkedByFolderId, [folderId]: link } })),
-        openUpload: (folder) => set({ open: true, folder }),
-        closeUpload: () => set({ open: false }),
-      }),
-      persistFolderRecord<ProjectLinkState, 'linkedByFolderId'>(PROJECT_LINKS_KEY, 'linkedByFolderId'),
-    ),
-  );
+  return create<ProjectLinkState>()((set) => ({
+    linkedByFolderId: {},
+    open: false,
+    folder: null,
+    linkFolder: (folderId, link) => set((state) => ({ linkedByFolderId: { ...state.linkedByFolderId, [folderId]: link } })),
+    loadLinks: (linkedByFolderId) => set({ linkedByFolderId }),
+    openUpload: (folder) => set({ open: true, folder }),
+    closeUpload: () => set({ open: false }),
+  }));
 }
 
 export const useProjectLinkStore = createProjectLinkStore();

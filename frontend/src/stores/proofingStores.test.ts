@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { CLIENT_SELECTION_KEY, createClientSelectionStore, offersClientFilter, type ClientSelection } from './clientSelection';
-import { createProjectLinkStore, PROJECT_LINKS_KEY, projectLink } from './projectLinks';
+import { createClientSelectionStore, offersClientFilter, type ClientSelection } from './clientSelection';
+import { createProjectLinkStore, projectLink } from './projectLinks';
 
 const selection = (fields: Partial<ClientSelection> = {}): ClientSelection => ({
   projectId: 'p1',
@@ -13,20 +13,14 @@ const selection = (fields: Partial<ClientSelection> = {}): ClientSelection => ({
   ...fields,
 });
 
-const stored = (key: string) => JSON.parse(localStorage.getItem(key) ?? 'null') as { state: Record<string, unknown> };
-
 describe('the project link store', () => {
-  it('keeps only the links in local storage and brings them back in a new store', () => {
+  it('records lookups and replaces them all with the catalogue\'s links', () => {
     const store = createProjectLinkStore();
     store.getState().linkFolder('f1', { projectId: 'p1', slug: 's1', code: 'ABC123' });
     store.getState().linkFolder('f2', null);
-    store.getState().openUpload({ id: 'f1', rootPath: '/photos/f1', displayName: 'f1' });
-    expect(stored(PROJECT_LINKS_KEY).state).toEqual({
-      linkedByFolderId: { f1: { projectId: 'p1', slug: 's1', code: 'ABC123' }, f2: null },
-    });
-    const again = createProjectLinkStore().getState();
-    expect(again.linkedByFolderId).toEqual({ f1: { projectId: 'p1', slug: 's1', code: 'ABC123' }, f2: null });
-    expect(again).toMatchObject({ open: false, folder: null });
+    expect(store.getState().linkedByFolderId).toEqual({ f1: { projectId: 'p1', slug: 's1', code: 'ABC123' }, f2: null });
+    store.getState().loadLinks({ f3: null });
+    expect(store.getState().linkedByFolderId).toEqual({ f3: null });
   });
 
   it('opens and closes the upload dialog for a folder', () => {
@@ -46,24 +40,13 @@ describe('the project link store', () => {
 });
 
 describe('the client-selection store', () => {
-  it('keeps only the selections in local storage and brings them back in a new store', () => {
+  it('records syncs and replaces them all with the catalogue\'s selections', () => {
     const store = createClientSelectionStore();
     store.getState().setSelection('f1', selection());
     store.getState().setSelection('f2', null);
-    store.getState().setSyncing(true);
-    expect(stored(CLIENT_SELECTION_KEY).state).toEqual({ byFolderId: { f1: selection(), f2: null } });
-    const again = createClientSelectionStore().getState();
-    expect(again.byFolderId).toEqual({ f1: selection(), f2: null });
-    expect(again.syncing).toBe(false);
-  });
-
-  it.each([
-    ['not JSON', '{nope'],
-    ['a record of the wrong shape', JSON.stringify({ state: { byFolderId: ['f1'] }, version: 0 })],
-    ['no record', JSON.stringify({ state: {}, version: 0 })],
-  ])('starts empty when the stored value is %s', (_case, text) => {
-    localStorage.setItem(CLIENT_SELECTION_KEY, text);
-    expect(createClientSelectionStore().getState().byFolderId).toEqual({});
+    expect(store.getState().byFolderId).toEqual({ f1: selection(), f2: null });
+    store.getState().loadSelections({ f3: selection({ submitted: false }) });
+    expect(store.getState().byFolderId).toEqual({ f3: selection({ submitted: false }) });
   });
 
   it.each([
