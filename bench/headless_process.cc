@@ -10,7 +10,8 @@
 
 namespace loupewise::bench {
 
-HeadlessProcess::HeadlessProcess(const std::filesystem::path& binary, const std::filesystem::path& data_dir) {
+HeadlessProcess::HeadlessProcess(const std::filesystem::path& binary, const std::filesystem::path& data_dir,
+                                 const std::vector<std::string>& extra) {
   int in[2], out[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
@@ -19,9 +20,13 @@ HeadlessProcess::HeadlessProcess(const std::filesystem::path& binary, const std:
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-  std::string bin = binary.string(), dir = data_dir.string();
-  char* argv[] = {bin.data(), const_cast<char*>("--data-dir"), dir.data(), nullptr};
-  int rc = ::posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv, environ);
+  std::vector<std::string> args{binary.string(), "--data-dir", data_dir.string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const std::string& bin = args.front();
+  int rc = ::posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(in[0]);
   ::close(out[1]);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace loupewise::bench {
 
@@ -19,8 +20,9 @@ using Json = nlohmann::ordered_json;  // the same type as loupewise::Json
 
 class HeadlessProcess {
  public:
-  // Starts `binary --data-dir data_dir`; its log lines are discarded.
-  HeadlessProcess(const std::filesystem::path& binary, const std::filesystem::path& data_dir);
+  // Starts `binary --data-dir data_dir` followed by `extra`; its log lines are discarded.
+  HeadlessProcess(const std::filesystem::path& binary, const std::filesystem::path& data_dir,
+                  const std::vector<std::string>& extra = {});
   HeadlessProcess(const HeadlessProcess&) = delete;
   HeadlessProcess& operator=(const HeadlessProcess&) = delete;
   // Closes its input and waits for it to end.
@@ -38,6 +40,9 @@ class HeadlessProcess {
   void send(const std::string& cmd, const Json& args);
   // The next line the child writes (an answer or an event).
   std::string next_line() { return read_line(); }
+
+  // The child's process id.
+  pid_t pid() const { return pid_; }
 
   long events_seen = 0;
   // Called with each event line read on the way to an answer, when set.

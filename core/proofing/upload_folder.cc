@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <future>
+#include <thread>
 
 #include "catalog/db_state.h"
 #include "catalog/sqlite.h"
@@ -13,8 +14,9 @@
 namespace loupewise::proofing {
 namespace {
 
-// How many proofs are made ahead of the upload.
-constexpr std::size_t kPreparedAhead = 2;
+// How many proofs are made ahead of the upload, side by side: one for each
+// processor but the one the upload and the window keep, 2 to 4.
+const std::size_t kPreparedAhead = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 3, 5) - 1;
 
 std::expected<std::string, std::string> folder_root(DbState& db, const std::string& folder_id) {
   auto guard = db.lock();
