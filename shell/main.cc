@@ -38,8 +38,6 @@
 #include "updater/updater.h"
 #include "preview/cache.h"
 #include "web/asset_access.h"
-#include "web/proof_rendition.h"
-#include "web/proof_source.h"
 #include "web/url_schemes.h"
 #include "proofing/proofing_account.h"
 
@@ -139,9 +137,8 @@ Ending run(int& argc, char** argv) {
   auto* proofing = new ProofingAccount(data_dir / "proofing.json", SecretStore(kIdentifier));
   proofing->start();
   host->set_proofing(proofing);
-  auto* proofs = new ProofRenderer(catalogue_proof_sources(running->db));
   auto* assets = new AssetAccess(preview::cache_root_for(data_dir), running->db);
-  install_url_scheme_handlers(*profile, bridge->answers(), *proofs, *assets);
+  install_url_scheme_handlers(*profile, bridge->answers(), *assets);
 
   auto* services = new ShellServices;
   auto* window = new MainWindow(*profile, *bridge, *services, data_dir_text + "/.window-state.json",

@@ -99,7 +99,7 @@ TEST_F(AssetAccessTest, TheAssetSchemeAnswersWhatTheCheckRefusesWithNotFound) {
   testing::qt_test_app();
   loupewise::testing::write_file(shoot_ / "unknown.jpg", loupewise::testing::jpeg_bytes(64));
   const AssetAccess access(cache_, core_.db);
-  AssetSchemeHandler handler(nullptr, nullptr, &access);
+  AssetSchemeHandler handler(nullptr, &access);
   std::map<std::string, QWebEngineUrlRequestJob::Error> answers;
   for (const char* name : {"a.jpg", "unknown.jpg"}) {
     const QUrl url("asset://localhost/" + QUrl::toPercentEncoding(QString::fromStdString((shoot_ / name).string())));

@@ -17,7 +17,6 @@
 
 #include "web/answer_store.h"
 #include "web/asset_access.h"
-#include "web/proof_rendition.h"
 #include "preview/exif_thumbnail.h"
 
 namespace loupewise::shell {
@@ -116,10 +115,9 @@ void register_url_schemes() {
                   QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::CorsEnabled);
 }
 
-void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers, ProofRenderer& proofs,
-                                 const AssetAccess& access) {
+void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers, const AssetAccess& access) {
   profile.installUrlSchemeHandler(kAppScheme, new AppSchemeHandler(":/frontend", &profile));
-  profile.installUrlSchemeHandler(kAssetScheme, new AssetSchemeHandler(&proofs, &profile, &access));
+  profile.installUrlSchemeHandler(kAssetScheme, new AssetSchemeHandler(&profile, &access));
   profile.installUrlSchemeHandler(kAnswerScheme, new AnswerSchemeHandler(answers, &profile));
 }
 
@@ -151,15 +149,6 @@ AssetAnswer answer_asset(const QString& path, bool thumbnail) {
   return {{}, type, buffer_of(std::move(bytes))};
 }
 
-AssetAnswer answer_proof(ProofRenderer& proofs, const QUrl& url) {
-  auto request = proof_request_of(url);
-  std::expected<std::string, std::string> made = std::unexpected(std::string("Not a proof address"));
-  if (request && *request) made = proofs.render(**request);
-  else if (request) made = std::unexpected(request->error());
-  if (!made) return {{}, "text/plain; charset=utf-8", buffer_of(QByteArray::fromStdString(made.error()))};
-  return {{}, "image/jpeg", buffer_of(QByteArray::fromStdString(*made))};
-}
-
 QString app_resource_path(const QUrl& url, const QString& root) {
   QString path = url.path();
   if (path.isEmpty() || path == "/") path = "/index.html";
@@ -181,20 +170,18 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   reply_with_file(job, path);
 }
 
-AssetSchemeHandler::AssetSchemeHandler(ProofRenderer* proofs, QObject* parent, const AssetAccess* access)
-    : QWebEngineUrlSchemeHandler(parent), proofs_(proofs), access_(access) {
+AssetSchemeHandler::AssetSchemeHandler(QObject* parent, const AssetAccess* access)
+    : QWebEngineUrlSchemeHandler(parent), access_(access) {
   workers_.setMaxThreadCount(4);
 }
 
 void AssetSchemeHandler::answer(const QUrl& url, std::function<void(AssetAnswer)> done) {
   const QString path = asset_file_path(url);
   const bool thumbnail = url.query() == QLatin1String("thumbnail");
-  const bool proof = proofs_ && proof_request_of(url).has_value();
   const auto fit = fit_request_of(url);
-  workers_.start([this, url, path, thumbnail, proof, fit, done = std::move(done)] {
-    auto answer = std::make_shared<AssetAnswer>(proof ? answer_proof(*proofs_, url)
-                                                : fit ? answer_fitted_asset(renditions_, served_path(path), *fit)
-                                                      : answer_asset(served_path(path), thumbnail));
+  workers_.start([this, path, thumbnail, fit, done = std::move(done)] {
+    auto answer = std::make_shared<AssetAnswer>(fit ? answer_fitted_asset(renditions_, served_path(path), *fit)
+                                                    : answer_asset(served_path(path), thumbnail));
     if (answer->body) answer->body->moveToThread(thread());
     QMetaObject::invokeMethod(this, [answer, done] { done(std::move(*answer)); }, Qt::QueuedConnection);
   });

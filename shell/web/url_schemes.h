@@ -14,10 +14,6 @@
 //   asset://localhost/<path>?fit=<width>x<height>
 //                        the file's picture scaled to fit (see
 //                        fit_rendition.h);
-//   asset://localhost/proof/<asset id>?max=<px>&quality=<1..100>
-//                        a compressed JPEG of a catalogued photo (see
-//                        proof_rendition.h); a failure answers as plain
-//                        text saying why;
 //   ipc://localhost/<token>
 //                        a large command answer, once (see AnswerStore).
 #include <QIODevice>
@@ -38,16 +34,14 @@ namespace loupewise::shell {
 
 class AnswerStore;
 class AssetAccess;
-class ProofRenderer;
 
 // Declares the schemes to the web engine. Must run before the QApplication
 // is created.
 void register_url_schemes();
 
-// Serves the schemes in `profile`, large answers from `answers`, proofs
-// from `proofs`, files that `access` allows.
-void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers, ProofRenderer& proofs,
-                                 const AssetAccess& access);
+// Serves the schemes in `profile`, large answers from `answers`, files
+// that `access` allows.
+void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers, const AssetAccess& access);
 
 // The file an asset URL names: the percent-decoded path after the host,
 // read as an absolute path. Empty when the URL names no file.
@@ -72,10 +66,6 @@ inline constexpr qint64 kAssetReadAhead = 16 * 1024 * 1024;
 // wait on a slow disk, so it runs off the GUI thread.
 AssetAnswer answer_asset(const QString& path, bool thumbnail);
 
-// The answer for a proof URL: the JPEG, or plain text with the reason.
-// Makes the picture, so it runs off the GUI thread.
-AssetAnswer answer_proof(ProofRenderer& proofs, const QUrl& url);
-
 // The resource of the front end an app URL names (under `root`, e.g.
 // ":/frontend"), or empty when the URL leaves it.
 QString app_resource_path(const QUrl& url, const QString& root);
@@ -95,8 +85,7 @@ class AppSchemeHandler : public QWebEngineUrlSchemeHandler {
 class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
   // Serves the files `access` allows; without it (tests of the answers), any file.
-  explicit AssetSchemeHandler(ProofRenderer* proofs = nullptr, QObject* parent = nullptr,
-                              const AssetAccess* access = nullptr);
+  explicit AssetSchemeHandler(QObject* parent = nullptr, const AssetAccess* access = nullptr);
 
   // Works out the answer for the asset `url` on a worker thread and hands it
   // to `done` on the handler's thread.
@@ -108,7 +97,6 @@ class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
   // The file to open for `path`; empty when it may not be served.
   QString served_path(const QString& path) const;
 
-  ProofRenderer* proofs_;
   const AssetAccess* access_;
   RenditionCache renditions_;
   QThreadPool workers_;  // finishes its tasks before the handler goes away
