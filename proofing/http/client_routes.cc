@@ -3,6 +3,7 @@
 #include "http/routes.h"
 #include "http/views.h"
 #include "service/client_access.h"
+#include "service/comments.h"
 #include "service/media_access.h"
 
 namespace loupewise::proofing::http {
@@ -63,8 +64,11 @@ void add_client_routes(Router& server, const RouteContext& context) {
                                                     httplib::Response& res) {
     auto list = photos_with_picks(service, open.project.id);
     if (!list) return answer_failure(res, list.error());
+    auto comments = project_comments(service, open.project.id);
+    if (!comments) return answer_failure(res, comments.error());
     res.status = 200;
-    res.set_content(client_photos_text(open.project, *list, media_query(service, client_media_grant(open.session))),
+    res.set_content(client_photos_text(open.project, *list, media_query(service, client_media_grant(open.session)),
+                                       *comments),
                     "application/json");
   }));
 
@@ -82,6 +86,19 @@ void add_client_routes(Router& server, const RouteContext& context) {
     auto picks = unpick_photo(service, open.project, req.matches[2]);
     if (!picks) return answer_failure(res, picks.error());
     answer_picks(res, open.project, *picks);
+  }));
+
+  // The body is JSON `text`; an empty text removes the comment.
+  server.Put(kProject + "/comments/([^/]+)", unlocked(service, [&service](const OpenProject& open,
+                                                                         const httplib::Request& req,
+                                                                         httplib::Response& res) {
+    auto body = json_object_body(req);
+    if (!body) return answer_failure(res, body.error());
+    auto text = required_text(*body, "text", 4 * kLongestComment + 64, Controls::kept);
+    if (!text) return answer_failure(res, text.error());
+    auto comment = comment_photo(service, open, req.matches[2], *text);
+    if (!comment) return answer_failure(res, comment.error());
+    answer_json(res, 200, {{"comment", comment_json(*comment)}});
   }));
 
   server.Post(kProject + "/submit", unlocked(service, [&service](const OpenProject& open,

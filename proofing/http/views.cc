@@ -69,17 +69,27 @@ nlohmann::json photos_json(const PhotoList& list, const std::string& media_query
   return photos;
 }
 
+nlohmann::json comment_json(const CommentRecord& comment) {
+  return {{"photoId", comment.photo_id},
+          {"person", comment.person.empty() ? nlohmann::json(nullptr) : nlohmann::json(comment.person)},
+          {"text", comment.text},
+          {"updatedAt", comment.updated_at}};
+}
+
 nlohmann::json selection_json(const Selection& selection, const std::string& media_query) {
   const auto& p = selection.project;
   auto photos = nlohmann::json::array();
   for (const auto& photo : selection.photos) photos.push_back(photo_json(photo, media_query));
+  auto comments = nlohmann::json::array();
+  for (const auto& comment : selection.comments) comments.push_back(comment_json(comment));
   return {{"projectId", p.id},
           {"projectName", p.name},
           {"status", p.status},
           {"selectionLimit", p.selection_limit},
           {"submitted", p.status == "submitted"},
           {"submittedAt", or_null(p.submitted_at)},
-          {"photos", std::move(photos)}};
+          {"photos", std::move(photos)},
+          {"comments", std::move(comments)}};
 }
 
 nlohmann::json client_project_json(const ProjectRecord& p) {
@@ -91,7 +101,8 @@ nlohmann::json client_project_json(const ProjectRecord& p) {
           {"photoCount", p.photo_count}};
 }
 
-std::string client_photos_text(const ProjectRecord& project, const PhotoList& list, const std::string& media_query) {
+std::string client_photos_text(const ProjectRecord& project, const PhotoList& list, const std::string& media_query,
+                               const std::vector<CommentRecord>& comments) {
   auto summary = client_project_json(project);
   summary["photoCount"] = list.photos.size();
   std::string out = "{\"project\":" + summary.dump() + ",\"photos\":[";
@@ -115,7 +126,14 @@ std::string client_photos_text(const ProjectRecord& project, const PhotoList& li
       append_json_string(picks, photo.id);
     }
   }
-  out += "],\"picks\":[" + picks + "]}";
+  out += "],\"picks\":[" + picks + "],\"comments\":{";
+  for (std::size_t i = 0; i < comments.size(); ++i) {
+    if (i > 0) out += ',';
+    append_json_string(out, comments[i].photo_id);
+    out += ':';
+    append_json_string(out, comments[i].text);
+  }
+  out += "}}";
   return out;
 }
 

@@ -349,4 +349,36 @@ Stored<bool> PgRecords::remove_pick(const std::string& project_id, const std::st
   return open->int64(0, 0) > 0;
 }
 
+Stored<CommentOutcome> PgRecords::set_comment(const std::string& project_id, const CommentRecord& comment) {
+  LEASE(db);
+  // FOR SHARE waits for a submission in progress, as a pick's removal does.
+  ROWS(state, db,
+       "WITH open AS (SELECT 1 FROM projects WHERE id = $1::text AND status = 'open' FOR SHARE), "
+       "photo AS (SELECT 1 FROM photos WHERE id = $2::text AND project_id = $1::text), "
+       "put AS (INSERT INTO comments (project_id, photo_id, person, text, updated_at) "
+       "SELECT $1::text, $2::text, $3::text, $4::text, $5::bigint WHERE $4::text <> '' "
+       "AND EXISTS (SELECT 1 FROM open) AND EXISTS (SELECT 1 FROM photo) "
+       "ON CONFLICT (project_id, photo_id, person) DO UPDATE SET text = EXCLUDED.text, "
+       "updated_at = EXCLUDED.updated_at), "
+       "gone AS (DELETE FROM comments WHERE project_id = $1::text AND photo_id = $2::text AND person = $3::text "
+       "AND $4::text = '' AND EXISTS (SELECT 1 FROM open)) "
+       "SELECT (SELECT COUNT(*) FROM open), (SELECT COUNT(*) FROM photo), "
+       "(SELECT COUNT(*) FROM projects WHERE id = $1::text)",
+       project_id, comment.photo_id, comment.person, comment.text, comment.updated_at);
+  if (state->int64(0, 2) == 0) return CommentOutcome::no_such_photo;
+  if (state->int64(0, 0) == 0) return CommentOutcome::submitted;
+  return state->int64(0, 1) == 0 ? CommentOutcome::no_such_photo : CommentOutcome::saved;
+}
+
+Stored<std::vector<CommentRecord>> PgRecords::list_comments(const std::string& project_id) {
+  LEASE(db);
+  ROWS(rows, db,
+       "SELECT c.photo_id, c.person, c.text, c.updated_at FROM comments c JOIN photos p ON p.id = c.photo_id "
+       "WHERE c.project_id = $1 ORDER BY p.created_at, p.seq, c.person",
+       project_id);
+  return all_of(*rows, [](const pg::Rows& r, int i) {
+    return CommentRecord{r.text(i, 0), r.text(i, 1), r.text(i, 2), r.int64(i, 3)};
+  });
+}
+
 }  // namespace loupewise::proofing

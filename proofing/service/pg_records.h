@@ -57,6 +57,8 @@ class PgRecords final : public RecordStore {
   Stored<PickOutcome> add_pick(const std::string& project_id, const std::string& photo_id,
                                std::int64_t now) override;
   Stored<bool> remove_pick(const std::string& project_id, const std::string& photo_id) override;
+  Stored<CommentOutcome> set_comment(const std::string& project_id, const CommentRecord& comment) override;
+  Stored<std::vector<CommentRecord>> list_comments(const std::string& project_id) override;
 
   Stored<void> add_client_session(const std::string& session_hash, const ClientSessionRecord& session,
                                   int max_per_source) override;

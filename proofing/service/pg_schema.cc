@@ -127,6 +127,17 @@ BEGIN
 END
 $$;
 )sql",
+    R"sql(
+CREATE TABLE comments (
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  photo_id TEXT NOT NULL REFERENCES photos(id) ON DELETE CASCADE,
+  person TEXT NOT NULL,
+  text TEXT NOT NULL,
+  updated_at BIGINT NOT NULL,
+  PRIMARY KEY (project_id, photo_id, person)
+);
+CREATE INDEX comments_by_photo ON comments(photo_id);
+)sql",
 };
 
 // Any constant the processes agree on: the lock that serialises migrations.

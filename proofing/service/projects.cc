@@ -114,7 +114,9 @@ Result<Selection> project_selection(Service& service, const Caller& caller, cons
   if (!project) return std::unexpected(project.error());
   auto list = photos_with_picks(service, project->id);
   if (!list) return std::unexpected(list.error());
-  Selection selection{std::move(*project), {}};
+  auto comments = service.records.list_comments(project->id);
+  if (!comments) return storage_failure(comments.error());
+  Selection selection{std::move(*project), {}, std::move(*comments)};
   for (std::size_t i = 0; i < list->photos.size(); ++i)
     if (list->picked[i]) selection.photos.push_back(std::move(list->photos[i]));
   return selection;

@@ -112,6 +112,17 @@ struct AccountFailures {
 
 enum class PickOutcome { picked, already_picked, limit_reached, submitted, no_such_photo };
 
+// A client's comment on one photo; `person` is who wrote it.
+struct CommentRecord {
+  std::string photo_id;
+  std::string person;
+  std::string text;
+  std::int64_t updated_at = 0;
+  bool operator==(const CommentRecord&) const = default;
+};
+
+enum class CommentOutcome { saved, submitted, no_such_photo };
+
 class RecordStore {
  public:
   virtual ~RecordStore() = default;
@@ -182,6 +193,12 @@ class RecordStore {
                                        std::int64_t now) = 0;
   // Answers false when the project is submitted (nothing changes then).
   virtual Stored<bool> remove_pick(const std::string& project_id, const std::string& photo_id) = 0;
+
+  // Comments, one per photo and person. set_comment writes `text` (an empty
+  // one removes the comment) unless the project is submitted.
+  virtual Stored<CommentOutcome> set_comment(const std::string& project_id, const CommentRecord& comment) = 0;
+  // The project's comments in the order of its photos, then by person.
+  virtual Stored<std::vector<CommentRecord>> list_comments(const std::string& project_id) = 0;
 
   // Client sessions, one per unlock of a project. Adding one keeps at most
   // `max_per_source` live sessions of its project and source: the oldest

@@ -378,4 +378,39 @@ Stored<bool> SqliteRecords::remove_pick(const std::string& project_id, const std
   return true;
 }
 
+Stored<CommentOutcome> SqliteRecords::set_comment(const std::string& project_id, const CommentRecord& comment) {
+  std::lock_guard lock(mutex_);
+  sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
+  TRY(tx.begun());
+  auto status = first_row(db_.get(), "SELECT status FROM projects WHERE id = ?", column0_text, project_id);
+  if (!status) return std::unexpected(status.error());
+  if (!*status) return CommentOutcome::no_such_photo;
+  if (**status != "open") return CommentOutcome::submitted;
+  auto photo = first_row(db_.get(), "SELECT 1 FROM photos WHERE id = ? AND project_id = ?", column0_int,
+                         comment.photo_id, project_id);
+  if (!photo) return std::unexpected(photo.error());
+  if (!*photo) return CommentOutcome::no_such_photo;
+  if (comment.text.empty()) {
+    TRY(run(db_.get(), "DELETE FROM comments WHERE project_id = ? AND photo_id = ? AND person = ?", project_id,
+            comment.photo_id, comment.person));
+  } else {
+    TRY(run(db_.get(),
+            "INSERT INTO comments (project_id, photo_id, person, text, updated_at) VALUES (?, ?, ?, ?, ?) "
+            "ON CONFLICT (project_id, photo_id, person) DO UPDATE SET text = excluded.text, "
+            "updated_at = excluded.updated_at",
+            project_id, comment.photo_id, comment.person, comment.text, comment.updated_at));
+  }
+  TRY(tx.commit());
+  return CommentOutcome::saved;
+}
+
+Stored<std::vector<CommentRecord>> SqliteRecords::list_comments(const std::string& project_id) {
+  std::lock_guard lock(mutex_);
+  return all_rows(db_.get(),
+                  "SELECT c.photo_id, c.person, c.text, c.updated_at FROM comments c JOIN photos p ON p.id = c.photo_id "
+                  "WHERE c.project_id = ? ORDER BY p.created_at, p.rowid, c.person",
+                  [](const sql::Statement& s) { return CommentRecord{s.text(0), s.text(1), s.text(2), s.int64(3)}; },
+                  project_id);
+}
+
 }  // namespace loupewise::proofing

@@ -97,7 +97,16 @@ CREATE TABLE IF NOT EXISTS account_failures (
   count INTEGER NOT NULL,
   last_at INTEGER NOT NULL
 );
-PRAGMA user_version = 5;
+CREATE TABLE IF NOT EXISTS comments (
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  photo_id TEXT NOT NULL REFERENCES photos(id) ON DELETE CASCADE,
+  person TEXT NOT NULL,
+  text TEXT NOT NULL,
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (project_id, photo_id, person)
+);
+CREATE INDEX IF NOT EXISTS comments_by_photo ON comments(photo_id);
+PRAGMA user_version = 6;
 )sql";
 
 // Columns added since the first schema, for databases written before them

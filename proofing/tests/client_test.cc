@@ -193,6 +193,55 @@ TEST_F(ClientTest, PicksShowBeforeSubmissionAndTheDesktopListsEveryPhoto) {
   EXPECT_EQ(server.send("GET", path + "/photos", other)->status, 404);
 }
 
+TEST_F(ClientTest, CommentsAreCheckedKeptAndReachTheDesktopWithTheSelection) {
+  auto cookie = server.client_cookie(token, project);
+  auto comment = [&](const std::string& photo_id, const json& text) {
+    return server.client_send("PUT", base() + "/comments/" + photo_id, cookie, json{{"text", text}});
+  };
+  struct Case {
+    json text;
+    int status;
+    std::string stored;
+  };
+  const std::string html = "<b>bold</b> & <script>alert(1)</script>";
+  const Case cases[] = {
+      {"  Too dark\r\nbrighten it  ", 200, "Too dark\nbrighten it"},
+      {html, 200, html},                                   // kept as text
+      {std::string(1000, 'a'), 200, std::string(1000, 'a')},
+      {std::string(1001, 'a'), 400, ""},
+      {"\u4e2d" + std::string(999, 'b'), 200, "\u4e2d" + std::string(999, 'b')},  // characters, not bytes
+      {"tab\there", 400, ""},
+      {"bell\x07", 400, ""},
+      {"right-to-left \u202e override", 400, ""},
+      {"zero\u200bwidth", 400, ""},
+      {42, 400, ""},
+  };
+  for (const auto& c : cases) {
+    auto answer = comment(photo_ids[0], c.text);
+    EXPECT_EQ(answer->status, c.status) << c.text.dump().substr(0, 40) << answer->body;
+    if (c.status == 200) EXPECT_EQ(body_of(answer)["comment"]["text"], c.stored);
+  }
+  EXPECT_EQ(comment("no-such-photo", "x")->status, 404);
+  ASSERT_EQ(comment(photo_ids[0], "Brighter, please")->status, 200);
+  ASSERT_EQ(comment(photo_ids[2], "Maybe")->status, 200);
+  ASSERT_EQ(comment(photo_ids[2], "")->status, 200);  // an empty comment removes it
+  EXPECT_EQ(body_of(server.client_send("GET", base(), cookie))["comments"],
+            (json{{photo_ids[0], "Brighter, please"}}));
+
+  ASSERT_EQ(pick(cookie, photo_ids[1]), 200);
+  ASSERT_EQ(server.client_send("POST", base() + "/submit", cookie)->status, 200);
+  EXPECT_EQ(comment(photo_ids[0], "Changed my mind")->status, 409);
+  auto selection = body_of(server.send("GET", "/api/desktop/projects/" + project["id"].get<std::string>() +
+                                                  "/selection",
+                                              token))["selection"];
+  ASSERT_EQ(selection["comments"].size(), 1u);  // comments on photos not picked come too
+  EXPECT_EQ(selection["comments"][0]["photoId"], photo_ids[0]);
+  EXPECT_EQ(selection["comments"][0]["text"], "Brighter, please");
+  EXPECT_EQ(selection["comments"][0]["person"], nullptr);
+  EXPECT_TRUE(selection["comments"][0]["updatedAt"].is_number());
+  EXPECT_EQ(server.client_send("PUT", base() + "/comments/" + photo_ids[0], "", json{{"text", "x"}})->status, 401);
+}
+
 TEST_F(ClientTest, ChangesFromAnotherOriginAreRefused) {
   auto cookie = server.client_cookie(token, project);
   auto path = base() + "/picks/" + photo_ids[0];

@@ -181,6 +181,38 @@ TYPED_TEST(RecordStoreTest, PicksStopAtTheLimitAndFreezeOnSubmission) {
   EXPECT_EQ(db.find_project("p1")->value().status, "submitted");
 }
 
+TYPED_TEST(RecordStoreTest, CommentsAreKeptPerPhotoAndPersonUntilSubmission) {
+  auto& db = this->db();
+  this->project("p1");
+  this->project("other");
+  this->add_photos("p1", 2);
+  this->add_photos("other", 1);
+  using Comments = Stored<std::vector<CommentRecord>>;
+  struct Case {
+    CommentRecord comment;
+    CommentOutcome outcome;
+  };
+  const Case cases[] = {
+      {{"p1-p1", "", "Crop tighter", 10}, CommentOutcome::saved},
+      {{"p1-p0", "Bo", "For the album", 11}, CommentOutcome::saved},
+      {{"p1-p0", "", "Too dark", 12}, CommentOutcome::saved},
+      {{"p1-p0", "", "Brighter, please", 13}, CommentOutcome::saved},  // replaces the person's own
+      {{"other-p0", "", "Not here", 14}, CommentOutcome::no_such_photo},
+      {{"p1-p1", "", "", 15}, CommentOutcome::saved},  // removes it
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(db.set_comment("p1", c.comment), Stored<CommentOutcome>(c.outcome)) << c.comment.text;
+  EXPECT_EQ(db.set_comment("missing", {"p1-p0", "", "x", 16}), Stored<CommentOutcome>(CommentOutcome::no_such_photo));
+  const Comments kept(std::vector<CommentRecord>{{"p1-p0", "", "Brighter, please", 13}, {"p1-p0", "Bo", "For the album", 11}});
+  EXPECT_EQ(db.list_comments("p1"), kept);
+  EXPECT_EQ(db.list_comments("other"), Comments(std::vector<CommentRecord>{}));
+
+  ASSERT_EQ(db.submit_project("p1", 20), Stored<bool>(true));
+  EXPECT_EQ(db.set_comment("p1", {"p1-p0", "", "Later", 21}), Stored<CommentOutcome>(CommentOutcome::submitted));
+  EXPECT_EQ(db.set_comment("p1", {"p1-p0", "", "", 22}), Stored<CommentOutcome>(CommentOutcome::submitted));
+  EXPECT_EQ(db.list_comments("p1"), kept);
+}
+
 TYPED_TEST(RecordStoreTest, ConcurrentPicksNeverPassTheLimit) {
   auto& db = this->db();
   this->project("p1", 5);
