@@ -43,6 +43,7 @@ export function App({ route }: { route: Route }) {
   const [viewer, setViewer] = useState<{ ids: string[]; index: number } | null>(null);
   const [send, setSend] = useState<SendState | null>(null);
   const [limitMessage, setLimitMessage] = useState('');
+  const [comments, setComments] = useState<Record<string, string>>({});
 
   // The saver outlives renders; its events reach the latest handlers.
   const handlers = useRef({ load: async () => {}, locked: () => {}, refused: (_e: ApiError) => {} });
@@ -71,6 +72,7 @@ export function App({ route }: { route: Route }) {
       galleryShown.current = true;
       if (loaded.project.submitted) saver.discard();
       setGallery(loaded);
+      setComments(loaded.comments ?? {});
       setPicked(saver.queue.applyTo(loaded.picks));
       document.title = `${loaded.project.name} · ${t('page.title')}`;
       if (loaded.project.submitted) {
@@ -156,6 +158,16 @@ export function App({ route }: { route: Route }) {
     }
   }
 
+  async function comment(photoId: string, typed: string) {
+    const saved = (await api.comment(photoId, typed)).comment.text;
+    setComments((now) => {
+      const next = { ...now };
+      if (saved) next[photoId] = saved;
+      else delete next[photoId];
+      return next;
+    });
+  }
+
   function closeViewer() {
     const id = viewer ? viewer.ids[viewer.index] : undefined;
     setViewer(null);
@@ -207,7 +219,7 @@ export function App({ route }: { route: Route }) {
           <p>{t('sent.body', { count: chosen.length })}</p>
         </header>
         <main>
-          <Grid language={language} photos={chosen} picked={picked} readOnly />
+          <Grid language={language} photos={chosen} picked={picked} comments={comments} readOnly />
         </main>
       </div>
     );
@@ -229,6 +241,7 @@ export function App({ route }: { route: Route }) {
             language={language}
             photos={shown}
             picked={picked}
+            comments={comments}
             onOpen={(id) => setViewer({ ids: shown.map((p) => p.id), index: shown.findIndex((p) => p.id === id) })}
             onToggle={toggle}
           />
@@ -254,6 +267,8 @@ export function App({ route }: { route: Route }) {
           index={Math.min(viewer.index, viewed.length - 1)}
           picked={picked}
           notice={limitMessage}
+          comments={comments}
+          onComment={comment}
           onMove={(index) => setViewer({ ...viewer, index })}
           onToggle={toggle}
           onClose={closeViewer}

@@ -25,6 +25,15 @@ export interface Gallery {
   project: Project;
   photos: Photo[];
   picks: string[];
+  // The visitor's own comments by photo id.
+  comments: Record<string, string>;
+}
+
+export interface Comment {
+  photoId: string;
+  person: string | null;
+  text: string;
+  updatedAt: number;
 }
 
 export interface PickAnswer {
@@ -89,6 +98,8 @@ export function projectApi(slug: string) {
     gallery: () => request<Gallery>('GET', base),
     pick: (photoId: string) => request<PickAnswer>('PUT', `${base}/picks/${encodeURIComponent(photoId)}`),
     unpick: (photoId: string) => request<PickAnswer>('DELETE', `${base}/picks/${encodeURIComponent(photoId)}`),
+    comment: (photoId: string, text: string) =>
+      request<{ comment: Comment }>('PUT', `${base}/comments/${encodeURIComponent(photoId)}`, { text }),
     submit: () => request<{ project: Project }>('POST', `${base}/submit`),
   };
 }

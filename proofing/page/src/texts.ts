@@ -53,6 +53,14 @@ const en = {
   'sent.title': 'Your selection was sent to your photographer',
   'sent.body': 'These are the {{count}} photos you picked.',
   'sent.body.one': 'This is the photo you picked.',
+  'comment.label': 'Your comment',
+  'comment.placeholder': 'A note for your photographer about this photo',
+  'comment.count': '{{count}} / {{limit}} characters',
+  'comment.save': 'Save comment',
+  'comment.saving': 'Saving…',
+  'comment.saved': 'Comment saved',
+  'comment.tooLong': 'A comment holds at most {{limit}} characters.',
+  'comment.invalid': 'This comment cannot be saved: remove invisible or control characters.',
 };
 
 export type TextKey = keyof typeof en;
@@ -106,6 +114,14 @@ const zh: Record<TextKey, string> = {
   'sent.title': '您的选择已发送给摄影师',
   'sent.body': '以下是您选择的 {{count}} 张照片。',
   'sent.body.one': '以下是您选择的照片。',
+  'comment.label': '您的留言',
+  'comment.placeholder': '给摄影师写下对这张照片的说明',
+  'comment.count': '{{count}} / {{limit}} 字',
+  'comment.save': '保存留言',
+  'comment.saving': '正在保存…',
+  'comment.saved': '留言已保存',
+  'comment.tooLong': '留言最多 {{limit}} 个字符。',
+  'comment.invalid': '无法保存此留言：请删除不可见字符或控制字符。',
 };
 
 const tables: Record<Language, Record<string, string>> = { en, zh };
