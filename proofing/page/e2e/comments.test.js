@@ -2,10 +2,10 @@
 // view, kept as text, checked for length, shown in the grid, read back by the
 // app with the selection and read-only once sent; on a desktop and on a phone.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { launchBrowser, openPage, snap, textOf, waitForText } from './browser.js';
-import { startService } from './service.js';
+import { openPage, snap, textOf, waitForText } from './browser.js';
+import { serviceAndBrowser } from './setup.js';
 
 const PHOTOS = [
   { name: 'DSC_0101.jpg', width: 1600, height: 1000, from: '#1d4ed8', to: '#f59e0b' },
@@ -13,21 +13,10 @@ const PHOTOS = [
 ];
 const PHONE = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 
-let service;
-let browser;
-
-before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await service?.stop();
-});
+const held = serviceAndBrowser();
 
 async function openViewer(page, project, language = 'en') {
-  await page.goto(`${service.origin}/${language}/select/${project.slug}`);
+  await page.goto(`${held.service.origin}/${language}/select/${project.slug}`);
   await page.waitForSelector('#access-code');
   await page.type('#access-code', project.code);
   await page.keyboard.press('Enter');
@@ -45,12 +34,12 @@ async function typeComment(page, text) {
   await page.keyboard.type(text);
 }
 
-const comments = async (project) => (await service.selection(project.id)).comments;
+const comments = async (project) => (await held.service.selection(project.id)).comments;
 
 describe('comments', () => {
   test('typed in the large view, kept as text, limited in length and read back by the app', async () => {
-    const project = await service.makeProject('Studio portraits', 2, PHOTOS);
-    const page = await openPage(browser);
+    const project = await held.service.makeProject('Studio portraits', 2, PHOTOS);
+    const page = await openPage(held.browser);
     await openViewer(page, project);
     // Letters typed in the comment pick nothing and move nowhere.
     const html = '<img src=x onerror=alert(1)> p <b>warmer</b>';
@@ -98,8 +87,8 @@ describe('comments', () => {
   });
 
   test('on a phone, in Chinese, the comment field fits the screen and saves', async () => {
-    const project = await service.makeProject('海边婚礼', 2, PHOTOS);
-    const page = await openPage(browser, PHONE);
+    const project = await held.service.makeProject('海边婚礼', 2, PHOTOS);
+    const page = await openPage(held.browser, PHONE);
     await openViewer(page, project, 'zh');
     assert.equal(await textOf(page, '.comment label'), '您的留言');
     const box = await page.$eval('.comment textarea', (area) => {
