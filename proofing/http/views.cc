@@ -25,6 +25,11 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// A person's name, null for a visitor who gave none.
+nlohmann::json person_json(const std::string& person) {
+  return person.empty() ? nlohmann::json(nullptr) : nlohmann::json(person);
+}
+
 template <class T>
 nlohmann::json or_null(const std::optional<T>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
@@ -71,7 +76,7 @@ nlohmann::json photos_json(const PhotoList& list, const std::string& media_query
 
 nlohmann::json comment_json(const CommentRecord& comment) {
   return {{"photoId", comment.photo_id},
-          {"person", comment.person.empty() ? nlohmann::json(nullptr) : nlohmann::json(comment.person)},
+          {"person", person_json(comment.person)},
           {"text", comment.text},
           {"updatedAt", comment.updated_at}};
 }
@@ -82,6 +87,12 @@ nlohmann::json selection_json(const Selection& selection, const std::string& med
   for (const auto& photo : selection.photos) photos.push_back(photo_json(photo, media_query));
   auto comments = nlohmann::json::array();
   for (const auto& comment : selection.comments) comments.push_back(comment_json(comment));
+  auto people = nlohmann::json::array();
+  for (const auto& pick : selection.people_picks) {
+    if (people.empty() || people.back()["name"] != person_json(pick.person))
+      people.push_back({{"name", person_json(pick.person)}, {"photoIds", nlohmann::json::array()}});
+    people.back()["photoIds"].push_back(pick.photo_id);
+  }
   return {{"projectId", p.id},
           {"projectName", p.name},
           {"status", p.status},
@@ -89,6 +100,7 @@ nlohmann::json selection_json(const Selection& selection, const std::string& med
           {"submitted", p.status == "submitted"},
           {"submittedAt", or_null(p.submitted_at)},
           {"photos", std::move(photos)},
+          {"people", std::move(people)},
           {"comments", std::move(comments)}};
 }
 
@@ -101,9 +113,10 @@ nlohmann::json client_project_json(const ProjectRecord& p) {
           {"photoCount", p.photo_count}};
 }
 
-std::string client_photos_text(const ProjectRecord& project, const PhotoList& list, const std::string& media_query,
+std::string client_photos_text(const OpenProject& open, const PhotoList& list, const std::string& media_query,
                                const std::vector<CommentRecord>& comments) {
-  auto summary = client_project_json(project);
+  auto summary = client_project_json(open.project);
+  summary["person"] = open.session.person;
   summary["photoCount"] = list.photos.size();
   std::string out = "{\"project\":" + summary.dump() + ",\"photos\":[";
   out.reserve(out.size() + list.photos.size() * 200);

@@ -2,6 +2,7 @@
 // JSON forms of the records as the desktop app and the client page read them.
 #include <nlohmann/json.hpp>
 
+#include "service/client_access.h"
 #include "service/projects.h"
 
 namespace loupewise::proofing::http {
@@ -22,17 +23,20 @@ nlohmann::json photos_json(const PhotoList& list, const std::string& media_query
 nlohmann::json comment_json(const CommentRecord& comment);
 
 // projectId, projectName, status, selectionLimit, submitted, submittedAt,
-// photos, comments (on any photo of the project, picked or not).
+// photos (the union of everyone's picks), people (each person's `name`, null
+// when none was given, and `photoIds`), comments (on any photo of the
+// project, picked or not).
 nlohmann::json selection_json(const Selection& selection, const std::string& media_query);
 
 // What the client page sees of a project: slug, name, selectionLimit,
 // status, submitted, photoCount (no folder, code or owner).
 nlohmann::json client_project_json(const ProjectRecord& project);
 
-// The client page's view as JSON text: project, photos (each with `picked`),
-// picks and comments (an object of photo id to text: the visitor's own).
-// Written directly: it is the answer clients ask for most.
-std::string client_photos_text(const ProjectRecord& project, const PhotoList& list, const std::string& media_query,
+// The client page's view as JSON text: project (with `person`, the name the
+// visitor gave), photos (each with `picked`), picks and comments (an object
+// of photo id to text: the visitor's own). Written directly: it is the
+// answer clients ask for most.
+std::string client_photos_text(const OpenProject& open, const PhotoList& list, const std::string& media_query,
                                const std::vector<CommentRecord>& comments);
 
 }  // namespace loupewise::proofing::http

@@ -37,7 +37,7 @@ Result<CommentRecord> comment_photo(Service& service, const OpenProject& open, c
                                     const std::string& text) {
   auto readable = readable_comment(text);
   if (!readable) return std::unexpected(readable.error());
-  CommentRecord comment{photo_id, {}, std::move(*readable), service.now()};
+  CommentRecord comment{photo_id, open.session.person, std::move(*readable), service.now()};
   auto outcome = service.records.set_comment(open.project.id, comment);
   if (!outcome) return storage_failure(outcome.error());
   switch (*outcome) {

@@ -317,19 +317,30 @@ Stored<std::vector<std::string>> PgRecords::all_blob_keys() {
   return all_of(*rows, text0);
 }
 
-Stored<std::vector<std::string>> PgRecords::list_picks(const std::string& project_id) {
+Stored<std::vector<std::string>> PgRecords::list_picks(const std::string& project_id,
+                                                      const std::optional<std::string>& person) {
   LEASE(db);
   ROWS(rows, db,
-       "SELECT k.photo_id FROM picks k JOIN photos p ON p.id = k.photo_id WHERE k.project_id = $1 "
+       "SELECT p.id FROM photos p WHERE p.project_id = $1::text AND EXISTS (SELECT 1 FROM picks k WHERE "
+       "k.project_id = p.project_id AND k.photo_id = p.id AND ($2::text IS NULL OR k.person = $2::text)) "
        "ORDER BY p.created_at, p.seq",
-       project_id);
+       project_id, person);
   return all_of(*rows, text0);
 }
 
-Stored<PickOutcome> PgRecords::add_pick(const std::string& project_id, const std::string& photo_id,
-                                        std::int64_t now) {
+Stored<std::vector<PersonPick>> PgRecords::list_people_picks(const std::string& project_id) {
   LEASE(db);
-  ROWS(outcome, db, "SELECT add_pick($1, $2, $3)", project_id, photo_id, now);
+  ROWS(rows, db,
+       "SELECT k.person, k.photo_id FROM picks k JOIN photos p ON p.id = k.photo_id WHERE k.project_id = $1 "
+       "ORDER BY k.person COLLATE \"C\", p.created_at, p.seq",
+       project_id);
+  return all_of(*rows, [](const pg::Rows& r, int i) { return PersonPick{r.text(i, 0), r.text(i, 1)}; });
+}
+
+Stored<PickOutcome> PgRecords::add_pick(const std::string& project_id, const std::string& photo_id,
+                                        const std::string& person, std::int64_t now) {
+  LEASE(db);
+  ROWS(outcome, db, "SELECT add_pick($1, $2, $3, $4)", project_id, photo_id, person, now);
   const std::string said = outcome->text(0, 0);
   if (said == "picked") return PickOutcome::picked;
   if (said == "already_picked") return PickOutcome::already_picked;
@@ -338,14 +349,15 @@ Stored<PickOutcome> PgRecords::add_pick(const std::string& project_id, const std
   return PickOutcome::no_such_photo;
 }
 
-Stored<bool> PgRecords::remove_pick(const std::string& project_id, const std::string& photo_id) {
+Stored<bool> PgRecords::remove_pick(const std::string& project_id, const std::string& photo_id,
+                                    const std::string& person) {
   LEASE(db);
   // FOR SHARE waits for a submission in progress, so no pick goes after it.
   ROWS(open, db,
        "WITH open AS (SELECT 1 FROM projects WHERE id = $1 AND status = 'open' FOR SHARE), "
-       "gone AS (DELETE FROM picks WHERE project_id = $1 AND photo_id = $2 AND EXISTS (SELECT 1 FROM open)) "
-       "SELECT COUNT(*) FROM open",
-       project_id, photo_id);
+       "gone AS (DELETE FROM picks WHERE project_id = $1 AND photo_id = $2 AND person = $3 "
+       "AND EXISTS (SELECT 1 FROM open)) SELECT COUNT(*) FROM open",
+       project_id, photo_id, person);
   return open->int64(0, 0) > 0;
 }
 

@@ -41,11 +41,12 @@ struct Selection {
   ProjectRecord project;
   std::vector<PhotoRecord> photos;
   std::vector<CommentRecord> comments;
+  std::vector<PersonPick> people_picks;  // each person's own list; `photos` is their union
 };
 
 Result<Selection> project_selection(Service& service, const Caller& caller, const std::string& project_id);
 
-// The photos of a project with, for each, whether the client picked it.
+// The photos of a project with, for each, whether anyone picked it.
 struct PhotoList {
   std::vector<PhotoRecord> photos;
   std::vector<bool> picked;

@@ -80,6 +80,14 @@ struct ClientSessionRecord {
   std::string source;
   std::int64_t created_at = 0;
   std::int64_t expires_at = 0;
+  std::string person;  // the name the visitor gave at unlock; empty when none
+};
+
+// One person's pick of one photo.
+struct PersonPick {
+  std::string person;
+  std::string photo_id;
+  bool operator==(const PersonPick&) const = default;
 };
 
 enum class RefreshOutcome { rotated, unknown, expired, reused };
@@ -186,13 +194,19 @@ class RecordStore {
   // Every blob key a photo row names (photos and their grid copies).
   virtual Stored<std::vector<std::string>> all_blob_keys() = 0;
 
-  // Picks of a project's client.
-  virtual Stored<std::vector<std::string>> list_picks(const std::string& project_id) = 0;
-  // Picks a photo unless the project is submitted or holds `limit` picks.
+  // Picks of a project's visitors, each person on their own list, in the
+  // order of the photos: one person's, or with no person the union of all.
+  virtual Stored<std::vector<std::string>> list_picks(const std::string& project_id,
+                                                      const std::optional<std::string>& person) = 0;
+  // Every person's picks, by person and then in the order of the photos.
+  virtual Stored<std::vector<PersonPick>> list_people_picks(const std::string& project_id) = 0;
+  // Picks a photo for `person` unless the project is submitted or the person
+  // holds the project's limit of picks.
   virtual Stored<PickOutcome> add_pick(const std::string& project_id, const std::string& photo_id,
-                                       std::int64_t now) = 0;
+                                       const std::string& person, std::int64_t now) = 0;
   // Answers false when the project is submitted (nothing changes then).
-  virtual Stored<bool> remove_pick(const std::string& project_id, const std::string& photo_id) = 0;
+  virtual Stored<bool> remove_pick(const std::string& project_id, const std::string& photo_id,
+                                   const std::string& person) = 0;
 
   // Comments, one per photo and person. set_comment writes `text` (an empty
   // one removes the comment) unless the project is submitted.

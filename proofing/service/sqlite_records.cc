@@ -326,16 +326,30 @@ Stored<std::vector<std::string>> SqliteRecords::all_blob_keys() {
                   column0_text);
 }
 
-Stored<std::vector<std::string>> SqliteRecords::list_picks(const std::string& project_id) {
+Stored<std::vector<std::string>> SqliteRecords::list_picks(const std::string& project_id,
+                                                          const std::optional<std::string>& person) {
   std::lock_guard lock(mutex_);
+  if (person)
+    return all_rows(db_.get(),
+                    "SELECT k.photo_id FROM picks k JOIN photos p ON p.id = k.photo_id WHERE k.project_id = ? "
+                    "AND k.person = ? ORDER BY p.created_at, p.rowid",
+                    column0_text, project_id, *person);
   return all_rows(db_.get(),
-                  "SELECT k.photo_id FROM picks k JOIN photos p ON p.id = k.photo_id WHERE k.project_id = ? "
-                  "ORDER BY p.created_at, p.rowid",
+                  "SELECT p.id FROM photos p WHERE p.project_id = ? AND EXISTS (SELECT 1 FROM picks k WHERE "
+                  "k.project_id = p.project_id AND k.photo_id = p.id) ORDER BY p.created_at, p.rowid",
                   column0_text, project_id);
 }
 
+Stored<std::vector<PersonPick>> SqliteRecords::list_people_picks(const std::string& project_id) {
+  std::lock_guard lock(mutex_);
+  return all_rows(db_.get(),
+                  "SELECT k.person, k.photo_id FROM picks k JOIN photos p ON p.id = k.photo_id WHERE k.project_id = ? "
+                  "ORDER BY k.person, p.created_at, p.rowid",
+                  [](const sql::Statement& s) { return PersonPick{s.text(0), s.text(1)}; }, project_id);
+}
+
 Stored<PickOutcome> SqliteRecords::add_pick(const std::string& project_id, const std::string& photo_id,
-                                            std::int64_t now) {
+                                            const std::string& person, std::int64_t now) {
   struct State {
     std::string status;
     std::int64_t limit;
@@ -346,34 +360,36 @@ Stored<PickOutcome> SqliteRecords::add_pick(const std::string& project_id, const
   TRY(tx.begun());
   auto state = first_row(
       db_.get(),
-      "SELECT status, selection_limit, (SELECT COUNT(*) FROM picks WHERE project_id = p.id) FROM projects p "
-      "WHERE id = ?",
-      [](const sql::Statement& s) { return State{s.text(0), s.int64(1), s.int64(2)}; }, project_id);
+      "SELECT status, selection_limit, (SELECT COUNT(*) FROM picks WHERE project_id = p.id AND person = ?2) "
+      "FROM projects p WHERE id = ?1",
+      [](const sql::Statement& s) { return State{s.text(0), s.int64(1), s.int64(2)}; }, project_id, person);
   if (!state) return std::unexpected(state.error());
   if (!*state) return PickOutcome::no_such_photo;
   if ((*state)->status != "open") return PickOutcome::submitted;
   auto photo = first_row(db_.get(),
-                         "SELECT (SELECT COUNT(*) FROM picks WHERE project_id = ?1 AND photo_id = ?2) FROM photos "
-                         "WHERE id = ?2 AND project_id = ?1",
-                         column0_int, project_id, photo_id);
+                         "SELECT (SELECT COUNT(*) FROM picks WHERE project_id = ?1 AND photo_id = ?2 AND person = ?3) "
+                         "FROM photos WHERE id = ?2 AND project_id = ?1",
+                         column0_int, project_id, photo_id, person);
   if (!photo) return std::unexpected(photo.error());
   if (!*photo) return PickOutcome::no_such_photo;
   if (**photo > 0) return PickOutcome::already_picked;
   if ((*state)->picks >= (*state)->limit) return PickOutcome::limit_reached;
-  TRY(run(db_.get(), "INSERT INTO picks (project_id, photo_id, picked_at) VALUES (?, ?, ?)", project_id, photo_id,
-          now));
+  TRY(run(db_.get(), "INSERT INTO picks (project_id, photo_id, person, picked_at) VALUES (?, ?, ?, ?)", project_id,
+          photo_id, person, now));
   TRY(tx.commit());
   return PickOutcome::picked;
 }
 
-Stored<bool> SqliteRecords::remove_pick(const std::string& project_id, const std::string& photo_id) {
+Stored<bool> SqliteRecords::remove_pick(const std::string& project_id, const std::string& photo_id,
+                                        const std::string& person) {
   std::lock_guard lock(mutex_);
   sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
   TRY(tx.begun());
   auto status = first_row(db_.get(), "SELECT status FROM projects WHERE id = ?", column0_text, project_id);
   if (!status) return std::unexpected(status.error());
   if (!*status || **status != "open") return false;
-  TRY(run(db_.get(), "DELETE FROM picks WHERE project_id = ? AND photo_id = ?", project_id, photo_id));
+  TRY(run(db_.get(), "DELETE FROM picks WHERE project_id = ? AND photo_id = ? AND person = ?", project_id, photo_id,
+          person));
   TRY(tx.commit());
   return true;
 }

@@ -242,6 +242,50 @@ TEST_F(ClientTest, CommentsAreCheckedKeptAndReachTheDesktopWithTheSelection) {
   EXPECT_EQ(server.client_send("PUT", base() + "/comments/" + photo_ids[0], "", json{{"text", "x"}})->status, 401);
 }
 
+TEST_F(ClientTest, EachNamedVisitorPicksOnTheirOwnListAndTheDesktopSeesEachAndTheUnion) {
+  auto code = server.new_code(token, project);
+  auto visitor = [&](const std::string& name) {
+    auto answer = server.unlock(project, code, name);
+    EXPECT_EQ(answer->status, 200) << name << answer->body;
+    auto header = answer->get_header_value("Set-Cookie");
+    return header.substr(0, header.find(';'));
+  };
+  for (const std::string& name : std::vector<std::string>{"Ana\u202eoB", "Ana\tBo", "Zoe\u200b", std::string(81, 'a'), std::string("\n")})
+    EXPECT_EQ(server.unlock(project, code, name)->status, 400) << name;
+  auto ana = visitor("  Ana  ");
+  auto bo = visitor("Bo");
+  auto ana_again = visitor("Ana");  // another device of the same person: the same list
+  EXPECT_EQ(pick(ana, photo_ids[0]), 200);
+  EXPECT_EQ(pick(ana_again, photo_ids[1]), 200);
+  EXPECT_EQ(pick(ana, photo_ids[2]), 409);  // the limit of 2 holds per person
+  EXPECT_EQ(pick(bo, photo_ids[1]), 200);
+  EXPECT_EQ(pick(bo, photo_ids[2]), 200);
+  EXPECT_EQ(pick(bo, photo_ids[1], "DELETE"), 200);  // Ana's pick of it stays
+  ASSERT_EQ(server.client_send("PUT", base() + "/comments/" + photo_ids[2], bo, json{{"text", "Bo's"}})->status, 200);
+
+  auto view = [&](const std::string& cookie) { return body_of(server.client_send("GET", base(), cookie)); };
+  EXPECT_EQ(view(ana)["picks"], (json{photo_ids[0], photo_ids[1]}));
+  EXPECT_EQ(view(ana)["project"]["person"], "Ana");
+  EXPECT_EQ(view(ana)["comments"], json::object());
+  EXPECT_EQ(view(bo)["picks"], (json{photo_ids[2]}));
+  EXPECT_EQ(view(bo)["photos"][2]["picked"], true);
+  EXPECT_EQ(view(bo)["photos"][0]["picked"], false);
+
+  const std::string path = "/api/desktop/projects/" + project["id"].get<std::string>();
+  auto selection = body_of(server.send("GET", path + "/selection", token))["selection"];
+  json ids = json::array();
+  for (const auto& photo : selection["photos"]) ids.push_back(photo["id"]);
+  EXPECT_EQ(ids, (json{photo_ids[0], photo_ids[1], photo_ids[2]}));
+  EXPECT_EQ(selection["people"], (json{{{"name", "Ana"}, {"photoIds", {photo_ids[0], photo_ids[1]}}},
+                                       {{"name", "Bo"}, {"photoIds", {photo_ids[2]}}}}));
+  EXPECT_EQ(selection["comments"][0]["person"], "Bo");
+  auto listed = body_of(server.send("GET", path + "/photos", token))["photos"];
+  for (const auto& photo : listed) EXPECT_EQ(photo["picked"], true) << photo["fileName"];
+
+  ASSERT_EQ(server.client_send("POST", base() + "/submit", bo)->status, 200);
+  EXPECT_EQ(pick(ana, photo_ids[0], "DELETE"), 409);  // one submission closes every list
+}
+
 TEST_F(ClientTest, ChangesFromAnotherOriginAreRefused) {
   auto cookie = server.client_cookie(token, project);
   auto path = base() + "/picks/" + photo_ids[0];

@@ -171,13 +171,13 @@ TYPED_TEST(RecordStoreTest, PicksStopAtTheLimitAndFreezeOnSubmission) {
       {"other-p0", PickOutcome::no_such_photo}, {"p1-p1", PickOutcome::picked},
       {"p1-p2", PickOutcome::limit_reached},
   };
-  for (const auto& c : cases) EXPECT_EQ(db.add_pick("p1", c.photo, 300), Stored<PickOutcome>(c.outcome)) << c.photo;
-  EXPECT_EQ(db.list_picks("p1"), Stored<std::vector<std::string>>(std::vector<std::string>{"p1-p0", "p1-p1"}));
+  for (const auto& c : cases) EXPECT_EQ(db.add_pick("p1", c.photo, "", 300), Stored<PickOutcome>(c.outcome)) << c.photo;
+  EXPECT_EQ(db.list_picks("p1", std::nullopt), Stored<std::vector<std::string>>(std::vector<std::string>{"p1-p0", "p1-p1"}));
   EXPECT_EQ(db.submit_project("p1", 400), Stored<bool>(true));
   EXPECT_EQ(db.submit_project("p1", 401), Stored<bool>(false));
-  EXPECT_EQ(db.add_pick("p1", "p1-p2", 402), Stored<PickOutcome>(PickOutcome::submitted));
-  EXPECT_EQ(db.remove_pick("p1", "p1-p0"), Stored<bool>(false));
-  EXPECT_EQ(db.list_picks("p1")->size(), 2u);
+  EXPECT_EQ(db.add_pick("p1", "p1-p2", "", 402), Stored<PickOutcome>(PickOutcome::submitted));
+  EXPECT_EQ(db.remove_pick("p1", "p1-p0", ""), Stored<bool>(false));
+  EXPECT_EQ(db.list_picks("p1", std::nullopt)->size(), 2u);
   EXPECT_EQ(db.find_project("p1")->value().status, "submitted");
 }
 
@@ -213,6 +213,30 @@ TYPED_TEST(RecordStoreTest, CommentsAreKeptPerPhotoAndPersonUntilSubmission) {
   EXPECT_EQ(db.list_comments("p1"), kept);
 }
 
+TYPED_TEST(RecordStoreTest, EachPersonPicksWithinTheLimitOnTheirOwnList) {
+  auto& db = this->db();
+  this->project("p1", 2);
+  this->add_photos("p1", 3);
+  using Ids = Stored<std::vector<std::string>>;
+  struct Case {
+    std::string person, photo;
+    PickOutcome outcome;
+  };
+  const Case cases[] = {
+      {"Ana", "p1-p0", PickOutcome::picked},        {"Ana", "p1-p1", PickOutcome::picked},
+      {"Ana", "p1-p2", PickOutcome::limit_reached}, {"Bo", "p1-p1", PickOutcome::picked},
+      {"Bo", "p1-p1", PickOutcome::already_picked}, {"Bo", "p1-p2", PickOutcome::picked},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(db.add_pick("p1", c.photo, c.person, 300), Stored<PickOutcome>(c.outcome)) << c.person << c.photo;
+  EXPECT_EQ(db.remove_pick("p1", "p1-p1", "Bo"), Stored<bool>(true));
+  EXPECT_EQ(db.list_picks("p1", "Ana"), Ids(std::vector<std::string>{"p1-p0", "p1-p1"}));
+  EXPECT_EQ(db.list_picks("p1", "Bo"), Ids(std::vector<std::string>{"p1-p2"}));
+  EXPECT_EQ(db.list_picks("p1", std::nullopt), Ids(std::vector<std::string>{"p1-p0", "p1-p1", "p1-p2"}));
+  EXPECT_EQ(db.list_people_picks("p1"),
+            Stored<std::vector<PersonPick>>(std::vector<PersonPick>{{"Ana", "p1-p0"}, {"Ana", "p1-p1"}, {"Bo", "p1-p2"}}));
+}
+
 TYPED_TEST(RecordStoreTest, ConcurrentPicksNeverPassTheLimit) {
   auto& db = this->db();
   this->project("p1", 5);
@@ -220,10 +244,10 @@ TYPED_TEST(RecordStoreTest, ConcurrentPicksNeverPassTheLimit) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([&, t] {
-      for (int i = t; i < 40; i += 8) (void)db.add_pick("p1", "p1-p" + std::to_string(i), 300);
+      for (int i = t; i < 40; i += 8) (void)db.add_pick("p1", "p1-p" + std::to_string(i), "", 300);
     });
   for (auto& t : threads) t.join();
-  EXPECT_EQ(db.list_picks("p1")->size(), 5u);
+  EXPECT_EQ(db.list_picks("p1", std::nullopt)->size(), 5u);
 }
 
 TYPED_TEST(RecordStoreTest, ClientSessionsKeepTheNewestPerSourceAndEndWithANewCode) {
