@@ -1,6 +1,7 @@
-// Comments in a real browser against the real service: typed in the large
+// Comments and names in a real browser against the real service: a name at
+// unlock, each person's own picks and comments, comments typed in the large
 // view, kept as text, checked for length, shown in the grid, read back by the
-// app with the selection and read-only once sent; on a desktop and on a phone.
+// app with the selection and read-only once sent; on a desktop and a phone.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
@@ -15,9 +16,10 @@ const PHONE = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceS
 
 const held = serviceAndBrowser();
 
-async function openViewer(page, project, language = 'en') {
+async function openViewer(page, project, language = 'en', name = 'Mia') {
   await page.goto(`${held.service.origin}/${language}/select/${project.slug}`);
   await page.waitForSelector('#access-code');
+  await page.type('#visitor-name', name);
   await page.type('#access-code', project.code);
   await page.keyboard.press('Enter');
   await page.waitForSelector('.grid');
@@ -105,5 +107,50 @@ describe('comments', () => {
       (await comments(project)).map((c) => c.text),
       ['这张请调亮一点'],
     );
+  });
+
+  test('each visitor gives a name and picks and comments on their own list', async () => {
+    const project = await held.service.makeProject('Family day', 1, PHOTOS);
+    const ana = await openPage(held.browser);
+    await ana.goto(`${held.service.origin}/en/select/${project.slug}`);
+    await ana.waitForSelector('#access-code');
+    await ana.type('#access-code', project.code);
+    await ana.keyboard.press('Enter');
+    await waitForText(
+      ana,
+      '#access-code-message',
+      'Enter your name: everyone who picks on this gallery has their own list.',
+    );
+    await snap(ana, 'desktop-22-name-missing');
+    await ana.type('#visitor-name', 'Ana\u202eoB');
+    await ana.keyboard.press('Enter');
+    await waitForText(ana, '#access-code-message', 'Use a shorter name without invisible or control characters.');
+    await ana.$eval('#visitor-name', (input) => (input.value = ''));
+    await ana.type('#visitor-name', 'Ana');
+    await ana.keyboard.press('Enter');
+    await ana.waitForSelector('.grid');
+    assert.equal(await textOf(ana, '.top .person'), 'Picking as Ana');
+    await ana.click('.grid li:nth-child(1) .pick');
+    await waitForText(ana, '.save-state', 'Saved');
+
+    // Bo, on a phone, starts with an empty list and the same limit of one.
+    const bo = await openPage(held.browser, PHONE);
+    await openViewer(bo, project, 'en', 'Bo');
+    await bo.keyboard.press('Escape');
+    await bo.waitForSelector('dialog.viewer', { hidden: true });
+    assert.equal(await textOf(bo, '.bar-count'), '0 of 1 picked');
+    await bo.tap('.grid li:nth-child(2) .pick');
+    await waitForText(bo, '.save-state', 'Saved');
+    await snap(bo, 'phone-21-second-person');
+
+    const selection = await held.service.selection(project.id);
+    assert.deepEqual(
+      selection.people.map((p) => [p.name, p.photoIds]),
+      [
+        ['Ana', [project.photos[0].id]],
+        ['Bo', [project.photos[1].id]],
+      ],
+    );
+    assert.deepEqual(selection.photos.map((p) => p.id), project.photos.map((p) => p.id));
   });
 });

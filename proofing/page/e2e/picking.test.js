@@ -20,8 +20,10 @@ const held = serviceAndBrowser();
 
 const link = (project, language = 'en') => `${held.service.origin}/${language}/select/${project.slug}`;
 
-async function unlock(page, code) {
+async function unlock(page, code, name = 'Mia') {
   await page.waitForSelector('#access-code');
+  await page.$eval('#visitor-name', (input) => (input.value = ''));
+  await page.type('#visitor-name', name);
   await page.$eval('#access-code', (input) => (input.value = ''));
   await page.type('#access-code', code);
   await page.keyboard.press('Enter');
@@ -312,7 +314,9 @@ describe('with the keyboard alone', () => {
     await page.goto(link(project));
     await page.waitForSelector('#access-code');
     // The browser runs autofocus at its next rendering step, not as the field appears.
-    await page.waitForFunction(() => document.activeElement?.id === 'access-code', { timeout: 5000 });
+    await page.waitForFunction(() => document.activeElement?.id === 'visitor-name', { timeout: 5000 });
+    await page.keyboard.type('Kim');
+    await page.keyboard.press('Tab');
     await page.keyboard.type(project.code);
     await page.keyboard.press('Enter');
     await page.waitForSelector('.grid');
@@ -383,6 +387,8 @@ describe('on a phone', () => {
     await page.goto(link(project));
     await page.waitForSelector('#access-code');
     await snap(page, 'phone-01-unlock');
+    await page.tap('#visitor-name');
+    await page.type('#visitor-name', 'Lin');
     await page.tap('#access-code');
     await page.type('#access-code', project.code);
     await page.tap('.unlock-card .primary');

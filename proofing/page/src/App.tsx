@@ -197,8 +197,8 @@ export function App({ route }: { route: Route }) {
           language={language}
           projectName={view.name}
           notice={view.notice}
-          unlock={async (code) => {
-            await api.unlock(code);
+          unlock={async (code, name) => {
+            await api.unlock(code, name);
             await load();
           }}
         />
@@ -231,6 +231,7 @@ export function App({ route }: { route: Route }) {
     <div class="page">
       <header class="top">
         <h1>{project.name}</h1>
+        {project.person && <p class="person">{t('gallery.person', { name: project.person })}</p>}
         <p class="hint">{t(touchFirst() ? 'gallery.hint.touch' : 'gallery.hint')}</p>
       </header>
       <main>

@@ -9,6 +9,8 @@ export interface Project {
   status: string;
   submitted: boolean;
   photoCount: number;
+  // The name the visitor gave at unlock (in the gallery's answer).
+  person?: string;
 }
 
 export interface Photo {
@@ -94,7 +96,7 @@ export function projectApi(slug: string) {
   const base = `/api/client/projects/${encodeURIComponent(slug)}`;
   return {
     cover: () => request<{ project: Pick<Project, 'name'> }>('GET', `${base}/cover`),
-    unlock: (code: string) => request<{ project: Project }>('POST', `${base}/unlock`, { code }),
+    unlock: (code: string, name: string) => request<{ project: Project }>('POST', `${base}/unlock`, { code, name }),
     gallery: () => request<Gallery>('GET', base),
     pick: (photoId: string) => request<PickAnswer>('PUT', `${base}/picks/${encodeURIComponent(photoId)}`),
     unpick: (photoId: string) => request<PickAnswer>('DELETE', `${base}/picks/${encodeURIComponent(photoId)}`),
