@@ -25,7 +25,7 @@ constexpr Table kTables[] = {
     {"photos",
      "id, project_id, original_file_name, blob_key, etag, thumbnail_key, byte_size, width, height, created_at, "
      "asset_id"},
-    {"picks", "project_id, photo_id, person, picked_at"},
+    {"picks", "project_id, photo_id, person, picked_at, unsure"},
     {"comments", "project_id, photo_id, person, text, updated_at"},
     {"client_sessions", "token_hash, id, project_id, source, created_at, expires_at, person"},
     {"secrets", "name, value"},

@@ -75,8 +75,11 @@ void add_client_routes(Router& server, const RouteContext& context) {
     auto comments = project_comments(service, open.project.id);
     if (!comments) return answer_failure(res, comments.error());
     std::erase_if(*comments, [&](const CommentRecord& c) { return c.person != open.session.person; });
+    auto unsure = own_unsure(service, open);
+    if (!unsure) return answer_failure(res, unsure.error());
     res.status = 200;
-    res.set_content(client_photos_text(open, *list, media_query(service, client_media_grant(open.session)), *comments),
+    res.set_content(client_photos_text(open, *list, media_query(service, client_media_grant(open.session)), *comments,
+                                       *unsure),
                     "application/json");
   }));
 
@@ -95,6 +98,18 @@ void add_client_routes(Router& server, const RouteContext& context) {
     if (!picks) return answer_failure(res, picks.error());
     answer_picks(res, open.project, *picks);
   }));
+
+  // "Not sure" beside a pick: PUT marks it, DELETE takes the mark away.
+  for (bool unsure : {true, false}) {
+    auto mark = unlocked(service, [&service, unsure](const OpenProject& open, const httplib::Request& req,
+                                                     httplib::Response& res) {
+      auto marked = mark_unsure(service, open, req.matches[2], unsure);
+      if (!marked) return answer_failure(res, marked.error());
+      answer_json(res, 200, {{"unsure", *marked}});
+    });
+    if (unsure) server.Put(kProject + "/picks/([^/]+)/unsure", mark);
+    else server.Delete(kProject + "/picks/([^/]+)/unsure", mark);
+  }
 
   // The body is JSON `text`; an empty text removes the comment.
   server.Put(kProject + "/comments/([^/]+)", unlocked(service, [&service](const OpenProject& open,

@@ -90,8 +90,11 @@ nlohmann::json selection_json(const Selection& selection, const std::string& med
   auto people = nlohmann::json::array();
   for (const auto& pick : selection.people_picks) {
     if (people.empty() || people.back()["name"] != person_json(pick.person))
-      people.push_back({{"name", person_json(pick.person)}, {"photoIds", nlohmann::json::array()}});
+      people.push_back({{"name", person_json(pick.person)},
+                        {"photoIds", nlohmann::json::array()},
+                        {"unsureIds", nlohmann::json::array()}});
     people.back()["photoIds"].push_back(pick.photo_id);
+    if (pick.unsure) people.back()["unsureIds"].push_back(pick.photo_id);
   }
   return {{"projectId", p.id},
           {"projectName", p.name},
@@ -114,7 +117,7 @@ nlohmann::json client_project_json(const ProjectRecord& p) {
 }
 
 std::string client_photos_text(const OpenProject& open, const PhotoList& list, const std::string& media_query,
-                               const std::vector<CommentRecord>& comments) {
+                               const std::vector<CommentRecord>& comments, const std::vector<std::string>& unsure) {
   auto summary = client_project_json(open.project);
   summary["person"] = open.session.person;
   summary["photoCount"] = list.photos.size();
@@ -146,7 +149,12 @@ std::string client_photos_text(const OpenProject& open, const PhotoList& list, c
     out += ':';
     append_json_string(out, comments[i].text);
   }
-  out += "}}";
+  out += "},\"unsure\":[";
+  for (std::size_t i = 0; i < unsure.size(); ++i) {
+    if (i > 0) out += ',';
+    append_json_string(out, unsure[i]);
+  }
+  out += "]}";
   return out;
 }
 

@@ -24,7 +24,7 @@ nlohmann::json comment_json(const CommentRecord& comment);
 
 // projectId, projectName, status, selectionLimit, submitted, submittedAt,
 // photos (the union of everyone's picks), people (each person's `name`, null
-// when none was given, and `photoIds`), comments (on any photo of the
+// when none was given, `photoIds` and `unsureIds`), comments (on any photo of the
 // project, picked or not).
 nlohmann::json selection_json(const Selection& selection, const std::string& media_query);
 
@@ -34,9 +34,9 @@ nlohmann::json client_project_json(const ProjectRecord& project);
 
 // The client page's view as JSON text: project (with `person`, the name the
 // visitor gave), photos (each with `picked`), picks and comments (an object
-// of photo id to text: the visitor's own). Written directly: it is the
-// answer clients ask for most.
+// of photo id to text: the visitor's own) and unsure (their picks marked
+// "not sure"). Written directly: it is the answer clients ask for most.
 std::string client_photos_text(const OpenProject& open, const PhotoList& list, const std::string& media_query,
-                               const std::vector<CommentRecord>& comments);
+                               const std::vector<CommentRecord>& comments, const std::vector<std::string>& unsure);
 
 }  // namespace loupewise::proofing::http

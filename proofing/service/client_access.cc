@@ -120,6 +120,27 @@ Result<std::vector<std::string>> unpick_photo(Service& service, const OpenProjec
 
 Result<std::vector<std::string>> own_picks(Service& service, const OpenProject& open) { return picks_of(service, open); }
 
+Result<std::vector<std::string>> own_unsure(Service& service, const OpenProject& open) {
+  auto picks = service.records.list_people_picks(open.project.id);
+  if (!picks) return storage_failure(picks.error());
+  std::vector<std::string> marked;
+  for (const auto& pick : *picks)
+    if (pick.unsure && pick.person == open.session.person) marked.push_back(pick.photo_id);
+  return marked;
+}
+
+Result<std::vector<std::string>> mark_unsure(Service& service, const OpenProject& open, const std::string& photo_id,
+                                             bool unsure) {
+  auto outcome = service.records.mark_pick(open.project.id, photo_id, open.session.person, unsure);
+  if (!outcome) return storage_failure(outcome.error());
+  switch (*outcome) {
+    case MarkOutcome::marked: return own_unsure(service, open);
+    case MarkOutcome::submitted: return fail(Fault::conflict, "The selection has been submitted and can no longer change");
+    case MarkOutcome::not_picked: return fail(Fault::not_found, "Pick the photo before marking it");
+  }
+  return fail(Fault::internal, "unexpected mark outcome");
+}
+
 Result<void> submit_picks(Service& service, const OpenProject& open) {
   auto picks = picks_of(service, open);
   if (!picks) return std::unexpected(picks.error());

@@ -53,6 +53,15 @@ Result<std::vector<std::string>> unpick_photo(Service& service, const OpenProjec
 // The picks of the session's person.
 Result<std::vector<std::string>> own_picks(Service& service, const OpenProject& open);
 
+// Marks a pick of the session's person "not sure", or takes the mark away;
+// refused after submission and for a photo the person has not picked.
+// Answers the person's picks marked so.
+Result<std::vector<std::string>> mark_unsure(Service& service, const OpenProject& open, const std::string& photo_id,
+                                             bool unsure);
+
+// The session's person's picks marked "not sure".
+Result<std::vector<std::string>> own_unsure(Service& service, const OpenProject& open);
+
 // Submits the gallery's picks (the person's own list holds at least one);
 // every list is read-only afterwards.
 Result<void> submit_picks(Service& service, const OpenProject& open);

@@ -331,10 +331,12 @@ Stored<std::vector<std::string>> PgRecords::list_picks(const std::string& projec
 Stored<std::vector<PersonPick>> PgRecords::list_people_picks(const std::string& project_id) {
   LEASE(db);
   ROWS(rows, db,
-       "SELECT k.person, k.photo_id FROM picks k JOIN photos p ON p.id = k.photo_id WHERE k.project_id = $1 "
+       "SELECT k.person, k.photo_id, k.unsure::int FROM picks k JOIN photos p ON p.id = k.photo_id "
+       "WHERE k.project_id = $1 "
        "ORDER BY k.person COLLATE \"C\", p.created_at, p.seq",
        project_id);
-  return all_of(*rows, [](const pg::Rows& r, int i) { return PersonPick{r.text(i, 0), r.text(i, 1)}; });
+  return all_of(*rows,
+                [](const pg::Rows& r, int i) { return PersonPick{r.text(i, 0), r.text(i, 1), r.int64(i, 2) != 0}; });
 }
 
 Stored<PickOutcome> PgRecords::add_pick(const std::string& project_id, const std::string& photo_id,
@@ -347,6 +349,22 @@ Stored<PickOutcome> PgRecords::add_pick(const std::string& project_id, const std
   if (said == "limit_reached") return PickOutcome::limit_reached;
   if (said == "submitted") return PickOutcome::submitted;
   return PickOutcome::no_such_photo;
+}
+
+Stored<MarkOutcome> PgRecords::mark_pick(const std::string& project_id, const std::string& photo_id,
+                                         const std::string& person, bool unsure) {
+  LEASE(db);
+  // FOR SHARE waits for a submission in progress, as a pick's removal does.
+  ROWS(state, db,
+       "WITH open AS (SELECT 1 FROM projects WHERE id = $1::text AND status = 'open' FOR SHARE), "
+       "marked AS (UPDATE picks SET unsure = $4::boolean WHERE project_id = $1::text AND photo_id = $2::text "
+       "AND person = $3::text AND EXISTS (SELECT 1 FROM open) RETURNING 1) "
+       "SELECT (SELECT COUNT(*) FROM open), (SELECT COUNT(*) FROM marked), "
+       "(SELECT COUNT(*) FROM projects WHERE id = $1::text)",
+       project_id, photo_id, person, std::string(unsure ? "true" : "false"));
+  if (state->int64(0, 2) == 0) return MarkOutcome::not_picked;
+  if (state->int64(0, 0) == 0) return MarkOutcome::submitted;
+  return state->int64(0, 1) > 0 ? MarkOutcome::marked : MarkOutcome::not_picked;
 }
 
 Stored<bool> PgRecords::remove_pick(const std::string& project_id, const std::string& photo_id,

@@ -166,6 +166,9 @@ BEGIN
 END
 $$;
 )sql",
+    R"sql(
+ALTER TABLE picks ADD COLUMN unsure BOOLEAN NOT NULL DEFAULT false;
+)sql",
 };
 
 // Any constant the processes agree on: the lock that serialises migrations.

@@ -83,10 +83,11 @@ struct ClientSessionRecord {
   std::string person;  // the name the visitor gave at unlock; empty when none
 };
 
-// One person's pick of one photo.
+// One person's pick of one photo; `unsure` when they marked it "not sure".
 struct PersonPick {
   std::string person;
   std::string photo_id;
+  bool unsure = false;
   bool operator==(const PersonPick&) const = default;
 };
 
@@ -130,6 +131,8 @@ struct CommentRecord {
 };
 
 enum class CommentOutcome { saved, submitted, no_such_photo };
+
+enum class MarkOutcome { marked, submitted, not_picked };
 
 class RecordStore {
  public:
@@ -204,6 +207,10 @@ class RecordStore {
   // holds the project's limit of picks.
   virtual Stored<PickOutcome> add_pick(const std::string& project_id, const std::string& photo_id,
                                        const std::string& person, std::int64_t now) = 0;
+  // Marks a person's pick "not sure" or takes the mark away; unpicking also
+  // takes it away.
+  virtual Stored<MarkOutcome> mark_pick(const std::string& project_id, const std::string& photo_id,
+                                        const std::string& person, bool unsure) = 0;
   // Answers false when the project is submitted (nothing changes then).
   virtual Stored<bool> remove_pick(const std::string& project_id, const std::string& photo_id,
                                    const std::string& person) = 0;

@@ -343,9 +343,10 @@ Stored<std::vector<std::string>> SqliteRecords::list_picks(const std::string& pr
 Stored<std::vector<PersonPick>> SqliteRecords::list_people_picks(const std::string& project_id) {
   std::lock_guard lock(mutex_);
   return all_rows(db_.get(),
-                  "SELECT k.person, k.photo_id FROM picks k JOIN photos p ON p.id = k.photo_id WHERE k.project_id = ? "
-                  "ORDER BY k.person, p.created_at, p.rowid",
-                  [](const sql::Statement& s) { return PersonPick{s.text(0), s.text(1)}; }, project_id);
+                  "SELECT k.person, k.photo_id, k.unsure FROM picks k JOIN photos p ON p.id = k.photo_id "
+                  "WHERE k.project_id = ? ORDER BY k.person, p.created_at, p.rowid",
+                  [](const sql::Statement& s) { return PersonPick{s.text(0), s.text(1), s.int64(2) != 0}; },
+                  project_id);
 }
 
 Stored<PickOutcome> SqliteRecords::add_pick(const std::string& project_id, const std::string& photo_id,
@@ -378,6 +379,22 @@ Stored<PickOutcome> SqliteRecords::add_pick(const std::string& project_id, const
           photo_id, person, now));
   TRY(tx.commit());
   return PickOutcome::picked;
+}
+
+Stored<MarkOutcome> SqliteRecords::mark_pick(const std::string& project_id, const std::string& photo_id,
+                                             const std::string& person, bool unsure) {
+  std::lock_guard lock(mutex_);
+  sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
+  TRY(tx.begun());
+  auto status = first_row(db_.get(), "SELECT status FROM projects WHERE id = ?", column0_text, project_id);
+  if (!status) return std::unexpected(status.error());
+  if (!*status) return MarkOutcome::not_picked;
+  if (**status != "open") return MarkOutcome::submitted;
+  TRY(run(db_.get(), "UPDATE picks SET unsure = ? WHERE project_id = ? AND photo_id = ? AND person = ?",
+          std::int64_t{unsure}, project_id, photo_id, person));
+  const bool changed = sqlite3_changes(db_.get()) > 0;
+  TRY(tx.commit());
+  return changed ? MarkOutcome::marked : MarkOutcome::not_picked;
 }
 
 Stored<bool> SqliteRecords::remove_pick(const std::string& project_id, const std::string& photo_id,

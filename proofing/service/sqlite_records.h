@@ -54,6 +54,8 @@ class SqliteRecords final : public RecordStore {
   Stored<std::vector<PersonPick>> list_people_picks(const std::string& project_id) override;
   Stored<PickOutcome> add_pick(const std::string& project_id, const std::string& photo_id, const std::string& person,
                                std::int64_t now) override;
+  Stored<MarkOutcome> mark_pick(const std::string& project_id, const std::string& photo_id, const std::string& person,
+                                bool unsure) override;
   Stored<bool> remove_pick(const std::string& project_id, const std::string& photo_id,
                            const std::string& person) override;
   Stored<CommentOutcome> set_comment(const std::string& project_id, const CommentRecord& comment) override;

@@ -70,6 +70,7 @@ CREATE TABLE IF NOT EXISTS picks (
   photo_id TEXT NOT NULL REFERENCES photos(id) ON DELETE CASCADE,
   person TEXT NOT NULL DEFAULT '',
   picked_at INTEGER NOT NULL,
+  unsure INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (project_id, photo_id, person)
 );
 CREATE INDEX IF NOT EXISTS picks_by_photo ON picks(photo_id);
@@ -108,7 +109,7 @@ CREATE TABLE IF NOT EXISTS comments (
   PRIMARY KEY (project_id, photo_id, person)
 );
 CREATE INDEX IF NOT EXISTS comments_by_photo ON comments(photo_id);
-PRAGMA user_version = 7;
+PRAGMA user_version = 8;
 )sql";
 
 // Columns added since the first schema, for databases written before them
@@ -157,6 +158,9 @@ std::expected<void, std::string> add_missing_columns(sqlite3* db) {
   auto keyed = first_row(db, "SELECT 1 FROM pragma_table_info('picks') WHERE name = 'person'", column0_int);
   if (!keyed) return std::unexpected(keyed.error());
   if (!*keyed) TRY(sql::exec(db, kPicksByPerson));
+  auto marked = first_row(db, "SELECT 1 FROM pragma_table_info('picks') WHERE name = 'unsure'", column0_int);
+  if (!marked) return std::unexpected(marked.error());
+  if (!*marked) TRY(sql::exec(db, "ALTER TABLE picks ADD COLUMN unsure INTEGER NOT NULL DEFAULT 0"));
   return sql::exec(db, kFillSessionIds);
 }
 

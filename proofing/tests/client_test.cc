@@ -262,11 +262,20 @@ TEST_F(ClientTest, EachNamedVisitorPicksOnTheirOwnListAndTheDesktopSeesEachAndTh
   EXPECT_EQ(pick(bo, photo_ids[2]), 200);
   EXPECT_EQ(pick(bo, photo_ids[1], "DELETE"), 200);  // Ana's pick of it stays
   ASSERT_EQ(server.client_send("PUT", base() + "/comments/" + photo_ids[2], bo, json{{"text", "Bo's"}})->status, 200);
+  auto mark = [&](const std::string& cookie, const std::string& id, const char* method = "PUT") {
+    return server.client_send(method, base() + "/picks/" + id + "/unsure", cookie);
+  };
+  EXPECT_EQ(body_of(mark(ana, photo_ids[1]))["unsure"], (json{photo_ids[1]}));
+  EXPECT_EQ(mark(bo, photo_ids[0])->status, 404);  // not Bo's pick
+  EXPECT_EQ(body_of(mark(ana, photo_ids[0]))["unsure"], (json{photo_ids[0], photo_ids[1]}));
+  EXPECT_EQ(body_of(mark(ana, photo_ids[0], "DELETE"))["unsure"], (json{photo_ids[1]}));
 
   auto view = [&](const std::string& cookie) { return body_of(server.client_send("GET", base(), cookie)); };
   EXPECT_EQ(view(ana)["picks"], (json{photo_ids[0], photo_ids[1]}));
   EXPECT_EQ(view(ana)["project"]["person"], "Ana");
   EXPECT_EQ(view(ana)["comments"], json::object());
+  EXPECT_EQ(view(ana)["unsure"], (json{photo_ids[1]}));
+  EXPECT_EQ(view(bo)["unsure"], json::array());
   EXPECT_EQ(view(bo)["picks"], (json{photo_ids[2]}));
   EXPECT_EQ(view(bo)["photos"][2]["picked"], true);
   EXPECT_EQ(view(bo)["photos"][0]["picked"], false);
@@ -276,14 +285,16 @@ TEST_F(ClientTest, EachNamedVisitorPicksOnTheirOwnListAndTheDesktopSeesEachAndTh
   json ids = json::array();
   for (const auto& photo : selection["photos"]) ids.push_back(photo["id"]);
   EXPECT_EQ(ids, (json{photo_ids[0], photo_ids[1], photo_ids[2]}));
-  EXPECT_EQ(selection["people"], (json{{{"name", "Ana"}, {"photoIds", {photo_ids[0], photo_ids[1]}}},
-                                       {{"name", "Bo"}, {"photoIds", {photo_ids[2]}}}}));
+  EXPECT_EQ(selection["people"],
+            (json{{{"name", "Ana"}, {"photoIds", {photo_ids[0], photo_ids[1]}}, {"unsureIds", {photo_ids[1]}}},
+                  {{"name", "Bo"}, {"photoIds", {photo_ids[2]}}, {"unsureIds", json::array()}}}));
   EXPECT_EQ(selection["comments"][0]["person"], "Bo");
   auto listed = body_of(server.send("GET", path + "/photos", token))["photos"];
   for (const auto& photo : listed) EXPECT_EQ(photo["picked"], true) << photo["fileName"];
 
   ASSERT_EQ(server.client_send("POST", base() + "/submit", bo)->status, 200);
   EXPECT_EQ(pick(ana, photo_ids[0], "DELETE"), 409);  // one submission closes every list
+  EXPECT_EQ(mark(ana, photo_ids[1], "DELETE")->status, 409);
 }
 
 TEST_F(ClientTest, ChangesFromAnotherOriginAreRefused) {

@@ -229,12 +229,19 @@ TYPED_TEST(RecordStoreTest, EachPersonPicksWithinTheLimitOnTheirOwnList) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(db.add_pick("p1", c.photo, c.person, 300), Stored<PickOutcome>(c.outcome)) << c.person << c.photo;
-  EXPECT_EQ(db.remove_pick("p1", "p1-p1", "Bo"), Stored<bool>(true));
+  EXPECT_EQ(db.mark_pick("p1", "p1-p1", "Bo", true), Stored<MarkOutcome>(MarkOutcome::marked));
+  EXPECT_EQ(db.remove_pick("p1", "p1-p1", "Bo"), Stored<bool>(true));  // the mark goes with the pick
+  EXPECT_EQ(db.mark_pick("p1", "p1-p1", "Bo", true), Stored<MarkOutcome>(MarkOutcome::not_picked));
+  EXPECT_EQ(db.mark_pick("p1", "p1-p1", "Ana", true), Stored<MarkOutcome>(MarkOutcome::marked));
+  EXPECT_EQ(db.mark_pick("p1", "p1-p0", "Ana", true), Stored<MarkOutcome>(MarkOutcome::marked));
+  EXPECT_EQ(db.mark_pick("p1", "p1-p0", "Ana", false), Stored<MarkOutcome>(MarkOutcome::marked));
   EXPECT_EQ(db.list_picks("p1", "Ana"), Ids(std::vector<std::string>{"p1-p0", "p1-p1"}));
   EXPECT_EQ(db.list_picks("p1", "Bo"), Ids(std::vector<std::string>{"p1-p2"}));
   EXPECT_EQ(db.list_picks("p1", std::nullopt), Ids(std::vector<std::string>{"p1-p0", "p1-p1", "p1-p2"}));
   EXPECT_EQ(db.list_people_picks("p1"),
-            Stored<std::vector<PersonPick>>(std::vector<PersonPick>{{"Ana", "p1-p0"}, {"Ana", "p1-p1"}, {"Bo", "p1-p2"}}));
+            Stored<std::vector<PersonPick>>(std::vector<PersonPick>{{"Ana", "p1-p0"}, {"Ana", "p1-p1", true}, {"Bo", "p1-p2"}}));
+  ASSERT_EQ(db.submit_project("p1", 400), Stored<bool>(true));
+  EXPECT_EQ(db.mark_pick("p1", "p1-p0", "Ana", true), Stored<MarkOutcome>(MarkOutcome::submitted));
 }
 
 TYPED_TEST(RecordStoreTest, ConcurrentPicksNeverPassTheLimit) {
