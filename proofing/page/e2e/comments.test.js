@@ -1,7 +1,7 @@
 // Comments and names in a real browser against the real service: a name at
-// unlock, each person's own picks and comments, comments typed in the large
-// view, kept as text, checked for length, shown in the grid, read back by the
-// app with the selection and read-only once sent; on a desktop and a phone.
+// unlock, each person's own picks, comments and "not sure" marks; comments
+// typed in the large view, kept as text, checked for length, shown in the
+// grid, read back by the app and read-only once sent; desktop and phone.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
@@ -132,6 +132,15 @@ describe('comments', () => {
     assert.equal(await textOf(ana, '.top .person'), 'Picking as Ana');
     await ana.click('.grid li:nth-child(1) .pick');
     await waitForText(ana, '.save-state', 'Saved');
+    // "Not sure" beside the pick, in the large view; the grid shows the mark.
+    await ana.click('.grid li:nth-child(1) .open');
+    await ana.waitForSelector('dialog.viewer[open] button.unsure');
+    assert.equal(await ana.$eval('button.unsure', (b) => b.getAttribute('aria-pressed')), 'false');
+    await ana.click('button.unsure');
+    await ana.waitForSelector('button.unsure[aria-pressed="true"]');
+    await snap(ana, 'desktop-23-not-sure');
+    await ana.keyboard.press('Escape');
+    await waitForText(ana, '.grid li:nth-child(1) .unsure-mark', 'Not sure');
 
     // Bo, on a phone, starts with an empty list and the same limit of one.
     const bo = await openPage(held.browser, PHONE);
@@ -145,10 +154,10 @@ describe('comments', () => {
 
     const selection = await held.service.selection(project.id);
     assert.deepEqual(
-      selection.people.map((p) => [p.name, p.photoIds]),
+      selection.people.map((p) => [p.name, p.photoIds, p.unsureIds]),
       [
-        ['Ana', [project.photos[0].id]],
-        ['Bo', [project.photos[1].id]],
+        ['Ana', [project.photos[0].id], [project.photos[0].id]],
+        ['Bo', [project.photos[1].id], []],
       ],
     );
     assert.deepEqual(selection.photos.map((p) => p.id), project.photos.map((p) => p.id));

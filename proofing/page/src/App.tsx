@@ -44,6 +44,7 @@ export function App({ route }: { route: Route }) {
   const [send, setSend] = useState<SendState | null>(null);
   const [limitMessage, setLimitMessage] = useState('');
   const [comments, setComments] = useState<Record<string, string>>({});
+  const [unsure, setUnsure] = useState<Set<string>>(new Set());
 
   // The saver outlives renders; its events reach the latest handlers.
   const handlers = useRef({ load: async () => {}, locked: () => {}, refused: (_e: ApiError) => {} });
@@ -73,6 +74,7 @@ export function App({ route }: { route: Route }) {
       if (loaded.project.submitted) saver.discard();
       setGallery(loaded);
       setComments(loaded.comments ?? {});
+      setUnsure(new Set(loaded.unsure ?? []));
       setPicked(saver.queue.applyTo(loaded.picks));
       document.title = `${loaded.project.name} · ${t('page.title')}`;
       if (loaded.project.submitted) {
@@ -136,6 +138,11 @@ export function App({ route }: { route: Route }) {
     if (decision === 'picked') next.add(photoId);
     else next.delete(photoId);
     setPicked(next);
+    if (decision !== 'picked' && unsure.has(photoId)) {
+      const marks = new Set(unsure);
+      marks.delete(photoId);
+      setUnsure(marks);
+    }
     setLimitMessage('');
     saver.change(photoId, decision === 'picked');
   }
@@ -155,6 +162,22 @@ export function App({ route }: { route: Route }) {
       const message =
         failure.status === 400 ? t('send.none') : failure.offline ? t('error.network') : t('error.failed');
       setSend({ sending: false, message });
+    }
+  }
+
+  // "Not sure" shows at once; a refusal (the pick not saved yet, a failing
+  // service) shows the service's state again.
+  async function toggleUnsure(photoId: string) {
+    if (view.kind !== 'open') return;
+    const marking = !unsure.has(photoId);
+    const next = new Set(unsure);
+    if (marking) next.add(photoId);
+    else next.delete(photoId);
+    setUnsure(next);
+    try {
+      setUnsure(new Set((await api.markUnsure(photoId, marking)).unsure));
+    } catch {
+      void load();
     }
   }
 
@@ -219,7 +242,7 @@ export function App({ route }: { route: Route }) {
           <p>{t('sent.body', { count: chosen.length })}</p>
         </header>
         <main>
-          <Grid language={language} photos={chosen} picked={picked} comments={comments} readOnly />
+          <Grid language={language} photos={chosen} picked={picked} comments={comments} unsure={unsure} readOnly />
         </main>
       </div>
     );
@@ -243,6 +266,7 @@ export function App({ route }: { route: Route }) {
             photos={shown}
             picked={picked}
             comments={comments}
+            unsure={unsure}
             onOpen={(id) => setViewer({ ids: shown.map((p) => p.id), index: shown.findIndex((p) => p.id === id) })}
             onToggle={toggle}
           />
@@ -270,6 +294,8 @@ export function App({ route }: { route: Route }) {
           notice={limitMessage}
           comments={comments}
           onComment={comment}
+          unsure={unsure}
+          onUnsure={(id) => void toggleUnsure(id)}
           onMove={(index) => setViewer({ ...viewer, index })}
           onToggle={toggle}
           onClose={closeViewer}

@@ -12,6 +12,8 @@ interface Props {
   picked: ReadonlySet<string>;
   notice: string;
   comments: Readonly<Record<string, string>>;
+  unsure: ReadonlySet<string>;
+  onUnsure(photoId: string): void;
   onComment(photoId: string, text: string): Promise<void>;
   onMove(index: number): void;
   onToggle(photoId: string): void;
@@ -115,6 +117,17 @@ export function Viewer(props: Props) {
           large
           onToggle={() => onToggle(photo.id)}
         />
+        {picked.has(photo.id) && (
+          <button
+            type="button"
+            class={`unsure${props.unsure.has(photo.id) ? ' is-unsure' : ''}`}
+            aria-pressed={props.unsure.has(photo.id)}
+            aria-label={t(props.unsure.has(photo.id) ? 'unsure.remove' : 'unsure.add', { name: photo.fileName })}
+            onClick={() => props.onUnsure(photo.id)}
+          >
+            {t('unsure.label')}
+          </button>
+        )}
         <button
           type="button"
           class="icon"

@@ -29,6 +29,8 @@ export interface Gallery {
   picks: string[];
   // The visitor's own comments by photo id.
   comments: Record<string, string>;
+  // The visitor's picks marked "not sure".
+  unsure: string[];
 }
 
 export interface Comment {
@@ -100,6 +102,8 @@ export function projectApi(slug: string) {
     gallery: () => request<Gallery>('GET', base),
     pick: (photoId: string) => request<PickAnswer>('PUT', `${base}/picks/${encodeURIComponent(photoId)}`),
     unpick: (photoId: string) => request<PickAnswer>('DELETE', `${base}/picks/${encodeURIComponent(photoId)}`),
+    markUnsure: (photoId: string, unsure: boolean) =>
+      request<{ unsure: string[] }>(unsure ? 'PUT' : 'DELETE', `${base}/picks/${encodeURIComponent(photoId)}/unsure`),
     comment: (photoId: string, text: string) =>
       request<{ comment: Comment }>('PUT', `${base}/comments/${encodeURIComponent(photoId)}`, { text }),
     submit: () => request<{ project: Project }>('POST', `${base}/submit`),
