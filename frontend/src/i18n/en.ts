@@ -512,5 +512,12 @@ export const en = {
   "ingest.summaryCounts": "{{copied}} copied, {{skipped}} skipped as already ingested, {{duplicates}} duplicates, {{verified}} verified, {{failed}} failed",
   "ingest.sourceStopped": "{{label}} stopped: {{reason}}",
   "ingest.moreFailed": "and {{count}} more",
+  "cards.entry": "Card: {{label}}",
+  "cards.entryCounted_one": "Card: {{label}} ({{count}} photo, {{size}})",
+  "cards.entryCounted_other": "Card: {{label}} ({{count}} photos, {{size}})",
+  "cards.notifyBody": "Open the library dock to ingest it.",
+  "cards.eject": "Eject card",
+  "cards.ejected": "Card ejected",
+  "cards.ejectFailed": "Cannot eject the card",
   "task.ingest": "Ingest",
 } as const;

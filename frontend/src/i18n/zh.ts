@@ -515,5 +515,12 @@ export const zh: Record<keyof typeof en, string> = {
   "ingest.summaryCounts": "已复制 {{copied}}，跳过已导入 {{skipped}}，重复 {{duplicates}}，已校验 {{verified}}，失败 {{failed}}",
   "ingest.sourceStopped": "{{label}} 已停止：{{reason}}",
   "ingest.moreFailed": "另有 {{count}} 个",
+  "cards.entry": "存储卡：{{label}}",
+  "cards.entryCounted_one": "存储卡：{{label}}（{{count}} 张照片，{{size}}）",
+  "cards.entryCounted_other": "存储卡：{{label}}（{{count}} 张照片，{{size}}）",
+  "cards.notifyBody": "在资料库侧栏中导入。",
+  "cards.eject": "弹出存储卡",
+  "cards.ejected": "存储卡已弹出",
+  "cards.ejectFailed": "无法弹出存储卡",
   "task.ingest": "导入",
 };

@@ -6,6 +6,7 @@ import { useTaskStore } from '../../stores/tasks';
 import { fakeBackend, type FakeBackend } from '../../testing/fakeBackend';
 import { folder } from '../../testing/records';
 import { cancelTask } from '../frame/cancelTask';
+import { useCardStore } from './cardStore';
 import { folderOf, ingestTaskId, progressText, startIngestWork, type Translate } from './runIngest';
 import { summaryLines } from './summary';
 
@@ -40,6 +41,7 @@ const summary = {
 describe('the ingest while it runs', () => {
   let backend: FakeBackend;
   let opened: LibraryFolder[];
+  let ejected: string[];
   // Resolves the scan that is running, so that a test decides when it ends.
   let endScan: (() => void)[];
 
@@ -49,11 +51,13 @@ describe('the ingest while it runs', () => {
     useTaskStore.setState({ tasks: [] });
     backend = fakeBackend();
     opened = [];
+    ejected = [];
+    useCardStore.setState({ cards: [] });
     endScan = [];
     backend.on('import_library_folder', ({ path }) => folder(`f:${String(path)}`, { rootPath: String(path) }));
     backend.on('start_folder_scan', () => new Promise<null>((resolve) => endScan.push(() => resolve(null))));
     backend.on('cancel_ingest', () => null);
-    startIngestWork({ invoke: backend.invoke as never, listen: backend.listen as never, t, openFolder: (record) => opened.push(record) });
+    startIngestWork({ invoke: backend.invoke as never, listen: backend.listen as never, t, openFolder: (record) => opened.push(record), ejectCard: (path) => ejected.push(path) });
     backend.emit('ingest://started', started);
   });
 
@@ -120,6 +124,15 @@ describe('the ingest while it runs', () => {
         'IMG_9.CR3: The card was removed',
       ].join('\n'),
     });
+  });
+
+  it('offers "Eject card" at the end for a source that is a mounted card', () => {
+    useCardStore.setState({ cards: [{ path: '/media/EOS_DIGITAL', label: 'EOS_DIGITAL', device: '/dev/sdb1' }] });
+    backend.emit('ingest://completed', summary);
+    const options = vi.mocked(toast.success).mock.calls[0]?.[1] as { action: { label: string; onClick(): void } };
+    expect(options.action.label).toBe('Eject card');
+    options.action.onClick();
+    expect(ejected).toEqual(['/media/EOS_DIGITAL']);
   });
 
   it('cancels the whole ingest from the task of one source', () => {

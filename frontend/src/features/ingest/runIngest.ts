@@ -8,6 +8,7 @@ import { errorText } from '../../lib/errors';
 import type { IngestOptions } from '../../records/ingest';
 import type { LibraryFolder } from '../../records/library';
 import { useTaskStore } from '../../stores/tasks';
+import { useCardStore } from './cardStore';
 import { bytesText, folderLabel } from './ingestOptions';
 import { summaryLines } from './summary';
 
@@ -18,6 +19,8 @@ export interface IngestWorkDeps {
   invoke: Invoke;
   listen: Listen;
   t: Translate;
+  /** Ejects the card mounted at `path` ("Eject card" at the end). */
+  ejectCard(path: string): void;
   /** Makes the folder, just added to the library, the open one (without scanning it). */
   openFolder(folder: LibraryFolder): void;
 }
@@ -144,8 +147,13 @@ export function startIngestWork(deps: IngestWorkDeps): () => void {
       for (const folder of folders.keys()) scan(folder);
       const lines = summaryLines(deps.t, event);
       const failed = event.failed.length > 0 || event.sources.some((source) => source.state === 'stopped');
+      const mounted = new Set(useCardStore.getState().cards.map((card) => card.path));
+      const cards = event.sources.filter((source) => mounted.has(source.path)).map((source) => source.path);
       (failed ? toast.warning : toast.success)(deps.t(event.cancelled ? 'ingest.cancelledTitle' : 'ingest.doneTitle'), {
         description: lines.join('\n'),
+        ...(cards.length > 0
+          ? { duration: Infinity, action: { label: deps.t('cards.eject'), onClick: () => cards.forEach((path) => deps.ejectCard(path)) } }
+          : {}),
       });
     }),
   ];
