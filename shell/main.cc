@@ -175,7 +175,9 @@ Ending run(int& argc, char** argv) {
                      launch_folders->add(requested_folders(arguments, working_dir));
                    });
   // Cards mounted below the media folders, offered for ingest.
-  auto* cards = new CardWatcher("/proc/self/mountinfo", default_media_roots(), window);
+  const QString media_root = test_variable(kMediaRootVariable);
+  auto* cards = new CardWatcher("/proc/self/mountinfo",
+                                media_root.isEmpty() ? default_media_roots() : std::vector{media_root.toStdString()}, window);
   add_card_services(*services, *cards, *pool);
   cards->start();
   // Closing waits for the page to write its queued ratings: the window
