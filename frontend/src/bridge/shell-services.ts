@@ -6,7 +6,6 @@ import type {
   DragDropEvent,
   FileStatus,
   MenuDescription,
-  ProofingAccessToken,
   ProofingAccountInfo,
   ShellServices,
   UpdateInfo,
@@ -170,8 +169,6 @@ export function createShellServices(
       setBaseUrl: (url) => call<unknown>('proofing.setBaseUrl', { url }).then(none),
       signIn: (email, password) => call<{ email: string }>('proofing.signIn', { email, password }),
       signOut: () => call<unknown>('proofing.signOut').then(none),
-      accessToken: () => call<ProofingAccessToken | null>('proofing.accessToken'),
-      refreshAccessToken: () => call<ProofingAccessToken>('proofing.refreshAccessToken'),
       onAccountChanged: (handler) => subscribe<ProofingAccountInfo>(NOTIFICATIONS.proofingAccountChanged, handler),
     },
   };
