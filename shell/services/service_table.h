@@ -16,8 +16,7 @@
 //   updater.downloadAndInstall
 //   proofing.account → {baseUrl, email (null when signed out), keyring}
 //   proofing.setBaseUrl {url}, proofing.signIn {email, password} → {email},
-//   proofing.signOut, proofing.accessToken → {accessToken, expiresAt} or null,
-//   proofing.refreshAccessToken → {accessToken, expiresAt}; their failures
+//   proofing.signOut; their failures
 //   carry the service's HTTP `status` (0: not reachable)
 //   updater.packageManaged → true when the package manager updates the app
 //   launch.takeFolders → the folders to open, from the command line or a

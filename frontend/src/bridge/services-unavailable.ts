@@ -33,8 +33,6 @@ export const unavailableServices: ShellServices = {
     setBaseUrl: unavailable,
     signIn: unavailable,
     signOut: unavailable,
-    accessToken: unavailable,
-    refreshAccessToken: unavailable,
     onAccountChanged: noListener,
   },
 };

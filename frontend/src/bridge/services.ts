@@ -56,12 +56,6 @@ export interface ProofingAccountInfo {
   keyring: boolean;
 }
 
-/** An access token and its expiry in milliseconds since 1970. */
-export interface ProofingAccessToken {
-  accessToken: string;
-  expiresAt: number;
-}
-
 export interface ShellServices {
   dialog: {
     /** Folder picker: directories only, one choice. Null when cancelled. */
@@ -149,10 +143,6 @@ export interface ShellServices {
     setBaseUrl(url: string): Promise<void>;
     signIn(email: string, password: string): Promise<{ email: string }>;
     signOut(): Promise<void>;
-    /** The current access token, or null when nobody is signed in. */
-    accessToken(): Promise<ProofingAccessToken | null>;
-    /** One refresh at a time; rejects with `status` 401 when the sign-in is over. */
-    refreshAccessToken(): Promise<ProofingAccessToken>;
     /** Called after every sign-in, sign-out and base URL change. */
     onAccountChanged(handler: (account: ProofingAccountInfo) => void): Unlisten;
   };

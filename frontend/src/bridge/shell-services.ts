@@ -7,7 +7,6 @@ import type {
   FileStatus,
   MenuDescription,
   MountedCard,
-  ProofingAccessToken,
   ProofingAccountInfo,
   ShellServices,
   UpdateInfo,
@@ -177,8 +176,6 @@ export function createShellServices(
       setBaseUrl: (url) => call<unknown>('proofing.setBaseUrl', { url }).then(none),
       signIn: (email, password) => call<{ email: string }>('proofing.signIn', { email, password }),
       signOut: () => call<unknown>('proofing.signOut').then(none),
-      accessToken: () => call<ProofingAccessToken | null>('proofing.accessToken'),
-      refreshAccessToken: () => call<ProofingAccessToken>('proofing.refreshAccessToken'),
       onAccountChanged: (handler) => subscribe<ProofingAccountInfo>(NOTIFICATIONS.proofingAccountChanged, handler),
     },
   };

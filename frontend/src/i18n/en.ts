@@ -201,7 +201,7 @@ export const en = {
   "preferences.cacheLimitDesc": "Beyond this size the previews viewed longest ago are removed; they are made again when needed",
   "preferences.proofing": "Proofing service",
   "preferences.proofing.baseUrl": "Service address",
-  "preferences.proofing.baseUrlDesc": "The base URL of your proofing service: https://…, or http:// on this machine. Changing it signs you out and reloads the window.",
+  "preferences.proofing.baseUrlDesc": "The base URL of your proofing service: https://…, or http:// on this machine. Changing it signs you out.",
   "preferences.proofing.save": "Save",
   "preferences.proofing.saved": "Saved",
   "preferences.proofing.account": "Account",
@@ -415,8 +415,6 @@ export const en = {
   "db.backupFailed": "Database backup failed",
 
   // proofing.client
-  "proofing.client.notSignedIn": "Not signed in",
-  "proofing.client.requestFailed": "Request failed ({{status}})",
   "proofing.client.connectionFailed": "Could not connect to the proofing service at {{base}}. Make sure the service is reachable and its configured base URL is correct. Details: {{detail}}",
 
   // shortcut conflicts, EXIF display, failed previews, undo

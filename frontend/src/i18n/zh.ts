@@ -203,7 +203,7 @@ export const zh: Record<keyof typeof en, string> = {
   "preferences.cacheLimitDesc": "超过此大小时，最久未查看的预览将被删除；需要时会重新生成",
   "preferences.proofing": "在线选片服务",
   "preferences.proofing.baseUrl": "服务地址",
-  "preferences.proofing.baseUrlDesc": "选片服务的基础地址：https://…，本机服务可用 http://。更改后会退出登录并重新载入窗口。",
+  "preferences.proofing.baseUrlDesc": "选片服务的基础地址：https://…，本机服务可用 http://。更改后会退出登录。",
   "preferences.proofing.save": "保存",
   "preferences.proofing.saved": "已保存",
   "preferences.proofing.account": "账户",
@@ -418,8 +418,6 @@ export const zh: Record<keyof typeof en, string> = {
   "db.backupFailed": "数据库备份失败",
 
   // proofing.client
-  "proofing.client.notSignedIn": "未登录",
-  "proofing.client.requestFailed": "请求失败（{{status}}）",
   "proofing.client.connectionFailed": "无法连接到在线选片服务 {{base}}。请确认该服务可以访问，且配置的服务地址正确。详细信息：{{detail}}",
 
   // shortcut conflicts, EXIF display, failed previews, undo

@@ -72,8 +72,6 @@ export function fakeServices(): FakeServices {
       setBaseUrl: vi.fn(async () => {}),
       signIn: vi.fn(async (email: string) => ({ email })),
       signOut: vi.fn(async () => {}),
-      accessToken: vi.fn(async () => null),
-      refreshAccessToken: vi.fn(async () => Promise.reject(Object.assign(new Error('Not signed in'), { status: 401 }))),
       onAccountChanged: vi.fn((handler: (account: ProofingAccountInfo) => void) => {
         accountHandlers.add(handler);
         return () => void accountHandlers.delete(handler);
