@@ -25,6 +25,7 @@
 #include "services/dialogs.h"
 #include "services/folder_picker.h"
 #include "gui_thread.h"
+#include "cards/card_watcher.h"
 #include "launch_folders.h"
 #include "main_window.h"
 #include "services/process_control.h"
@@ -161,6 +162,12 @@ Ending run(int& argc, char** argv) {
                      window->bring_to_front();
                      launch_folders->add(requested_folders(arguments, working_dir));
                    });
+  // Cards mounted below the media folders, offered for ingest.
+  const QString media_root = test_variable(kMediaRootVariable);
+  auto* cards = new CardWatcher("/proc/self/mountinfo",
+                                media_root.isEmpty() ? default_media_roots() : std::vector{media_root.toStdString()}, window);
+  add_card_services(*services, *cards, *pool);
+  cards->start();
   // Closing waits for the page to write its queued ratings: the window
   // closes a moment later and the app then quits with its last window.
   on_termination_signal(window, [gui] {

@@ -117,6 +117,15 @@ export interface ShellServices {
     /** True when the app was installed from its package: the package manager updates it. */
     packageManaged(): Promise<boolean>;
   };
+  /** Cards (removable volumes) mounted below the media folders. */
+  cards: {
+    /** The cards mounted now. */
+    list(): Promise<MountedCard[]>;
+    /** Unmounts the card at `path` (and powers its reader off where the system can). */
+    eject(path: string): Promise<void>;
+    /** Called whenever a card was mounted or went away. */
+    onChanged(handler: () => void): Unlisten;
+  };
   launch: {
     /** The folders the app was asked to open (command line, later launches) not yet taken; each is given once. */
     takeFolders(): Promise<string[]>;
@@ -137,4 +146,13 @@ export interface ShellServices {
     /** Called after every sign-in, sign-out and base URL change. */
     onAccountChanged(handler: (account: ProofingAccountInfo) => void): Unlisten;
   };
+}
+
+/** A card mounted below a media folder. */
+export interface MountedCard {
+  /** Its mount point. */
+  path: string;
+  /** The volume label (the mount point's last part). */
+  label: string;
+  device: string;
 }

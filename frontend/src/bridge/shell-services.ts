@@ -6,6 +6,7 @@ import type {
   DragDropEvent,
   FileStatus,
   MenuDescription,
+  MountedCard,
   ProofingAccountInfo,
   ShellServices,
   UpdateInfo,
@@ -22,6 +23,7 @@ export const NOTIFICATIONS = {
   windowClosing: 'window.closing',
   proofingAccountChanged: 'proofing.accountChanged',
   launchFolders: 'launch.folders',
+  cardsChanged: 'cards.changed',
 } as const;
 
 export interface ShellServicesOptions {
@@ -159,6 +161,11 @@ export function createShellServices(
         return done;
       },
       packageManaged: () => call<boolean>('updater.packageManaged'),
+    },
+    cards: {
+      list: () => call<MountedCard[]>('cards.list'),
+      eject: (path) => call<unknown>('cards.eject', { path }).then(none),
+      onChanged: (handler) => subscribe<unknown>(NOTIFICATIONS.cardsChanged, () => handler()),
     },
     launch: {
       takeFolders: () => call<string[]>('launch.takeFolders'),
