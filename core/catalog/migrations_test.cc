@@ -70,6 +70,8 @@ const std::map<std::string, std::string> kExpectedColumns = {
      "analysed_at TEXT 1 datetime('now') 0"},
     {"sidecar_fingerprints", "asset_id TEXT 0 - 1, modified_ns INTEGER 0 - 0, content_hash TEXT 0 - 0"},
     {"camera_clock_shifts", "folder_id TEXT 1 - 1, camera_body TEXT 1 - 2, shift_seconds INTEGER 1 - 0"},
+    {"proofing_project_links", "folder_id TEXT 0 - 1, project_id TEXT 0 - 0, slug TEXT 0 - 0, code TEXT 0 - 0"},
+    {"client_selections", "folder_id TEXT 0 - 1, selection TEXT 0 - 0, synced_at TEXT 1 - 0"},
     {"exif_metadata",
      "asset_id TEXT 0 - 1, camera_make TEXT 0 - 0, camera_model TEXT 0 - 0, lens_model TEXT 0 - 0, "
      "shutter_speed TEXT 0 - 0, aperture TEXT 0 - 0, iso INTEGER 0 - 0, focal_length TEXT 0 - 0, "
@@ -120,11 +122,13 @@ const char* kExpectedIndexes =
     "idx_preview_jobs_status preview_jobs(status,priority)";
 
 const char* kExpectedForeignKeys =
-    "camera_clock_shifts.folder_id->library_folders.id CASCADE, exif_metadata.asset_id->photo_assets.id CASCADE, export_jobs.folder_id->library_folders.id SET NULL, "
+    "camera_clock_shifts.folder_id->library_folders.id CASCADE, client_selections.folder_id->library_folders.id CASCADE, "
+    "exif_metadata.asset_id->photo_assets.id CASCADE, export_jobs.folder_id->library_folders.id SET NULL, "
     "pair_results.jpeg_asset_id->photo_assets.id SET NULL, pair_results.raw_asset_id->photo_assets.id SET NULL, "
     "pair_results.session_id->pair_sessions.id CASCADE, photo_analysis.asset_id->photo_assets.id CASCADE, "
     "photo_assets.folder_id->library_folders.id CASCADE, "
-    "preview_jobs.asset_id->photo_assets.id CASCADE, scan_jobs.folder_id->library_folders.id CASCADE, "
+    "preview_jobs.asset_id->photo_assets.id CASCADE, proofing_project_links.folder_id->library_folders.id CASCADE, "
+    "scan_jobs.folder_id->library_folders.id CASCADE, "
     "sidecar_fingerprints.asset_id->photo_assets.id CASCADE, sidecar_pending.asset_id->photo_assets.id CASCADE, "
     "undo_records.operation_id->file_operations.id CASCADE";
 
