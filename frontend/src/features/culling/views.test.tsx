@@ -247,7 +247,7 @@ describe('ratings the catalogue has not stored yet', () => {
 
   it('show on the viewer and the filmstrip over the rating the list was loaded with', () => {
     showList(2);
-    act(() => culling().requeueRatings([['p0', 'reject'], ['p1', 'keep']]));
+    act(() => culling().requeueRatings([['p0', { ratingTag: 'reject' }], ['p1', { ratingTag: 'keep' }]]));
     act(() => culling().setCurrentAsset(photo('p0')));
     draw(
       <>

@@ -101,9 +101,11 @@ export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): Ra
   const state = deps.store.getState();
   const change = way === 'undo' ? state.undoRating() : state.redoRating();
   if (!change) return null;
-  const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];
-  countRatingChange(deps.client, change.folderId, from, to);
-  deps.tellRatingChange(change.fileName, from, to);
+  if (change.field === 'ratingTag') {
+    const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];
+    countRatingChange(deps.client, change.folderId, from, to);
+    deps.tellRatingChange(change.fileName, from, to);
+  }
   if (deps.store.getState().returnTo !== null) void deps.flushRatings();
   return change;
 }
