@@ -289,4 +289,16 @@ describe('where the keys act', () => {
       expect(state().activeFilter).toBe(filter);
     }
   });
+
+  it.each([
+    ['Shift+4 gives four stars', 'Digit4', '$', { shiftKey: true }, { stars: 4 }],
+    ['Shift+0 takes the stars away', 'Digit0', ')', { shiftKey: true }, { stars: 0 }],
+    ['Alt+6 gives the red label', 'Digit6', '6', { altKey: true }, { colorLabel: 'red' }],
+    ['Alt+0 gives the purple label', 'Digit0', '0', { altKey: true }, { colorLabel: 'purple' }],
+    ['Alt+` takes the label away', 'Backquote', '`', { altKey: true }, { colorLabel: 'none' }],
+  ])('%s of the photo on screen, which stays on screen', (_, code, key, mods, parts) => {
+    expect(press(code, key, mods)).toBe(true);
+    expect(state().ratingQueue.get('a')).toEqual(parts);
+    expect(state().currentAsset?.id).toBe('a');
+  });
 });
