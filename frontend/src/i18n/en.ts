@@ -182,6 +182,8 @@ export const en = {
   "preferences.shortcutsHint": "Click a shortcut to customize it. Changes apply immediately.",
   "preferences.shortcutCaptureHint": "Press a key...",
   "preferences.resetAllShortcuts": "Reset all",
+  "preferences.lightroomPreset": "Lightroom-style",
+  "preferences.undoLightroomPreset": "Undo Lightroom-style",
   "preferences.shortcutGroup.culling": "Culling",
   "preferences.shortcutGroup.navigation": "Navigation",
   "preferences.shortcutGroup.panels": "Panels & View",

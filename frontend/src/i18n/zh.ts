@@ -184,6 +184,8 @@ export const zh: Record<keyof typeof en, string> = {
   "preferences.shortcutsHint": "点击快捷键即可自定义，更改立即生效。",
   "preferences.shortcutCaptureHint": "请按下按键…",
   "preferences.resetAllShortcuts": "全部重置",
+  "preferences.lightroomPreset": "Lightroom 风格",
+  "preferences.undoLightroomPreset": "撤销 Lightroom 风格",
   "preferences.shortcutGroup.culling": "选片",
   "preferences.shortcutGroup.navigation": "导航",
   "preferences.shortcutGroup.panels": "面板与视图",
