@@ -166,6 +166,8 @@ void append_json(std::string& out, const PhotoAsset& a) {
       .field("errorCode", a.error_code)
       .field("fileState", to_text(a.file_state))
       .field("fileError", a.file_error)
+      .field("pairedAssetId", a.paired_asset_id)
+      .field("pairedExtension", a.paired_extension)
       .close();
 }
 

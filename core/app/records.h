@@ -87,6 +87,9 @@ struct PhotoAsset {
   FileState file_state = FileState::Present;
   // Why the file could not be read when file_state is unreadable.
   std::optional<std::string> file_error;
+  // The other file of its RAW+JPEG pair (one photo, two rows), when it has one.
+  std::optional<std::string> paired_asset_id;
+  std::optional<std::string> paired_extension;
 };
 
 struct ExifMetadata {

@@ -25,7 +25,8 @@ TEST(RecordsJson, PhotoAssetWritesEveryFieldInOrderWithFractionalSize) {
                                             "captureTimeSource", "cameraBody", "width", "height", "orientation",
                                             "ratingTag", "stars", "colorLabel", "previewStatus",
                                             "thumbnailCachePath", "previewCachePath", "detailCachePath",
-                                            "errorCode", "fileState", "fileError"}));
+                                            "errorCode", "fileState", "fileError", "pairedAssetId",
+                                            "pairedExtension"}));
   EXPECT_EQ(j["fileState"], "present");
   EXPECT_TRUE(j["fileError"].is_null());
   a.file_size = 0;
@@ -97,7 +98,9 @@ TEST(RecordsJson, AssetTextHoldsTheSameValuesAsAJsonTree) {
                     {"detailCachePath", nullable(a.detail_cache_path)},
                     {"errorCode", nullable(a.error_code)},
                     {"fileState", to_text(a.file_state)},
-                    {"fileError", nullable(a.file_error)}};
+                    {"fileError", nullable(a.file_error)},
+                    {"pairedAssetId", nullable(a.paired_asset_id)},
+                    {"pairedExtension", nullable(a.paired_extension)}};
     std::string text;
     append_json(text, a);
     EXPECT_EQ(text, json_text(tree));

@@ -20,6 +20,7 @@
 #include "catalog/schema_v7.h"
 #include "catalog/schema_v8.h"
 #include "catalog/schema_v9.h"
+#include "catalog/schema_v10.h"
 
 namespace loupewise {
 namespace {
@@ -139,7 +140,7 @@ std::expected<fs::path, std::string> backup_before(sqlite3* db, Host& host, int 
 }  // namespace
 
 std::span<const Migration> migration_registry() {
-  static const std::array<Migration, 9> registry{
+  static const std::array<Migration, 10> registry{
       {{1, "initial_schema", kSchemaV1},
        {2, "xmp_sidecars", kSchemaV2},
        {3, "file_states", kSchemaV3},
@@ -148,7 +149,8 @@ std::span<const Migration> migration_registry() {
        {6, "ingested_files", kSchemaV6},
        {7, "rating_model", kSchemaV7},
        {8, "capture_order", kSchemaV8},
-       {9, "photo_analysis", kSchemaV9}}};
+       {9, "photo_analysis", kSchemaV9},
+       {10, "photo_partners", kSchemaV10}}};
   return registry;
 }
 

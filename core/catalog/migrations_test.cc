@@ -114,7 +114,8 @@ const std::map<std::string, std::string> kExpectedColumns = {
 const char* kExpectedIndexes =
     "idx_pair_results_session pair_results(session_id), idx_pair_results_status pair_results(status), "
     "idx_photo_assets_folder_id photo_assets(folder_id), "
-    "idx_photo_assets_folder_stars photo_assets(folder_id,stars), idx_photo_assets_media_type photo_assets(media_type), "
+    "idx_photo_assets_folder_stars photo_assets(folder_id,stars), idx_photo_assets_folder_stem photo_assets(folder_id), "
+    "idx_photo_assets_media_type photo_assets(media_type), "
     "idx_photo_assets_normalized_path photo_assets(normalized_path), "
     "idx_photo_assets_rating_tag photo_assets(rating_tag), idx_preview_jobs_asset_id preview_jobs(asset_id), "
     "idx_preview_jobs_status preview_jobs(status,priority)";

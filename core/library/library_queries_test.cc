@@ -145,7 +145,7 @@ TEST_F(LibraryQueriesTest, AssetRecordsCarryEveryFieldWithFileSizeAsAFloat) {
                          "fileSize", "modifiedAt", "captureTime", "captureTimeSource", "cameraBody", "width",
                          "height", "orientation", "ratingTag", "stars", "colorLabel", "previewStatus",
                          "thumbnailCachePath", "previewCachePath", "detailCachePath", "errorCode", "fileState",
-                         "fileError"}));
+                         "fileError", "pairedAssetId", "pairedExtension"}));
   EXPECT_NE(a.dump().find("\"fileSize\":16.0"), std::string::npos) << a.dump();
   EXPECT_EQ(a["ratingTag"], "keep");
   EXPECT_EQ(a["captureTime"], nullptr);

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 
+#include "library/photo_pairs.h"
+
 namespace loupewise {
 
 std::expected<Json, std::string> rating_counts(sqlite3* db, std::string_view folder_id, std::string_view condition) {
   sql::Statement query(db, "SELECT rating_tag, COUNT(*) FROM photo_assets WHERE folder_id = ?1" +
-                               std::string(condition) + " GROUP BY rating_tag");
+                               std::string(kOneRowPerPhoto) + std::string(condition) + " GROUP BY rating_tag");
   query.bind(1, folder_id);
   Json counts{{"all", 0}, {"none", 0}, {"keep", 0}, {"maybe", 0}, {"reject", 0}};
   std::int64_t all = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// How many photos of a folder carry each flag.
+// How many photos of a folder carry each flag (a RAW+JPEG pair is one).
 #include <expected>
 #include <string>
 #include <string_view>
