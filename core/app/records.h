@@ -157,6 +157,10 @@ struct AppPreferences {
   // The largest step between two capture times of one burst, in seconds,
   // kMinBurstGapSeconds to kMaxBurstGapSeconds.
   double burst_gap_seconds = kDefaultBurstGapSeconds;
+  // A RAW and a JPEG of one stem in one folder show as one photo.
+  bool pairs_as_one = true;
+  // Which files of a kept pair the keep export copies: "both", "raw" or "jpeg".
+  std::string pair_export = "both";
 };
 
 struct ShortcutBinding {
@@ -198,6 +202,8 @@ Json to_json(const RecoveryError& error);
 // the defaults when absent or null, unknown keys ignored. A cache limit
 // below kMinPreviewCacheLimitBytes is an error; so is a burst_gap_seconds
 // outside kMinBurstGapSeconds..kMaxBurstGapSeconds (absent or null: 1.0).
+// pairs_as_one is true when absent; pair_export "both" when absent or null,
+// any text but "both", "raw" and "jpeg" an error.
 std::expected<AppPreferences, std::string> preferences_from_json(const Json& value);
 
 // Reads the sidecar settings from a JSON object; every absent key takes its

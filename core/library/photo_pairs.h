@@ -16,6 +16,16 @@ namespace loupewise {
 inline constexpr std::string_view kOneRowPerPhoto =
     " AND NOT (media_type = 'raw' AND EXISTS (SELECT 1 FROM photo_partners pp WHERE pp.asset_id = photo_assets.id))";
 
+// The condition (starting with " AND ") that leaves out the JPEG of a pair
+// (its RAW stands for it).
+inline constexpr std::string_view kWithoutPairedJpegs =
+    " AND NOT (media_type = 'jpeg' AND EXISTS (SELECT 1 FROM photo_partners pp WHERE pp.asset_id = photo_assets.id))";
+
+// The files of a pair the keep export copies, from the stored preference
+// pair_export: the condition over photo_assets (unaliased) that leaves out
+// the others; empty for both (the default).
+std::string_view pair_export_condition(sqlite3* db);
+
 // The other file of the asset's pair, or nothing when it has none. Fails
 // with SQLite's text.
 std::expected<std::optional<std::string>, std::string> pair_partner(sqlite3* db, std::string_view asset_id);

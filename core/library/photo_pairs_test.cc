@@ -121,5 +121,18 @@ TEST_F(PhotoPairsTest, ARatedPairWritesBothSidecars) {
   EXPECT_EQ(core_.sidecar_writer->files_written(), 2);
 }
 
+TEST_F(PhotoPairsTest, WithThePreferenceOffEachFileIsAPhotoOfItsOwn) {
+  std::string folder = scan({"IMG_0001.CR2", "IMG_0001.JPG"});
+  Json prefs = ok("load_preferences");
+  prefs["pairs_as_one"] = false;
+  ok("save_preferences", Json{{"preferences", prefs}});
+  Json items = assets(folder);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]["pairedAssetId"], nullptr);
+  ok("set_asset_rating", {{"assetId", ids_["IMG_0001.JPG"]}, {"ratingTag", "keep"}});
+  EXPECT_EQ(column("IMG_0001.CR2", "rating_tag"), "none");
+  EXPECT_EQ(ok("get_rating_counts", {{"folderId", folder}})["all"], 2);
+}
+
 }  // namespace
 }  // namespace loupewise
