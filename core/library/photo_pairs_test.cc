@@ -65,7 +65,9 @@ TEST_F(PhotoPairsTest, OneRawAndOneJpegOfAStemAreOneItem) {
   EXPECT_EQ(raw["pairedAssetId"], ids_["IMG_0001.JPG"]);
   EXPECT_EQ(raw["pairedExtension"], "JPG");
 
-  EXPECT_EQ(ok("get_rating_counts", {{"folderId", folder}})["all"], 9);
+  const Json counts = ok("get_rating_counts", {{"folderId", folder}});
+  EXPECT_EQ(counts["all"], 9);
+  EXPECT_EQ(counts["pairs"], 3);
 }
 
 TEST_F(PhotoPairsTest, APairShowsTheExifOfItsRaw) {
