@@ -13,6 +13,7 @@ import { useCullingStore } from '../../stores/culling';
 import { filmstripSource } from './logic/imageSource';
 import { RatingBadge } from './RatingBadge';
 import { FileStateMark } from './FileStateMark';
+import { PairMark } from './PairMark';
 import { useShownRating } from './useShownRating';
 import { createThumbnailGate } from './logic/thumbnailGate';
 
@@ -76,6 +77,7 @@ export const FilmstripCell = memo(function FilmstripCell({ asset, index, current
       )}
       <RatingBadge tag={rating} tone="mark" className="absolute right-0.5 top-0.5" />
       <FileStateMark asset={asset} tone="cell" className="absolute bottom-0.5 left-0.5" />
+      <PairMark asset={asset} tone="cell" className="absolute bottom-0.5 right-0.5" />
     </button>
   );
 });

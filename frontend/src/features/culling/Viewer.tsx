@@ -13,6 +13,7 @@ import { PhotoLayers, useAheadSources, useMeasuredFit } from './PhotoLayers';
 import { RatingBadge } from './RatingBadge';
 import { NotInFolderMark } from '../proofing/NotInFolderMark';
 import { FileStateMark } from './FileStateMark';
+import { PairMark } from './PairMark';
 import { useShownRating } from './useShownRating';
 
 function Placeholder({ icon, children }: { icon: ReactNode; children: ReactNode }) {
@@ -67,6 +68,7 @@ export function Viewer() {
         {asset.remotePreviewUrl ? <NotInFolderMark /> : <RatingBadge tag={rating.tag} />}
         {rating.notSavedReason !== null && <NotSaved reason={rating.notSavedReason} />}
         <FileStateMark asset={asset} />
+        <PairMark asset={asset} />
       </div>
     </div>
   );
