@@ -9,7 +9,9 @@ namespace loupewise {
 // their own rows; nothing is stored, so a scan that adds or removes a file
 // changes the pairing at once. With the preference pairs_as_one off (NULL
 // reads as on) no file has a partner. pair_export says which files of a
-// kept pair the keep export copies (NULL reads as both).
+// kept pair the keep export copies (NULL reads as both). folder_pairs
+// counts a folder's pairs and rated pairs by their RAWs, so that a folder's
+// file counts less them count photos.
 const std::string_view kSchemaV10 = R"SQL(
 ALTER TABLE app_preferences ADD COLUMN pairs_as_one INTEGER;
 ALTER TABLE app_preferences ADD COLUMN pair_export TEXT CHECK (pair_export IN ('both', 'raw', 'jpeg'));
@@ -29,6 +31,11 @@ WHERE COALESCE((SELECT pairs_as_one FROM app_preferences WHERE id = 1), 1)
        WHERE c.folder_id = a.folder_id
          AND lower(substr(c.file_name, 1, length(c.file_name) - length(c.extension) - 1))
            = lower(substr(a.file_name, 1, length(a.file_name) - length(a.extension) - 1))) = 2;
+CREATE VIEW IF NOT EXISTS folder_pairs AS
+SELECT a.folder_id AS folder_id, COUNT(*) AS pairs, SUM(a.rated) AS rated_pairs
+FROM photo_partners pp JOIN photo_assets a ON a.id = pp.asset_id
+WHERE pp.media_type = 'raw'
+GROUP BY a.folder_id;
 )SQL";
 
 }  // namespace loupewise

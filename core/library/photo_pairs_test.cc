@@ -98,6 +98,11 @@ TEST_F(PhotoPairsTest, ARatingOfEitherFileGoesToBoth) {
   ok("set_asset_rating", {{"assetId", ids_["IMG_0002.CR2"]}, {"ratingTag", "keep"}});
   EXPECT_EQ(column("IMG_0002.CR3", "rating_tag"), "none");
 
+  // The folder counts photos: three, one of them rated.
+  EXPECT_EQ(LibraryTest::folder(folder)["totalCount"], 3);
+  EXPECT_EQ(LibraryTest::folder(folder)["processedCount"], 2);
+  EXPECT_EQ(events("ratings://changed").back()["folders"][0]["processed_count"], 2);
+
   // The change names both files of the pair.
   const Json changed = events("ratings://changed").at(2);
   EXPECT_NE(changed.dump().find(ids_["IMG_0001.CR2"]), std::string::npos) << changed.dump();

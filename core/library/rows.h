@@ -21,10 +21,14 @@ inline std::string_view as_text(const std::string& text) { return text; }
 // The message of a query that should have produced a row and did not.
 inline constexpr std::string_view kNoRowsMessage = "Query returned no rows";
 
-// The 12 columns of a LibraryFolder, as SELECT lines up to FROM.
+// The 12 columns of a LibraryFolder, as SELECT lines up to FROM
+// library_folders (unaliased); its total and rated counts count photos, a
+// RAW+JPEG pair once.
 inline constexpr std::string_view kFolderSelect =
-    "SELECT id, root_path, display_name, scan_status, total_count,\n"
-    "processed_count, raw_count, jpeg_count,\n"
+    "SELECT id, root_path, display_name, scan_status,\n"
+    "total_count - COALESCE((SELECT pairs FROM folder_pairs WHERE folder_id = library_folders.id), 0),\n"
+    "processed_count - COALESCE((SELECT rated_pairs FROM folder_pairs WHERE folder_id = library_folders.id), 0),\n"
+    "raw_count, jpeg_count,\n"
     "last_opened_at, created_at, updated_at, sort_order\n";
 
 // The 27 columns of a PhotoAsset, as SELECT lines up to FROM photo_assets
