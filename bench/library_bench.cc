@@ -55,6 +55,10 @@ class BenchHost : public loupewise::Host {
   std::expected<void, std::string> notify(const std::string&, const std::optional<std::string>&) override { return {}; }
   std::expected<void, std::string> open_directory(const std::string&) override { return {}; }
   std::expected<void, std::string> reveal_file(const std::string&) override { return {}; }
+  std::expected<std::string, std::string> proofing_base_url() override { return std::unexpected("Not signed in"); }
+  std::expected<std::string, std::string> proofing_access_token(bool) override {
+    return std::unexpected("Not signed in");
+  }
 
  private:
   fs::path dir_;

@@ -21,7 +21,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { appBinary, invoke, sleep, start, startXvfb, stop, tempFolder } from './harness.js';
-import { holdKey, percentile, timeSteps, treeResidentMb, worst } from './stepping.js';
+import { holdKey, percentile, timeSteps, treeMemoryText, treeResidentMb, worst } from './stepping.js';
 
 const { values } = parseArgs({
   options: { count: { type: 'string', default: '210' }, preview: { type: 'string', default: '6000x4000' } },
@@ -70,6 +70,7 @@ try {
   // A photographer looks at each photo for a moment.
   const ms = (value) => `${value.toFixed(1)} ms`;
   const rssStart = treeResidentMb(app.child.pid);
+  const byProcessStart = treeMemoryText(app.child.pid);
   console.log(`Key press to paint over ${STEPS} steps (${values.preview} previews):`);
   for (const pace of PACES_MS) {
     const times = await timeSteps(app.page, STEPS, pace);
@@ -94,6 +95,7 @@ try {
   // Back and forth over the folder's photos, as fast as they paint, with
   // the app's resident memory every 200 steps.
   const rssBefore = treeResidentMb(app.child.pid);
+  const byProcessBefore = treeMemoryText(app.child.pid);
   const rssAt = new Map();
   const sweeps = [];
   // Every key press moves one photo, up to the ends of the list.
@@ -114,6 +116,7 @@ try {
   }
   await sleep(2000);
   const rssAfter = treeResidentMb(app.child.pid);
+  const byProcessAfter = treeMemoryText(app.child.pid);
   // What the page's garbage would have given back (detached elements, blobs).
   const session = await app.page.createCDPSession();
   await session.send('HeapProfiler.collectGarbage');
@@ -129,6 +132,10 @@ try {
       `during the steps without pause ${[...rssAt].map(([step, rss]) => `${mb(rss)} at ${step}`).join(', ')}; ` +
       `${mb(rssAfter)} 2 s after, ${mb(rssCollected)} after a garbage collection of the page ` +
       `(target: at most 150 MB above the first photo, within 50 MB from step 200 to 1000)`,
+  );
+  console.log(
+    `By process (RSS/PSS/shared memory, MB): at the first photo ${byProcessStart}; after the paced and held steps ` +
+      `${byProcessBefore}; after the steps without pause ${byProcessAfter}`,
   );
 
   // The rendition time, by the shell's codec on the same previews at the viewer's size.

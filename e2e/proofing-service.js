@@ -103,24 +103,15 @@ export async function startKeyringSession() {
   };
 }
 
-/**
- * Waits for the app's page to come back after its service address changed:
- * its policy names `baseUrl` and its development hooks are up.
- */
-export async function waitForServicePolicy(app, baseUrl) {
+/** Waits until the shell's account names `baseUrl` (the page stays loaded: it has no policy to change). */
+export async function waitForServiceAccount(app, baseUrl) {
   const deadline = Date.now() + 30_000;
   for (;;) {
-    // The page goes away and comes back meanwhile.
-    const loaded = await app.page
-      .evaluate(
-        (origin) =>
-          typeof window.loupewise === 'object' &&
-          document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content.includes(origin),
-        baseUrl,
-      )
-      .catch(() => false);
-    if (loaded) return;
-    assert.ok(Date.now() < deadline, 'the page never came back with the new policy');
+    const named = await app.page
+      .evaluate(() => window.loupewise.services.proofing.account().then((account) => account.baseUrl))
+      .catch(() => null);
+    if (named === baseUrl) return;
+    assert.ok(Date.now() < deadline, 'the shell never took the new base URL');
     await sleep(200);
   }
 }

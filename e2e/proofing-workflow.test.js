@@ -15,7 +15,7 @@ import { appendFileSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { clickText, invoke, service, sleep, start, stop, tempFolder } from './harness.js';
-import { NO_BUS, startProofingService, waitForServicePolicy } from './proofing-service.js';
+import { NO_BUS, startProofingService, waitForServiceAccount } from './proofing-service.js';
 import { screenForTheseTests } from './screen.js';
 
 /**
@@ -47,11 +47,11 @@ async function request(base, method, path, { json, token, cookie } = {}) {
   return { status: response.status, body: text ? JSON.parse(text) : {}, headers: response.headers };
 }
 
-/** Points the app at the service and signs in through the shell; the page loads again with the service's policy. */
+/** Points the app at the service and signs in through the shell. */
 async function signInThroughShell(app, baseUrl) {
   const saved = await service(app, 'proofing.setBaseUrl', baseUrl);
   assert.equal(saved.ok, true, JSON.stringify(saved));
-  await waitForServicePolicy(app, baseUrl);
+  await waitForServiceAccount(app, baseUrl);
   const signedIn = await service(app, 'proofing.signIn', EMAIL, PASSWORD);
   assert.equal(signedIn.ok, true, JSON.stringify(signedIn));
 }
@@ -265,6 +265,11 @@ describe('online proofing', () => {
     await page.keyboard.press('ArrowLeft');
     for (let n = 0; n < order.indexOf('OTHER_0009.jpg'); n += 1) await page.keyboard.press('ArrowRight');
     await waitForText(page, '[data-testid="info-panel"] [data-testid="not-in-folder"]', 'Web copy · not in this folder');
+    // Its picture is the back end's local re-encoded copy, never the service's address.
+    await page.waitForFunction(() => {
+      const image = document.querySelector('[data-testid="viewer-image"]');
+      return image && image.src.startsWith('asset:') && image.complete && image.naturalWidth > 0;
+    }, { timeout: 30_000 });
     await page.keyboard.press('KeyX');
     await sleep(1500);
     const after = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 100 });

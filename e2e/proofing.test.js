@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { clickText, openPreferences, PREFERENCES, service, start, stop, tempFolder } from './harness.js';
-import { NO_BUS, startKeyringSession, startProofingService, waitForServicePolicy } from './proofing-service.js';
+import { clickText, invoke, openPreferences, PREFERENCES, service, start, stop, tempFolder } from './harness.js';
+import { NO_BUS, startKeyringSession, startProofingService, waitForServiceAccount } from './proofing-service.js';
 import { screenForTheseTests } from './screen.js';
 
 const EMAIL = 'ana@example.com';
@@ -30,12 +30,12 @@ async function typeInto(page, selector, text) {
   await page.type(selector, text);
 }
 
-/** Points the app at `baseUrl` from the preferences; the page loads again with the new policy. */
+/** Points the app at `baseUrl` from the preferences. */
 async function setBaseUrl(app, baseUrl) {
   await openProofingSection(app.page);
   await typeInto(app.page, '#proofing-base-url', baseUrl);
   await clickText(app.page, `${PREFERENCES} button`, 'Save');
-  await waitForServicePolicy(app, baseUrl);
+  await waitForServiceAccount(app, baseUrl);
 }
 
 async function signInFromForm(page, password) {
@@ -45,8 +45,9 @@ async function signInFromForm(page, password) {
   await clickText(page, `${PREFERENCES} form button[type="submit"]`, 'Sign in');
 }
 
-async function tokenOf(app) {
-  return service(app, 'proofing.accessToken');
+/** The back end's answer to a proofing request it signs with the shell's token. */
+async function signedRequest(app) {
+  return invoke(app, 'proofing_folder_project', { folderId: 'no-such-folder' });
 }
 
 describe('signing in to the proofing service', () => {
@@ -73,21 +74,16 @@ describe('signing in to the proofing service', () => {
       home.remove();
     });
 
-    it('points the page at the service: its policy names that origin and no other', async () => {
+    it('gives the page no network: a fetch to the service from page script is refused', async () => {
       await setBaseUrl(app, proofing.baseUrl);
       const csp = await app.page.$eval('meta[http-equiv="Content-Security-Policy"]', (meta) => meta.content);
       const directives = new Map(csp.split(';').map((part) => part.trim().split(/\s+/)).map(([name, ...v]) => [name, v]));
-      assert.deepEqual(directives.get('connect-src'), ["'self'", 'ipc:', 'asset:', proofing.baseUrl]);
-      assert.ok(directives.get('img-src').includes(proofing.baseUrl), csp);
-      const reached = await app.page.evaluate(
-        (base) => fetch(`${base}/api/desktop/projects`).then((response) => response.status, () => 'refused'),
-        proofing.baseUrl,
-      );
-      assert.equal(reached, 401);
-      const elsewhere = await app.page.evaluate(() =>
-        fetch('http://127.0.0.1:9/').then(() => 'reached', () => 'refused'),
-      );
-      assert.equal(elsewhere, 'refused');
+      assert.deepEqual(directives.get('connect-src'), ["'self'", 'ipc:', 'asset:', 'data:', 'blob:']);
+      assert.deepEqual(directives.get('img-src'), ["'self'", 'data:', 'blob:', 'asset:']);
+      for (const url of [`${proofing.baseUrl}/api/desktop/projects`, 'http://127.0.0.1:9/']) {
+        const reached = await app.page.evaluate((to) => fetch(to).then(() => 'reached', () => 'refused'), url);
+        assert.equal(reached, 'refused', url);
+      }
     });
 
     it('shows a wrong password in the form and stores nothing', async () => {
@@ -106,14 +102,14 @@ describe('signing in to the proofing service', () => {
     it('signs in from the preferences, keeping no token in the page or the settings', async () => {
       await signInFromForm(app.page, PASSWORD);
       await waitForText(app.page, `Signed in as ${EMAIL}`);
-      const token = await tokenOf(app);
-      assert.equal(token.ok, true);
-      assert.ok(token.value.accessToken.length > 10);
-      const stored = await app.page.evaluate(() => JSON.stringify({ ...localStorage }));
-      assert.ok(!stored.includes(token.value.accessToken), 'the access token is in local storage');
+      assert.deepEqual(await signedRequest(app), { ok: true, value: null });
+      // The page has no way to the token: the shell hands it to the back end only.
+      for (const name of ['proofing.accessToken', 'proofing.refreshAccessToken']) {
+        const answer = await app.page.evaluate((path) => window.loupewise.callService(path).then(() => 'answered', (error) => error.message), name);
+        assert.notEqual(answer, 'answered', name);
+      }
       const settings = readFileSync(join(home.path, 'com.loupewise.app', 'proofing.json'), 'utf8');
       assert.deepEqual(JSON.parse(settings), { baseUrl: proofing.baseUrl, email: EMAIL });
-      assert.ok(!app.stdout.includes(token.value.accessToken) && !app.stderr.includes(token.value.accessToken));
     });
 
     it('keeps the sign-in across a restart through the keyring', async () => {
@@ -124,23 +120,14 @@ describe('signing in to the proofing service', () => {
         email: EMAIL,
         keyring: true,
       });
-      const token = await tokenOf(app);
-      assert.equal(token.ok, true, JSON.stringify(token));
-      assert.ok(token.value?.accessToken, 'a token after the restart');
-      const projects = await app.page.evaluate(
-        (base, bearer) =>
-          fetch(`${base}/api/desktop/projects`, { headers: { Authorization: `Bearer ${bearer}` } }).then((r) => r.status),
-        proofing.baseUrl,
-        token.value.accessToken,
-      );
-      assert.equal(projects, 200);
+      assert.deepEqual(await signedRequest(app), { ok: true, value: null });
     });
 
     it('signs out from the preferences', async () => {
       await openProofingSection(app.page);
       await clickText(app.page, `${PREFERENCES} button`, 'Sign out');
       await waitForText(app.page, 'Not signed in');
-      assert.deepEqual((await tokenOf(app)).value, null);
+      assert.deepEqual(await signedRequest(app), { ok: false, value: 'Not signed in' });
     });
   });
 
@@ -163,7 +150,7 @@ describe('signing in to the proofing service', () => {
       await waitForText(app.page, 'a sign-in lasts until the app quits');
       await signInFromForm(app.page, PASSWORD);
       await waitForText(app.page, `Signed in as ${EMAIL}`);
-      assert.equal((await tokenOf(app)).ok, true);
+      assert.equal((await signedRequest(app)).ok, true);
 
       await stop(app);
       app = await launchApp();
@@ -172,7 +159,7 @@ describe('signing in to the proofing service', () => {
         email: null,
         keyring: false,
       });
-      assert.deepEqual((await tokenOf(app)).value, null);
+      assert.deepEqual(await signedRequest(app), { ok: false, value: 'Not signed in' });
     });
   });
 });

@@ -113,8 +113,8 @@ export function worst(values) {
   return Math.max(...values);
 }
 
-/** Resident memory in MB of `pid` and every process below it (the web engine's helpers). */
-export function treeResidentMb(pid) {
+/** The processes of the tree under `pid`, `pid` first, each with its parent. */
+function processTree(pid) {
   const parents = new Map();
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
@@ -125,16 +125,56 @@ export function treeResidentMb(pid) {
       // The process ended meanwhile.
     }
   }
-  const tree = [pid];
+  const tree = [{ pid, parent: 0 }];
   for (let i = 0; i < tree.length; i++)
-    for (const [child, parent] of parents) if (parent === tree[i]) tree.push(child);
-  let kb = 0;
-  for (const member of tree) {
-    try {
-      kb += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${member}/status`, 'utf8'))?.[1] ?? 0);
-    } catch {
-      // Gone.
-    }
+    for (const [child, parent] of parents) if (parent === tree[i].pid) tree.push({ pid: child, parent });
+  return tree;
+}
+
+/** A `/proc/<pid>/smaps_rollup` field in MB; 0 once the process is gone. */
+function rollupMb(pid, field) {
+  try {
+    const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    return Number(new RegExp(`^${field}:\\s+(\\d+)`, 'm').exec(text)?.[1] ?? 0) / 1024;
+  } catch {
+    return 0;
   }
-  return kb / 1024;
+}
+
+/** Resident memory in MB of `pid` and every process below it (the web engine's helpers). */
+export function treeResidentMb(pid) {
+  return processTree(pid).reduce((sum, member) => sum + rollupMb(member.pid, 'Rss'), 0);
+}
+
+/**
+ * The memory of the tree under `pid` by process kind, as text: the app
+ * itself, the engine's zygotes and the renderers they fork, each with its
+ * resident (RSS), proportional (PSS) and shared-memory (PSS of /dev/shm and
+ * memfd pages) megabytes.
+ */
+export function treeMemoryText(pid) {
+  const tree = processTree(pid);
+  const kind = (member) => {
+    if (member.pid === pid) return 'app';
+    const cmdline = readFileSync(`/proc/${member.pid}/cmdline`, 'utf8');
+    if (!cmdline.includes('--type=zygote')) return /--type=([a-z-]+)/.exec(cmdline)?.[1] ?? 'helper';
+    return member.parent === pid ? 'zygote' : 'renderer';
+  };
+  const sums = new Map();
+  for (const member of tree) {
+    let name;
+    try {
+      name = kind(member);
+    } catch {
+      continue;
+    }
+    const sum = sums.get(name) ?? { rss: 0, pss: 0, shmem: 0 };
+    sum.rss += rollupMb(member.pid, 'Rss');
+    sum.pss += rollupMb(member.pid, 'Pss');
+    sum.shmem += rollupMb(member.pid, 'Pss_Shmem');
+    sums.set(name, sum);
+  }
+  return [...sums]
+    .map(([name, sum]) => `${name} ${sum.rss.toFixed(0)}/${sum.pss.toFixed(0)}/${sum.shmem.toFixed(0)}`)
+    .join(', ');
 }

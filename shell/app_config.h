@@ -33,6 +33,9 @@ inline constexpr char kScriptedPicksVariable[] = "LOUPEWISE_TEST_FOLDER_PICKS";
 inline constexpr char kScriptedDialogsVariable[] = "LOUPEWISE_TEST_DIALOG_ANSWERS";
 // Set only by end-to-end tests: a file that records opened links.
 inline constexpr char kOpenedLinksVariable[] = "LOUPEWISE_TEST_OPENED_LINKS";
+// Set only by end-to-end tests: the folder cards are looked for below, in
+// place of /media, /run/media and /mnt.
+inline constexpr char kMediaRootVariable[] = "LOUPEWISE_TEST_MEDIA_ROOT";
 // Set to "1" only by end-to-end tests: the test entry points of the desktop
 // services (simulated drags, menu clicks).
 inline constexpr char kTestEntryPointsVariable[] = "LOUPEWISE_TEST_HOOKS";

@@ -21,9 +21,11 @@
 #include "web/engine_flags.h"
 #include "centring.h"
 #include "command_line.h"
+#include "freed_memory.h"
 #include "services/dialogs.h"
 #include "services/folder_picker.h"
 #include "gui_thread.h"
+#include "cards/card_watcher.h"
 #include "launch_folders.h"
 #include "main_window.h"
 #include "services/process_control.h"
@@ -134,15 +136,13 @@ Ending run(int& argc, char** argv) {
   auto* profile = new QWebEngineProfile(QStringLiteral("loupewise"));
   profile->setPersistentStoragePath(data_dir_text + "/webview");
   profile->setCachePath(data_dir_text + "/webview/cache");
-  // The proofing service the page may reach: its origin goes into the
-  // page's content security policy each time the page loads.
+  // The sign-in to the proofing service; its token goes to the back end only.
   auto* proofing = new ProofingAccount(data_dir / "proofing.json", SecretStore(kIdentifier));
   proofing->start();
   host->set_proofing(proofing);
-  auto service_origin = [proofing] { return QString::fromStdString(base_url_origin(proofing->state().base_url)); };
   auto* proofs = new ProofRenderer(catalogue_proof_sources(running->db));
   auto* assets = new AssetAccess(preview::cache_root_for(data_dir), running->db);
-  install_url_scheme_handlers(*profile, bridge->answers(), *proofs, *assets, service_origin);
+  install_url_scheme_handlers(*profile, bridge->answers(), *proofs, *assets);
 
   auto* services = new ShellServices;
   auto* window = new MainWindow(*profile, *bridge, *services, data_dir_text + "/.window-state.json",
@@ -156,14 +156,6 @@ Ending run(int& argc, char** argv) {
   auto* updater = new Updater(update_settings(executable, test_variable),
                               kVersion);
   add_services(*services, *window, *picker, *dialogs, *pool, *process, *updater, *proofing);
-  // A new service origin takes effect by loading the page again (after it
-  // has written its queued ratings), so its policy names the new origin.
-  QObject::connect(proofing, &ProofingAccount::changed, window,
-                   [window, service_origin, loaded = std::make_shared<QString>(service_origin())] {
-                     if (service_origin() == *loaded) return;
-                     *loaded = service_origin();
-                     window->let_page_write([window] { window->view().reload(); });
-                   });
   // The page takes these once it runs, and again whenever told more came.
   auto* launch_folders = new LaunchFolders([services] { notify_launch_folders(*services); });
   add_launch_services(*services, *launch_folders);
@@ -173,6 +165,12 @@ Ending run(int& argc, char** argv) {
                      window->bring_to_front();
                      launch_folders->add(requested_folders(arguments, working_dir));
                    });
+  // Cards mounted below the media folders, offered for ingest.
+  const QString media_root = test_variable(kMediaRootVariable);
+  auto* cards = new CardWatcher("/proc/self/mountinfo",
+                                media_root.isEmpty() ? default_media_roots() : std::vector{media_root.toStdString()}, window);
+  add_card_services(*services, *cards, *pool);
+  cards->start();
   // Closing waits for the page to write its queued ratings: the window
   // closes a moment later and the app then quits with its last window.
   on_termination_signal(window, [gui] {
@@ -217,6 +215,7 @@ std::optional<int> answer_without_window(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  give_back_freed_memory();
   if (auto code = answer_without_window(argc, argv)) return *code;
   register_url_schemes();
   add_engine_flags();

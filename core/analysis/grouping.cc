@@ -107,6 +107,7 @@ std::vector<PhotoGroup> group_photos(std::span<const GroupCandidate> sorted, con
 void sort_for_grouping(std::vector<GroupCandidate>& candidates) {
   std::stable_sort(candidates.begin(), candidates.end(), [](const GroupCandidate& a, const GroupCandidate& b) {
     if (a.capture_seconds.has_value() != b.capture_seconds.has_value()) return a.capture_seconds.has_value();
+    if (a.body != b.body) return a.body < b.body;
     if (a.capture_seconds && *a.capture_seconds != *b.capture_seconds) return *a.capture_seconds < *b.capture_seconds;
     if (a.stem != b.stem) return a.stem < b.stem;
     return a.asset_id < b.asset_id;

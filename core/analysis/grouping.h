@@ -1,7 +1,7 @@
 #pragma once
 // The grouping rule: which photos of a folder are one burst, and which are
 // one exposure bracket. A pure function over the folder's list sorted by
-// capture time, in linear time.
+// body and capture time, in linear time.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,11 +16,10 @@ struct GroupCandidate {
   // The file name without its extension: the RAW and the JPEG of one shot
   // share it and count as one frame.
   std::string stem;
-  // The camera that took it (make and model); files of different bodies
-  // never group.
+  // The camera body that took it; files of different bodies never group.
   std::string body;
-  // Seconds on the camera's clock, with the fraction when the camera
-  // records one; none: the photo is never grouped.
+  // When the shutter fired, in seconds to the millisecond, with the fraction
+  // when the camera records one; none: the photo is never grouped.
   std::optional<double> capture_seconds;
   std::optional<double> exposure_bias;  // in EV
   std::optional<std::uint64_t> hash;    // difference hash of the preview
@@ -40,7 +39,7 @@ struct PhotoGroup {
   int frames = 0;                      // shots, a RAW+JPEG pair counted once
 };
 
-// The groups of `sorted` (ordered by capture time, then file name), in list
+// The groups of `sorted` (ordered by sort_for_grouping), in list
 // order; photos in no group are left out. A run of frames of one body, each
 // within the gap of the one before, holds brackets and bursts: the most of
 // 3, 5 or 7 consecutive frames whose exposure biases all differ (and whose
@@ -49,8 +48,9 @@ struct PhotoGroup {
 // between them breaks the chain). A burst has at least two frames.
 std::vector<PhotoGroup> group_photos(std::span<const GroupCandidate> sorted, const GroupingRule& rule = {});
 
-// `candidates` in the order group_photos wants: capture time (photos
-// without one last), then stem, then asset id.
+// `candidates` in the order group_photos wants: photos without a capture
+// time last, the others body by body (two cameras shooting at once stay
+// apart), each body's by capture time, then stem, then asset id.
 void sort_for_grouping(std::vector<GroupCandidate>& candidates);
 
 }  // namespace loupewise::analysis

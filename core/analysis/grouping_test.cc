@@ -92,13 +92,16 @@ TEST(GroupPhotos, FiftyThousandFramesInOnePass) {
   EXPECT_EQ(groups[0].frames, 50'000);
 }
 
-TEST(SortForGrouping, ByTimeThenStemWithUntimedLast) {
+TEST(SortForGrouping, BodyByBodyByTimeThenStemWithUntimedLast) {
   std::vector<GroupCandidate> list{shot("u", std::nullopt), shot("b.jpg", 1, 0.0, kScene, "A", "b"),
-                                   shot("c", 0.5), shot("b.cr2", 1, 0.0, kScene, "A", "b"), shot("a", 1)};
+                                   shot("y", 0.7, 0.0, kScene, "B"), shot("c", 0.5), shot("x", 0.2, 0.0, kScene, "B"),
+                                   shot("b.cr2", 1, 0.0, kScene, "A", "b"), shot("a", 1)};
   sort_for_grouping(list);
   std::string order;
   for (const auto& c : list) order += c.asset_id + " ";
-  EXPECT_EQ(order, "c a b.cr2 b.jpg u ");
+  EXPECT_EQ(order, "c a b.cr2 b.jpg x y u ");
+  // Two bodies shooting at once, interleaved in time: a burst each.
+  EXPECT_EQ(described(group_photos(list)), "burst(c a b.cr2 b.jpg) burst(x y)");
 }
 
 }  // namespace

@@ -28,9 +28,11 @@ std::expected<Picture, std::string> decode_eighth(std::span<const std::uint8_t> 
   Picture picture{TJSCALED(width, eighth), TJSCALED(height, eighth), {}};
   picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
   // A truncated or slightly damaged file still gives its decodable part;
-  // only a fatal error fails.
+  // only a fatal error fails. The fastest settings: the fast IDCT and plain
+  // chroma upsampling (block smoothing, which this API leaves on, touches
+  // progressive files only).
   if (tjDecompress2(handle.get(), data, size, picture.rgb.data(), picture.width, 0, picture.height, TJPF_RGB,
-                    TJFLAG_FASTDCT) != 0 &&
+                    TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE) != 0 &&
       tjGetErrorCode(handle.get()) == TJERR_FATAL)
     return std::unexpected(prefix + tjGetErrorStr2(handle.get()));
   return picture;

@@ -46,8 +46,9 @@ constexpr std::array<ArgSpec, 2> kProofingFolder{{{"folderId", Str}, {"language"
 constexpr std::array<ArgSpec, 4> kProofingUpload{
     {{"folderId", Str}, {"projectName", Str}, {"selectionLimit", Int}, {"language", OptStr}}};
 constexpr std::array<ArgSpec, 1> kProofingSync{{{"language", OptStr}}};
+constexpr std::array<ArgSpec, 2> kProofingWebCopy{{{"url", Str}, {"language", OptStr}}};
 
-constexpr std::array<CommandSpec, 54> kCommands{{
+constexpr std::array<CommandSpec, 56> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -99,9 +100,11 @@ constexpr std::array<CommandSpec, 54> kCommands{{
     {"start_ingest", kIngestOptions},
     {"cancel_ingest", kIngestId},
     {"proofing_folder_project", kProofingFolder},
+    {"proofing_upload_plan", kProofingFolder},
     {"proofing_upload_folder", kProofingUpload},
     {"proofing_regenerate_code", kProofingFolder},
     {"proofing_sync", kProofingSync},
+    {"proofing_web_copy", kProofingWebCopy},
 }};
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "catalog/capture_clock.h"
 #include "catalog/db_state.h"
 #include "library/rows.h"
 
@@ -56,9 +57,7 @@ Outcome set_camera_clock_shift(const Json& args, CommandContext& ctx) {
 
 std::string asset_order_clause(std::string_view sort_order) {
   if (sort_order != "capture_time") return "ORDER BY file_name";
-  return "ORDER BY capture_time IS NULL, julianday(capture_time) + COALESCE((SELECT s.shift_seconds FROM "
-         "camera_clock_shifts s WHERE s.folder_id = photo_assets.folder_id AND s.camera_body = photo_assets.camera_body), "
-         "0) / 86400.0, file_name";
+  return "ORDER BY capture_time IS NULL, " + shifted_capture_seconds_sql("photo_assets") + ", file_name";
 }
 
 void bind_capture_order_commands(Dispatcher& dispatcher) {

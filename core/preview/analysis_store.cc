@@ -7,6 +7,7 @@
 
 #include "analysis/sharpness_score.h"
 #include "app/records.h"
+#include "catalog/capture_clock.h"
 #include "catalog/sqlite.h"
 
 namespace loupewise::preview {
@@ -150,46 +151,14 @@ std::expected<Json, std::string> photo_analysis_json(sqlite3* db, const std::str
   return out;
 }
 
-std::optional<double> capture_seconds(std::string_view text) {
-  // YYYY-MM-DD HH:MM:SS, at least 19 characters.
-  if (text.size() < 19) return std::nullopt;
-  auto digits = [&](std::size_t at, std::size_t n) -> std::optional<int> {
-    int v = 0;
-    for (std::size_t i = at; i < at + n; ++i) {
-      if (text[i] < '0' || text[i] > '9') return std::nullopt;
-      v = v * 10 + (text[i] - '0');
-    }
-    return v;
-  };
-  const auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
-  const auto hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2);
-  if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
-  if ((text[4] != '-' && text[4] != ':') || text[7] != text[4] || (text[10] != ' ' && text[10] != 'T') ||
-      text[13] != ':' || text[16] != ':' || *month < 1 || *month > 12 || *day < 1 || *day > 31)
-    return std::nullopt;
-  // Days from the civil date (proleptic Gregorian), as in Howard Hinnant's algorithm.
-  const int y = *year - (*month <= 2);
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (*month + (*month > 2 ? -3 : 9)) + 2) / 5 + *day - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const double days = era * 146097.0 + doe - 719468;
-  double seconds = days * 86400 + *hour * 3600 + *minute * 60 + *second;
-  if (text.size() > 20 && text[19] == '.') {
-    double scale = 0.1;
-    for (std::size_t i = 20; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
-      seconds += (text[i] - '0') * scale;
-  }
-  return seconds;
-}
-
 std::expected<std::vector<analysis::GroupCandidate>, std::string> group_candidates(sqlite3* db,
                                                                                     const std::string& folder_id) {
-  // The capture time comes from the EXIF record (whole seconds) until the
-  // asset row carries one with its fraction; this is the one place to change.
+  // A time taken from the file's modification time says nothing of the
+  // shutter: such a photo counts as one without a capture time.
   sql::Statement select(db,
-                        "SELECT a.id, a.file_name, COALESCE(e.camera_make, '') || ' ' || COALESCE(e.camera_model, ''),\n"
-                        "       e.capture_time, e.exposure_compensation, p.difference_hash\n"
+                        "SELECT a.id, a.file_name, COALESCE(a.camera_body, ''),\n"
+                        "       CASE WHEN a.capture_time_source = 'exif' THEN " + shifted_capture_seconds_sql("a") + " END,\n"
+                        "       e.exposure_compensation, p.difference_hash\n"
                         "  FROM photo_assets a\n"
                         "  LEFT JOIN exif_metadata e ON e.asset_id = a.id\n"
                         "  LEFT JOIN photo_analysis p ON p.asset_id = a.id AND p.error IS NULL\n"
@@ -203,7 +172,7 @@ std::expected<std::vector<analysis::GroupCandidate>, std::string> group_candidat
     const std::string name = row.text(1);
     c.stem = name.substr(0, name.rfind('.'));
     c.body = row.text(2);
-    if (auto t = row.optional_text(3)) c.capture_seconds = capture_seconds(*t);
+    if (!row.is_null(3)) c.capture_seconds = row.real(3);
     if (auto bias = row.optional_text(4)) c.exposure_bias = number_in(*bias);
     if (auto hash = row.optional_int64(5)) c.hash = static_cast<std::uint64_t>(*hash);
     list.push_back(std::move(c));

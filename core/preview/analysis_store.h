@@ -5,7 +5,6 @@
 #include <expected>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <sqlite3.h>
@@ -49,14 +48,12 @@ std::expected<std::vector<std::string>, std::string> store_analyses(sqlite3* db,
 // score that against the folder's sharpest (0–100). Null when the asset has no analysis yet.
 std::expected<Json, std::string> photo_analysis_json(sqlite3* db, const std::string& asset_id);
 
-// Seconds for a catalogue capture time "YYYY-MM-DD HH:MM:SS" (or with ':'
-// in the date, as EXIF writes it), with an optional fraction ".fff" after
-// the seconds; none for any other text.
-std::optional<double> capture_seconds(std::string_view text);
-
-// The folder's files as the grouping rule sees them, sorted for it: capture
-// time and exposure bias from the EXIF record, the body from make and model,
-// the hash from the analysis.
+// The folder's files as the grouping rule sees them, sorted for it: the
+// body from camera_body (none reads as one unnamed body), the capture time
+// in seconds with the body's clock shift in the folder added, the exposure
+// bias from the EXIF record, the hash from the analysis. A photo whose time
+// came from the file's modification time has none here: it is never
+// grouped and sorts last.
 std::expected<std::vector<analysis::GroupCandidate>, std::string> group_candidates(sqlite3* db,
                                                                                     const std::string& folder_id);
 

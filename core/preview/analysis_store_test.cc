@@ -101,12 +101,12 @@ TEST_F(AnalysisStoreTest, WithAnAfPointTheBestTileIsTheOneUnderIt) {
   EXPECT_EQ((*photo_analysis_json(db(), "b"))["focusArea"], nullptr);
 }
 
-TEST_F(AnalysisStoreTest, GroupsComeFromTheExifRecordsAndTheHashes) {
+TEST_F(AnalysisStoreTest, GroupsComeFromTheCaptureTimesAndTheHashes) {
   exec("INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, "
        "file_size, modified_at) VALUES ('d', 'f', '/p/d.jpg', '/p/d.jpg', 'd.jpg', 'jpg', 'jpeg', 1, 't1')");
-  exec("INSERT INTO exif_metadata (asset_id, camera_make, camera_model, capture_time, exposure_compensation) VALUES "
-       "('a', 'Canon', 'R5', '2026-05-01 10:00:00', '0'), ('b', 'Canon', 'R5', '2026-05-01 10:00:01', '0'), "
-       "('c', 'Canon', 'R5', '2026-05-01 10:00:01', '0'), ('d', 'Canon', 'R5', NULL, '0')");
+  exec("UPDATE photo_assets SET camera_body = 'Canon EOS R5', capture_time_source = 'exif', capture_time = CASE id "
+       "WHEN 'a' THEN '2026-05-01T10:00:00' WHEN 'd' THEN NULL ELSE '2026-05-01T10:00:01' END");
+  exec("INSERT INTO exif_metadata (asset_id, exposure_compensation) VALUES ('a', '0'), ('b', '0'), ('c', '0'), ('d', '0')");
   auto sharp = analysis::analyse_preview(scene_jpeg(8));
   auto soft = sharp;
   for (float& t : soft->sharpness.tiles) t /= 4;
@@ -127,15 +127,119 @@ TEST_F(AnalysisStoreTest, GroupsComeFromTheExifRecordsAndTheHashes) {
   EXPECT_EQ(*folder_groups_json(db(), "f", {.gap_seconds = stored_burst_gap(db())}), Json::array());
 }
 
-TEST(CaptureSeconds, ReadsTheCatalogueAndExifForms) {
-  const auto base = capture_seconds("2026-05-01 10:00:00");
-  ASSERT_TRUE(base);
-  EXPECT_EQ(*base, 1777629600.0);
-  EXPECT_EQ(capture_seconds("2026:05:01 10:00:01"), *base + 1);
-  EXPECT_DOUBLE_EQ(*capture_seconds("2026-05-01T10:00:00.25"), *base + 0.25);
-  EXPECT_EQ(capture_seconds("2026-05-02 10:00:00"), *base + 86400);
-  for (const char* bad : {"", "unknown", "2026-05-01", "2026-13-01 10:00:00", "2026-05-01 10-00-00", "2026-05:01 10:00:00"})
-    EXPECT_FALSE(capture_seconds(bad)) << bad;
+// One file of a grouping case: file name (its id too), camera body, capture
+// time and where the time came from.
+struct Shot {
+  std::string name;
+  const char* body;
+  const char* time;
+  const char* source = "exif";
+};
+
+// A folder of `shots`, all with one hash, and a clock shift for
+// `shifted_body` when given.
+class StoredGroupingTest : public AnalysisStoreTest {
+ protected:
+  void add_folder(const std::string& folder, const std::vector<Shot>& shots, const char* shifted_body = nullptr,
+                  int shift = 0) {
+    auto text = [](const char* value) { return value ? "'" + std::string(value) + "'" : std::string("NULL"); };
+    exec("INSERT INTO library_folders (id, root_path, display_name) VALUES ('" + folder + "', '/" + folder + "', 'g')");
+    for (const Shot& shot : shots) {
+      const std::string id = folder + "/" + shot.name;
+      exec("INSERT INTO photo_assets (id, folder_id, absolute_path, normalized_path, file_name, extension, media_type, "
+           "file_size, modified_at, camera_body, capture_time, capture_time_source) VALUES ('" + id + "', '" + folder +
+           "', '/" + id + "', '/" + id + "', '" + shot.name + "', 'jpg', 'jpeg', 1, 't1', " + text(shot.body) + ", " +
+           text(shot.time) + ", " + text(shot.source) + ")");
+      exec("INSERT INTO photo_analysis (asset_id, source_modified_at, difference_hash) VALUES ('" + id + "', 't1', 4242)");
+    }
+    if (shifted_body)
+      exec("INSERT INTO camera_clock_shifts (folder_id, camera_body, shift_seconds) VALUES ('" + folder + "', '" +
+           shifted_body + "', " + std::to_string(shift) + ")");
+  }
+
+  // The folder's groups as text: "burst(a b) bracket(c d e)", by file name.
+  std::string groups_of(const std::string& folder) {
+    auto groups = folder_groups_json(db(), folder);
+    EXPECT_TRUE(groups) << groups.error();
+    std::string out;
+    for (const Json& g : *groups) {
+      out += (out.empty() ? "" : " ") + g["kind"].get<std::string>() + "(";
+      for (std::size_t i = 0; i < g["assetIds"].size(); ++i)
+        out += (i ? " " : "") + g["assetIds"][i].get<std::string>().substr(folder.size() + 1);
+      out += ")";
+    }
+    return out;
+  }
+};
+
+constexpr const char* kCanon = "Canon EOS R5 #1";
+constexpr const char* kNikon = "NIKON Z 8";
+
+TEST_F(StoredGroupingTest, BurstsFollowTheStoredTimeAndBody) {
+  struct Case {
+    const char* name;
+    std::vector<Shot> shots;
+    std::string groups;
+  };
+  const Case cases[] = {
+      {"sub-second steps within the gap join",
+       {{"a.jpg", kCanon, "2026-05-01T10:00:00.10"}, {"b.jpg", kCanon, "2026-05-01T10:00:00.35"},
+        {"c.jpg", kCanon, "2026-05-01T10:00:01.30"}},
+       "burst(a.jpg b.jpg c.jpg)"},
+      {"a step of 1.05 s within one second's stamp splits",
+       {{"a.jpg", kCanon, "2026-05-01T10:00:00.10"}, {"b.jpg", kCanon, "2026-05-01T10:00:01.15"},
+        {"c.jpg", kCanon, "2026-05-01T10:00:01.40"}},
+       "burst(b.jpg c.jpg)"},
+      {"exactly the gap, in milliseconds, joins",
+       {{"a.jpg", kCanon, "2026-05-01T10:00:00.123"}, {"b.jpg", kCanon, "2026-05-01T10:00:01.123"}},
+       "burst(a.jpg b.jpg)"},
+      {"offsets count",
+       {{"a.jpg", kCanon, "2026-05-01T12:00:00.5+02:00"}, {"b.jpg", kCanon, "2026-05-01T10:00:01+00:00"}},
+       "burst(a.jpg b.jpg)"},
+      {"two bodies interleaved: a burst each",
+       {{"a1.jpg", kCanon, "2026-05-01T10:00:00.0"}, {"b1.jpg", kNikon, "2026-05-01T10:00:00.2"},
+        {"a2.jpg", kCanon, "2026-05-01T10:00:00.4"}, {"b2.jpg", kNikon, "2026-05-01T10:00:00.6"},
+        {"a3.jpg", kCanon, "2026-05-01T10:00:00.8"}},
+       "burst(a1.jpg a2.jpg a3.jpg) burst(b1.jpg b2.jpg)"},
+      {"one frame each of two bodies is no burst",
+       {{"a.jpg", kCanon, "2026-05-01T10:00:00.0"}, {"b.jpg", kNikon, "2026-05-01T10:00:00.2"}}, ""},
+      {"times from the file's modification are never grouped",
+       {{"a.jpg", kCanon, "2026-05-01T10:00:00.0", "file_modified"},
+        {"b.jpg", kCanon, "2026-05-01T10:00:00.2", "file_modified"}},
+       ""},
+      {"a file-time photo between exif frames does not break their burst",
+       {{"a.jpg", kCanon, "2026-05-01T10:00:00.0"}, {"b.jpg", kCanon, "2026-05-01T10:00:00.2", "file_modified"},
+        {"c.jpg", kCanon, "2026-05-01T10:00:00.4"}},
+       "burst(a.jpg c.jpg)"},
+      {"no body recorded: one unnamed body",
+       {{"a.jpg", nullptr, "2026-05-01T10:00:00.0"}, {"b.jpg", nullptr, "2026-05-01T10:00:00.3"}},
+       "burst(a.jpg b.jpg)"},
+      {"no capture time: never grouped", {{"a.jpg", kCanon, nullptr, nullptr}, {"b.jpg", kCanon, nullptr, nullptr}}, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string folder = "g" + std::to_string(n++);
+    add_folder(folder, c.shots);
+    EXPECT_EQ(groups_of(folder), c.groups) << c.name;
+  }
+}
+
+TEST_F(StoredGroupingTest, ACandidateIsOnItsBodysShiftedClock) {
+  // The Canon's clock an hour behind: its frames move, the Nikon's stay.
+  add_folder("g",
+             {{"a.jpg", kCanon, "2026-05-01T10:00:00.25"}, {"b.jpg", kNikon, "2026-05-01T11:00:00.5"},
+              {"c.jpg", kCanon, "2026-05-01T10:00:00.75"}, {"d.jpg", kCanon, "2026-05-01T10:00:01", "file_modified"}},
+             kCanon, 3600);
+  auto candidates = group_candidates(db(), "g");
+  ASSERT_TRUE(candidates) << candidates.error();
+  const double ten = 1777629600.0;  // 2026-05-01 10:00:00
+  std::vector<std::pair<std::string, std::optional<double>>> seen;
+  for (const auto& c : *candidates) seen.emplace_back(c.asset_id, c.capture_seconds);
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::optional<double>>>{
+                      {"g/a.jpg", ten + 3600.25}, {"g/c.jpg", ten + 3600.75}, {"g/b.jpg", ten + 3600.5},
+                      {"g/d.jpg", std::nullopt}}));
+  EXPECT_EQ((*candidates)[0].body, kCanon);
+  EXPECT_EQ(groups_of("g"), "burst(a.jpg c.jpg)");
 }
 
 TEST(BackgroundAnalysis, ReadyPreviewsAreAnalysedAndAnnounced) {

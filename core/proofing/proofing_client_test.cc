@@ -8,12 +8,15 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <thread>
 
 #include "library/library_test_support.h"
 #include "proofing/http_exchange.h"
+#include "preview/jpeg_rendition.h"
 #include "proofing/service_client.h"
+#include "proofing/web_copy.h"
 #include "tests/child_service_test_support.h"
 #include "tests/jpeg_test_support.h"
 #include "testing/headless_process_test_support.h"
@@ -162,6 +165,11 @@ TEST_F(ProofingClientTest, UploadingAgainSendsOnlyWhatTheProjectLacksAndRegenera
   auto dir = make_dir("again");
   write_file(dir / "IMG_0002.JPG", make_jpeg(64, 48, 3));
   const std::string folder = scan_folder(dir);
+  auto plan = [&] { return ok("proofing_upload_plan", {{"folderId", folder}}); };
+  Json before = plan();
+  EXPECT_TRUE(before["project"].is_null());
+  EXPECT_EQ(before["pending"], 1);
+  EXPECT_EQ(before["onWebsite"], 0);
   Json first = upload(folder);
   EXPECT_EQ(first["uploadedNames"], Json::array({"IMG_0002.jpg"}));
   EXPECT_EQ(error("proofing_upload_folder", {{"folderId", folder}, {"projectName", ""}, {"selectionLimit", 1}}),
@@ -169,6 +177,10 @@ TEST_F(ProofingClientTest, UploadingAgainSendsOnlyWhatTheProjectLacksAndRegenera
 
   write_file(dir / "IMG_0003.JPG", make_jpeg(64, 48, 4));
   ok("start_folder_scan", {{"folderId", folder}});
+  Json between = plan();
+  EXPECT_EQ(between["project"]["id"], first["projectId"]);
+  EXPECT_EQ(between["pending"], 1);
+  EXPECT_EQ(between["onWebsite"], 1);
   Json second = upload(folder);
   EXPECT_EQ(second["projectId"], first["projectId"]);
   EXPECT_EQ(second["uploadedNames"], Json::array({"IMG_0003.jpg"}));
@@ -280,6 +292,33 @@ TEST(ProofingServiceClient, AnswersThatAreNotUsableEndInTheirTexts) {
   }
 }
 
+TEST(ProofingWebCopy, APictureThatIsNotAJpegOrTooLargeOrNotOnTheServiceIsRefusedAndNothingStored) {
+  struct Case {
+    const char* name;
+    int status;
+    std::string body;
+    std::string error_starts;
+  };
+  const std::vector<Case> cases = {
+      {"not a JPEG", 200, "<html>not a picture</html>", "The picture from the proofing service is not a JPEG"},
+      {"too large", 200, std::string(9u * 1024 * 1024, 'x'), "The answer is larger than 8388608 bytes"},
+      {"a failure", 404, "gone", "Request failed (404)"},
+  };
+  TempDir tmp;
+  const auto previews = tmp.path() / "previews";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixedAnswerServer server(c.status, c.body, "image/jpeg");
+    auto copy = proofing::web_copy(server.base_url(), server.base_url() + "/media/p1?grant=x", previews);
+    ASSERT_FALSE(copy);
+    EXPECT_TRUE(copy.error().starts_with(c.error_starts)) << copy.error();
+    EXPECT_FALSE(std::filesystem::exists(previews) && !std::filesystem::is_empty(previews));
+  }
+  FixedAnswerServer server(200, proofing::testing::make_jpeg(32, 24, 1), "image/jpeg");
+  for (const std::string& url : std::vector<std::string>{"http://127.0.0.1:9/media/p1", server.base_url() + "evil/media/p1"})
+    EXPECT_EQ(proofing::web_copy(server.base_url(), url, previews).error(), "The picture is not on the proofing service") << url;
+}
+
 TEST(ProofingServiceClient, AnUnreachableServiceIsNamedInTheFailure) {
   TempDir tmp;
   FakeHost host(tmp.path());
@@ -312,6 +351,25 @@ TEST(ProofingServiceClient, PlainHttpGoesOnlyToThisComputer) {
       {"ftp://127.0.0.1/", false},         {"not a url", false},
   };
   for (const auto& [url, allowed] : cases) EXPECT_EQ(proofing::check_service_url(url).has_value(), allowed) << url;
+}
+
+TEST_F(ProofingClientTest, APickedPictureBecomesALocalWebCopyFetchedOnce) {
+  const std::string folder = folder_with({{"IMG_0010.JPG", make_jpeg(640, 480, 6)}});
+  Json result = upload(folder);
+  service_.client_picks_all(result["slug"], result["code"]);
+  const std::string url = synced(folder)["photos"][0]["previewUrl"];
+  Json first = ok("proofing_web_copy", {{"url", url}});
+  const std::filesystem::path path = first.get<std::string>();
+  EXPECT_EQ(path.parent_path().filename(), "previews");
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  auto picture = preview::decode_scaled(bytes, 4096);
+  ASSERT_TRUE(picture) << picture.error();
+  EXPECT_GT(picture->width, 0);
+  // A later sync gives the picture a new grant: the copy already made answers.
+  const auto written = std::filesystem::last_write_time(path);
+  EXPECT_EQ(ok("proofing_web_copy", {{"url", url + "&again=1"}}), first);
+  EXPECT_EQ(std::filesystem::last_write_time(path), written);
 }
 
 TEST_F(ProofingClientTest, HeadlessUploadsAndSyncsThroughJsonLines) {

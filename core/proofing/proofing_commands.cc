@@ -2,6 +2,9 @@
 
 #include "proofing/sync_selections.h"
 #include "proofing/upload_folder.h"
+#include "proofing/upload_plan.h"
+#include "proofing/web_copy.h"
+#include "preview/cache.h"
 
 namespace loupewise {
 namespace {
@@ -23,6 +26,13 @@ Outcome folder_project(const Json& args, CommandContext& ctx) {
   auto project = proofing::find_folder_project(client, folder_id_of(args));
   if (!project) return failed(project.error());
   return Outcome::success(*project ? to_json(**project) : Json(nullptr));
+}
+
+Outcome upload_plan(const Json& args, CommandContext& ctx) {
+  auto client = client_for(args, ctx);
+  auto plan = proofing::plan_upload(client, ctx.db, folder_id_of(args));
+  if (!plan) return failed(plan.error());
+  return Outcome::success(to_json(*plan));
 }
 
 Outcome upload_folder(const Json& args, CommandContext& ctx) {
@@ -52,13 +62,25 @@ Outcome sync(const Json& args, CommandContext& ctx) {
   return Outcome::success(to_json(*folders));
 }
 
+Outcome web_copy(const Json& args, CommandContext& ctx) {
+  auto client = client_for(args, ctx);
+  auto app_data = ctx.host.app_data_dir();
+  if (!app_data) return Outcome::failure(app_data.error());
+  auto file = proofing::web_copy(client.base_url(), args["url"].get<std::string>(),
+                                 preview::cache_root_for(*app_data) / "previews");
+  if (!file) return Outcome::failure(file.error());
+  return Outcome::success(file->string());
+}
+
 }  // namespace
 
 void bind_proofing_commands(Dispatcher& dispatcher) {
   dispatcher.bind("proofing_folder_project", folder_project);
+  dispatcher.bind("proofing_upload_plan", upload_plan);
   dispatcher.bind("proofing_upload_folder", upload_folder);
   dispatcher.bind("proofing_regenerate_code", regenerate_code);
   dispatcher.bind("proofing_sync", sync);
+  dispatcher.bind("proofing_web_copy", web_copy);
 }
 
 }  // namespace loupewise

@@ -8,6 +8,7 @@
 #include "catalog/sqlite.h"
 #include "proofing/online_photos.h"
 #include "proofing/proof_jpeg.h"
+#include "proofing/upload_plan.h"
 
 namespace loupewise::proofing {
 namespace {
@@ -28,14 +29,6 @@ std::expected<std::string, std::string> folder_root(DbState& db, const std::stri
 void report(Host& host, const std::string& folder_id, int processed, std::size_t total, const std::string& file) {
   host.emit("proofing://upload-progress",
             {{"folder_id", folder_id}, {"processed", processed}, {"total", total}, {"current_file", file}});
-}
-
-// True when the project's photos hold `photo`: one uploaded with its asset
-// id, or one of its name uploaded without an id.
-bool holds(const std::vector<ProjectPhoto>& online, const OnlinePhoto& photo) {
-  return std::ranges::any_of(online, [&](const ProjectPhoto& held) {
-    return held.asset_id ? *held.asset_id == photo.asset_id : held.file_name == photo.file_name;
-  });
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ struct ProofingServer::State {
   ListenSocket listener;
   ConnectionWatch watch;
   AddressLimit forwarded;  // requests in progress per forwarded address, behind a proxy
-  std::unique_ptr<WorkerPool> workers;
+  std::mutex workers_mutex;
+  std::unique_ptr<WorkerPool> workers;  // under workers_mutex; none once the stop closed it
   MHD_Daemon* daemon = nullptr;
   std::atomic<int> in_flight = 0;        // requests begun and not yet answered
   std::atomic<bool> stopping = false;    // answers end their connection
@@ -157,6 +158,8 @@ MHD_Result receive(State& state, MHD_Connection* connection, Exchange& exchange,
 MHD_Result hand_to_worker(State& state, MHD_Connection* connection, Exchange& exchange) {
   if (exchange.form && !exchange.form->finish()) exchange.refusal = Refusal{400, "Malformed multipart body"};
   if (!state.watch.request_complete(connection)) return MHD_NO;
+  std::lock_guard lock(state.workers_mutex);
+  if (!exchange.refusal && !state.workers) exchange.refusal = Refusal{503, "The service is stopping"};
   if (exchange.refusal) return answer_refused(state, connection, exchange);
   MHD_suspend_connection(connection);
   state.workers->submit([&state, connection, &exchange] {
@@ -215,6 +218,23 @@ void log_library(void*, const char* format, va_list arguments) {
   log::debug(kLog, std::string(text));
 }
 
+// Waits until no request is in progress, or `deadline`.
+void wait_for_requests(const State& state, std::chrono::steady_clock::time_point deadline) {
+  while (state.in_flight > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// Takes no more requests to workers and waits for those handed over: each
+// has resumed its connection, so none stays suspended.
+void close_workers(State& state) {
+  std::unique_ptr<WorkerPool> workers;
+  {
+    std::lock_guard lock(state.workers_mutex);
+    workers = std::move(state.workers);
+  }
+  workers.reset();  // runs every job already handed over
+}
+
 // Lets the process hold as many sockets as the connection limit needs.
 void raise_open_file_limit(int connections) {
   rlimit limit{};
@@ -267,13 +287,16 @@ bool ProofingServer::run() {
     std::unique_lock lock(state.mutex);
     state.stop_changed.wait(lock, [&] { return state.stop_requested; });
   }
-  // Stop accepting; answer what has begun, for at most the head timeout.
+  // Stop accepting; answer what has begun, for at most the head timeout. A
+  // connection already open may begin a request until the daemon stops:
+  // past the closing of the workers it is refused, and the answers already
+  // made go out before the daemon stops.
   state.stopping = true;
   MHD_quiesce_daemon(state.daemon);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.head_timeout_ms);
-  while (state.in_flight > 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  state.workers.reset();
+  wait_for_requests(state, deadline);
+  close_workers(state);
+  wait_for_requests(state, deadline);
   MHD_stop_daemon(state.daemon);
   state.daemon = nullptr;
   return true;

@@ -16,16 +16,17 @@
 //   updater.downloadAndInstall
 //   proofing.account → {baseUrl, email (null when signed out), keyring}
 //   proofing.setBaseUrl {url}, proofing.signIn {email, password} → {email},
-//   proofing.signOut, proofing.accessToken → {accessToken, expiresAt} or null,
-//   proofing.refreshAccessToken → {accessToken, expiresAt}; their failures
+//   proofing.signOut; their failures
 //   carry the service's HTTP `status` (0: not reachable)
 //   updater.packageManaged → true when the package manager updates the app
 //   launch.takeFolders → the folders to open, from the command line or a
 //                        later launch (each is given once)
+//   cards.list → [{path, label, device}], cards.eject {path}
 // Notifications: "dragDrop" (see DragDropRelay), "menu.action" {id},
 // "updater.progress" {downloaded, total (null when unknown)}, "window.closing"
 // (see PageClosing), "proofing.accountChanged" (as proofing.account answers),
-// "launch.folders" {} (folders are waiting for launch.takeFolders).
+// "launch.folders" {} (folders are waiting for launch.takeFolders),
+// "cards.changed" {} (a card was mounted or went away).
 #include <QMainWindow>
 #include <QString>
 #include <QThreadPool>
@@ -38,6 +39,7 @@
 #include "updater/updater.h"
 
 namespace loupewise::shell {
+class CardWatcher;
 class ProofingAccount;
 }
 
@@ -71,6 +73,11 @@ void add_proofing_services(ShellServices& services, ProofingAccount& account);
 
 // launch.takeFolders over `folders`.
 void add_launch_services(ShellServices& services, LaunchFolders& folders);
+
+// cards.list → [{path, label, device}] (the cards mounted now) and
+// cards.eject {path} (unmounted through UDisks2's udisksctl, or umount when
+// there is none; run on `pool`); the watcher's changes sent as "cards.changed".
+void add_card_services(ShellServices& services, CardWatcher& watcher, QThreadPool& pool);
 
 // Tells the page that `launch.takeFolders` has folders for it.
 void notify_launch_folders(ShellServices& services);

@@ -5,10 +5,6 @@
 namespace loupewise::shell {
 namespace {
 
-Json token_json(const ProofingToken& token) {
-  return Json{{"accessToken", token.access_token}, {"expiresAt", token.expires_at}};
-}
-
 void fail_with(const ServiceReply& reply, const ProofingFailure& failure) {
   reply.fail(failure.message, Json{{"status", failure.status}});
 }
@@ -43,19 +39,6 @@ void add_proofing_services(ShellServices& services, ProofingAccount& account) {
                }));
   services.add("proofing.signOut", ready([&account](const Json&, ServiceReply reply) {
                  account.sign_out([reply] { reply.ok(); });
-               }));
-  services.add("proofing.accessToken", ready([&account](const Json&, ServiceReply reply) {
-                 account.access_token(
-                     [reply](std::expected<std::optional<ProofingToken>, ProofingFailure> token) {
-                       if (!token) return fail_with(reply, token.error());
-                       reply.ok(*token ? token_json(**token) : Json(nullptr));
-                     });
-               }));
-  services.add("proofing.refreshAccessToken", ready([&account](const Json&, ServiceReply reply) {
-                 account.refresh([reply](std::expected<ProofingToken, ProofingFailure> token) {
-                   if (!token) return fail_with(reply, token.error());
-                   reply.ok(token_json(*token));
-                 });
                }));
   QObject::connect(&account, &ProofingAccount::changed, &services,
                    [&services, &account] { services.notify("proofing.accountChanged", to_json(account.state())); });

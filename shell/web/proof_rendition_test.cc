@@ -188,15 +188,5 @@ TEST(ProofAnswerTest, AnswersTheJpegOrPlainTextSayingWhy) {
   }
 }
 
-TEST(IndexPolicyTest, NamesTheServiceOriginWhereThePlaceholderStands) {
-  const QByteArray html =
-      "<meta content=\"img-src 'self' asset: loupewise-proofing-service; connect-src 'self' ipc: "
-      "loupewise-proofing-service\">";
-  EXPECT_EQ(index_with_service_origin(html, "https://proof.example.com"),
-            "<meta content=\"img-src 'self' asset: https://proof.example.com; connect-src 'self' ipc: "
-            "https://proof.example.com\">");
-  EXPECT_FALSE(index_with_service_origin(html, "").contains("loupewise-proofing-service"));
-}
-
 }  // namespace
 }  // namespace loupewise::shell

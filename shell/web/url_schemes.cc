@@ -27,8 +27,6 @@ constexpr char kAppScheme[] = "app";
 constexpr char kAssetScheme[] = "asset";
 constexpr char kAnswerScheme[] = "ipc";
 constexpr char kHost[] = "localhost";
-// Stands in the index page's policy for the proofing service's origin.
-constexpr char kServiceOriginPlaceholder[] = "loupewise-proofing-service";
 
 void register_scheme(const char* name, QWebEngineUrlScheme::Flags flags) {
   QWebEngineUrlScheme scheme(name);
@@ -119,8 +117,8 @@ void register_url_schemes() {
 }
 
 void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers, ProofRenderer& proofs,
-                                 const AssetAccess& access, std::function<QString()> service_origin) {
-  profile.installUrlSchemeHandler(kAppScheme, new AppSchemeHandler(":/frontend", std::move(service_origin), &profile));
+                                 const AssetAccess& access) {
+  profile.installUrlSchemeHandler(kAppScheme, new AppSchemeHandler(":/frontend", &profile));
   profile.installUrlSchemeHandler(kAssetScheme, new AssetSchemeHandler(&proofs, &profile, &access));
   profile.installUrlSchemeHandler(kAnswerScheme, new AnswerSchemeHandler(answers, &profile));
 }
@@ -162,10 +160,6 @@ AssetAnswer answer_proof(ProofRenderer& proofs, const QUrl& url) {
   return {{}, "image/jpeg", buffer_of(QByteArray::fromStdString(*made))};
 }
 
-QByteArray index_with_service_origin(QByteArray html, const QString& origin) {
-  return html.replace(kServiceOriginPlaceholder, origin.toUtf8());
-}
-
 QString app_resource_path(const QUrl& url, const QString& root) {
   QString path = url.path();
   if (path.isEmpty() || path == "/") path = "/index.html";
@@ -175,10 +169,8 @@ QString app_resource_path(const QUrl& url, const QString& root) {
 
 QByteArray content_type_for(const QString& path) { return content_type_of(QMimeDatabase().mimeTypeForFile(path)); }
 
-AppSchemeHandler::AppSchemeHandler(QString resource_root, std::function<QString()> service_origin, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent),
-      resource_root_(std::move(resource_root)),
-      service_origin_(std::move(service_origin)) {}
+AppSchemeHandler::AppSchemeHandler(QString resource_root, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), resource_root_(std::move(resource_root)) {}
 
 void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   if (!is_read(job) || job->requestUrl().host() != kHost) {
@@ -186,14 +178,6 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     return;
   }
   const QString path = app_resource_path(job->requestUrl(), resource_root_);
-  if (path == resource_root_ + "/index.html") {
-    QFile index(path);
-    if (!index.open(QIODevice::ReadOnly)) return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-    auto* body = new QBuffer(job);
-    body->setData(index_with_service_origin(index.readAll(), service_origin_ ? service_origin_() : QString()));
-    body->open(QIODevice::ReadOnly);
-    return job->reply(content_type_for(path), body);
-  }
   reply_with_file(job, path);
 }
 

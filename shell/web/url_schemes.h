@@ -45,11 +45,9 @@ class ProofRenderer;
 void register_url_schemes();
 
 // Serves the schemes in `profile`, large answers from `answers`, proofs
-// from `proofs`, files that `access` allows. The index page's content
-// security policy lets the page reach the origin `service_origin()` gives
-// at the moment it is loaded.
+// from `proofs`, files that `access` allows.
 void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers, ProofRenderer& proofs,
-                                 const AssetAccess& access, std::function<QString()> service_origin);
+                                 const AssetAccess& access);
 
 // The file an asset URL names: the percent-decoded path after the host,
 // read as an absolute path. Empty when the URL names no file.
@@ -85,18 +83,13 @@ QString app_resource_path(const QUrl& url, const QString& root);
 // The content type to answer for `path`, with a UTF-8 charset for text.
 QByteArray content_type_for(const QString& path);
 
-// The index page with `origin` put in place of the proofing service's
-// placeholder in its content security policy (nothing when it is empty).
-QByteArray index_with_service_origin(QByteArray html, const QString& origin);
-
 class AppSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
-  AppSchemeHandler(QString resource_root, std::function<QString()> service_origin, QObject* parent);
+  AppSchemeHandler(QString resource_root, QObject* parent);
   void requestStarted(QWebEngineUrlRequestJob* job) override;
 
  private:
   QString resource_root_;
-  std::function<QString()> service_origin_;
 };
 
 class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {

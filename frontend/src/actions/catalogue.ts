@@ -5,7 +5,7 @@
 // registered under the same id in registry.ts.
 import type { StringKey } from '../i18n/setup';
 import { DEFAULT_BINDINGS, type ShortcutBinding } from '../queries/shortcuts';
-import { ACTION, CULLING_ACTION, PROOFING_ACTION } from './ids';
+import { ACTION, CULLING_ACTION, INGEST_ACTION, PROOFING_ACTION } from './ids';
 
 export type ActionGroup = 'culling' | 'navigation' | 'library' | 'view' | 'settings';
 
@@ -61,6 +61,7 @@ const DESCRIBED: readonly Described[] = [
   { id: CULLING_ACTION.folderNext, label: 'preferences.shortcut.nextFolder', group: 'navigation' },
   { id: CULLING_ACTION.folderPrev, label: 'preferences.shortcut.prevFolder', group: 'navigation' },
   { id: CULLING_ACTION.importFolder, label: 'folder.importFolder', group: 'library', menu: { accelerator: 'CmdOrCtrl+O' } },
+  { id: INGEST_ACTION.fromCard, label: 'ingest.fromCard', group: 'library', palette: { entry: 'ingest-from-card' }, menu: {} },
   { id: CULLING_ACTION.rescan, label: 'folder.rescan', group: 'library', menu: {} },
   { id: CULLING_ACTION.exportKeeps, label: 'export.keepPhotos', group: 'library', menu: { accelerator: 'CmdOrCtrl+E' } },
   { id: PROOFING_ACTION.exportClientPicks, label: 'export.clientSelection', group: 'library', menu: {} },

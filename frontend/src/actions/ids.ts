@@ -51,3 +51,8 @@ export const PROOFING_ACTION = {
   upload: 'proofing.upload',
   exportClientPicks: 'proofing.exportClientPicks',
 } as const;
+
+/** The card ingest's actions. */
+export const INGEST_ACTION = {
+  fromCard: 'library.ingest',
+} as const;

@@ -25,7 +25,13 @@ import type {
   PairScanResult,
   SelectionMatchRow,
 } from '../records/workflows';
-import type { AccessCodeRecord, ProofingProjectRecord, SyncedFolderRecord, UploadFolderResult } from '../records/proofing';
+import type {
+  AccessCodeRecord,
+  ProofingProjectRecord,
+  SyncedFolderRecord,
+  UploadFolderResult,
+  UploadPlanRecord,
+} from '../records/proofing';
 
 /** The arguments of a command that takes none. */
 export type NoArgs = Record<string, never>;
@@ -125,6 +131,8 @@ export interface Commands {
   cancel_ingest: Command<{ ingestId: string | null }, null>;
   /** The project published from the folder, or null. */
   proofing_folder_project: Command<FolderArgs & ProofingArgs, ProofingProjectRecord | null>;
+  /** The folder's project and how many of its photos an upload would send and the project holds. */
+  proofing_upload_plan: Command<FolderArgs & ProofingArgs, UploadPlanRecord>;
   /**
    * Publishes the folder's photos (keeps, else all) that its project does
    * not hold yet and makes a new access code; progress as
@@ -139,6 +147,8 @@ export interface Commands {
   proofing_regenerate_code: Command<FolderArgs & ProofingArgs, AccessCodeRecord>;
   /** The client picks of every published folder; progress as `proofing://sync-progress`. */
   proofing_sync: Command<ProofingArgs, { folders: SyncedFolderRecord[] }>;
+  /** The local path of the web copy of a picture of the service, fetched, checked and re-encoded once. */
+  proofing_web_copy: Command<ProofingArgs & { url: string }, string>;
 }
 
 export type CommandName = keyof Commands;

@@ -26,14 +26,13 @@ export const unavailableServices: ShellServices = {
   dragDrop: { listen: noListener },
   menu: { set: unavailable, onAction: noListener },
   updater: { check: unavailable, downloadAndInstall: unavailable, packageManaged: unavailable },
+  cards: { list: unavailable, eject: unavailable, onChanged: noListener },
   launch: { takeFolders: unavailable, onFolders: noListener },
   proofing: {
     account: unavailable,
     setBaseUrl: unavailable,
     signIn: unavailable,
     signOut: unavailable,
-    accessToken: unavailable,
-    refreshAccessToken: unavailable,
     onAccountChanged: noListener,
   },
 };

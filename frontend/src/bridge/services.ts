@@ -56,12 +56,6 @@ export interface ProofingAccountInfo {
   keyring: boolean;
 }
 
-/** An access token and its expiry in milliseconds since 1970. */
-export interface ProofingAccessToken {
-  accessToken: string;
-  expiresAt: number;
-}
-
 export interface ShellServices {
   dialog: {
     /** Folder picker: directories only, one choice. Null when cancelled. */
@@ -123,6 +117,15 @@ export interface ShellServices {
     /** True when the app was installed from its package: the package manager updates it. */
     packageManaged(): Promise<boolean>;
   };
+  /** Cards (removable volumes) mounted below the media folders. */
+  cards: {
+    /** The cards mounted now. */
+    list(): Promise<MountedCard[]>;
+    /** Unmounts the card at `path` (and powers its reader off where the system can). */
+    eject(path: string): Promise<void>;
+    /** Called whenever a card was mounted or went away. */
+    onChanged(handler: () => void): Unlisten;
+  };
   launch: {
     /** The folders the app was asked to open (command line, later launches) not yet taken; each is given once. */
     takeFolders(): Promise<string[]>;
@@ -140,11 +143,16 @@ export interface ShellServices {
     setBaseUrl(url: string): Promise<void>;
     signIn(email: string, password: string): Promise<{ email: string }>;
     signOut(): Promise<void>;
-    /** The current access token, or null when nobody is signed in. */
-    accessToken(): Promise<ProofingAccessToken | null>;
-    /** One refresh at a time; rejects with `status` 401 when the sign-in is over. */
-    refreshAccessToken(): Promise<ProofingAccessToken>;
     /** Called after every sign-in, sign-out and base URL change. */
     onAccountChanged(handler: (account: ProofingAccountInfo) => void): Unlisten;
   };
+}
+
+/** A card mounted below a media folder. */
+export interface MountedCard {
+  /** Its mount point. */
+  path: string;
+  /** The volume label (the mount point's last part). */
+  label: string;
+  device: string;
 }

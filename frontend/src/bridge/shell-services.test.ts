@@ -33,7 +33,6 @@ describe('desktop service calls', () => {
     ['stat of nothing', (s: ShellServices) => s.fs.stat('/gone'), 'fs.stat', { path: '/gone' }, null, null],
     ['proofing sign-in', (s: ShellServices) => s.proofing.signIn('ana@example.com', 'pw'), 'proofing.signIn', { email: 'ana@example.com', password: 'pw' }, { email: 'ana@example.com' }, { email: 'ana@example.com' }],
     ['proofing base URL', (s: ShellServices) => s.proofing.setBaseUrl('https://proof.example.com'), 'proofing.setBaseUrl', { url: 'https://proof.example.com' }, null, undefined],
-    ['proofing token when signed out', (s: ShellServices) => s.proofing.accessToken(), 'proofing.accessToken', {}, null, null],
   ] as const)('%s: sends its service and arguments and resolves with the answer', async (_, run, service, args, answer, expected) => {
     const { sent, value } = await roundTrip(run as (s: ShellServices) => Promise<unknown>, answer);
     expect(sent?.service).toBe(service);
@@ -51,12 +50,12 @@ describe('desktop service calls', () => {
 
   it('rejects a detailed failure with its fields, so a 401 of the proofing service can be told apart', async () => {
     const { shell, services } = connected();
-    const refreshing = services.proofing.refreshAccessToken();
+    const refreshing = services.proofing.signIn('ana@example.com', 'wrong');
     await settle();
-    shell.object.answered.fire(shell.calls[0]!.id, false, JSON.stringify({ message: 'Invalid refresh token', status: 401 }));
+    shell.object.answered.fire(shell.calls[0]!.id, false, JSON.stringify({ message: 'Invalid email or password', status: 401 }));
     const error = await refreshing.catch((failure: unknown) => failure);
     expect(error).toBeInstanceOf(Error);
-    expect(error).toMatchObject({ message: 'Invalid refresh token', status: 401 });
+    expect(error).toMatchObject({ message: 'Invalid email or password', status: 401 });
   });
 
   it('keeps answers apart by request id, in whatever order they come', async () => {

@@ -6,7 +6,7 @@ import type {
   DragDropEvent,
   FileStatus,
   MenuDescription,
-  ProofingAccessToken,
+  MountedCard,
   ProofingAccountInfo,
   ShellServices,
   UpdateInfo,
@@ -23,6 +23,7 @@ export const NOTIFICATIONS = {
   windowClosing: 'window.closing',
   proofingAccountChanged: 'proofing.accountChanged',
   launchFolders: 'launch.folders',
+  cardsChanged: 'cards.changed',
 } as const;
 
 export interface ShellServicesOptions {
@@ -161,6 +162,11 @@ export function createShellServices(
       },
       packageManaged: () => call<boolean>('updater.packageManaged'),
     },
+    cards: {
+      list: () => call<MountedCard[]>('cards.list'),
+      eject: (path) => call<unknown>('cards.eject', { path }).then(none),
+      onChanged: (handler) => subscribe<unknown>(NOTIFICATIONS.cardsChanged, () => handler()),
+    },
     launch: {
       takeFolders: () => call<string[]>('launch.takeFolders'),
       onFolders: (handler) => subscribe<unknown>(NOTIFICATIONS.launchFolders, () => handler()),
@@ -170,8 +176,6 @@ export function createShellServices(
       setBaseUrl: (url) => call<unknown>('proofing.setBaseUrl', { url }).then(none),
       signIn: (email, password) => call<{ email: string }>('proofing.signIn', { email, password }),
       signOut: () => call<unknown>('proofing.signOut').then(none),
-      accessToken: () => call<ProofingAccessToken | null>('proofing.accessToken'),
-      refreshAccessToken: () => call<ProofingAccessToken>('proofing.refreshAccessToken'),
       onAccountChanged: (handler) => subscribe<ProofingAccountInfo>(NOTIFICATIONS.proofingAccountChanged, handler),
     },
   };

@@ -18,6 +18,15 @@ export interface AccessCodeRecord {
   projectId: string;
 }
 
+/** What an upload of a folder would do. */
+export interface UploadPlanRecord {
+  project: ProofingProjectRecord | null;
+  /** Photos the upload would send. */
+  pending: number;
+  /** Photos the project holds. */
+  onWebsite: number;
+}
+
 /** A finished upload with the new access code. */
 export interface UploadFolderResult extends AccessCodeRecord {
   /** How many photos went: the length of `uploadedNames`. */

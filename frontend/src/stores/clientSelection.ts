@@ -3,13 +3,17 @@
 // folder they were published from, as the last sync brought them.
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import { persist } from 'zustand/middleware';
-import type { ClientSelectionAnswer } from '../features/proofing/api/projects';
+import type { ClientSelectionRecord, ProjectPhotoRecord } from '../records/proofing';
 import { persistFolderRecord } from './persisted';
 
 export const CLIENT_SELECTION_KEY = 'loupewise-client-selection';
 
 /** A project's selection as synced; photo preview URLs are absolute. */
-export interface ClientSelection extends ClientSelectionAnswer {
+/** A picked photo as stored; selections synced before asset ids travelled lack them. */
+export type ClientPhoto = Pick<ProjectPhotoRecord, 'id' | 'fileName' | 'previewUrl'> & Partial<Pick<ProjectPhotoRecord, 'assetId' | 'localAssetId'>>;
+
+export interface ClientSelection extends Omit<ClientSelectionRecord, 'photos'> {
+  photos: ClientPhoto[];
   /** ISO 8601 time of the sync. */
   syncedAt: string;
 }

@@ -3,7 +3,7 @@
 // as, and the upload dialog's open state.
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import { persist } from 'zustand/middleware';
-import type { ProofingProject } from '../features/proofing/api/projects';
+import type { ProofingProjectRecord } from '../records/proofing';
 import { persistFolderRecord } from './persisted';
 
 export const PROJECT_LINKS_KEY = 'loupewise-project-links';
@@ -36,7 +36,7 @@ export interface ProjectLinkState {
 export type ProjectLinkStore = UseBoundStore<StoreApi<ProjectLinkState>>;
 
 /** The link a project gives its folder. */
-export function projectLink(project: Pick<ProofingProject, 'id' | 'slug' | 'activeAccessCode'>): ProjectLink {
+export function projectLink(project: Pick<ProofingProjectRecord, 'id' | 'slug' | 'activeAccessCode'>): ProjectLink {
   return { projectId: project.id, slug: project.slug, code: project.activeAccessCode?.code ?? null };
 }
 

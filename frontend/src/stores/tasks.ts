@@ -1,9 +1,9 @@
 // The task store: long-running work (scans, preview extraction, exports,
-// uploads, syncs) as the task center lists it. Not persisted.
+// uploads, syncs, card ingests) as the task center lists it. Not persisted.
 import { create } from 'zustand';
 import type { CopyFailure } from '../records/workflows';
 
-export type TaskKind = 'scan' | 'preview' | 'export' | 'upload' | 'sync';
+export type TaskKind = 'scan' | 'preview' | 'export' | 'upload' | 'sync' | 'ingest';
 export type TaskStatus = 'running' | 'completed' | 'failed' | 'cancelled';
 
 export interface Task {

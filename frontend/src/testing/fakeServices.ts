@@ -11,12 +11,15 @@ export interface FakeServices extends ShellServices {
   changeProofingAccount(account: ProofingAccountInfo): void;
   /** Tells the launch-folder listeners that more folders wait, as the shell would. */
   announceLaunchFolders(): void;
+  /** Tells the card listeners that the cards changed, as the shell would. */
+  announceCards(): void;
 }
 
 export function fakeServices(): FakeServices {
   const menuHandlers = new Set<(id: string) => void>();
   const accountHandlers = new Set<(account: ProofingAccountInfo) => void>();
   const launchHandlers = new Set<() => void>();
+  const cardHandlers = new Set<() => void>();
   return {
     dialog: {
       pickFolder: vi.fn(async () => null),
@@ -49,6 +52,14 @@ export function fakeServices(): FakeServices {
       downloadAndInstall: vi.fn(async () => {}),
       packageManaged: vi.fn(async () => false),
     },
+    cards: {
+      list: vi.fn(async () => []),
+      eject: vi.fn(async () => {}),
+      onChanged: vi.fn((handler: () => void) => {
+        cardHandlers.add(handler);
+        return () => cardHandlers.delete(handler);
+      }),
+    },
     launch: {
       takeFolders: vi.fn(async () => []),
       onFolders: vi.fn((handler: () => void) => {
@@ -61,8 +72,6 @@ export function fakeServices(): FakeServices {
       setBaseUrl: vi.fn(async () => {}),
       signIn: vi.fn(async (email: string) => ({ email })),
       signOut: vi.fn(async () => {}),
-      accessToken: vi.fn(async () => null),
-      refreshAccessToken: vi.fn(async () => Promise.reject(Object.assign(new Error('Not signed in'), { status: 401 }))),
       onAccountChanged: vi.fn((handler: (account: ProofingAccountInfo) => void) => {
         accountHandlers.add(handler);
         return () => void accountHandlers.delete(handler);
@@ -71,5 +80,6 @@ export function fakeServices(): FakeServices {
     activateMenuItem: (id) => menuHandlers.forEach((handler) => handler(id)),
     changeProofingAccount: (account) => accountHandlers.forEach((handler) => handler(account)),
     announceLaunchFolders: () => launchHandlers.forEach((handler) => handler()),
+    announceCards: () => cardHandlers.forEach((handler) => handler()),
   };
 }

@@ -3,6 +3,7 @@
 import { DetailView } from '../culling/DetailView';
 import { QuickSelectView } from '../culling/QuickSelectView';
 import { HelpView } from '../help/HelpView';
+import { IngestDialog } from '../ingest/IngestDialog';
 import { KeyboardSheet } from '../help/KeyboardSheet';
 import { LibraryDock } from '../library/LibraryDock';
 import { PairingView } from '../pairing/PairingView';
@@ -36,6 +37,7 @@ export function MainLayout() {
       <KeyboardSheet />
       <DetailView />
       <ProofingDialogs />
+      <IngestDialog />
     </div>
   );
 }

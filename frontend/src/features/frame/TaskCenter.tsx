@@ -6,6 +6,7 @@ import {
   CircleCheck,
   CircleExclamationPoint,
   CloudDownload,
+  HardDriveDownload,
   Image,
   ListTodo,
   LoaderCircle,
@@ -28,6 +29,7 @@ const KIND_ICON: Record<TaskKind, LucideIcon> = {
   export: Upload,
   upload: Upload,
   sync: CloudDownload,
+  ingest: HardDriveDownload,
 };
 
 /** The string key of each kind's label, shown for a task without a title. */
@@ -37,6 +39,7 @@ export const KIND_LABEL: Record<TaskKind, StringKey> = {
   export: 'task.export',
   upload: 'task.upload',
   sync: 'task.sync',
+  ingest: 'task.ingest',
 };
 
 function useTaskTitle() {

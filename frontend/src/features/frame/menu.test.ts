@@ -4,6 +4,7 @@ import type { MenuItem } from '../../bridge';
 import { createStrings } from '../../i18n/setup';
 import { registerCullingActions } from '../culling/logic/cullingActions';
 import { cullingDeps } from '../culling/logic/testing';
+import { registerIngestActions } from '../ingest/actions';
 import { registerProofingActions } from '../proofing/actions';
 import { FRAME_ACTIONS, registerFrameActions } from './actions';
 import { describeMenu } from './menu';
@@ -31,6 +32,7 @@ describe('the application menu', () => {
         'File',
         [
           'Import Folder [library.import] CmdOrCtrl+O',
+          'Ingest from card… [library.ingest]',
           'Rescan folder [library.rescan]',
           '---',
           'Export keeps [library.exportKeeps] CmdOrCtrl+E',
@@ -74,7 +76,7 @@ describe('the application menu', () => {
   });
 
   it('names only actions the app registers', () => {
-    const removers = [registerFrameActions(), registerCullingActions(cullingDeps()), registerProofingActions()];
+    const removers = [registerFrameActions(), registerCullingActions(cullingDeps()), registerProofingActions(), registerIngestActions()];
     const ids = describeMenu(en.t.bind(en))
       .submenus.flatMap((submenu) => submenu.items)
       .flatMap((item) => (item.kind === 'action' ? [item.id] : []));

@@ -1,7 +1,7 @@
 // The native application menu, described by the page and built by the
 // shell: rebuilt in the current language after every language change.
 import { describeAction } from '../../actions/catalogue';
-import { ACTION, CULLING_ACTION, PROOFING_ACTION } from '../../actions/ids';
+import { ACTION, CULLING_ACTION, INGEST_ACTION, PROOFING_ACTION } from '../../actions/ids';
 import { runAction } from '../../actions/registry';
 import type { MenuDescription, MenuItem, ShellServices } from '../../bridge';
 import { PRODUCT_NAME } from '../../config/app';
@@ -28,7 +28,7 @@ export function describeMenu(t: Translate): MenuDescription {
       {
         label: t('menu.file'),
         items: [
-          ...items(CULLING_ACTION.importFolder, CULLING_ACTION.rescan),
+          ...items(CULLING_ACTION.importFolder, INGEST_ACTION.fromCard, CULLING_ACTION.rescan),
           separator,
           ...items(CULLING_ACTION.exportKeeps, PROOFING_ACTION.exportClientPicks, PROOFING_ACTION.upload),
           separator,

@@ -3,11 +3,13 @@
 // restore and autosave are started here, and stopped when the layout goes away;
 // so are the folders the app is asked to open from outside.
 import { useCullingWork } from '../culling/useCullingWork';
+import { useIngestWork } from '../ingest/useIngestWork';
 import { useLaunchFolders } from '../library/useLaunchFolders';
 import { useProofingWork } from '../proofing/useProofingWork';
 
 export function useBackgroundWork(): void {
   useCullingWork();
   useProofingWork();
+  useIngestWork();
   useLaunchFolders();
 }

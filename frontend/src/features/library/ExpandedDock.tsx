@@ -1,10 +1,11 @@
-// The expanded dock: header, "Sync client selections", "Import Folder", the folder list, the scan
+// The expanded dock: header, "Sync client selections", "Import Folder", the cards, the folder list, the scan
 // progress, the files the last scan skipped and the overall progress.
 import { useQueryClient } from '@tanstack/react-query';
 import { FolderPlus, PanelLeftClose } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useCullingStore } from '../../stores/culling';
+import { CardEntries } from '../ingest/CardEntries';
 import { SyncButton } from '../proofing/SyncButton';
 import { FolderMenu, type MenuState } from './FolderMenu';
 import { FolderRow } from './FolderRow';
@@ -56,6 +57,7 @@ export function ExpandedDock({ rows, progress, onCollapse }: ExpandedDockProps) 
           {t('folder.importFolder')}
         </ImportButton>
       </div>
+      <CardEntries />
       <div className="min-h-0 flex-1 overflow-y-auto px-2">
         {rows.length === 0 ? (
           <p className="px-2 py-4 text-center text-xs text-ink-muted">{t('folder.empty')}</p>

@@ -64,6 +64,14 @@ export function scanFolder(folderId: string, client: QueryClient, scanFailedTitl
  */
 export function openImportedFolder(folder: LibraryFolder, client: QueryClient, scanFailedTitle: string): void {
   scanFolder(folder.id, client, scanFailedTitle);
+  showImportedFolder(folder, client);
+}
+
+/**
+ * The folder heads the folder list and becomes the active folder shown with
+ * every photo; the folder list is reloaded. Starts no scan.
+ */
+export function showImportedFolder(folder: LibraryFolder, client: QueryClient): void {
   // The folder heads the known list (newest first) before it becomes
   // active: the workspace restore makes the first listed folder active
   // whenever the active one is missing from the list, and the reloaded list

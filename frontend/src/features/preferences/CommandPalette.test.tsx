@@ -61,6 +61,7 @@ describe('the command palette', () => {
       'Show Unrated Photos',
       'Show Client Picks',
       'Import Folder',
+      'Ingest from card…',
       'Rescan folder',
       'Export keeps',
       'Export client picks',

@@ -7,7 +7,8 @@ import { useTranslation } from 'react-i18next';
 import { create } from 'zustand';
 import { offersClientFilter, useClientSelectionStore } from '../../stores/clientSelection';
 import { useProjectLinkStore } from '../../stores/projectLinks';
-import { connectProofing, proofingToasts } from './connection';
+import { proofingBackend } from './backend';
+import { proofingToasts } from './proofingToasts';
 import { useExportDialogStore } from './export/exportDialogStore';
 import { lookUpLink } from './links/lookUpLink';
 import { regenerateAccessCode } from './links/regenerateAccessCode';
@@ -27,8 +28,7 @@ export async function regenerateFolderCode(folderId: string): Promise<void> {
   if (useRegenerating.getState().folderIds.has(folderId)) return;
   markRegenerating(folderId, true);
   try {
-    const { api } = await connectProofing();
-    await regenerateAccessCode({ api, links: useProjectLinkStore, toasts: proofingToasts }, folderId);
+    await regenerateAccessCode({ api: proofingBackend, links: useProjectLinkStore, toasts: proofingToasts }, folderId);
   } finally {
     markRegenerating(folderId, false);
   }

@@ -17,15 +17,13 @@ import { ProofingDialogs } from './ProofingDialogs';
 import { SyncButton } from './SyncButton';
 import { installFakeService, publishedProject, SERVICE_BASE, type FakeService } from './testing/fakeService';
 
-vi.mock('../../bridge', async (original) => ({ ...(await original<object>()), invoke: vi.fn() }));
+vi.mock('../../bridge', async (original) => ({ ...(await original<object>()), invoke: vi.fn(), listen: vi.fn(() => () => {}) }));
 vi.mock('../../components/toast', () => ({
   toast: { loading: vi.fn(() => 'loading-id'), success: vi.fn(), info: vi.fn(), error: vi.fn() },
 }));
-// The page cannot read shell URLs under jsdom: files read as their path, compression keeps the bytes.
-vi.mock('./upload/shellFiles', () => ({ readCataloguedFile: vi.fn(async (path: string) => new TextEncoder().encode(path)) }));
-vi.mock('./upload/shellCodec', () => ({ compressCataloguedPreview: vi.fn(async (_id: string, bytes: Uint8Array) => new Blob([bytes as BlobPart])) }));
 
 let service: FakeService;
+const PICK = { id: 'ph1', fileName: 'DSC_1.jpg', previewUrl: `${SERVICE_BASE}/media/1.jpg`, assetId: 'k1', localAssetId: 'k1' };
 let answers: Answers;
 const F1 = folder('f1', { displayName: 'Wedding', rootPath: '/photos/wedding', totalCount: 20 });
 
@@ -47,19 +45,18 @@ const keeps = (count: number) =>
 
 beforeEach(() => {
   localStorage.clear();
-  service = installFakeService();
   useCullingStore.setState({ ...cullingStart(), folders: [F1], activeFolderId: 'f1' });
   useProjectLinkStore.setState({ linkedByFolderId: {}, open: false, folder: null });
   useClientSelectionStore.setState({ byFolderId: {}, syncing: false });
   useExportDialogStore.setState({ open: false, target: null });
   useTaskStore.setState({ tasks: [] });
   answers = { get_rating_counts: () => ({ all: 20, keep: 12, maybe: 0, reject: 0, none: 8 }), get_assets_window: () => keeps(12) };
+  service = installFakeService(answers);
   answerCommands(vi.mocked(invoke), answers);
   for (const kind of ['loading', 'success', 'info', 'error'] as const) vi.mocked(toast[kind]).mockClear();
 });
 
 afterEach(() => {
-  vi.unstubAllGlobals();
   setServices(unavailableServices);
   vi.useRealTimers();
 });
@@ -74,7 +71,7 @@ describe('the workspace bar', () => {
     expect(useProjectLinkStore.getState()).toMatchObject({ open: true, folder: { id: 'f1', rootPath: '/photos/wedding', displayName: 'Wedding' } });
     act(() => useProjectLinkStore.getState().linkFolder('f1', { projectId: 'p1', slug: 's', code: null }));
     expect(screen.queryByTestId('upload-to-website')).toBeNull();
-    expect(service.seen.filter((request) => request.url.includes('folderId='))).toHaveLength(1);
+    expect(service.seen.filter((sent) => sent.command === 'proofing_folder_project')).toHaveLength(1);
   });
 
   it.each(['all', 'keep', 'maybe'] as const)('offers "Website" for a published folder under %s, opening its dialog', (filter) => {
@@ -87,7 +84,7 @@ describe('the workspace bar', () => {
   });
 
   it('records no project when the lookup fails', async () => {
-    service.fail('GET /api/desktop/projects', { status: 503, text: 'down' });
+    service.fail('proofing_folder_project', 'down');
     useCullingStore.setState({ activeFilter: 'keep' });
     renderWithProviders(<WorkspaceBar />);
     await waitFor(() => expect(useProjectLinkStore.getState().linkedByFolderId).toEqual({ f1: null }));
@@ -138,7 +135,7 @@ describe('the folder menu', () => {
 
   it.each<[string, () => void]>([
     ['no project', () => {}],
-    ['a failed lookup', () => service.fail('GET /api/desktop/projects', { status: 500, body: { error: 'boom' } })],
+    ['a failed lookup', () => service.fail('proofing_folder_project', 'boom')],
   ])('leaves "Regenerate access code" out after %s', async (_case, arrange) => {
     arrange();
     openMenu();
@@ -173,7 +170,7 @@ describe('the upload dialog', () => {
     expect((screen.getByTestId('access-code') as HTMLInputElement).value).toBe('K7P2QX');
     expect((screen.getByTestId('client-link') as HTMLInputElement).value).toBe(`${SERVICE_BASE}/en/select/slug-p1`);
     expect(dialog().getByText('Client selection limit cannot exceed pending uploads (max 12)')).toBeTruthy();
-    expect(invoke).toHaveBeenCalledWith('get_assets_window', { folderId: 'f1', filter: 'keep', offset: 0, limit: 10000 });
+    expect(invoke).toHaveBeenCalledWith('proofing_upload_plan', { folderId: 'f1', language: 'en' });
     expect(button('Upload new keeps').disabled).toBe(false);
   });
 
@@ -231,7 +228,7 @@ describe('the upload dialog', () => {
   });
 
   it('says why an upload failed', async () => {
-    service.fail('POST /api/desktop/projects', { status: 413, body: { error: 'Too many projects' } });
+    service.fail('proofing_upload_folder', 'Too many projects');
     open();
     await waitFor(() => expect(button('Start upload').disabled).toBe(false));
     fireEvent.click(button('Start upload'));
@@ -347,7 +344,7 @@ describe('the client-pick export dialog', () => {
 
 describe('the sync button', () => {
   it('syncs the linked folders\' picks and says how many came back', async () => {
-    publishedProject(service, 'f1', { name: 'Smith', submitted: true, picks: [{ id: 'ph1', fileName: 'DSC_1.jpg', previewUrl: '/media/1.jpg' }] });
+    publishedProject(service, 'f1', { name: 'Smith', submitted: true, picks: [PICK] });
     renderWithProviders(<SyncButton />);
     fireEvent.click(screen.getByTestId('sync-client-selections'));
     await waitFor(() => {
@@ -357,22 +354,19 @@ describe('the sync button', () => {
     await waitFor(() => expect(screen.getByTestId('sync-client-selections').textContent).toBe('Sync client selections'));
     expect(toast.loading).toHaveBeenCalledWith('Syncing client picks…');
     expect(toast.success).toHaveBeenCalledWith('Synced 1 project · 1 photo', { id: 'loading-id', description: 'Smith · 1' });
-    expect(useClientSelectionStore.getState().byFolderId.f1?.photos).toEqual([
-      { id: 'ph1', fileName: 'DSC_1.jpg', previewUrl: `${SERVICE_BASE}/media/1.jpg` },
-    ]);
+    expect(useClientSelectionStore.getState().byFolderId.f1?.photos).toEqual([PICK]);
     expect(useProjectLinkStore.getState().linkedByFolderId.f1).toEqual({ projectId: 'p1', slug: 'slug-p1', code: 'OLD123' });
   });
 
-  it.each<[string, () => void, RegExp]>([
-    ['the service cannot be reached', () => vi.stubGlobal('fetch', () => Promise.reject(new TypeError('fetch failed'))), /^Could not connect to the proofing service at http:\/\/127\.0\.0\.1:4000\. .*Details: fetch failed$/],
-    ['nobody is signed in', () => vi.mocked(service.services.proofing.accessToken).mockResolvedValue(null), /^Not signed in$/],
-    ['the service fails', () => service.fail('GET /api/desktop/projects', { status: 502, text: '<html>' }), /^Request failed \(502\)$/],
-  ])('tells when %s and keeps what was stored', async (_case, arrange, message) => {
+  it.each<[string, string]>([
+    ['the service cannot be reached', 'Could not connect to the proofing service at http://127.0.0.1:4000.'],
+    ['nobody is signed in', 'Not signed in'],
+  ])('tells when %s and keeps what was stored', async (_case, message) => {
     useClientSelectionStore.getState().setSelection('f1', picks(2));
-    arrange();
+    service.fail('proofing_sync', message);
     renderWithProviders(<SyncButton />);
     fireEvent.click(screen.getByTestId('sync-client-selections'));
-    await waitFor(() => expect(toast.error).toHaveBeenCalledWith(expect.stringMatching(message), { id: 'loading-id' }));
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith(message, { id: 'loading-id' }));
     expect(useClientSelectionStore.getState()).toMatchObject({ syncing: false, byFolderId: { f1: picks(2) } });
     expect(useTaskStore.getState().tasks).toMatchObject([{ id: 'sync-client-selection', status: 'failed' }]);
   });

@@ -1,6 +1,6 @@
-// Where a view loads a photo's picture from: a client photo's web address,
-// else the cached preview files or the file itself through the shell's
-// local-file scheme.
+// Where a view loads a photo's picture from, always through the shell's
+// local-file scheme: a client photo's web copy (once the back end has made
+// it), else the cached preview files or the file itself.
 import { assetUrl } from '../../../bridge';
 import type { PhotoAsset } from '../../../records/library';
 import type { Fit } from './viewerFit';
@@ -15,7 +15,7 @@ export function localUrl(path: string | null | undefined): string | null {
   }
 }
 
-/** The large picture of `asset`: remote URL, preview, thumbnail, then a JPEG or other file itself. */
+/** The large picture of `asset`: web copy, preview, thumbnail, then a JPEG or other file itself. */
 export function previewSource(asset: PhotoAsset | null | undefined): string | null {
   return source(asset, 'preview');
 }
@@ -32,7 +32,7 @@ export function viewerSource(asset: PhotoAsset | null | undefined, fit: Fit | nu
   return `${url}?fit=${fit.width}x${fit.height}`;
 }
 
-/** The small picture of `asset`: remote URL, thumbnail, preview, then a JPEG or other file itself. */
+/** The small picture of `asset`: web copy, thumbnail, preview, then a JPEG or other file itself. */
 export function thumbnailSource(asset: PhotoAsset | null | undefined): string | null {
   return source(asset, 'thumbnail');
 }
@@ -50,7 +50,8 @@ export function filmstripSource(asset: PhotoAsset | null | undefined): string | 
 
 function source(asset: PhotoAsset | null | undefined, first: 'preview' | 'thumbnail'): string | null {
   if (!asset) return null;
-  if (asset.remotePreviewUrl) return asset.remotePreviewUrl;
+  // The web copy the back end made of the service's picture; nothing before.
+  if (asset.remotePreviewUrl) return localUrl(asset.previewCachePath);
   const cached =
     first === 'preview'
       ? [asset.previewCachePath, asset.thumbnailCachePath]

@@ -61,7 +61,7 @@ describe('the renditions asked for before they are painted', () => {
       ['p13.jpg?fit=1600x1024', 'p14.jpg?fit=1600x1024', 'p7.jpg?fit=1600x1024']],
     ['none past the last photo', 20, 16, fit, '', ['p19.jpg?fit=1600x1024', 'p13.jpg?fit=1600x1024']],
     ['none without a viewer size', 20, 10, null, '', []],
-    ['none for a client photo on the web', 20, 10, fit, 'p13', ['p14.jpg?fit=1600x1024', 'p7.jpg?fit=1600x1024']],
+    ['a client photo\'s web copy as it is', 20, 10, fit, 'p13', ['p13.jpg', 'p14.jpg?fit=1600x1024', 'p7.jpg?fit=1600x1024']],
   ])('%s', (_, count, index, size, remote, expected) => {
     expect(warm(count, index, size, remote)).toEqual(expected);
   });

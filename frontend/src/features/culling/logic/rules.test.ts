@@ -100,17 +100,20 @@ describe('image sources', () => {
     expect(pick(asset)).toBe(`asset://localhost/${encodeURIComponent(path)}`);
   });
 
-  it('a RAW file without previews has no source; a client photo uses its web address', () => {
+  it('a RAW file without previews has no source; a client photo shows its local web copy, never the web address', () => {
     expect(previewSource(photo('r', { mediaType: 'raw', absolutePath: '/p/r.cr3' }))).toBeNull();
     expect(thumbnailSource(photo('c', { remotePreviewUrl: 'https://x/c.jpg', previewCachePath: '/c/p.jpg' }))).toBe(
-      'https://x/c.jpg',
+      `asset://localhost/${encodeURIComponent('/c/p.jpg')}`,
     );
+    expect(previewSource(photo('c', { remotePreviewUrl: 'https://x/c.jpg', absolutePath: 'https://x/c.jpg' }))).toBeNull();
   });
 
   it('the filmstrip asks the shell for the embedded thumbnail of local files only', () => {
     const local = photo('a', { thumbnailCachePath: '/c/t?.jpg' });
     expect(filmstripSource(local)).toBe(`asset://localhost/${encodeURIComponent('/c/t?.jpg')}?thumbnail`);
-    expect(filmstripSource(photo('c', { remotePreviewUrl: 'https://x/c.jpg' }))).toBe('https://x/c.jpg');
+    expect(filmstripSource(photo('c', { remotePreviewUrl: 'https://x/c.jpg', previewCachePath: '/c/w.jpg' }))).toBe(
+      `asset://localhost/${encodeURIComponent('/c/w.jpg')}`,
+    );
     expect(filmstripSource(photo('r', { mediaType: 'raw', absolutePath: '/p/r.cr3' }))).toBeNull();
   });
 });

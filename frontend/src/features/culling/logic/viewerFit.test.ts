@@ -51,7 +51,7 @@ describe("the viewer's address of a photo", () => {
     ['asks for the preview fitted', photo('a', { previewCachePath: '/c/p 1.jpg' }), fit, 'asset://localhost/%2Fc%2Fp%201.jpg?fit=1664x1088'],
     ['asks for a JPEG without preview fitted', photo('a'), fit, 'asset://localhost/%2Fphotos%2Fa.jpg?fit=1664x1088'],
     ['without a size, the preview itself', photo('a', { previewCachePath: '/c/p.jpg' }), null, 'asset://localhost/%2Fc%2Fp.jpg'],
-    ['a client photo keeps its web address', photo('a', { remotePreviewUrl: 'https://p.example/1.jpg' }), fit, 'https://p.example/1.jpg'],
+    ['a client photo shows its web copy as it is', photo('a', { remotePreviewUrl: 'https://p.example/1.jpg', previewCachePath: '/c/w.jpg' }), fit, `asset://localhost/${encodeURIComponent('/c/w.jpg')}`],
     ['nothing for a RAW file without preview', photo('r', { mediaType: 'raw', absolutePath: '/p/r.cr3' }), fit, null],
   ])('%s', (_, asset, size, expected) => {
     expect(viewerSource(asset, size)).toBe(expected);

@@ -1,22 +1,13 @@
 // The photographer's sign-in as the page sees it: the shell keeps the
-// tokens and refreshes them; the page asks for them per request and keeps
-// none. The account store mirrors what the shell tells (base URL, e-mail,
-// keyring) for the views and for the requests' base URL.
+// tokens and the back end uses them; the page never sees one. The account
+// store mirrors what the shell tells (base URL, e-mail, keyring) for the
+// views and the client link.
 import { create } from 'zustand';
 import type { ProofingAccountInfo, ShellServices } from '../../../bridge';
 import { services as currentServices } from '../../../bridge';
-import type { ProofingAccount } from './tokens';
 
 /** The proofing part of the desktop services. */
 export type ProofingServices = ShellServices['proofing'];
-
-/** The account requests use: tokens straight from the shell. */
-export function createShellAccount(proofing: () => ProofingServices = () => currentServices().proofing): ProofingAccount {
-  return {
-    getAccessToken: () => proofing().accessToken(),
-    refreshAccessToken: () => proofing().refreshAccessToken(),
-  };
-}
 
 export interface ProofingAccountState {
   /** Null until the shell has answered once. */

@@ -7,7 +7,7 @@ import { useTranslation } from 'react-i18next';
 import { invoke, services } from '../../../bridge';
 import { useClientSelectionStore } from '../../../stores/clientSelection';
 import { useTaskStore } from '../../../stores/tasks';
-import { proofingToasts } from '../connection';
+import { proofingToasts } from '../proofingToasts';
 import { sizeText } from '../rules/sizeText';
 import { exportable, exportClientPicks, matchClientPicks, type SelectionMatchRow } from './exportClientPicks';
 import { useExportDialogStore } from './exportDialogStore';

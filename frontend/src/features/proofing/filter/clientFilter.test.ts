@@ -32,7 +32,14 @@ const row = (name: string): SelectionMatchRow => {
     ? { requestedFileName: name, stem: name, found: true, matchedPath: path, matchedFileName: path.split('/').pop()!, mediaType: 'raw', sizeBytes: 1 }
     : { requestedFileName: name, stem: name, found: false, matchedPath: null, matchedFileName: null, mediaType: null, sizeBytes: null };
 };
-const run = vi.fn(async (command: string, args: { fileNames?: string[] }) => {
+/** The web copies the back end can make, by picture address. */
+let webCopies: Record<string, string>;
+const run = vi.fn(async (command: string, args: { fileNames?: string[]; url?: string }) => {
+  if (command === 'proofing_web_copy') {
+    const path = webCopies[args.url!];
+    if (!path) throw 'The picture from the proofing service is not a JPEG';
+    return path;
+  }
   if (matching === 'fails') throw 'catalogue closed';
   if (command === 'match_selection_sources') return args.fileNames!.map(row);
   if (command === 'get_assets_window') return local;
@@ -45,6 +52,7 @@ beforeEach(() => {
   local = [];
   matches = {};
   matching = 'answers';
+  webCopies = {};
   culling = createCullingStore();
   selections = createClientSelectionStore();
   selections.getState().setSelection('f1', picks('a', 'b', 'c'));
@@ -126,5 +134,15 @@ describe('the CLIENT filter', () => {
     state().setActiveFilter('client-selected');
     expect(state().activeFilter).toBe('all');
     expect(state().assetIds).toEqual([]);
+  });
+});
+
+describe('the pictures of web copies', () => {
+  it('are the local copies the back end makes; a picture it refuses stays without one', async () => {
+    webCopies = { 'http://127.0.0.1:4000/m/a.jpg': '/cache/previews/web-a.jpg' };
+    state().setActiveFilter('client-selected');
+    await vi.waitFor(() => expect(state().assetMap.get('client:a')?.previewCachePath).toBe('/cache/previews/web-a.jpg'));
+    expect(state().assetMap.get('client:b')?.previewCachePath).toBeUndefined();
+    expect(state().assetIds).toEqual(['client:a', 'client:b', 'client:c']);
   });
 });

@@ -3,8 +3,10 @@
 // catalogue query: the folder's own photos matched to them (by stem, RAW
 // preferred), and the web copy of a pick that matches none. The web copies
 // show first, the own photos replace them once matched. When the folder
-// stops offering the filter, the filter falls back to "all".
+// stops offering the filter, the filter falls back to "all". The picture of
+// a web copy is the local copy the back end makes of the service's.
 import type { Invoke } from '../../../bridge';
+import { strings } from '../../../i18n/setup';
 import { LIST_LIMIT } from '../../../queries/culling';
 import type { PhotoAsset } from '../../../records/library';
 import { clampIndex } from '../../culling/logic/currentAsset';
@@ -32,6 +34,21 @@ async function ownPhotos(run: Invoke, folderId: string, selection: ClientSelecti
   } catch {
     return webCopies;
   }
+}
+
+/** `assets` with the local path of each web copy's picture; a picture that cannot be had stays without. */
+async function withWebCopies(run: Invoke, assets: PhotoAsset[]): Promise<PhotoAsset[]> {
+  return Promise.all(
+    assets.map(async (asset) => {
+      if (!asset.remotePreviewUrl || asset.previewCachePath) return asset;
+      try {
+        const path = await run('proofing_web_copy', { url: asset.remotePreviewUrl, language: strings.language ?? '' });
+        return { ...asset, previewCachePath: path, thumbnailCachePath: path };
+      } catch {
+        return asset;
+      }
+    }),
+  );
 }
 
 /** Keeps the culling list in step with the client picks while the filter is "client-selected"; returns the stop function. */
@@ -69,8 +86,12 @@ export function startClientFilter({ culling, selections, run, now = () => new Da
     shown = building;
     const webCopies = clientSubstituteAssets(folderId, building.selection.photos, now());
     showList(webCopies);
-    void ownPhotos(run, folderId, building.selection, webCopies).then((assets) => {
-      if (shown === building && culling.getState().activeFilter === 'client-selected' && assets !== webCopies) showList(assets);
+    const current = () => shown === building && culling.getState().activeFilter === 'client-selected';
+    void ownPhotos(run, folderId, building.selection, webCopies).then(async (assets) => {
+      if (current() && assets !== webCopies) showList(assets);
+      if (!assets.some((asset) => asset.remotePreviewUrl)) return;
+      const pictured = await withWebCopies(run, assets);
+      if (current()) showList(pictured);
     });
   }
 

@@ -1,12 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { createProjectLinkStore, type ProjectLinkStore } from '../../../stores/projectLinks';
-import { ProofingError } from '../api/errors';
-import type { ProofingProject } from '../api/projects';
+import type { ProofingProjectRecord as ProofingProject } from '../../../records/proofing';
 import { lookUpFolderProject } from './lookUpFolderProject';
 import type { ProofingToasts } from '../toasts';
 import { regenerateAccessCode } from './regenerateAccessCode';
 
-const PROJECT: ProofingProject = { id: 'p1', slug: 's1', name: 'Wedding', sourceFolderId: 'f1', activeAccessCode: { code: 'OLD' } };
+const PROJECT: ProofingProject = { id: 'p1', slug: 's1', name: 'Wedding', sourceFolderId: 'f1', selectionLimit: 1, activeAccessCode: { code: 'OLD' } };
 const EARLIER = { projectId: 'p0', slug: 's0', code: 'X' };
 
 let links: ProjectLinkStore;
@@ -31,7 +30,7 @@ describe('looking up a folder\'s project', () => {
     ['leave', EARLIER],
   ] as const)('a failure with "%s" leaves %j and rejects', async (onFailure, left) => {
     links.getState().linkFolder('f1', EARLIER);
-    const api = answering(() => Promise.reject(new ProofingError('Request failed (500)', 500)));
+    const api = answering(() => Promise.reject(new Error('Request failed (500)')));
     await expect(lookUpFolderProject({ api, links }, 'f1', onFailure)).rejects.toThrow('Request failed (500)');
     expect(links.getState().linkedByFolderId.f1).toEqual(left);
   });
@@ -44,23 +43,24 @@ describe('regenerating the access code', () => {
   });
 
   it('links the folder with the new code and shows it', async () => {
-    const api = { ...answering(async () => PROJECT), createAccessCode: vi.fn(async () => ({ code: 'NEW123', slug: 's1', projectId: 'p1' })) };
+    const api = { regenerateCode: vi.fn(async () => ({ code: 'NEW123', slug: 's1', projectId: 'p1' })) };
     await expect(regenerateAccessCode({ api, links, toasts: toasts as unknown as ProofingToasts }, 'f1')).resolves.toBe('NEW123');
-    expect(api.createAccessCode).toHaveBeenCalledWith('p1');
+    expect(api.regenerateCode).toHaveBeenCalledWith('f1');
     expect(toasts.loading).toHaveBeenCalledWith('Regenerating access code…');
     expect(toasts.success).toHaveBeenCalledWith('Access code regenerated', { id: 7, description: 'NEW123' });
     expect(links.getState().linkedByFolderId.f1).toEqual({ projectId: 'p1', slug: 's1', code: 'NEW123' });
   });
 
-  it.each<[string, () => Promise<ProofingProject | null>, unknown, string]>([
-    ['a folder never uploaded', async () => null, undefined, 'Upload this folder to the website first'],
-    ['a failed lookup', () => Promise.reject(new ProofingError('Not signed in')), undefined, 'Not signed in'],
-    ['a refused code', async () => PROJECT, new ProofingError('Project not found', 404), 'Project not found'],
-    ['a failure without a text', async () => PROJECT, {}, 'Upload failed'],
-  ])('tells %s with "%s"', async (_case, project, codeFailure, message) => {
-    const api = { ...answering(project), createAccessCode: vi.fn(() => Promise.reject(codeFailure)) };
+  it.each<[string, unknown, string]>([
+    ['a folder never uploaded', 'PROJECT_NOT_FOUND', 'Upload this folder to the website first'],
+    ['a refused request', 'Not signed in', 'Not signed in'],
+    ['a failure without a text', {}, 'Upload failed'],
+  ])('tells %s with "%s"', async (_case, failure, message) => {
+    links.getState().linkFolder('f1', EARLIER);
+    const api = { regenerateCode: vi.fn(() => Promise.reject(failure)) };
     await expect(regenerateAccessCode({ api, links, toasts: toasts as unknown as ProofingToasts }, 'f1')).resolves.toBeNull();
     expect(toasts.error).toHaveBeenCalledWith(message, { id: 7 });
     expect(toasts.success).not.toHaveBeenCalled();
+    expect(links.getState().linkedByFolderId.f1).toEqual(EARLIER);
   });
 });

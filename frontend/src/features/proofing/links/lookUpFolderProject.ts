@@ -1,14 +1,15 @@
 // Looking up the project a folder was published as, and remembering the
 // answer in the project link store.
+import type { ProofingProjectRecord } from '../../../records/proofing';
 import type { ProjectLinkState } from '../../../stores/projectLinks';
 import { projectLink } from '../../../stores/projectLinks';
-import type { ProofingApi, ProofingProject } from '../api/projects';
+import type { ProofingBackend } from '../backend';
 
 /** What a failed lookup leaves in the store: a null link (as if there were no project) or nothing. */
 export type LookupFailure = 'link-null' | 'leave';
 
 export interface LookupDependencies {
-  api: Pick<ProofingApi, 'findFolderProject'>;
+  api: Pick<ProofingBackend, 'findFolderProject'>;
   links: { getState(): Pick<ProjectLinkState, 'linkFolder'> };
 }
 
@@ -21,8 +22,8 @@ export async function lookUpFolderProject(
   deps: LookupDependencies,
   folderId: string,
   onFailure: LookupFailure,
-): Promise<ProofingProject | null> {
-  let project: ProofingProject | null;
+): Promise<ProofingProjectRecord | null> {
+  let project: ProofingProjectRecord | null;
   try {
     project = await deps.api.findFolderProject(folderId);
   } catch (error) {

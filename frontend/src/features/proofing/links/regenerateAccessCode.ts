@@ -1,13 +1,14 @@
 // "Regenerate access code" of the folder menu: a new code for the folder's
 // project, told in a toast that replaces the loading one.
 import { strings } from '../../../i18n/setup';
+import type { ProjectLinkState } from '../../../stores/projectLinks';
 import { failureText } from '../api/errors';
-import type { ProofingApi } from '../api/projects';
+import type { ProofingBackend } from '../backend';
 import type { ProofingToasts } from '../toasts';
-import { lookUpFolderProject, type LookupDependencies } from './lookUpFolderProject';
 
-export interface RegenerateDependencies extends LookupDependencies {
-  api: Pick<ProofingApi, 'findFolderProject' | 'createAccessCode'>;
+export interface RegenerateDependencies {
+  api: Pick<ProofingBackend, 'regenerateCode'>;
+  links: { getState(): Pick<ProjectLinkState, 'linkFolder'> };
   toasts: Pick<ProofingToasts, 'loading' | 'success' | 'error'>;
 }
 
@@ -21,10 +22,8 @@ export const PROJECT_NOT_FOUND = 'PROJECT_NOT_FOUND';
 export async function regenerateAccessCode(deps: RegenerateDependencies, folderId: string): Promise<string | null> {
   const id = deps.toasts.loading(strings.t('folder.regenerateAccessCodeRunning'));
   try {
-    const project = await lookUpFolderProject(deps, folderId, 'leave');
-    if (!project) throw new Error(PROJECT_NOT_FOUND);
-    const fresh = await deps.api.createAccessCode(project.id);
-    deps.links.getState().linkFolder(folderId, { projectId: fresh.projectId || project.id, slug: fresh.slug, code: fresh.code });
+    const fresh = await deps.api.regenerateCode(folderId);
+    deps.links.getState().linkFolder(folderId, { projectId: fresh.projectId, slug: fresh.slug, code: fresh.code });
     deps.toasts.success(strings.t('project.accessCodeReady'), { id, description: fresh.code });
     return fresh.code;
   } catch (error) {

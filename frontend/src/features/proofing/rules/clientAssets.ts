@@ -3,7 +3,7 @@
 // matches, a stand-in drawn from the pick's remote preview and rated keep.
 import type { PhotoAsset } from '../../../records/library';
 import type { SelectionMatchRow } from '../../../records/workflows';
-import type { ClientPhoto } from '../api/projects';
+import type { ClientPhoto } from '../../../stores/clientSelection';
 
 /** The id prefix that marks a stand-in for a client's pick. */
 export const CLIENT_ASSET_PREFIX = 'client:';

@@ -1,7 +1,11 @@
 // Addresses on the proofing service: picked photos' previews and the link
 // a client opens.
 import { linkLanguage, type LinkLanguage } from '../api/language';
-import { serviceBase } from '../api/request';
+
+/** The base URL without spaces around it and without trailing "/". */
+export function serviceBase(url: string): string {
+  return url.trim().replace(/\/+$/, '');
+}
 
 /** `url` when it is an absolute http or https URL (any letter case); else the base URL in front, with a "/" between. */
 export function absolutePreviewUrl(url: string, baseUrl: string): string {

@@ -1,20 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import { clientPhotoExtension, clientSubstituteAssets, isClientAsset } from './clientAssets';
-import { uploadFileName } from './uploadFileName';
-
-describe('uploadFileName', () => {
-  it.each([
-    ['DSC_0001.NEF', 'DSC_0001.jpg'],
-    ['holiday.final.CR3', 'holiday.final.jpg'],
-    ['  spaced name .jpeg', 'spaced name.jpg'],
-    ['noextension', 'noextension.jpg'],
-    ['.NEF', 'photo.jpg'],
-    ['   ', 'photo.jpg'],
-    ['', 'photo.jpg'],
-  ])('%j is uploaded as %j', (name, expected) => {
-    expect(uploadFileName(name)).toBe(expected);
-  });
-});
 
 describe('the stand-ins for a client\'s picks', () => {
   it.each([

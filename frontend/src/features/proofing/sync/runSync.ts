@@ -1,18 +1,16 @@
-// "Sync client selections" over the page's proofing connection and the
-// app's stores, toasts and task center.
+// "Sync client selections" through the back end and the app's stores,
+// toasts and task center.
 import { useClientSelectionStore } from '../../../stores/clientSelection';
 import { useProjectLinkStore } from '../../../stores/projectLinks';
 import { useTaskStore } from '../../../stores/tasks';
-import { connectProofing, proofingToasts } from '../connection';
+import { proofingBackend } from '../backend';
+import { proofingToasts } from '../proofingToasts';
 import { syncClientSelections, type SyncOutcome } from './syncClientSelections';
 
 /** Runs the sync; a click while one runs is ignored. Never rejects. */
-export async function runClientSync(): Promise<SyncOutcome> {
-  if (useClientSelectionStore.getState().syncing) return { kind: 'ignored' };
-  const connection = await connectProofing();
+export function runClientSync(): Promise<SyncOutcome> {
   return syncClientSelections({
-    api: connection.api,
-    baseUrl: connection.baseUrl,
+    api: proofingBackend,
     links: useProjectLinkStore,
     selections: useClientSelectionStore,
     tasks: useTaskStore,

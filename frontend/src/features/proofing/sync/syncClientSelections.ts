@@ -1,24 +1,22 @@
-// "Sync client selections": finds every folder published as a project,
-// brings each project's client picks into the client-selection store and
-// tells the outcome in one toast that replaces the loading one.
+// "Sync client selections": the back end finds every folder published as a
+// project and brings each project's client picks; they go into the
+// client-selection store and the outcome is told in one toast that replaces
+// the loading one.
 import { strings } from '../../../i18n/setup';
 import type { ClientSelection, ClientSelectionState } from '../../../stores/clientSelection';
 import type { ProjectLinkState } from '../../../stores/projectLinks';
 import { projectLink } from '../../../stores/projectLinks';
 import type { TaskState } from '../../../stores/tasks';
+import type { ClientSelectionRecord } from '../../../records/proofing';
 import { failureText } from '../api/errors';
-import type { ClientSelectionAnswer, ProofingApi } from '../api/projects';
-import { lookUpFolderProject } from '../links/lookUpFolderProject';
-import { absolutePreviewUrl } from '../rules/links';
+import type { ProofingBackend } from '../backend';
 import type { ProofingToasts, ToastId } from '../toasts';
 
 /** The task the sync shows in the task center. */
 export const SYNC_TASK_ID = 'sync-client-selection';
 
 export interface SyncDependencies {
-  api: Pick<ProofingApi, 'listProjects' | 'findFolderProject' | 'getSelection'>;
-  /** The service base URL preview paths are made absolute against. */
-  baseUrl(): string;
+  api: Pick<ProofingBackend, 'sync' | 'onSyncProgress'>;
   links: { getState(): Pick<ProjectLinkState, 'linkFolder'> };
   selections: { getState(): Pick<ClientSelectionState, 'syncing' | 'setSelection' | 'setSyncing'> };
   tasks: { getState(): Pick<TaskState, 'addTask' | 'updateTask'> };
@@ -39,13 +37,9 @@ export type SyncOutcome = { kind: 'ignored' } | { kind: 'failed'; message: strin
 
 const SEPARATOR = ' · ';
 
-/** `answer` with absolute preview URLs and the sync time. */
-function storedSelection(answer: ClientSelectionAnswer, baseUrl: string, syncedAt: Date): ClientSelection {
-  const photos = (Array.isArray(answer.photos) ? answer.photos : []).map((photo) => ({
-    ...photo,
-    previewUrl: absolutePreviewUrl(typeof photo.previewUrl === 'string' ? photo.previewUrl : '', baseUrl),
-  }));
-  return { ...answer, photos, syncedAt: syncedAt.toISOString() };
+/** `answer` with the sync time. */
+function storedSelection(answer: ClientSelectionRecord, syncedAt: Date): ClientSelection {
+  return { ...answer, syncedAt: syncedAt.toISOString() };
 }
 
 /** Shows the toast that tells what the rows of a finished sync mean, in place of the loading toast `id`. */
@@ -80,8 +74,8 @@ export function announceSync(rows: readonly SyncRow[], toasts: ProofingToasts, i
 
 /**
  * Syncs the client picks of every folder linked to a project. A folder
- * whose lookup fails gets no selection (null) and the sync goes on; any
- * other failure ends it with an error toast and a failed task. Never
+ * whose lookup failed gets no selection (null) and keeps its link; a
+ * failure of the sync ends it with an error toast and a failed task. Never
  * rejects; `syncing` is set meanwhile and cleared in every case.
  */
 export async function syncClientSelections(deps: SyncDependencies): Promise<SyncOutcome> {
@@ -95,32 +89,16 @@ export async function syncClientSelections(deps: SyncDependencies): Promise<Sync
   const update = (fields: Parameters<TaskState['updateTask']>[1]) => tasks.updateTask(SYNC_TASK_ID, fields);
   tasks.addTask({ id: SYNC_TASK_ID, kind: 'sync', title: strings.t('task.sync'), status: 'running', processed: 0, total: 0 });
 
+  update({ currentFile: strings.t('task.syncDiscovering') });
+  const stop = deps.api.onSyncProgress((event) => update({ processed: event.processed, total: Math.max(1, event.total), currentFile: event.current || undefined }));
   try {
-    update({ currentFile: strings.t('task.syncDiscovering') });
-    const folderIds: string[] = [];
-    for (const project of await deps.api.listProjects()) {
-      if (!project.sourceFolderId) continue;
-      deps.links.getState().linkFolder(project.sourceFolderId, projectLink(project));
-      if (!folderIds.includes(project.sourceFolderId)) folderIds.push(project.sourceFolderId);
-    }
-    update({ total: Math.max(1, folderIds.length) });
-
+    const folders = await deps.api.sync();
     const rows: SyncRow[] = [];
-    for (const [index, folderId] of folderIds.entries()) {
-      update({ processed: index, currentFile: folderId });
-      let project;
-      try {
-        project = await lookUpFolderProject(deps, folderId, 'leave');
-      } catch {
-        project = null;
-      }
-      if (!project) {
-        deps.selections.getState().setSelection(folderId, null);
-        continue;
-      }
-      update({ currentFile: project.name });
-      const selection = storedSelection(await deps.api.getSelection(project.id), deps.baseUrl(), now());
+    for (const { folderId, project, selection: answer, lookupFailed } of folders) {
+      if (!lookupFailed) deps.links.getState().linkFolder(folderId, project ? projectLink(project) : null);
+      const selection = answer && project ? storedSelection(answer, now()) : null;
       deps.selections.getState().setSelection(folderId, selection);
+      if (!selection || !project) continue;
       rows.push({
         folderId,
         projectName: selection.projectName || project.name,
@@ -129,7 +107,7 @@ export async function syncClientSelections(deps: SyncDependencies): Promise<Sync
       });
     }
 
-    const done = Math.max(1, folderIds.length);
+    const done = Math.max(1, folders.length);
     update({ status: 'completed', processed: done, total: done, currentFile: undefined });
     announceSync(rows, deps.toasts, toastId);
     return { kind: 'synced', rows };
@@ -139,6 +117,7 @@ export async function syncClientSelections(deps: SyncDependencies): Promise<Sync
     deps.toasts.error(message || strings.t('toast.error.syncSelection'), { id: toastId });
     return { kind: 'failed', message };
   } finally {
+    stop();
     deps.selections.getState().setSyncing(false);
   }
 }

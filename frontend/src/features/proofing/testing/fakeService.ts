@@ -1,87 +1,104 @@
-// A proofing service in memory for tests of the proofing views: the desktop
-// requests a signed-in user makes, answered through a stand-in for fetch,
-// and the shell's proofing service that tells the base URL and the token.
+// A proofing back end in memory for tests of the proofing views: the
+// proofing commands answered from projects held here, over the scripted
+// command answers, and the shell's account that tells the base URL.
 import { vi } from 'vitest';
 import { setServices, type ShellServices } from '../../../bridge';
+import type { ProjectPhotoRecord, ProofingProjectRecord } from '../../../records/proofing';
+import type { PhotoAsset } from '../../../records/library';
 import { fakeServices, type FakeServices } from '../../../testing/fakeServices';
-import type { ClientPhoto, ProofingProject } from '../api/projects';
-import { fakeFetch, type Answer, type SeenRequest } from './fakeFetch';
+import type { Answers } from '../../../testing/scriptedCommands';
 
 export const SERVICE_BASE = 'http://127.0.0.1:4000';
 
-export interface FakeProject extends ProofingProject {
+export interface FakeProject extends ProofingProjectRecord {
   uploaded: string[];
-  picks: ClientPhoto[];
+  picks: ProjectPhotoRecord[];
   submitted: boolean;
 }
 
 export interface FakeService {
   services: FakeServices;
   projects: FakeProject[];
-  seen: SeenRequest[];
-  /** Makes every request to `path` (method and path without the query) answer `answer` instead. */
-  fail(route: string, answer: Answer): void;
+  /** The proofing commands sent, in order. */
+  seen: { command: string; args: Record<string, unknown> }[];
+  /** Makes `command` fail with `text`. */
+  fail(command: string, text: string): void;
 }
 
-/** Installs the services and fetch; restore with vi.unstubAllGlobals(). */
-export function installFakeService(): FakeService {
+/** The name online of a photo: its stem with ".jpg". */
+const onlineName = (asset: PhotoAsset) => `${asset.fileName.replace(/\.[^.]*$/, '').trim() || 'photo'}.jpg`;
+
+/** The names an upload of the folder would send: its keeps with a preview. */
+const folderNames = (answers: Answers, folderId: string): string[] =>
+  (answers.get_assets_window!({ folderId, filter: 'keep', offset: 0, limit: 10000 }) as PhotoAsset[])
+    .filter((asset) => asset.previewCachePath || asset.mediaType === 'jpeg')
+    .map(onlineName);
+
+/** Installs the proofing commands into `answers` and the signed-in shell services. */
+export function installFakeService(answers: Answers): FakeService {
   const projects: FakeProject[] = [];
-  const failures = new Map<string, Answer>();
+  const failures = new Map<string, string>();
+  const seen: FakeService['seen'] = [];
   let codes = 0;
-  const newCode = () => `CODE${String(++codes).padStart(2, '0')}`;
-  const fetcher = fakeFetch((request) => {
-    const url = new URL(request.url);
-    const route = `${request.method} ${url.pathname}`;
-    const failure = failures.get(route);
-    if (failure) return failure;
-    const byId = (id: string) => projects.find((project) => project.id === decodeURIComponent(id));
-    const parts = url.pathname.split('/').slice(4);
-    if (route === 'GET /api/desktop/projects') {
-      const folderId = url.searchParams.get('folderId');
-      if (folderId === null) return { status: 200, body: { projects } };
-      return { status: 200, body: { project: projects.find((project) => project.sourceFolderId === folderId) ?? null } };
-    }
-    if (route === 'POST /api/desktop/projects') {
-      const fields = JSON.parse(String(request.body)) as { name: string; selectionLimit: number; sourceFolderId: string };
-      const id = `p${projects.length + 1}`;
-      const made: FakeProject = { id, slug: `slug-${id}`, activeAccessCode: null, uploaded: [], picks: [], submitted: false, ...fields };
-      projects.push(made);
-      return { status: 201, body: { project: made } };
-    }
-    const project = parts[0] ? byId(parts[0]) : undefined;
-    if (!project) return { status: 404, body: { error: 'Project not found' } };
-    if (request.method === 'PATCH') {
-      Object.assign(project, JSON.parse(String(request.body)));
-      return { status: 200, body: { project } };
-    }
-    if (parts[1] === 'photos' && request.method === 'GET') {
-      const photos = project.uploaded.map((fileName, index) => ({ id: `${project.id}-${index}`, fileName, previewUrl: `/media/${index}.jpg` }));
-      return { status: 200, body: { photos } };
-    }
-    if (parts[1] === 'photos') {
-      project.uploaded.push(String((request.body as FormData).get('originalFileName')));
-      return { status: 201, body: {} };
-    }
-    if (parts[1] === 'access-code') {
-      project.activeAccessCode = { code: newCode() };
-      return { status: 200, body: { code: project.activeAccessCode.code, slug: project.slug, projectId: project.id } };
-    }
-    if (parts[1] === 'selection') {
-      const { id, name, selectionLimit, submitted, picks } = project;
-      return { status: 200, body: { selection: { projectId: id, projectName: name, status: 'open', selectionLimit, submitted, photos: picks } } };
-    }
-    return { status: 404, body: { error: 'Not found' } };
+  const newCode = (project: FakeProject) => {
+    project.activeAccessCode = { code: `CODE${String(++codes).padStart(2, '0')}` };
+    return { code: project.activeAccessCode.code, slug: project.slug, projectId: project.id };
+  };
+  const byFolder = (folderId: string) => projects.find((project) => project.sourceFolderId === folderId) ?? null;
+  const command = (name: string, answer: (args: Record<string, any>) => unknown) => {
+    answers[name] = (args: Record<string, any>) => {
+      seen.push({ command: name, args });
+      const failure = failures.get(name);
+      if (failure !== undefined) throw failure;
+      return answer(args);
+    };
+  };
+  command('proofing_folder_project', ({ folderId }) => byFolder(folderId));
+  command('proofing_upload_plan', ({ folderId }) => {
+    const project = byFolder(folderId);
+    const names = folderNames(answers, folderId);
+    return { project, pending: names.filter((name) => !project?.uploaded.includes(name)).length, onWebsite: project?.uploaded.length ?? 0 };
   });
-  vi.stubGlobal('fetch', fetcher.fetch);
+  command('proofing_upload_folder', ({ folderId, projectName, selectionLimit }) => {
+    let project = byFolder(folderId);
+    if (!project) {
+      const id = `p${projects.length + 1}`;
+      project = { id, slug: `slug-${id}`, name: projectName, sourceFolderId: folderId, selectionLimit, activeAccessCode: null, uploaded: [], picks: [], submitted: false };
+      projects.push(project);
+    }
+    Object.assign(project, { name: projectName, selectionLimit });
+    const fresh = folderNames(answers, folderId).filter((name) => !project.uploaded.includes(name));
+    if (fresh.length === 0) throw 'NO_PREVIEWS';
+    project.uploaded.push(...fresh);
+    return { ...newCode(project), uploaded: fresh.length, uploadedNames: fresh, alreadyOnline: 0, skipped: 0 };
+  });
+  command('proofing_regenerate_code', ({ folderId }) => {
+    const project = byFolder(folderId);
+    if (!project) throw 'PROJECT_NOT_FOUND';
+    return newCode(project);
+  });
+  command('proofing_sync', () => ({
+    folders: projects.map((project) => ({
+      folderId: project.sourceFolderId,
+      project,
+      selection: {
+        projectId: project.id,
+        projectName: project.name,
+        status: 'open',
+        selectionLimit: project.selectionLimit,
+        submitted: project.submitted,
+        photos: project.picks,
+      },
+      lookupFailed: false,
+    })),
+  }));
   const services = fakeServices();
   const signedIn: Partial<ShellServices['proofing']> = {
     account: vi.fn(async () => ({ baseUrl: `${SERVICE_BASE}/`, email: 'me@example.com', keyring: true })),
-    accessToken: vi.fn(async () => ({ accessToken: 'token', expiresAt: Date.now() + 3_600_000 })),
-    refreshAccessToken: vi.fn(async () => ({ accessToken: 'token', expiresAt: Date.now() + 3_600_000 })),
   };
   Object.assign(services.proofing, signedIn);
   setServices(services);
-  return { services, projects, seen: fetcher.seen, fail: (route, answer) => failures.set(route, answer) };
+  return { services, projects, seen, fail: (name, text) => failures.set(name, text) };
 }
 
 /** A project of folder `folderId` already on the service. */

@@ -1,29 +1,23 @@
-// The upload dialog's state and operations: what opening it collects and
-// looks up (the folder's previews, its project and the photos already on the
-// website), the selection limit's clamping, uploading the new previews,
-// making access codes and copying the client link.
-import { useEffect, useMemo, useRef, useState } from 'react';
+// The upload dialog's state and operations: what opening it asks the back
+// end (the folder's project and how many of its photos are on the website
+// and would be sent), the selection limit's clamping, uploading, making
+// access codes and copying the client link.
+import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { invoke, services } from '../../../bridge';
-import { useCullingStore } from '../../../stores/culling';
-import { useProjectLinkStore, type UploadFolder } from '../../../stores/projectLinks';
+import { services } from '../../../bridge';
+import { useProjectLinkStore, projectLink, type UploadFolder } from '../../../stores/projectLinks';
 import { useTaskStore } from '../../../stores/tasks';
 import { failureText } from '../api/errors';
-import { connectProofing, proofingToasts } from '../connection';
-import { lookUpLink } from '../links/lookUpLink';
-import { collectUploadablePreviews, type UploadablePreview } from '../rules/collectPreviews';
+import { serviceBaseUrl } from '../account';
+import { proofingBackend } from '../backend';
+import { proofingToasts } from '../proofingToasts';
+import { PROJECT_NOT_FOUND } from '../links/regenerateAccessCode';
 import { clientLink } from '../rules/links';
-import { newPreviews } from '../rules/newPreviews';
 import { clampSelectionLimit } from '../rules/selectionLimit';
-import { compressCataloguedPreview } from './shellCodec';
-import { readCataloguedFile } from './shellFiles';
 import { NO_PREVIEWS, uploadFolder } from './uploadFolder';
 
 /** How long the copy button shows its check mark. */
 export const COPIED_MARK_MS = 1500;
-
-/** The folder's uploadable previews, from the catalogue with the culling store's loaded photos to fall back on. */
-const collect = (folderId: string) => collectUploadablePreviews(folderId, invoke, () => useCullingStore.getState());
 
 /** A limit typed into the field: clamped to the photos the client can pick from, or while there are none, at least 1. */
 export function typedLimit(value: number, available: number): number {
@@ -31,21 +25,12 @@ export function typedLimit(value: number, available: number): number {
   return Number.isFinite(value) && value >= 1 ? Math.floor(value) : 1;
 }
 
-const NOTHING: ReadonlySet<string> = new Set();
-
-/** The names of the photos on the project's website; none when the service cannot list them. */
-async function websiteNames(projectId: string): Promise<ReadonlySet<string>> {
-  const { api } = await connectProofing();
-  const photos = await api.listPhotos(projectId).catch(() => null);
-  return new Set((photos ?? []).map((photo) => photo.fileName));
-}
-
 export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
   const { t } = useTranslation();
   const [name, setName] = useState('');
   const [limit, setLimitValue] = useState(1);
-  const [previews, setPreviews] = useState<UploadablePreview[]>([]);
-  const [onWebsite, setOnWebsite] = useState<ReadonlySet<string>>(NOTHING);
+  const [pending, setPending] = useState(0);
+  const [onWebsite, setOnWebsite] = useState(0);
   const [collecting, setCollecting] = useState(false);
   const [uploading, setUploading] = useState(false);
   const [generating, setGenerating] = useState(false);
@@ -55,9 +40,8 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
   const [copied, setCopied] = useState(false);
   // Each opening is a session; answers meant for an earlier one are dropped.
   const session = useRef(0);
-  // The previews not on the website yet, and the photos the client can pick from once they are.
-  const pending = useMemo(() => newPreviews(previews, onWebsite).length, [previews, onWebsite]);
-  const available = onWebsite.size + pending;
+  // The photos the client can pick from once the pending ones are up.
+  const available = onWebsite + pending;
 
   useEffect(() => {
     if (!open || !folder) return;
@@ -65,22 +49,26 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
     const current = () => session.current === mine;
     setName(folder.displayName);
     setLimitValue(1);
-    setPreviews([]);
-    setOnWebsite(NOTHING);
+    setPending(0);
+    setOnWebsite(0);
     setCollecting(true);
     setProject(null);
     setCode('');
     setCopied(false);
     void (async () => {
       try {
-        const connection = await connectProofing();
-        if (current()) setBaseUrl(connection.baseUrl());
-        const [collected, found] = await Promise.all([collect(folder.id), lookUpLink(folder.id, 'link-null').catch(() => null)]);
-        const names = found ? await websiteNames(found.id) : NOTHING;
+        const base = await serviceBaseUrl();
+        if (current()) setBaseUrl(base);
+        const plan = await proofingBackend.uploadPlan(folder.id).catch((error: unknown) => {
+          useProjectLinkStore.getState().linkFolder(folder.id, null);
+          throw error;
+        });
+        const found = plan.project;
+        useProjectLinkStore.getState().linkFolder(folder.id, found ? projectLink(found) : null);
         if (!current()) return;
-        const reachable = names.size + newPreviews(collected, names).length;
-        setPreviews(collected);
-        setOnWebsite(names);
+        const reachable = plan.onWebsite + plan.pending;
+        setPending(plan.pending);
+        setOnWebsite(plan.onWebsite);
         // A new project lets the client pick from every photo; a published one keeps its limit.
         setLimitValue(clampSelectionLimit(found ? (found.selectionLimit ?? reachable) : reachable, reachable));
         if (found) {
@@ -119,28 +107,16 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
     const mine = session.current;
     setUploading(true);
     try {
-      const { api } = await connectProofing();
       const result = await uploadFolder(
-        {
-          api,
-          links: useProjectLinkStore,
-          tasks: useTaskStore,
-          collect,
-          readFile: readCataloguedFile,
-          compress: (bytes, preview) => compressCataloguedPreview(preview.asset.id, bytes),
-        },
-        {
-          folder: { id: folder.id, rootPath: folder.rootPath },
-          projectName: name.trim() || folder.displayName || folder.id,
-          selectionLimit: limit,
-          onWebsite,
-        },
+        { api: proofingBackend, tasks: useTaskStore },
+        { folderId: folder.id, projectName: name.trim() || folder.displayName || folder.id, selectionLimit: limit, pending },
       );
       linkFolder(result.projectId, result.slug, result.code);
       if (session.current === mine) {
         setProject({ id: result.projectId, slug: result.slug });
         setCode(result.code);
-        setOnWebsite((before) => new Set([...before, ...result.uploadedNames]));
+        setOnWebsite((before) => before + result.uploaded + result.alreadyOnline);
+        setPending((before) => Math.max(0, before - result.uploaded - result.alreadyOnline));
       }
       proofingToasts.success(t('project.uploadSuccess'), {});
     } catch (error) {
@@ -158,15 +134,15 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
     }
     setGenerating(true);
     try {
-      const { api } = await connectProofing();
-      const fresh = await api.createAccessCode(project.id);
+      const fresh = await proofingBackend.regenerateCode(folder?.id ?? '');
       const slug = fresh.slug || project.slug;
       setCode(fresh.code);
       setProject({ id: project.id, slug });
       linkFolder(project.id, slug, fresh.code);
       proofingToasts.success(t(kind === 'generate' ? 'project.accessCodeGenerated' : 'project.accessCodeReady'), {});
     } catch (error) {
-      proofingToasts.error(failureText(error) || t('project.uploadFailed'), {});
+      const text = failureText(error);
+      proofingToasts.error(text === PROJECT_NOT_FOUND ? t('project.needUploadFirst') : text || t('project.uploadFailed'), {});
     } finally {
       setGenerating(false);
     }
@@ -192,7 +168,7 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
     setLimit: (value: number) => setLimitValue(typedLimit(value, available)),
     pending,
     /** Photos already on the website. */
-    onWebsite: onWebsite.size,
+    onWebsite,
     /** Photos the client can pick from once the pending ones are up. */
     available,
     collecting,
