@@ -55,9 +55,9 @@ describe('a running app', () => {
       assert.ok(page.csp?.includes(directive), `the policy lacks ${directive}: ${page.csp}`);
     const directives = new Map(page.csp.split(';').map((part) => part.trim().split(/\s+/)).map(([name, ...v]) => [name, v]));
     assert.deepEqual(directives.get('script-src'), ["'self'"]);
-    // The web is reached only at the proofing service (by default the one on this machine).
-    assert.deepEqual(directives.get('img-src'), ["'self'", 'data:', 'blob:', 'asset:', 'http://127.0.0.1:8787']);
-    assert.deepEqual(directives.get('connect-src'), ["'self'", 'ipc:', 'asset:', 'http://127.0.0.1:8787']);
+    // The page reaches no web origin at all: proofing runs in the back end.
+    assert.deepEqual(directives.get('img-src'), ["'self'", 'data:', 'blob:', 'asset:']);
+    assert.deepEqual(directives.get('connect-src'), ["'self'", 'ipc:', 'asset:', 'data:', 'blob:']);
   });
 
   it('runs no inline script and loads no image from the web', async () => {

@@ -25,8 +25,9 @@ constexpr Table kTables[] = {
     {"photos",
      "id, project_id, original_file_name, blob_key, etag, thumbnail_key, byte_size, width, height, created_at, "
      "asset_id"},
-    {"picks", "project_id, photo_id, picked_at"},
-    {"client_sessions", "token_hash, id, project_id, source, created_at, expires_at"},
+    {"picks", "project_id, photo_id, person, picked_at, unsure"},
+    {"comments", "project_id, photo_id, person, text, updated_at"},
+    {"client_sessions", "token_hash, id, project_id, source, created_at, expires_at, person"},
     {"secrets", "name, value"},
     {"attempts", "key, at"},
     {"account_failures", "account, count, last_at"},

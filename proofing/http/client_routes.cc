@@ -1,8 +1,11 @@
+#include <unordered_set>
+
 #include "http/answer.h"
 #include "http/guard.h"
 #include "http/routes.h"
 #include "http/views.h"
 #include "service/client_access.h"
+#include "service/comments.h"
 #include "service/media_access.h"
 
 namespace loupewise::proofing::http {
@@ -46,7 +49,9 @@ void add_client_routes(Router& server, const RouteContext& context) {
     if (!body) return answer_failure(res, body.error());
     auto code = required_text(*body, "code", 64);
     if (!code) return answer_failure(res, code.error());
-    auto opened = unlock_project(service, req.matches[1], *code, client_address(req, options));
+    auto name = optional_text(*body, "name", 4 * kLongestPersonName);
+    if (!name) return answer_failure(res, name.error());
+    auto opened = unlock_project(service, req.matches[1], *code, name->value_or(""), client_address(req, options));
     if (!opened) return answer_failure(res, opened.error());
     res.set_header("Set-Cookie", session_cookie(opened->project.slug, opened->session_token, service, options));
     answer_json(res, 200, {{"project", client_project_json(opened->project)}});
@@ -63,15 +68,25 @@ void add_client_routes(Router& server, const RouteContext& context) {
                                                     httplib::Response& res) {
     auto list = photos_with_picks(service, open.project.id);
     if (!list) return answer_failure(res, list.error());
+    auto own = own_picks(service, open);
+    if (!own) return answer_failure(res, own.error());
+    std::unordered_set<std::string> picked(own->begin(), own->end());
+    for (std::size_t i = 0; i < list->photos.size(); ++i) list->picked[i] = picked.contains(list->photos[i].id);
+    auto comments = project_comments(service, open.project.id);
+    if (!comments) return answer_failure(res, comments.error());
+    std::erase_if(*comments, [&](const CommentRecord& c) { return c.person != open.session.person; });
+    auto unsure = own_unsure(service, open);
+    if (!unsure) return answer_failure(res, unsure.error());
     res.status = 200;
-    res.set_content(client_photos_text(open.project, *list, media_query(service, client_media_grant(open.session))),
+    res.set_content(client_photos_text(open, *list, media_query(service, client_media_grant(open.session)), *comments,
+                                       *unsure),
                     "application/json");
   }));
 
   server.Put(kProject + "/picks/([^/]+)", unlocked(service, [&service](const OpenProject& open,
                                                                       const httplib::Request& req,
                                                                       httplib::Response& res) {
-    auto picks = pick_photo(service, open.project, req.matches[2]);
+    auto picks = pick_photo(service, open, req.matches[2]);
     if (!picks) return answer_failure(res, picks.error());
     answer_picks(res, open.project, *picks);
   }));
@@ -79,14 +94,39 @@ void add_client_routes(Router& server, const RouteContext& context) {
   server.Delete(kProject + "/picks/([^/]+)", unlocked(service, [&service](const OpenProject& open,
                                                                          const httplib::Request& req,
                                                                          httplib::Response& res) {
-    auto picks = unpick_photo(service, open.project, req.matches[2]);
+    auto picks = unpick_photo(service, open, req.matches[2]);
     if (!picks) return answer_failure(res, picks.error());
     answer_picks(res, open.project, *picks);
   }));
 
+  // "Not sure" beside a pick: PUT marks it, DELETE takes the mark away.
+  for (bool unsure : {true, false}) {
+    auto mark = unlocked(service, [&service, unsure](const OpenProject& open, const httplib::Request& req,
+                                                     httplib::Response& res) {
+      auto marked = mark_unsure(service, open, req.matches[2], unsure);
+      if (!marked) return answer_failure(res, marked.error());
+      answer_json(res, 200, {{"unsure", *marked}});
+    });
+    if (unsure) server.Put(kProject + "/picks/([^/]+)/unsure", mark);
+    else server.Delete(kProject + "/picks/([^/]+)/unsure", mark);
+  }
+
+  // The body is JSON `text`; an empty text removes the comment.
+  server.Put(kProject + "/comments/([^/]+)", unlocked(service, [&service](const OpenProject& open,
+                                                                         const httplib::Request& req,
+                                                                         httplib::Response& res) {
+    auto body = json_object_body(req);
+    if (!body) return answer_failure(res, body.error());
+    auto text = required_text(*body, "text", 4 * kLongestComment + 64, Controls::kept);
+    if (!text) return answer_failure(res, text.error());
+    auto comment = comment_photo(service, open, req.matches[2], *text);
+    if (!comment) return answer_failure(res, comment.error());
+    answer_json(res, 200, {{"comment", comment_json(*comment)}});
+  }));
+
   server.Post(kProject + "/submit", unlocked(service, [&service](const OpenProject& open,
                                                                  const httplib::Request&, httplib::Response& res) {
-    if (auto submitted = submit_picks(service, open.project); !submitted)
+    if (auto submitted = submit_picks(service, open); !submitted)
       return answer_failure(res, submitted.error());
     ProjectRecord shown = open.project;
     shown.status = "submitted";

@@ -25,6 +25,11 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// A person's name, null for a visitor who gave none.
+nlohmann::json person_json(const std::string& person) {
+  return person.empty() ? nlohmann::json(nullptr) : nlohmann::json(person);
+}
+
 template <class T>
 nlohmann::json or_null(const std::optional<T>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
@@ -69,17 +74,37 @@ nlohmann::json photos_json(const PhotoList& list, const std::string& media_query
   return photos;
 }
 
+nlohmann::json comment_json(const CommentRecord& comment) {
+  return {{"photoId", comment.photo_id},
+          {"person", person_json(comment.person)},
+          {"text", comment.text},
+          {"updatedAt", comment.updated_at}};
+}
+
 nlohmann::json selection_json(const Selection& selection, const std::string& media_query) {
   const auto& p = selection.project;
   auto photos = nlohmann::json::array();
   for (const auto& photo : selection.photos) photos.push_back(photo_json(photo, media_query));
+  auto comments = nlohmann::json::array();
+  for (const auto& comment : selection.comments) comments.push_back(comment_json(comment));
+  auto people = nlohmann::json::array();
+  for (const auto& pick : selection.people_picks) {
+    if (people.empty() || people.back()["name"] != person_json(pick.person))
+      people.push_back({{"name", person_json(pick.person)},
+                        {"photoIds", nlohmann::json::array()},
+                        {"unsureIds", nlohmann::json::array()}});
+    people.back()["photoIds"].push_back(pick.photo_id);
+    if (pick.unsure) people.back()["unsureIds"].push_back(pick.photo_id);
+  }
   return {{"projectId", p.id},
           {"projectName", p.name},
           {"status", p.status},
           {"selectionLimit", p.selection_limit},
           {"submitted", p.status == "submitted"},
           {"submittedAt", or_null(p.submitted_at)},
-          {"photos", std::move(photos)}};
+          {"photos", std::move(photos)},
+          {"people", std::move(people)},
+          {"comments", std::move(comments)}};
 }
 
 nlohmann::json client_project_json(const ProjectRecord& p) {
@@ -91,8 +116,10 @@ nlohmann::json client_project_json(const ProjectRecord& p) {
           {"photoCount", p.photo_count}};
 }
 
-std::string client_photos_text(const ProjectRecord& project, const PhotoList& list, const std::string& media_query) {
-  auto summary = client_project_json(project);
+std::string client_photos_text(const OpenProject& open, const PhotoList& list, const std::string& media_query,
+                               const std::vector<CommentRecord>& comments, const std::vector<std::string>& unsure) {
+  auto summary = client_project_json(open.project);
+  summary["person"] = open.session.person;
   summary["photoCount"] = list.photos.size();
   std::string out = "{\"project\":" + summary.dump() + ",\"photos\":[";
   out.reserve(out.size() + list.photos.size() * 200);
@@ -115,7 +142,19 @@ std::string client_photos_text(const ProjectRecord& project, const PhotoList& li
       append_json_string(picks, photo.id);
     }
   }
-  out += "],\"picks\":[" + picks + "]}";
+  out += "],\"picks\":[" + picks + "],\"comments\":{";
+  for (std::size_t i = 0; i < comments.size(); ++i) {
+    if (i > 0) out += ',';
+    append_json_string(out, comments[i].photo_id);
+    out += ':';
+    append_json_string(out, comments[i].text);
+  }
+  out += "},\"unsure\":[";
+  for (std::size_t i = 0; i < unsure.size(); ++i) {
+    if (i > 0) out += ',';
+    append_json_string(out, unsure[i]);
+  }
+  out += "]}";
   return out;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "service/text.h"
+
 namespace loupewise::proofing {
 namespace {
 
@@ -29,8 +31,8 @@ Result<ProjectRecord> project_by_slug(Service& service, const std::string& slug)
   return std::move(**project);
 }
 
-Result<std::vector<std::string>> picks_of(Service& service, const ProjectRecord& project) {
-  auto picks = service.records.list_picks(project.id);
+Result<std::vector<std::string>> picks_of(Service& service, const OpenProject& open) {
+  auto picks = service.records.list_picks(open.project.id, open.session.person);
   if (!picks) return storage_failure(picks.error());
   return std::move(*picks);
 }
@@ -42,7 +44,11 @@ std::unexpected<Failure> too_many(int seconds) {
 }  // namespace
 
 Result<Unlocked> unlock_project(Service& service, const std::string& slug, const std::string& code,
-                                const std::string& client_address) {
+                                const std::string& name, const std::string& client_address) {
+  auto person = readable_name(trimmed(name), "name");
+  if (!person) return fail(Fault::bad_request, person.error());
+  if (person->size() > kLongestPersonName)
+    return fail(Fault::bad_request, "name is longer than " + std::to_string(kLongestPersonName) + " bytes");
   auto project = project_by_slug(service, slug);
   if (!project) return std::unexpected(project.error());
   auto now = service.now();
@@ -68,7 +74,7 @@ Result<Unlocked> unlock_project(Service& service, const std::string& slug, const
     return storage_failure(recorded.error());
   Unlocked unlocked{random_token(), std::move(*project)};
   ClientSessionRecord session{random_hex(16), unlocked.project.id, token_hash(client_address), now,
-                              now + limits.client_session_ms};
+                              now + limits.client_session_ms, std::move(*person)};
   auto added = service.records.add_client_session(token_hash(unlocked.session_token), session,
                                                   limits.client_sessions_per_source);
   if (!added) return storage_failure(added.error());
@@ -89,35 +95,57 @@ Result<OpenProject> client_project(Service& service, const std::string& slug, co
   return OpenProject{std::move(*project), std::move(**session)};
 }
 
-Result<std::vector<std::string>> pick_photo(Service& service, const ProjectRecord& project,
-                                            const std::string& photo_id) {
-  auto outcome = service.records.add_pick(project.id, photo_id, service.now());
+Result<std::vector<std::string>> pick_photo(Service& service, const OpenProject& open, const std::string& photo_id) {
+  auto outcome = service.records.add_pick(open.project.id, photo_id, open.session.person, service.now());
   if (!outcome) return storage_failure(outcome.error());
   switch (*outcome) {
     case PickOutcome::picked:
-    case PickOutcome::already_picked: return picks_of(service, project);
+    case PickOutcome::already_picked: return picks_of(service, open);
     case PickOutcome::limit_reached:
       return fail(Fault::conflict,
-                  "Selection limit reached: at most " + std::to_string(project.selection_limit) + " photos");
+                  "Selection limit reached: at most " + std::to_string(open.project.selection_limit) + " photos");
     case PickOutcome::submitted: return fail(Fault::conflict, "The selection has been submitted and can no longer change");
     case PickOutcome::no_such_photo: return fail(Fault::not_found, "Photo not found");
   }
   return fail(Fault::internal, "unexpected pick outcome");
 }
 
-Result<std::vector<std::string>> unpick_photo(Service& service, const ProjectRecord& project,
+Result<std::vector<std::string>> unpick_photo(Service& service, const OpenProject& open,
                                               const std::string& photo_id) {
-  auto removed = service.records.remove_pick(project.id, photo_id);
+  auto removed = service.records.remove_pick(open.project.id, photo_id, open.session.person);
   if (!removed) return storage_failure(removed.error());
   if (!*removed) return fail(Fault::conflict, "The selection has been submitted and can no longer change");
-  return picks_of(service, project);
+  return picks_of(service, open);
 }
 
-Result<void> submit_picks(Service& service, const ProjectRecord& project) {
-  auto picks = picks_of(service, project);
+Result<std::vector<std::string>> own_picks(Service& service, const OpenProject& open) { return picks_of(service, open); }
+
+Result<std::vector<std::string>> own_unsure(Service& service, const OpenProject& open) {
+  auto picks = service.records.list_people_picks(open.project.id);
+  if (!picks) return storage_failure(picks.error());
+  std::vector<std::string> marked;
+  for (const auto& pick : *picks)
+    if (pick.unsure && pick.person == open.session.person) marked.push_back(pick.photo_id);
+  return marked;
+}
+
+Result<std::vector<std::string>> mark_unsure(Service& service, const OpenProject& open, const std::string& photo_id,
+                                             bool unsure) {
+  auto outcome = service.records.mark_pick(open.project.id, photo_id, open.session.person, unsure);
+  if (!outcome) return storage_failure(outcome.error());
+  switch (*outcome) {
+    case MarkOutcome::marked: return own_unsure(service, open);
+    case MarkOutcome::submitted: return fail(Fault::conflict, "The selection has been submitted and can no longer change");
+    case MarkOutcome::not_picked: return fail(Fault::not_found, "Pick the photo before marking it");
+  }
+  return fail(Fault::internal, "unexpected mark outcome");
+}
+
+Result<void> submit_picks(Service& service, const OpenProject& open) {
+  auto picks = picks_of(service, open);
   if (!picks) return std::unexpected(picks.error());
   if (picks->empty()) return fail(Fault::bad_request, "Pick at least one photo before submitting");
-  auto submitted = service.records.submit_project(project.id, service.now());
+  auto submitted = service.records.submit_project(open.project.id, service.now());
   if (!submitted) return storage_failure(submitted.error());
   if (!*submitted) return fail(Fault::conflict, "The selection has already been submitted");
   return {};

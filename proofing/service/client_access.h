@@ -14,13 +14,18 @@ struct Unlocked {
   ProjectRecord project;
 };
 
-// Opens a client session when `code` is the project's active code. Failed
+// The longest name a visitor may give, in bytes.
+inline constexpr std::size_t kLongestPersonName = 80;
+
+// Opens a client session when `code` is the project's active code, for the
+// person `name` (trimmed, held to the rules of names; empty for a visitor who
+// gave none): each person picks on their own list. Failed
 // attempts are counted per project and client address, and per project, and
 // so are sessions opened per project and address; past the limits every
 // attempt fails with too_many until the window moves on. A project keeps the
 // newest few live sessions of each address; older ones end.
 Result<Unlocked> unlock_project(Service& service, const std::string& slug, const std::string& code,
-                                const std::string& client_address);
+                                const std::string& name, const std::string& client_address);
 
 // The project a page link names, whether or not the client has unlocked it:
 // its name is shown above the code field. Unknown and malformed slugs fail
@@ -36,16 +41,29 @@ struct OpenProject {
 // The project of `slug` when `session_token` is a live session for it.
 Result<OpenProject> client_project(Service& service, const std::string& slug, const std::string& session_token);
 
-// Picks a photo of the project; refused beyond the selection limit and after
-// submission. Answers the project's picks.
-Result<std::vector<std::string>> pick_photo(Service& service, const ProjectRecord& project,
-                                            const std::string& photo_id);
+// Picks a photo of the project for the session's person; refused beyond the
+// selection limit (per person) and after submission. Answers the person's picks.
+Result<std::vector<std::string>> pick_photo(Service& service, const OpenProject& open, const std::string& photo_id);
 
-// Takes a pick back; refused after submission. Answers the project's picks.
-Result<std::vector<std::string>> unpick_photo(Service& service, const ProjectRecord& project,
+// Takes a pick of the session's person back; refused after submission.
+// Answers the person's picks.
+Result<std::vector<std::string>> unpick_photo(Service& service, const OpenProject& open,
                                               const std::string& photo_id);
 
-// Submits the picks (at least one); they are read-only afterwards.
-Result<void> submit_picks(Service& service, const ProjectRecord& project);
+// The picks of the session's person.
+Result<std::vector<std::string>> own_picks(Service& service, const OpenProject& open);
+
+// Marks a pick of the session's person "not sure", or takes the mark away;
+// refused after submission and for a photo the person has not picked.
+// Answers the person's picks marked so.
+Result<std::vector<std::string>> mark_unsure(Service& service, const OpenProject& open, const std::string& photo_id,
+                                             bool unsure);
+
+// The session's person's picks marked "not sure".
+Result<std::vector<std::string>> own_unsure(Service& service, const OpenProject& open);
+
+// Submits the gallery's picks (the person's own list holds at least one);
+// every list is read-only afterwards.
+Result<void> submit_picks(Service& service, const OpenProject& open);
 
 }  // namespace loupewise::proofing

@@ -317,19 +317,32 @@ Stored<std::vector<std::string>> PgRecords::all_blob_keys() {
   return all_of(*rows, text0);
 }
 
-Stored<std::vector<std::string>> PgRecords::list_picks(const std::string& project_id) {
+Stored<std::vector<std::string>> PgRecords::list_picks(const std::string& project_id,
+                                                      const std::optional<std::string>& person) {
   LEASE(db);
   ROWS(rows, db,
-       "SELECT k.photo_id FROM picks k JOIN photos p ON p.id = k.photo_id WHERE k.project_id = $1 "
+       "SELECT p.id FROM photos p WHERE p.project_id = $1::text AND EXISTS (SELECT 1 FROM picks k WHERE "
+       "k.project_id = p.project_id AND k.photo_id = p.id AND ($2::text IS NULL OR k.person = $2::text)) "
        "ORDER BY p.created_at, p.seq",
-       project_id);
+       project_id, person);
   return all_of(*rows, text0);
 }
 
-Stored<PickOutcome> PgRecords::add_pick(const std::string& project_id, const std::string& photo_id,
-                                        std::int64_t now) {
+Stored<std::vector<PersonPick>> PgRecords::list_people_picks(const std::string& project_id) {
   LEASE(db);
-  ROWS(outcome, db, "SELECT add_pick($1, $2, $3)", project_id, photo_id, now);
+  ROWS(rows, db,
+       "SELECT k.person, k.photo_id, k.unsure::int FROM picks k JOIN photos p ON p.id = k.photo_id "
+       "WHERE k.project_id = $1 "
+       "ORDER BY k.person COLLATE \"C\", p.created_at, p.seq",
+       project_id);
+  return all_of(*rows,
+                [](const pg::Rows& r, int i) { return PersonPick{r.text(i, 0), r.text(i, 1), r.int64(i, 2) != 0}; });
+}
+
+Stored<PickOutcome> PgRecords::add_pick(const std::string& project_id, const std::string& photo_id,
+                                        const std::string& person, std::int64_t now) {
+  LEASE(db);
+  ROWS(outcome, db, "SELECT add_pick($1, $2, $3, $4)", project_id, photo_id, person, now);
   const std::string said = outcome->text(0, 0);
   if (said == "picked") return PickOutcome::picked;
   if (said == "already_picked") return PickOutcome::already_picked;
@@ -338,15 +351,64 @@ Stored<PickOutcome> PgRecords::add_pick(const std::string& project_id, const std
   return PickOutcome::no_such_photo;
 }
 
-Stored<bool> PgRecords::remove_pick(const std::string& project_id, const std::string& photo_id) {
+Stored<MarkOutcome> PgRecords::mark_pick(const std::string& project_id, const std::string& photo_id,
+                                         const std::string& person, bool unsure) {
+  LEASE(db);
+  // FOR SHARE waits for a submission in progress, as a pick's removal does.
+  ROWS(state, db,
+       "WITH open AS (SELECT 1 FROM projects WHERE id = $1::text AND status = 'open' FOR SHARE), "
+       "marked AS (UPDATE picks SET unsure = $4::boolean WHERE project_id = $1::text AND photo_id = $2::text "
+       "AND person = $3::text AND EXISTS (SELECT 1 FROM open) RETURNING 1) "
+       "SELECT (SELECT COUNT(*) FROM open), (SELECT COUNT(*) FROM marked), "
+       "(SELECT COUNT(*) FROM projects WHERE id = $1::text)",
+       project_id, photo_id, person, std::string(unsure ? "true" : "false"));
+  if (state->int64(0, 2) == 0) return MarkOutcome::not_picked;
+  if (state->int64(0, 0) == 0) return MarkOutcome::submitted;
+  return state->int64(0, 1) > 0 ? MarkOutcome::marked : MarkOutcome::not_picked;
+}
+
+Stored<bool> PgRecords::remove_pick(const std::string& project_id, const std::string& photo_id,
+                                    const std::string& person) {
   LEASE(db);
   // FOR SHARE waits for a submission in progress, so no pick goes after it.
   ROWS(open, db,
        "WITH open AS (SELECT 1 FROM projects WHERE id = $1 AND status = 'open' FOR SHARE), "
-       "gone AS (DELETE FROM picks WHERE project_id = $1 AND photo_id = $2 AND EXISTS (SELECT 1 FROM open)) "
-       "SELECT COUNT(*) FROM open",
-       project_id, photo_id);
+       "gone AS (DELETE FROM picks WHERE project_id = $1 AND photo_id = $2 AND person = $3 "
+       "AND EXISTS (SELECT 1 FROM open)) SELECT COUNT(*) FROM open",
+       project_id, photo_id, person);
   return open->int64(0, 0) > 0;
+}
+
+Stored<CommentOutcome> PgRecords::set_comment(const std::string& project_id, const CommentRecord& comment) {
+  LEASE(db);
+  // FOR SHARE waits for a submission in progress, as a pick's removal does.
+  ROWS(state, db,
+       "WITH open AS (SELECT 1 FROM projects WHERE id = $1::text AND status = 'open' FOR SHARE), "
+       "photo AS (SELECT 1 FROM photos WHERE id = $2::text AND project_id = $1::text), "
+       "put AS (INSERT INTO comments (project_id, photo_id, person, text, updated_at) "
+       "SELECT $1::text, $2::text, $3::text, $4::text, $5::bigint WHERE $4::text <> '' "
+       "AND EXISTS (SELECT 1 FROM open) AND EXISTS (SELECT 1 FROM photo) "
+       "ON CONFLICT (project_id, photo_id, person) DO UPDATE SET text = EXCLUDED.text, "
+       "updated_at = EXCLUDED.updated_at), "
+       "gone AS (DELETE FROM comments WHERE project_id = $1::text AND photo_id = $2::text AND person = $3::text "
+       "AND $4::text = '' AND EXISTS (SELECT 1 FROM open)) "
+       "SELECT (SELECT COUNT(*) FROM open), (SELECT COUNT(*) FROM photo), "
+       "(SELECT COUNT(*) FROM projects WHERE id = $1::text)",
+       project_id, comment.photo_id, comment.person, comment.text, comment.updated_at);
+  if (state->int64(0, 2) == 0) return CommentOutcome::no_such_photo;
+  if (state->int64(0, 0) == 0) return CommentOutcome::submitted;
+  return state->int64(0, 1) == 0 ? CommentOutcome::no_such_photo : CommentOutcome::saved;
+}
+
+Stored<std::vector<CommentRecord>> PgRecords::list_comments(const std::string& project_id) {
+  LEASE(db);
+  ROWS(rows, db,
+       "SELECT c.photo_id, c.person, c.text, c.updated_at FROM comments c JOIN photos p ON p.id = c.photo_id "
+       "WHERE c.project_id = $1 ORDER BY p.created_at, p.seq, c.person",
+       project_id);
+  return all_of(*rows, [](const pg::Rows& r, int i) {
+    return CommentRecord{r.text(i, 0), r.text(i, 1), r.text(i, 2), r.int64(i, 3)};
+  });
 }
 
 }  // namespace loupewise::proofing

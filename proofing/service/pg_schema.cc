@@ -127,6 +127,48 @@ BEGIN
 END
 $$;
 )sql",
+    R"sql(
+CREATE TABLE comments (
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  photo_id TEXT NOT NULL REFERENCES photos(id) ON DELETE CASCADE,
+  person TEXT NOT NULL,
+  text TEXT NOT NULL,
+  updated_at BIGINT NOT NULL,
+  PRIMARY KEY (project_id, photo_id, person)
+);
+CREATE INDEX comments_by_photo ON comments(photo_id);
+)sql",
+    R"sql(
+ALTER TABLE client_sessions ADD COLUMN person TEXT NOT NULL DEFAULT '';
+ALTER TABLE picks ADD COLUMN person TEXT NOT NULL DEFAULT '';
+ALTER TABLE picks DROP CONSTRAINT picks_pkey;
+ALTER TABLE picks ADD PRIMARY KEY (project_id, photo_id, person);
+DROP FUNCTION add_pick(TEXT, TEXT, BIGINT);
+-- As before, with the limit held per person.
+CREATE FUNCTION add_pick(p_project TEXT, p_photo TEXT, p_person TEXT, p_now BIGINT) RETURNS TEXT
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_status TEXT;
+  v_limit BIGINT;
+BEGIN
+  SELECT status, selection_limit INTO v_status, v_limit FROM projects WHERE id = p_project FOR UPDATE;
+  IF NOT FOUND THEN RETURN 'no_such_photo'; END IF;
+  IF v_status <> 'open' THEN RETURN 'submitted'; END IF;
+  IF NOT EXISTS (SELECT 1 FROM photos WHERE id = p_photo AND project_id = p_project) THEN RETURN 'no_such_photo'; END IF;
+  IF EXISTS (SELECT 1 FROM picks WHERE project_id = p_project AND photo_id = p_photo AND person = p_person) THEN
+    RETURN 'already_picked';
+  END IF;
+  IF (SELECT COUNT(*) FROM picks WHERE project_id = p_project AND person = p_person) >= v_limit THEN
+    RETURN 'limit_reached';
+  END IF;
+  INSERT INTO picks (project_id, photo_id, person, picked_at) VALUES (p_project, p_photo, p_person, p_now);
+  RETURN 'picked';
+END
+$$;
+)sql",
+    R"sql(
+ALTER TABLE picks ADD COLUMN unsure BOOLEAN NOT NULL DEFAULT false;
+)sql",
 };
 
 // Any constant the processes agree on: the lock that serialises migrations.

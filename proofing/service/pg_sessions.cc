@@ -9,11 +9,11 @@ namespace {
 using namespace pg_rows;
 
 ClientSessionRecord read_session(const pg::Rows& r, int i) {
-  return ClientSessionRecord{r.text(i, 0), r.text(i, 1), r.text(i, 2), r.int64(i, 3), r.int64(i, 4)};
+  return ClientSessionRecord{r.text(i, 0), r.text(i, 1), r.text(i, 2), r.int64(i, 3), r.int64(i, 4), r.text(i, 5)};
 }
 
 std::string session_query(std::string_view where) {
-  return "SELECT id, project_id, source, created_at, expires_at FROM client_sessions WHERE " + std::string(where);
+  return "SELECT id, project_id, source, created_at, expires_at, person FROM client_sessions WHERE " + std::string(where);
 }
 
 AccountFailures read_failures(const pg::Rows& r, int i) {
@@ -28,10 +28,10 @@ Stored<void> PgRecords::add_client_session(const std::string& session_hash, cons
   pg::Transaction tx(db);
   PG_TRY(tx.begun());
   PG_TRY(pg::run(db,
-                 "INSERT INTO client_sessions (token_hash, id, project_id, source, created_at, expires_at) "
-                 "VALUES ($1, $2, $3, $4, $5, $6)",
+                 "INSERT INTO client_sessions (token_hash, id, project_id, source, created_at, expires_at, person) "
+                 "VALUES ($1, $2, $3, $4, $5, $6, $7)",
                  session_hash, session.id, session.project_id, session.source, session.created_at,
-                 session.expires_at));
+                 session.expires_at, session.person));
   PG_TRY(pg::run(db,
                  "DELETE FROM client_sessions WHERE token_hash IN (SELECT token_hash FROM client_sessions "
                  "WHERE project_id = $1 AND source = $2 ORDER BY created_at DESC, seq DESC OFFSET $3)",

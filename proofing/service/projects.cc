@@ -92,7 +92,7 @@ Result<ProjectRecord> renew_access_code(Service& service, const Caller& caller, 
 Result<PhotoList> photos_with_picks(Service& service, const std::string& project_id) {
   auto photos = service.records.list_photos(project_id);
   if (!photos) return storage_failure(photos.error());
-  auto picks = service.records.list_picks(project_id);
+  auto picks = service.records.list_picks(project_id, std::nullopt);
   if (!picks) return storage_failure(picks.error());
   std::unordered_set<std::string> picked(picks->begin(), picks->end());
   PhotoList list;
@@ -114,7 +114,11 @@ Result<Selection> project_selection(Service& service, const Caller& caller, cons
   if (!project) return std::unexpected(project.error());
   auto list = photos_with_picks(service, project->id);
   if (!list) return std::unexpected(list.error());
-  Selection selection{std::move(*project), {}};
+  auto comments = service.records.list_comments(project->id);
+  if (!comments) return storage_failure(comments.error());
+  auto people = service.records.list_people_picks(project->id);
+  if (!people) return storage_failure(people.error());
+  Selection selection{std::move(*project), {}, std::move(*comments), std::move(*people)};
   for (std::size_t i = 0; i < list->photos.size(); ++i)
     if (list->picked[i]) selection.photos.push_back(std::move(list->photos[i]));
   return selection;

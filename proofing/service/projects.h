@@ -36,15 +36,17 @@ Result<ProjectRecord> update_project(Service& service, const Caller& caller, con
 // one end. Answers the project with its new code.
 Result<ProjectRecord> renew_access_code(Service& service, const Caller& caller, const std::string& project_id);
 
-// What the client picked in a project.
+// What the client picked in a project, and the comments on its photos.
 struct Selection {
   ProjectRecord project;
   std::vector<PhotoRecord> photos;
+  std::vector<CommentRecord> comments;
+  std::vector<PersonPick> people_picks;  // each person's own list; `photos` is their union
 };
 
 Result<Selection> project_selection(Service& service, const Caller& caller, const std::string& project_id);
 
-// The photos of a project with, for each, whether the client picked it.
+// The photos of a project with, for each, whether anyone picked it.
 struct PhotoList {
   std::vector<PhotoRecord> photos;
   std::vector<bool> picked;

@@ -80,6 +80,15 @@ struct ClientSessionRecord {
   std::string source;
   std::int64_t created_at = 0;
   std::int64_t expires_at = 0;
+  std::string person;  // the name the visitor gave at unlock; empty when none
+};
+
+// One person's pick of one photo; `unsure` when they marked it "not sure".
+struct PersonPick {
+  std::string person;
+  std::string photo_id;
+  bool unsure = false;
+  bool operator==(const PersonPick&) const = default;
 };
 
 enum class RefreshOutcome { rotated, unknown, expired, reused };
@@ -111,6 +120,19 @@ struct AccountFailures {
 };
 
 enum class PickOutcome { picked, already_picked, limit_reached, submitted, no_such_photo };
+
+// A client's comment on one photo; `person` is who wrote it.
+struct CommentRecord {
+  std::string photo_id;
+  std::string person;
+  std::string text;
+  std::int64_t updated_at = 0;
+  bool operator==(const CommentRecord&) const = default;
+};
+
+enum class CommentOutcome { saved, submitted, no_such_photo };
+
+enum class MarkOutcome { marked, submitted, not_picked };
 
 class RecordStore {
  public:
@@ -175,13 +197,29 @@ class RecordStore {
   // Every blob key a photo row names (photos and their grid copies).
   virtual Stored<std::vector<std::string>> all_blob_keys() = 0;
 
-  // Picks of a project's client.
-  virtual Stored<std::vector<std::string>> list_picks(const std::string& project_id) = 0;
-  // Picks a photo unless the project is submitted or holds `limit` picks.
+  // Picks of a project's visitors, each person on their own list, in the
+  // order of the photos: one person's, or with no person the union of all.
+  virtual Stored<std::vector<std::string>> list_picks(const std::string& project_id,
+                                                      const std::optional<std::string>& person) = 0;
+  // Every person's picks, by person and then in the order of the photos.
+  virtual Stored<std::vector<PersonPick>> list_people_picks(const std::string& project_id) = 0;
+  // Picks a photo for `person` unless the project is submitted or the person
+  // holds the project's limit of picks.
   virtual Stored<PickOutcome> add_pick(const std::string& project_id, const std::string& photo_id,
-                                       std::int64_t now) = 0;
+                                       const std::string& person, std::int64_t now) = 0;
+  // Marks a person's pick "not sure" or takes the mark away; unpicking also
+  // takes it away.
+  virtual Stored<MarkOutcome> mark_pick(const std::string& project_id, const std::string& photo_id,
+                                        const std::string& person, bool unsure) = 0;
   // Answers false when the project is submitted (nothing changes then).
-  virtual Stored<bool> remove_pick(const std::string& project_id, const std::string& photo_id) = 0;
+  virtual Stored<bool> remove_pick(const std::string& project_id, const std::string& photo_id,
+                                   const std::string& person) = 0;
+
+  // Comments, one per photo and person. set_comment writes `text` (an empty
+  // one removes the comment) unless the project is submitted.
+  virtual Stored<CommentOutcome> set_comment(const std::string& project_id, const CommentRecord& comment) = 0;
+  // The project's comments in the order of its photos, then by person.
+  virtual Stored<std::vector<CommentRecord>> list_comments(const std::string& project_id) = 0;
 
   // Client sessions, one per unlock of a project. Adding one keeps at most
   // `max_per_source` live sessions of its project and source: the oldest

@@ -326,16 +326,31 @@ Stored<std::vector<std::string>> SqliteRecords::all_blob_keys() {
                   column0_text);
 }
 
-Stored<std::vector<std::string>> SqliteRecords::list_picks(const std::string& project_id) {
+Stored<std::vector<std::string>> SqliteRecords::list_picks(const std::string& project_id,
+                                                          const std::optional<std::string>& person) {
   std::lock_guard lock(mutex_);
+  if (person)
+    return all_rows(db_.get(),
+                    "SELECT k.photo_id FROM picks k JOIN photos p ON p.id = k.photo_id WHERE k.project_id = ? "
+                    "AND k.person = ? ORDER BY p.created_at, p.rowid",
+                    column0_text, project_id, *person);
   return all_rows(db_.get(),
-                  "SELECT k.photo_id FROM picks k JOIN photos p ON p.id = k.photo_id WHERE k.project_id = ? "
-                  "ORDER BY p.created_at, p.rowid",
+                  "SELECT p.id FROM photos p WHERE p.project_id = ? AND EXISTS (SELECT 1 FROM picks k WHERE "
+                  "k.project_id = p.project_id AND k.photo_id = p.id) ORDER BY p.created_at, p.rowid",
                   column0_text, project_id);
 }
 
+Stored<std::vector<PersonPick>> SqliteRecords::list_people_picks(const std::string& project_id) {
+  std::lock_guard lock(mutex_);
+  return all_rows(db_.get(),
+                  "SELECT k.person, k.photo_id, k.unsure FROM picks k JOIN photos p ON p.id = k.photo_id "
+                  "WHERE k.project_id = ? ORDER BY k.person, p.created_at, p.rowid",
+                  [](const sql::Statement& s) { return PersonPick{s.text(0), s.text(1), s.int64(2) != 0}; },
+                  project_id);
+}
+
 Stored<PickOutcome> SqliteRecords::add_pick(const std::string& project_id, const std::string& photo_id,
-                                            std::int64_t now) {
+                                            const std::string& person, std::int64_t now) {
   struct State {
     std::string status;
     std::int64_t limit;
@@ -346,36 +361,89 @@ Stored<PickOutcome> SqliteRecords::add_pick(const std::string& project_id, const
   TRY(tx.begun());
   auto state = first_row(
       db_.get(),
-      "SELECT status, selection_limit, (SELECT COUNT(*) FROM picks WHERE project_id = p.id) FROM projects p "
-      "WHERE id = ?",
-      [](const sql::Statement& s) { return State{s.text(0), s.int64(1), s.int64(2)}; }, project_id);
+      "SELECT status, selection_limit, (SELECT COUNT(*) FROM picks WHERE project_id = p.id AND person = ?2) "
+      "FROM projects p WHERE id = ?1",
+      [](const sql::Statement& s) { return State{s.text(0), s.int64(1), s.int64(2)}; }, project_id, person);
   if (!state) return std::unexpected(state.error());
   if (!*state) return PickOutcome::no_such_photo;
   if ((*state)->status != "open") return PickOutcome::submitted;
   auto photo = first_row(db_.get(),
-                         "SELECT (SELECT COUNT(*) FROM picks WHERE project_id = ?1 AND photo_id = ?2) FROM photos "
-                         "WHERE id = ?2 AND project_id = ?1",
-                         column0_int, project_id, photo_id);
+                         "SELECT (SELECT COUNT(*) FROM picks WHERE project_id = ?1 AND photo_id = ?2 AND person = ?3) "
+                         "FROM photos WHERE id = ?2 AND project_id = ?1",
+                         column0_int, project_id, photo_id, person);
   if (!photo) return std::unexpected(photo.error());
   if (!*photo) return PickOutcome::no_such_photo;
   if (**photo > 0) return PickOutcome::already_picked;
   if ((*state)->picks >= (*state)->limit) return PickOutcome::limit_reached;
-  TRY(run(db_.get(), "INSERT INTO picks (project_id, photo_id, picked_at) VALUES (?, ?, ?)", project_id, photo_id,
-          now));
+  TRY(run(db_.get(), "INSERT INTO picks (project_id, photo_id, person, picked_at) VALUES (?, ?, ?, ?)", project_id,
+          photo_id, person, now));
   TRY(tx.commit());
   return PickOutcome::picked;
 }
 
-Stored<bool> SqliteRecords::remove_pick(const std::string& project_id, const std::string& photo_id) {
+Stored<MarkOutcome> SqliteRecords::mark_pick(const std::string& project_id, const std::string& photo_id,
+                                             const std::string& person, bool unsure) {
+  std::lock_guard lock(mutex_);
+  sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
+  TRY(tx.begun());
+  auto status = first_row(db_.get(), "SELECT status FROM projects WHERE id = ?", column0_text, project_id);
+  if (!status) return std::unexpected(status.error());
+  if (!*status) return MarkOutcome::not_picked;
+  if (**status != "open") return MarkOutcome::submitted;
+  TRY(run(db_.get(), "UPDATE picks SET unsure = ? WHERE project_id = ? AND photo_id = ? AND person = ?",
+          std::int64_t{unsure}, project_id, photo_id, person));
+  const bool changed = sqlite3_changes(db_.get()) > 0;
+  TRY(tx.commit());
+  return changed ? MarkOutcome::marked : MarkOutcome::not_picked;
+}
+
+Stored<bool> SqliteRecords::remove_pick(const std::string& project_id, const std::string& photo_id,
+                                        const std::string& person) {
   std::lock_guard lock(mutex_);
   sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
   TRY(tx.begun());
   auto status = first_row(db_.get(), "SELECT status FROM projects WHERE id = ?", column0_text, project_id);
   if (!status) return std::unexpected(status.error());
   if (!*status || **status != "open") return false;
-  TRY(run(db_.get(), "DELETE FROM picks WHERE project_id = ? AND photo_id = ?", project_id, photo_id));
+  TRY(run(db_.get(), "DELETE FROM picks WHERE project_id = ? AND photo_id = ? AND person = ?", project_id, photo_id,
+          person));
   TRY(tx.commit());
   return true;
+}
+
+Stored<CommentOutcome> SqliteRecords::set_comment(const std::string& project_id, const CommentRecord& comment) {
+  std::lock_guard lock(mutex_);
+  sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
+  TRY(tx.begun());
+  auto status = first_row(db_.get(), "SELECT status FROM projects WHERE id = ?", column0_text, project_id);
+  if (!status) return std::unexpected(status.error());
+  if (!*status) return CommentOutcome::no_such_photo;
+  if (**status != "open") return CommentOutcome::submitted;
+  auto photo = first_row(db_.get(), "SELECT 1 FROM photos WHERE id = ? AND project_id = ?", column0_int,
+                         comment.photo_id, project_id);
+  if (!photo) return std::unexpected(photo.error());
+  if (!*photo) return CommentOutcome::no_such_photo;
+  if (comment.text.empty()) {
+    TRY(run(db_.get(), "DELETE FROM comments WHERE project_id = ? AND photo_id = ? AND person = ?", project_id,
+            comment.photo_id, comment.person));
+  } else {
+    TRY(run(db_.get(),
+            "INSERT INTO comments (project_id, photo_id, person, text, updated_at) VALUES (?, ?, ?, ?, ?) "
+            "ON CONFLICT (project_id, photo_id, person) DO UPDATE SET text = excluded.text, "
+            "updated_at = excluded.updated_at",
+            project_id, comment.photo_id, comment.person, comment.text, comment.updated_at));
+  }
+  TRY(tx.commit());
+  return CommentOutcome::saved;
+}
+
+Stored<std::vector<CommentRecord>> SqliteRecords::list_comments(const std::string& project_id) {
+  std::lock_guard lock(mutex_);
+  return all_rows(db_.get(),
+                  "SELECT c.photo_id, c.person, c.text, c.updated_at FROM comments c JOIN photos p ON p.id = c.photo_id "
+                  "WHERE c.project_id = ? ORDER BY p.created_at, p.rowid, c.person",
+                  [](const sql::Statement& s) { return CommentRecord{s.text(0), s.text(1), s.text(2), s.int64(3)}; },
+                  project_id);
 }
 
 }  // namespace loupewise::proofing

@@ -49,10 +49,17 @@ class SqliteRecords final : public RecordStore {
   Stored<std::optional<PhotoRecord>> find_photo_by_blob(const std::string& blob_key) override;
   Stored<std::vector<std::string>> all_blob_keys() override;
 
-  Stored<std::vector<std::string>> list_picks(const std::string& project_id) override;
-  Stored<PickOutcome> add_pick(const std::string& project_id, const std::string& photo_id,
+  Stored<std::vector<std::string>> list_picks(const std::string& project_id,
+                                              const std::optional<std::string>& person) override;
+  Stored<std::vector<PersonPick>> list_people_picks(const std::string& project_id) override;
+  Stored<PickOutcome> add_pick(const std::string& project_id, const std::string& photo_id, const std::string& person,
                                std::int64_t now) override;
-  Stored<bool> remove_pick(const std::string& project_id, const std::string& photo_id) override;
+  Stored<MarkOutcome> mark_pick(const std::string& project_id, const std::string& photo_id, const std::string& person,
+                                bool unsure) override;
+  Stored<bool> remove_pick(const std::string& project_id, const std::string& photo_id,
+                           const std::string& person) override;
+  Stored<CommentOutcome> set_comment(const std::string& project_id, const CommentRecord& comment) override;
+  Stored<std::vector<CommentRecord>> list_comments(const std::string& project_id) override;
 
   Stored<void> add_client_session(const std::string& session_hash, const ClientSessionRecord& session,
                                   int max_per_source) override;

@@ -68,8 +68,10 @@ CREATE UNIQUE INDEX IF NOT EXISTS photos_by_thumbnail ON photos(thumbnail_key);
 CREATE TABLE IF NOT EXISTS picks (
   project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
   photo_id TEXT NOT NULL REFERENCES photos(id) ON DELETE CASCADE,
+  person TEXT NOT NULL DEFAULT '',
   picked_at INTEGER NOT NULL,
-  PRIMARY KEY (project_id, photo_id)
+  unsure INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (project_id, photo_id, person)
 );
 CREATE INDEX IF NOT EXISTS picks_by_photo ON picks(photo_id);
 CREATE TABLE IF NOT EXISTS client_sessions (
@@ -78,7 +80,8 @@ CREATE TABLE IF NOT EXISTS client_sessions (
   expires_at INTEGER NOT NULL,
   id TEXT NOT NULL,
   source TEXT NOT NULL DEFAULT '',
-  created_at INTEGER NOT NULL DEFAULT 0
+  created_at INTEGER NOT NULL DEFAULT 0,
+  person TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS client_sessions_by_project ON client_sessions(project_id);
 CREATE UNIQUE INDEX IF NOT EXISTS client_sessions_by_id ON client_sessions(id);
@@ -97,7 +100,16 @@ CREATE TABLE IF NOT EXISTS account_failures (
   count INTEGER NOT NULL,
   last_at INTEGER NOT NULL
 );
-PRAGMA user_version = 5;
+CREATE TABLE IF NOT EXISTS comments (
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  photo_id TEXT NOT NULL REFERENCES photos(id) ON DELETE CASCADE,
+  person TEXT NOT NULL,
+  text TEXT NOT NULL,
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (project_id, photo_id, person)
+);
+CREATE INDEX IF NOT EXISTS comments_by_photo ON comments(photo_id);
+PRAGMA user_version = 8;
 )sql";
 
 // Columns added since the first schema, for databases written before them
@@ -115,7 +127,23 @@ constexpr AddedColumn kAddedColumns[] = {
     {"client_sessions", "created_at", "INTEGER NOT NULL DEFAULT 0"},
     // The desktop's id of the photo shown; photos uploaded before it have none.
     {"photos", "asset_id", "TEXT"},
+    {"client_sessions", "person", "TEXT NOT NULL DEFAULT ''"},
 };
+
+// Picks before people had names: one list per project, keyed without a
+// person. Rebuilt with the person in the key, the old picks as nobody's.
+constexpr std::string_view kPicksByPerson = R"sql(
+CREATE TABLE picks_by_person (
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  photo_id TEXT NOT NULL REFERENCES photos(id) ON DELETE CASCADE,
+  person TEXT NOT NULL DEFAULT '',
+  picked_at INTEGER NOT NULL,
+  PRIMARY KEY (project_id, photo_id, person)
+);
+INSERT INTO picks_by_person (project_id, photo_id, person, picked_at) SELECT project_id, photo_id, '', picked_at FROM picks;
+DROP TABLE picks;
+ALTER TABLE picks_by_person RENAME TO picks;
+)sql";
 constexpr std::string_view kFillSessionIds = "UPDATE client_sessions SET id = token_hash WHERE id IS NULL";
 
 std::expected<void, std::string> add_missing_columns(sqlite3* db) {
@@ -127,6 +155,12 @@ std::expected<void, std::string> add_missing_columns(sqlite3* db) {
     TRY(sql::exec(db, "ALTER TABLE " + std::string(added.table) + " ADD COLUMN " + std::string(added.column) + " " +
                           std::string(added.definition)));
   }
+  auto keyed = first_row(db, "SELECT 1 FROM pragma_table_info('picks') WHERE name = 'person'", column0_int);
+  if (!keyed) return std::unexpected(keyed.error());
+  if (!*keyed) TRY(sql::exec(db, kPicksByPerson));
+  auto marked = first_row(db, "SELECT 1 FROM pragma_table_info('picks') WHERE name = 'unsure'", column0_int);
+  if (!marked) return std::unexpected(marked.error());
+  if (!*marked) TRY(sql::exec(db, "ALTER TABLE picks ADD COLUMN unsure INTEGER NOT NULL DEFAULT 0"));
   return sql::exec(db, kFillSessionIds);
 }
 

@@ -8,10 +8,10 @@ namespace {
 
 using namespace sql_rows;
 
-constexpr std::string_view kSessionColumns = "id, project_id, source, created_at, expires_at";
+constexpr std::string_view kSessionColumns = "id, project_id, source, created_at, expires_at, person";
 
 ClientSessionRecord read_session(const sql::Statement& s) {
-  return ClientSessionRecord{s.text(0), s.text(1), s.text(2), s.int64(3), s.int64(4)};
+  return ClientSessionRecord{s.text(0), s.text(1), s.text(2), s.int64(3), s.int64(4), s.text(5)};
 }
 
 std::string session_query(std::string_view where) {
@@ -26,9 +26,10 @@ Stored<void> SqliteRecords::add_client_session(const std::string& session_hash, 
   sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
   TRY(tx.begun());
   TRY(run(db_.get(),
-          "INSERT INTO client_sessions (token_hash, id, project_id, source, created_at, expires_at) "
-          "VALUES (?, ?, ?, ?, ?, ?)",
-          session_hash, session.id, session.project_id, session.source, session.created_at, session.expires_at));
+          "INSERT INTO client_sessions (token_hash, id, project_id, source, created_at, expires_at, person) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?)",
+          session_hash, session.id, session.project_id, session.source, session.created_at, session.expires_at,
+          session.person));
   TRY(run(db_.get(),
           "DELETE FROM client_sessions WHERE token_hash IN (SELECT token_hash FROM client_sessions "
           "WHERE project_id = ? AND source = ? ORDER BY created_at DESC, rowid DESC LIMIT -1 OFFSET ?)",

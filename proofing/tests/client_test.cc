@@ -193,6 +193,110 @@ TEST_F(ClientTest, PicksShowBeforeSubmissionAndTheDesktopListsEveryPhoto) {
   EXPECT_EQ(server.send("GET", path + "/photos", other)->status, 404);
 }
 
+TEST_F(ClientTest, CommentsAreCheckedKeptAndReachTheDesktopWithTheSelection) {
+  auto cookie = server.client_cookie(token, project);
+  auto comment = [&](const std::string& photo_id, const json& text) {
+    return server.client_send("PUT", base() + "/comments/" + photo_id, cookie, json{{"text", text}});
+  };
+  struct Case {
+    json text;
+    int status;
+    std::string stored;
+  };
+  const std::string html = "<b>bold</b> & <script>alert(1)</script>";
+  const Case cases[] = {
+      {"  Too dark\r\nbrighten it  ", 200, "Too dark\nbrighten it"},
+      {html, 200, html},                                   // kept as text
+      {std::string(1000, 'a'), 200, std::string(1000, 'a')},
+      {std::string(1001, 'a'), 400, ""},
+      {"\u4e2d" + std::string(999, 'b'), 200, "\u4e2d" + std::string(999, 'b')},  // characters, not bytes
+      {"tab\there", 400, ""},
+      {"bell\x07", 400, ""},
+      {"right-to-left \u202e override", 400, ""},
+      {"zero\u200bwidth", 400, ""},
+      {42, 400, ""},
+  };
+  for (const auto& c : cases) {
+    auto answer = comment(photo_ids[0], c.text);
+    EXPECT_EQ(answer->status, c.status) << c.text.dump().substr(0, 40) << answer->body;
+    if (c.status == 200) EXPECT_EQ(body_of(answer)["comment"]["text"], c.stored);
+  }
+  EXPECT_EQ(comment("no-such-photo", "x")->status, 404);
+  ASSERT_EQ(comment(photo_ids[0], "Brighter, please")->status, 200);
+  ASSERT_EQ(comment(photo_ids[2], "Maybe")->status, 200);
+  ASSERT_EQ(comment(photo_ids[2], "")->status, 200);  // an empty comment removes it
+  EXPECT_EQ(body_of(server.client_send("GET", base(), cookie))["comments"],
+            (json{{photo_ids[0], "Brighter, please"}}));
+
+  ASSERT_EQ(pick(cookie, photo_ids[1]), 200);
+  ASSERT_EQ(server.client_send("POST", base() + "/submit", cookie)->status, 200);
+  EXPECT_EQ(comment(photo_ids[0], "Changed my mind")->status, 409);
+  auto selection = body_of(server.send("GET", "/api/desktop/projects/" + project["id"].get<std::string>() +
+                                                  "/selection",
+                                              token))["selection"];
+  ASSERT_EQ(selection["comments"].size(), 1u);  // comments on photos not picked come too
+  EXPECT_EQ(selection["comments"][0]["photoId"], photo_ids[0]);
+  EXPECT_EQ(selection["comments"][0]["text"], "Brighter, please");
+  EXPECT_EQ(selection["comments"][0]["person"], nullptr);
+  EXPECT_TRUE(selection["comments"][0]["updatedAt"].is_number());
+  EXPECT_EQ(server.client_send("PUT", base() + "/comments/" + photo_ids[0], "", json{{"text", "x"}})->status, 401);
+}
+
+TEST_F(ClientTest, EachNamedVisitorPicksOnTheirOwnListAndTheDesktopSeesEachAndTheUnion) {
+  auto code = server.new_code(token, project);
+  auto visitor = [&](const std::string& name) {
+    auto answer = server.unlock(project, code, name);
+    EXPECT_EQ(answer->status, 200) << name << answer->body;
+    auto header = answer->get_header_value("Set-Cookie");
+    return header.substr(0, header.find(';'));
+  };
+  for (const std::string& name : std::vector<std::string>{"Ana\u202eoB", "Ana\tBo", "Zoe\u200b", std::string(81, 'a'), std::string("\n")})
+    EXPECT_EQ(server.unlock(project, code, name)->status, 400) << name;
+  auto ana = visitor("  Ana  ");
+  auto bo = visitor("Bo");
+  auto ana_again = visitor("Ana");  // another device of the same person: the same list
+  EXPECT_EQ(pick(ana, photo_ids[0]), 200);
+  EXPECT_EQ(pick(ana_again, photo_ids[1]), 200);
+  EXPECT_EQ(pick(ana, photo_ids[2]), 409);  // the limit of 2 holds per person
+  EXPECT_EQ(pick(bo, photo_ids[1]), 200);
+  EXPECT_EQ(pick(bo, photo_ids[2]), 200);
+  EXPECT_EQ(pick(bo, photo_ids[1], "DELETE"), 200);  // Ana's pick of it stays
+  ASSERT_EQ(server.client_send("PUT", base() + "/comments/" + photo_ids[2], bo, json{{"text", "Bo's"}})->status, 200);
+  auto mark = [&](const std::string& cookie, const std::string& id, const char* method = "PUT") {
+    return server.client_send(method, base() + "/picks/" + id + "/unsure", cookie);
+  };
+  EXPECT_EQ(body_of(mark(ana, photo_ids[1]))["unsure"], (json{photo_ids[1]}));
+  EXPECT_EQ(mark(bo, photo_ids[0])->status, 404);  // not Bo's pick
+  EXPECT_EQ(body_of(mark(ana, photo_ids[0]))["unsure"], (json{photo_ids[0], photo_ids[1]}));
+  EXPECT_EQ(body_of(mark(ana, photo_ids[0], "DELETE"))["unsure"], (json{photo_ids[1]}));
+
+  auto view = [&](const std::string& cookie) { return body_of(server.client_send("GET", base(), cookie)); };
+  EXPECT_EQ(view(ana)["picks"], (json{photo_ids[0], photo_ids[1]}));
+  EXPECT_EQ(view(ana)["project"]["person"], "Ana");
+  EXPECT_EQ(view(ana)["comments"], json::object());
+  EXPECT_EQ(view(ana)["unsure"], (json{photo_ids[1]}));
+  EXPECT_EQ(view(bo)["unsure"], json::array());
+  EXPECT_EQ(view(bo)["picks"], (json{photo_ids[2]}));
+  EXPECT_EQ(view(bo)["photos"][2]["picked"], true);
+  EXPECT_EQ(view(bo)["photos"][0]["picked"], false);
+
+  const std::string path = "/api/desktop/projects/" + project["id"].get<std::string>();
+  auto selection = body_of(server.send("GET", path + "/selection", token))["selection"];
+  json ids = json::array();
+  for (const auto& photo : selection["photos"]) ids.push_back(photo["id"]);
+  EXPECT_EQ(ids, (json{photo_ids[0], photo_ids[1], photo_ids[2]}));
+  EXPECT_EQ(selection["people"],
+            (json{{{"name", "Ana"}, {"photoIds", {photo_ids[0], photo_ids[1]}}, {"unsureIds", {photo_ids[1]}}},
+                  {{"name", "Bo"}, {"photoIds", {photo_ids[2]}}, {"unsureIds", json::array()}}}));
+  EXPECT_EQ(selection["comments"][0]["person"], "Bo");
+  auto listed = body_of(server.send("GET", path + "/photos", token))["photos"];
+  for (const auto& photo : listed) EXPECT_EQ(photo["picked"], true) << photo["fileName"];
+
+  ASSERT_EQ(server.client_send("POST", base() + "/submit", bo)->status, 200);
+  EXPECT_EQ(pick(ana, photo_ids[0], "DELETE"), 409);  // one submission closes every list
+  EXPECT_EQ(mark(ana, photo_ids[1], "DELETE")->status, 409);
+}
+
 TEST_F(ClientTest, ChangesFromAnotherOriginAreRefused) {
   auto cookie = server.client_cookie(token, project);
   auto path = base() + "/picks/" + photo_ids[0];

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "catalog/sqlite.h"
 #include "cli/data_dir.h"
 #include "testing/temp_dir_test_support.h"
 #include "tests/child_service_test_support.h"
@@ -162,6 +163,38 @@ TEST(DataFolderTest, AnUploadIntoAFullDataFolderAnswers507AndStoresNothing) {
     if (entry.is_regular_file()) ++files;
   EXPECT_EQ(files, static_cast<std::size_t>(stored));  // nothing half written stays
   EXPECT_NE(service.output().find("lack of space"), std::string::npos) << service.output();
+}
+
+// A data folder written before visitors gave names: its picks become the
+// list of nobody in particular, and named people pick beside it.
+TEST(DataFolderTest, PicksOfAnOlderDatabaseStayWhenPicksBecomePerPerson) {
+  ::loupewise::testing::TempDir dir;
+  {
+    auto stores = open_stores(dir.path());
+    ASSERT_TRUE(stores) << stores.error();
+    auto& db = *stores->records;
+    ASSERT_TRUE(db.add_user({"u1", "ana@example.com", "hash"}));
+    ProjectRecord project{"p1", "u1", "slug-p1", "P", 1};
+    ASSERT_TRUE(db.insert_project(project));
+    PhotoRecord photo{"ph1", "p1", "a.jpg", "key-1", "etag", std::nullopt, 10, 4, 3, 200, std::nullopt};
+    ASSERT_TRUE(db.write_photo(photo, 10));
+    ASSERT_EQ(db.add_pick("p1", "ph1", "", 300), Stored<PickOutcome>(PickOutcome::picked));
+  }
+  {
+    auto db = sql::open(database_path(dir.path()).string(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(sql::exec(db->get(),
+                          "CREATE TABLE old_picks (project_id TEXT NOT NULL, photo_id TEXT NOT NULL, picked_at INTEGER "
+                          "NOT NULL, PRIMARY KEY (project_id, photo_id));"
+                          "INSERT INTO old_picks SELECT project_id, photo_id, picked_at FROM picks;"
+                          "DROP TABLE picks; ALTER TABLE old_picks RENAME TO picks; PRAGMA user_version = 6;"));
+  }
+  auto stores = open_stores(dir.path());
+  ASSERT_TRUE(stores) << stores.error();
+  auto& db = *stores->records;
+  EXPECT_EQ(db.list_picks("p1", ""), Stored<std::vector<std::string>>(std::vector<std::string>{"ph1"}));
+  EXPECT_EQ(db.add_pick("p1", "ph1", "Ana", 301), Stored<PickOutcome>(PickOutcome::picked));
+  EXPECT_EQ(db.list_people_picks("p1")->size(), 2u);
 }
 
 }  // namespace

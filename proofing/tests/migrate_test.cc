@@ -24,7 +24,7 @@ json everything(RecordStore& records, BlobStore& blobs) {
                           photo.etag, photo.width, photo.height, photo.created_at, photo.asset_id.value_or(""),
                           blobs.get(photo.blob_key).value()});
       projects.push_back({p.id, p.slug, p.name, p.status, p.access_code.value_or(""), p.selection_limit,
-                          p.submitted_at.value_or(0), p.created_at, photos, records.list_picks(p.id).value()});
+                          p.submitted_at.value_or(0), p.created_at, photos, records.list_picks(p.id, std::nullopt).value()});
     }
     out.push_back({user.id, user.email, user.password_hash, summary.failed_sign_ins, summary.last_sign_in_at.value_or(0),
                    projects});

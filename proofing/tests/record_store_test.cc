@@ -171,14 +171,77 @@ TYPED_TEST(RecordStoreTest, PicksStopAtTheLimitAndFreezeOnSubmission) {
       {"other-p0", PickOutcome::no_such_photo}, {"p1-p1", PickOutcome::picked},
       {"p1-p2", PickOutcome::limit_reached},
   };
-  for (const auto& c : cases) EXPECT_EQ(db.add_pick("p1", c.photo, 300), Stored<PickOutcome>(c.outcome)) << c.photo;
-  EXPECT_EQ(db.list_picks("p1"), Stored<std::vector<std::string>>(std::vector<std::string>{"p1-p0", "p1-p1"}));
+  for (const auto& c : cases) EXPECT_EQ(db.add_pick("p1", c.photo, "", 300), Stored<PickOutcome>(c.outcome)) << c.photo;
+  EXPECT_EQ(db.list_picks("p1", std::nullopt), Stored<std::vector<std::string>>(std::vector<std::string>{"p1-p0", "p1-p1"}));
   EXPECT_EQ(db.submit_project("p1", 400), Stored<bool>(true));
   EXPECT_EQ(db.submit_project("p1", 401), Stored<bool>(false));
-  EXPECT_EQ(db.add_pick("p1", "p1-p2", 402), Stored<PickOutcome>(PickOutcome::submitted));
-  EXPECT_EQ(db.remove_pick("p1", "p1-p0"), Stored<bool>(false));
-  EXPECT_EQ(db.list_picks("p1")->size(), 2u);
+  EXPECT_EQ(db.add_pick("p1", "p1-p2", "", 402), Stored<PickOutcome>(PickOutcome::submitted));
+  EXPECT_EQ(db.remove_pick("p1", "p1-p0", ""), Stored<bool>(false));
+  EXPECT_EQ(db.list_picks("p1", std::nullopt)->size(), 2u);
   EXPECT_EQ(db.find_project("p1")->value().status, "submitted");
+}
+
+TYPED_TEST(RecordStoreTest, CommentsAreKeptPerPhotoAndPersonUntilSubmission) {
+  auto& db = this->db();
+  this->project("p1");
+  this->project("other");
+  this->add_photos("p1", 2);
+  this->add_photos("other", 1);
+  using Comments = Stored<std::vector<CommentRecord>>;
+  struct Case {
+    CommentRecord comment;
+    CommentOutcome outcome;
+  };
+  const Case cases[] = {
+      {{"p1-p1", "", "Crop tighter", 10}, CommentOutcome::saved},
+      {{"p1-p0", "Bo", "For the album", 11}, CommentOutcome::saved},
+      {{"p1-p0", "", "Too dark", 12}, CommentOutcome::saved},
+      {{"p1-p0", "", "Brighter, please", 13}, CommentOutcome::saved},  // replaces the person's own
+      {{"other-p0", "", "Not here", 14}, CommentOutcome::no_such_photo},
+      {{"p1-p1", "", "", 15}, CommentOutcome::saved},  // removes it
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(db.set_comment("p1", c.comment), Stored<CommentOutcome>(c.outcome)) << c.comment.text;
+  EXPECT_EQ(db.set_comment("missing", {"p1-p0", "", "x", 16}), Stored<CommentOutcome>(CommentOutcome::no_such_photo));
+  const Comments kept(std::vector<CommentRecord>{{"p1-p0", "", "Brighter, please", 13}, {"p1-p0", "Bo", "For the album", 11}});
+  EXPECT_EQ(db.list_comments("p1"), kept);
+  EXPECT_EQ(db.list_comments("other"), Comments(std::vector<CommentRecord>{}));
+
+  ASSERT_EQ(db.submit_project("p1", 20), Stored<bool>(true));
+  EXPECT_EQ(db.set_comment("p1", {"p1-p0", "", "Later", 21}), Stored<CommentOutcome>(CommentOutcome::submitted));
+  EXPECT_EQ(db.set_comment("p1", {"p1-p0", "", "", 22}), Stored<CommentOutcome>(CommentOutcome::submitted));
+  EXPECT_EQ(db.list_comments("p1"), kept);
+}
+
+TYPED_TEST(RecordStoreTest, EachPersonPicksWithinTheLimitOnTheirOwnList) {
+  auto& db = this->db();
+  this->project("p1", 2);
+  this->add_photos("p1", 3);
+  using Ids = Stored<std::vector<std::string>>;
+  struct Case {
+    std::string person, photo;
+    PickOutcome outcome;
+  };
+  const Case cases[] = {
+      {"Ana", "p1-p0", PickOutcome::picked},        {"Ana", "p1-p1", PickOutcome::picked},
+      {"Ana", "p1-p2", PickOutcome::limit_reached}, {"Bo", "p1-p1", PickOutcome::picked},
+      {"Bo", "p1-p1", PickOutcome::already_picked}, {"Bo", "p1-p2", PickOutcome::picked},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(db.add_pick("p1", c.photo, c.person, 300), Stored<PickOutcome>(c.outcome)) << c.person << c.photo;
+  EXPECT_EQ(db.mark_pick("p1", "p1-p1", "Bo", true), Stored<MarkOutcome>(MarkOutcome::marked));
+  EXPECT_EQ(db.remove_pick("p1", "p1-p1", "Bo"), Stored<bool>(true));  // the mark goes with the pick
+  EXPECT_EQ(db.mark_pick("p1", "p1-p1", "Bo", true), Stored<MarkOutcome>(MarkOutcome::not_picked));
+  EXPECT_EQ(db.mark_pick("p1", "p1-p1", "Ana", true), Stored<MarkOutcome>(MarkOutcome::marked));
+  EXPECT_EQ(db.mark_pick("p1", "p1-p0", "Ana", true), Stored<MarkOutcome>(MarkOutcome::marked));
+  EXPECT_EQ(db.mark_pick("p1", "p1-p0", "Ana", false), Stored<MarkOutcome>(MarkOutcome::marked));
+  EXPECT_EQ(db.list_picks("p1", "Ana"), Ids(std::vector<std::string>{"p1-p0", "p1-p1"}));
+  EXPECT_EQ(db.list_picks("p1", "Bo"), Ids(std::vector<std::string>{"p1-p2"}));
+  EXPECT_EQ(db.list_picks("p1", std::nullopt), Ids(std::vector<std::string>{"p1-p0", "p1-p1", "p1-p2"}));
+  EXPECT_EQ(db.list_people_picks("p1"),
+            Stored<std::vector<PersonPick>>(std::vector<PersonPick>{{"Ana", "p1-p0"}, {"Ana", "p1-p1", true}, {"Bo", "p1-p2"}}));
+  ASSERT_EQ(db.submit_project("p1", 400), Stored<bool>(true));
+  EXPECT_EQ(db.mark_pick("p1", "p1-p0", "Ana", true), Stored<MarkOutcome>(MarkOutcome::submitted));
 }
 
 TYPED_TEST(RecordStoreTest, ConcurrentPicksNeverPassTheLimit) {
@@ -188,10 +251,10 @@ TYPED_TEST(RecordStoreTest, ConcurrentPicksNeverPassTheLimit) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([&, t] {
-      for (int i = t; i < 40; i += 8) (void)db.add_pick("p1", "p1-p" + std::to_string(i), 300);
+      for (int i = t; i < 40; i += 8) (void)db.add_pick("p1", "p1-p" + std::to_string(i), "", 300);
     });
   for (auto& t : threads) t.join();
-  EXPECT_EQ(db.list_picks("p1")->size(), 5u);
+  EXPECT_EQ(db.list_picks("p1", std::nullopt)->size(), 5u);
 }
 
 TYPED_TEST(RecordStoreTest, ClientSessionsKeepTheNewestPerSourceAndEndWithANewCode) {

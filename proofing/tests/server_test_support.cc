@@ -86,9 +86,12 @@ std::string TestServer::new_code(const std::string& token, const json& project) 
   return body_of(answer).at("code").get<std::string>();
 }
 
-httplib::Result TestServer::unlock(const json& project, const std::string& code) {
-  return send("POST", "/api/client/projects/" + project["slug"].get<std::string>() + "/unlock", "",
-              json{{"code", code}}, {{"Origin", origin()}});
+httplib::Result TestServer::unlock(const json& project, const std::string& code,
+                                   const std::optional<std::string>& name) {
+  json body{{"code", code}};
+  if (name) body["name"] = *name;
+  return send("POST", "/api/client/projects/" + project["slug"].get<std::string>() + "/unlock", "", body,
+              {{"Origin", origin()}});
 }
 
 httplib::Result TestServer::client_send(const std::string& method, const std::string& path,

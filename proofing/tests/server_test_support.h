@@ -58,7 +58,8 @@ class TestServer {
   std::string new_code(const std::string& token, const json& project);
 
   // Unlocks the project on the client API with `code`; answers the result.
-  httplib::Result unlock(const json& project, const std::string& code);
+  httplib::Result unlock(const json& project, const std::string& code,
+                         const std::optional<std::string>& name = std::nullopt);
 
   // A client request from the service's own origin with `cookie` ("name=value").
   httplib::Result client_send(const std::string& method, const std::string& path, const std::string& cookie,

@@ -42,6 +42,18 @@ const DESCRIBED: readonly Described[] = [
   { id: CULLING_ACTION.maybe, label: 'rating.maybe', group: 'culling' },
   { id: CULLING_ACTION.reject, label: 'rating.reject', group: 'culling' },
   { id: CULLING_ACTION.clear, label: 'rating.clear', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.stars0, label: 'commands.stars0', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.stars1, label: 'commands.stars1', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.stars2, label: 'commands.stars2', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.stars3, label: 'commands.stars3', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.stars4, label: 'commands.stars4', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.stars5, label: 'commands.stars5', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.labelRed, label: 'commands.label.red', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.labelYellow, label: 'commands.label.yellow', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.labelGreen, label: 'commands.label.green', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.labelBlue, label: 'commands.label.blue', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.labelPurple, label: 'commands.label.purple', group: 'culling', menu: {} },
+  { id: CULLING_ACTION.labelNone, label: 'commands.label.none', group: 'culling', menu: {} },
   // No menu accelerators for undo and redo: the desktop would take the keys
   // from text fields, where they undo typing.
   { id: CULLING_ACTION.undo, label: 'rating.undo', group: 'culling', menu: {} },

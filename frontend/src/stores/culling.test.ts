@@ -106,9 +106,9 @@ describe('the rating queue', () => {
     state().applyRating('a', 'reject');
     state().applyRating('c', 'maybe');
     expect(writeQueue()).toEqual([
-      ['a', 'reject'],
-      ['b', 'keep'],
-      ['c', 'maybe'],
+      ['a', { ratingTag: 'reject' }],
+      ['b', { ratingTag: 'keep' }],
+      ['c', { ratingTag: 'maybe' }],
     ]);
     expect(state().ratingQueue.size).toBe(0);
     expect(writeQueue()).toEqual([]);
@@ -125,7 +125,7 @@ describe('the rating queue', () => {
 
   it.each([
     ['a write that stored it takes it out', 'keep', []],
-    ['a rating made again while the write ran stays', 'reject', [['a', 'reject']]],
+    ['a rating made again while the write ran stays', 'reject', [['a', { ratingTag: 'reject' }]]],
   ] as const)('%s', (_, after, left) => {
     load(['a']);
     state().applyRating('a', 'keep');
@@ -142,8 +142,8 @@ describe('the rating queue', () => {
     state().applyRating('b', 'maybe');
     expect(state()).toMatchObject({ ratingSaveError: 'database is locked' });
     expect(writeQueue()).toEqual([
-      ['a', 'keep'],
-      ['b', 'maybe'],
+      ['a', { ratingTag: 'keep' }],
+      ['b', { ratingTag: 'maybe' }],
     ]);
     expect(state().ratingSaveError).toBeNull();
   });
@@ -152,15 +152,15 @@ describe('the rating queue', () => {
     load(['a', 'b']);
     state().applyRating('b', 'maybe');
     state().requeueRatings([
-      ['a', 'keep'],
-      ['b', 'reject'],
+      ['a', { ratingTag: 'keep' }],
+      ['b', { ratingTag: 'reject' }],
     ]);
     expect([...state().ratingQueue]).toEqual([
-      ['b', 'maybe'],
-      ['a', 'keep'],
+      ['b', { ratingTag: 'maybe' }],
+      ['a', { ratingTag: 'keep' }],
     ]);
     expect(state().currentAsset?.ratingTag).toBe('keep');
-    expect(state().ratingHistory).toEqual([{ assetId: 'b', folderId: 'f1', fileName: 'b.jpg', before: 'none', after: 'maybe' }]);
+    expect(state().ratingHistory).toEqual([{ assetId: 'b', folderId: 'f1', fileName: 'b.jpg', field: 'ratingTag', before: 'none', after: 'maybe' }]);
   });
 });
 
@@ -177,13 +177,13 @@ describe('undoing ratings', () => {
   }
 
   it.each([
-    ['one change on the same photo', ['keep'], false, 1, [['a', 'none']], 'a', 'none'],
-    ['two changes on the same photo, undone one at a time', ['keep', 'reject'], false, 1, [['a', 'keep']], 'a', 'keep'],
-    ['both of them', ['keep', 'reject'], false, 2, [['a', 'none']], 'a', 'none'],
-    ['a rating that changed nothing is not a step', ['keep', 'keep'], false, 1, [['a', 'none']], 'a', 'none'],
-    ['after stepping on, goes back to the photo', ['keep', 'maybe'], true, 1, [['a', 'keep'], ['b', 'none']], 'b', 'none'],
-    ['twice after stepping on', ['keep', 'maybe'], true, 2, [['a', 'none'], ['b', 'none']], 'a', 'none'],
-    ['more undos than changes', ['reject'], false, 3, [['a', 'none']], 'a', 'none'],
+    ['one change on the same photo', ['keep'], false, 1, [['a', { ratingTag: 'none' }]], 'a', 'none'],
+    ['two changes on the same photo, undone one at a time', ['keep', 'reject'], false, 1, [['a', { ratingTag: 'keep' }]], 'a', 'keep'],
+    ['both of them', ['keep', 'reject'], false, 2, [['a', { ratingTag: 'none' }]], 'a', 'none'],
+    ['a rating that changed nothing is not a step', ['keep', 'keep'], false, 1, [['a', { ratingTag: 'none' }]], 'a', 'none'],
+    ['after stepping on, goes back to the photo', ['keep', 'maybe'], true, 1, [['a', { ratingTag: 'keep' }], ['b', { ratingTag: 'none' }]], 'b', 'none'],
+    ['twice after stepping on', ['keep', 'maybe'], true, 2, [['a', { ratingTag: 'none' }], ['b', { ratingTag: 'none' }]], 'a', 'none'],
+    ['more undos than changes', ['reject'], false, 3, [['a', { ratingTag: 'none' }]], 'a', 'none'],
   ] as const)('%s', (_, tags, advance, undos, queue, shown, rating) => {
     load(['a', 'b', 'c']);
     rateOnScreen([...tags], advance);
@@ -196,9 +196,9 @@ describe('undoing ratings', () => {
   it('takes back a rating already written: the old value is queued again', () => {
     load(['a', 'b']);
     state().applyRating('a', 'reject');
-    expect(writeQueue()).toEqual([['a', 'reject']]);
-    expect(state().undoRating()).toEqual({ assetId: 'a', folderId: 'f1', fileName: 'a.jpg', before: 'none', after: 'reject' });
-    expect(writeQueue()).toEqual([['a', 'none']]);
+    expect(writeQueue()).toEqual([['a', { ratingTag: 'reject' }]]);
+    expect(state().undoRating()).toEqual({ assetId: 'a', folderId: 'f1', fileName: 'a.jpg', field: 'ratingTag', before: 'none', after: 'reject' });
+    expect(writeQueue()).toEqual([['a', { ratingTag: 'none' }]]);
     expect(state().undoRating()).toBeNull();
     expect(state().ratingQueue.size).toBe(0);
   });
@@ -217,7 +217,7 @@ describe('undoing ratings', () => {
     state().undoRating();
     expect(state().currentAsset?.id).toBe('b');
     expect(state().returnTo).toBe('a');
-    expect(writeQueue()).toEqual([['a', 'none']]);
+    expect(writeQueue()).toEqual([['a', { ratingTag: 'none' }]]);
     state().goToIndex(0);
     expect(state().returnTo).toBeNull();
   });
@@ -225,10 +225,10 @@ describe('undoing ratings', () => {
 
 describe('redoing ratings', () => {
   it.each([
-    ['makes the undone change again', ['keep'], 1, 1, [['a', 'keep']], 'keep'],
-    ['one redo per undo', ['keep', 'reject'], 2, 1, [['a', 'keep']], 'keep'],
-    ['both again', ['keep', 'reject'], 2, 2, [['a', 'reject']], 'reject'],
-    ['more redos than undos', ['maybe'], 1, 4, [['a', 'maybe']], 'maybe'],
+    ['makes the undone change again', ['keep'], 1, 1, [['a', { ratingTag: 'keep' }]], 'keep'],
+    ['one redo per undo', ['keep', 'reject'], 2, 1, [['a', { ratingTag: 'keep' }]], 'keep'],
+    ['both again', ['keep', 'reject'], 2, 2, [['a', { ratingTag: 'reject' }]], 'reject'],
+    ['more redos than undos', ['maybe'], 1, 4, [['a', { ratingTag: 'maybe' }]], 'maybe'],
   ] as const)('%s', (_, tags, undos, redos, queue, rating) => {
     load(['a', 'b']);
     for (const tag of tags) state().applyRating('a', tag);
@@ -244,7 +244,7 @@ describe('redoing ratings', () => {
     state().undoRating();
     state().applyRating('a', 'reject');
     expect(state().redoRating()).toBeNull();
-    expect(state().undoRating()).toEqual({ assetId: 'a', folderId: 'f1', fileName: 'a.jpg', before: 'none', after: 'reject' });
+    expect(state().undoRating()).toEqual({ assetId: 'a', folderId: 'f1', fileName: 'a.jpg', field: 'ratingTag', before: 'none', after: 'reject' });
   });
 
   it('goes back to the photo it changes', () => {
@@ -252,7 +252,7 @@ describe('redoing ratings', () => {
     state().applyRating('a', 'keep');
     state().undoRating();
     state().goToIndex(2);
-    expect(state().redoRating()).toEqual({ assetId: 'a', folderId: 'f1', fileName: 'a.jpg', before: 'none', after: 'keep' });
+    expect(state().redoRating()).toEqual({ assetId: 'a', folderId: 'f1', fileName: 'a.jpg', field: 'ratingTag', before: 'none', after: 'keep' });
     expect(state().currentAsset).toMatchObject({ id: 'a', ratingTag: 'keep' });
   });
 });
@@ -347,5 +347,39 @@ describe('preview results', () => {
       });
     state().setAssetMap([photo('later')]);
     expect(state().assetMap.get('later')?.previewStatus).toBe('pending');
+  });
+});
+
+describe('stars and colour labels', () => {
+  it('queue beside the flag of the same photo, show on the photo on screen and leave part by part', () => {
+    load(['a']);
+    state().applyRating('a', 'keep');
+    state().applyRatingEdit('a', { field: 'stars', value: 5 });
+    const sent = [...state().ratingQueue];
+    state().applyRatingEdit('a', { field: 'colorLabel', value: 'blue' });
+    expect(state().currentAsset).toMatchObject({ ratingTag: 'keep', stars: 5, colorLabel: 'blue' });
+    state().ratingsWritten(sent);
+    expect([...state().ratingQueue]).toEqual([['a', { colorLabel: 'blue' }]]);
+  });
+
+  it('are undone and redone one step per change, whatever the part', () => {
+    load(['a']);
+    state().applyRatingEdit('a', { field: 'stars', value: 3 });
+    state().applyRatingEdit('a', { field: 'colorLabel', value: 'red' });
+    state().applyRatingEdit('a', { field: 'stars', value: 3 });
+    expect(state().ratingHistory).toHaveLength(2);
+    state().undoRating();
+    expect(state().currentAsset).toMatchObject({ stars: 3, colorLabel: 'none' });
+    state().undoRating();
+    expect(state().currentAsset).toMatchObject({ stars: 0, colorLabel: 'none' });
+    state().redoRating();
+    expect(state().ratingQueue.get('a')).toEqual({ stars: 3, colorLabel: 'none' });
+  });
+
+  it('brought back after a restart fill only the parts not rated since', () => {
+    load(['a']);
+    state().applyRatingEdit('a', { field: 'stars', value: 1 });
+    state().requeueRatings([['a', { stars: 4, colorLabel: 'purple' }]]);
+    expect(state().ratingQueue.get('a')).toEqual({ stars: 1, colorLabel: 'purple' });
   });
 });

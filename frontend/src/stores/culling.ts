@@ -3,7 +3,7 @@
 // stored. Not persisted; the workspace record brings the position and the
 // unstored ratings back.
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
-import type { FileState, LibraryFolder, PhotoAsset, RatingTag } from '../records/library';
+import type { ColorLabel, FileState, LibraryFolder, PhotoAsset, RatingTag } from '../records/library';
 
 export type CullingFilter = 'all' | 'keep' | 'maybe' | 'reject' | 'unrated' | 'client-selected';
 export const CULLING_FILTERS: readonly CullingFilter[] = ['all', 'keep', 'maybe', 'reject', 'unrated', 'client-selected'];
@@ -23,18 +23,35 @@ export interface PreviewPaths {
 /** One finished preview: [asset id, its files]. */
 export type PreviewResult = [string, PreviewPaths];
 
-/** One queued rating: [asset id, tag]. */
-export type RatingPair = [string, RatingTag];
-
-/** One rating change that undo takes back and redo makes again: the photo, its rating before and after. */
-export interface RatingChange {
-  assetId: string;
-  /** The photo's folder and file name, to tell the change when the photo has left the list. */
-  folderId: string;
-  fileName: string;
-  before: RatingTag;
-  after: RatingTag;
+/** The three parts of a rating, each as the photo's record names it. */
+export interface RatingParts {
+  ratingTag: RatingTag;
+  stars: number;
+  colorLabel: ColorLabel;
 }
+export type RatingField = keyof RatingParts;
+
+/** One part of a rating set to a value. */
+export type RatingEdit = { [F in RatingField]: { field: F; value: RatingParts[F] } }[RatingField];
+
+/** The parts of a photo's rating not stored yet; a part left out is not pending. */
+export type PendingRating = Partial<RatingParts>;
+
+/** One queued rating: [asset id, its pending parts]. */
+export type RatingPair = [string, PendingRating];
+
+/** One rating change that undo takes back and redo makes again: the photo, the part's value before and after. */
+export type RatingChange = {
+  [F in RatingField]: {
+    assetId: string;
+    /** The photo's folder and file name, to tell the change when the photo has left the list. */
+    folderId: string;
+    fileName: string;
+    field: F;
+    before: RatingParts[F];
+    after: RatingParts[F];
+  };
+}[RatingField];
 
 /** Most rating changes undo remembers; older ones are forgotten. */
 export const UNDO_LIMIT = 500;
@@ -61,7 +78,7 @@ export interface CullingFields {
    * Ratings the catalogue has not confirmed yet, in the order they were first
    * made: a rating stays here until a write that carried it succeeds.
    */
-  ratingQueue: Map<string, RatingTag>;
+  ratingQueue: Map<string, PendingRating>;
   /** Why the last write of the queue failed; null while writes succeed. */
   ratingSaveError: string | null;
   /** The rating changes made, oldest first, that undo takes back one at a time. */
@@ -112,6 +129,8 @@ export interface CullingOperations {
    * from the photo's rating is remembered for undo.
    */
   applyRating(assetId: string, tag: RatingTag): void;
+  /** applyRating for any part of the rating: the flag, the stars or the colour label. */
+  applyRatingEdit(assetId: string, edit: RatingEdit): void;
   /**
    * Takes back the last remembered rating change: queues the rating the photo
    * had before, like any rating, and goes to that photo when it is in the
@@ -122,16 +141,16 @@ export interface CullingOperations {
   redoRating(): RatingChange | null;
   /**
    * Takes `pairs` out of the queue after a write that carried them ended
-   * (stored, or refused for photos the catalogue no longer has): each pair
-   * whose photo is still queued with the same tag. A later rating of the
-   * photo stays queued. Clears `ratingSaveError`.
+   * (stored, or refused for photos the catalogue no longer has): each part
+   * still queued with the same value. A later rating of the part stays
+   * queued. Clears `ratingSaveError`.
    */
   ratingsWritten(pairs: readonly RatingPair[]): void;
   /** Records that a write of the queue failed with `error`; the queue keeps every rating. */
   ratingsNotWritten(error: string): void;
   /**
-   * Queues ratings a restart brought back from the recovery folder, unless
-   * the photo has a newer queued rating; shows them on the current photo.
+   * Queues ratings a restart brought back from the recovery folder, each
+   * part unless the photo has a newer queued value of it; shows them on the current photo.
    * They are not steps of undo.
    */
   requeueRatings(pairs: readonly RatingPair[]): void;
@@ -208,44 +227,51 @@ function withoutPreview(asset: PhotoAsset): PhotoAsset {
   };
 }
 
-/** The rating `assetId` shows now: queued, else on screen, else as loaded; "none" when unknown. */
-export function shownRating(state: CullingFields, assetId: string): RatingTag {
+/** The value of `field` that `assetId` shows now: queued, else on screen, else as loaded; the empty value when unknown. */
+export function shownPart<F extends RatingField>(state: CullingFields, assetId: string, field: F): RatingParts[F] {
   const { ratingQueue, currentAsset, assetMap } = state;
-  return (
-    ratingQueue.get(assetId) ??
-    (currentAsset?.id === assetId ? currentAsset.ratingTag : assetMap.get(assetId)?.ratingTag) ??
-    'none'
-  );
+  const photo = currentAsset?.id === assetId ? currentAsset : assetMap.get(assetId);
+  return (ratingQueue.get(assetId)?.[field] ?? photo?.[field] ?? EMPTY_RATING[field]) as RatingParts[F];
 }
 
-/** The fields that queue `tag` for `assetId` and show it on the current photo. */
-function queued(state: CullingFields, assetId: string, tag: RatingTag): Partial<CullingFields> {
+/** The rating `assetId` shows now: queued, else on screen, else as loaded; "none" when unknown. */
+export function shownRating(state: CullingFields, assetId: string): RatingTag {
+  return shownPart(state, assetId, 'ratingTag');
+}
+
+/** A photo's rating parts before any is given. */
+export const EMPTY_RATING: RatingParts = { ratingTag: 'none', stars: 0, colorLabel: 'none' };
+
+/** The fields that queue `edit` for `assetId` and show it on the current photo. */
+function queued(state: CullingFields, assetId: string, edit: RatingEdit): Partial<CullingFields> {
   const queue = new Map(state.ratingQueue);
-  queue.set(assetId, tag);
+  queue.set(assetId, { ...queue.get(assetId), [edit.field]: edit.value });
   const { currentAsset } = state;
   return {
     ratingQueue: queue,
-    ...(currentAsset?.id === assetId ? { currentAsset: { ...currentAsset, ratingTag: tag } } : {}),
+    ...(currentAsset?.id === assetId ? { currentAsset: { ...currentAsset, [edit.field]: edit.value } } : {}),
   };
 }
 
 /**
- * The fields that queue `tag` for `assetId` and go to that photo: at once
+ * The fields that queue `edit` for `assetId` and go to that photo: at once
  * when the list holds it, else (it left the filter) once a list that holds
  * it arrives.
  */
-function revisited(state: CullingFields, assetId: string, tag: RatingTag): Partial<CullingFields> {
+function revisited(state: CullingFields, assetId: string, edit: RatingEdit): Partial<CullingFields> {
   const index = state.assetIds.indexOf(assetId);
   const listed = index >= 0 ? state.assetMap.get(assetId) : undefined;
-  if (!listed) return { ...queued(state, assetId, tag), returnTo: assetId };
+  if (!listed) return { ...queued(state, assetId, edit), returnTo: assetId };
   return {
-    ...queued(state, assetId, tag),
+    ...queued(state, assetId, edit),
     returnTo: null,
     ...(index !== state.currentAssetIndex
-      ? { currentAssetIndex: index, currentAsset: { ...listed, ratingTag: tag } }
+      ? { currentAssetIndex: index, currentAsset: { ...listed, [edit.field]: edit.value } }
       : {}),
   };
 }
+
+const editOf = (change: RatingChange, side: 'before' | 'after') => ({ field: change.field, value: change[side] }) as RatingEdit;
 
 /** A new culling store with its own pending-preview map; the app uses `useCullingStore`. */
 export function createCullingStore(): CullingStore {
@@ -303,24 +329,26 @@ export function createCullingStore(): CullingStore {
       const target = targetFolder(folders, activeFolderId, -1);
       if (target !== null && target !== activeFolderId) setActiveFolderId(target);
     },
-    applyRating: (assetId, tag) => {
+    applyRating: (assetId, tag) => get().applyRatingEdit(assetId, { field: 'ratingTag', value: tag }),
+    applyRatingEdit: (assetId, edit) => {
       const state = get();
-      const before = shownRating(state, assetId);
-      if (before === tag) {
-        set(queued(state, assetId, tag));
+      const before = shownPart(state, assetId, edit.field);
+      if (before === edit.value) {
+        set(queued(state, assetId, edit));
         return;
       }
       const photo = state.currentAsset?.id === assetId ? state.currentAsset : state.assetMap.get(assetId);
-      const change = { assetId, folderId: photo?.folderId ?? '', fileName: photo?.fileName ?? '', before, after: tag };
+      const where = { assetId, folderId: photo?.folderId ?? '', fileName: photo?.fileName ?? '' };
+      const change = { ...where, field: edit.field, before, after: edit.value } as RatingChange;
       const history = [...state.ratingHistory, change].slice(-UNDO_LIMIT);
-      set({ ...queued(state, assetId, tag), ratingHistory: history, ratingFuture: [] });
+      set({ ...queued(state, assetId, edit), ratingHistory: history, ratingFuture: [] });
     },
     undoRating: () => {
       const state = get();
       const change = state.ratingHistory.at(-1);
       if (!change) return null;
       set({
-        ...revisited(state, change.assetId, change.before),
+        ...revisited(state, change.assetId, editOf(change, 'before')),
         ratingHistory: state.ratingHistory.slice(0, -1),
         ratingFuture: [...state.ratingFuture, change],
       });
@@ -331,7 +359,7 @@ export function createCullingStore(): CullingStore {
       const change = state.ratingFuture.at(-1);
       if (!change) return null;
       set({
-        ...revisited(state, change.assetId, change.after),
+        ...revisited(state, change.assetId, editOf(change, 'after')),
         ratingHistory: [...state.ratingHistory, change].slice(-UNDO_LIMIT),
         ratingFuture: state.ratingFuture.slice(0, -1),
       });
@@ -340,14 +368,26 @@ export function createCullingStore(): CullingStore {
     ratingsWritten: (pairs) => {
       const { ratingQueue } = get();
       const queue = new Map(ratingQueue);
-      for (const [assetId, tag] of pairs) if (queue.get(assetId) === tag) queue.delete(assetId);
-      set({ ratingQueue: queue.size === ratingQueue.size ? ratingQueue : queue, ratingSaveError: null });
+      let changed = false;
+      for (const [assetId, sent] of pairs) {
+        const queuedParts = queue.get(assetId);
+        if (!queuedParts) continue;
+        const left: PendingRating = { ...queuedParts };
+        for (const field of Object.keys(sent) as RatingField[]) if (left[field] === sent[field]) delete left[field];
+        if (Object.keys(left).length === Object.keys(queuedParts).length) continue;
+        changed = true;
+        if (Object.keys(left).length === 0) queue.delete(assetId);
+        else queue.set(assetId, left);
+      }
+      set({ ratingQueue: changed ? queue : ratingQueue, ratingSaveError: null });
     },
     ratingsNotWritten: (ratingSaveError) => set({ ratingSaveError }),
     requeueRatings: (pairs) => {
       let state: CullingFields = get();
-      for (const [assetId, tag] of pairs)
-        if (!state.ratingQueue.has(assetId)) state = { ...state, ...queued(state, assetId, tag) };
+      for (const [assetId, parts] of pairs)
+        for (const field of Object.keys(parts) as RatingField[])
+          if (state.ratingQueue.get(assetId)?.[field] === undefined)
+            state = { ...state, ...queued(state, assetId, { field, value: parts[field] } as RatingEdit) };
       set({ ratingQueue: state.ratingQueue, currentAsset: state.currentAsset });
     },
     applyPreviewReady: (assetId, paths) => get().applyPreviewsReady([[assetId, paths]]),

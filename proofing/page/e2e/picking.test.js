@@ -2,11 +2,11 @@
 // project made through the desktop API, then what a client does on a desktop
 // and on a phone, and what the app reads back afterwards.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { launchBrowser, openPage, snap, textOf, waitForText } from './browser.js';
-import { startService } from './service.js';
+import { openPage, snap, textOf, waitForText } from './browser.js';
+import { serviceAndBrowser } from './setup.js';
 
 const PHOTOS = [
   { name: 'DSC_0001.jpg', width: 1600, height: 1000, from: '#1d4ed8', to: '#f59e0b' },
@@ -16,23 +16,14 @@ const PHOTOS = [
   { name: 'IMG 5 small.jpg', width: 400, height: 300, from: '#0f172a', to: '#94a3b8' },
 ];
 
-let service;
-let browser;
+const held = serviceAndBrowser();
 
-before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-});
+const link = (project, language = 'en') => `${held.service.origin}/${language}/select/${project.slug}`;
 
-after(async () => {
-  await browser?.close();
-  await service?.stop();
-});
-
-const link = (project, language = 'en') => `${service.origin}/${language}/select/${project.slug}`;
-
-async function unlock(page, code) {
+async function unlock(page, code, name = 'Mia') {
   await page.waitForSelector('#access-code');
+  await page.$eval('#visitor-name', (input) => (input.value = ''));
+  await page.type('#visitor-name', name);
   await page.$eval('#access-code', (input) => (input.value = ''));
   await page.type('#access-code', code);
   await page.keyboard.press('Enter');
@@ -45,13 +36,13 @@ async function unlocked(page, project, language = 'en') {
 }
 
 const pickButton = (index) => `.grid li:nth-child(${index}) .pick`;
-const pickedIds = async (project) => (await service.selection(project.id)).photos.map((p) => p.id).sort();
+const pickedIds = async (project) => (await held.service.selection(project.id)).photos.map((p) => p.id).sort();
 const waitSaved = (page) => waitForText(page, '.save-state', 'Saved');
 
 describe('on a desktop browser', () => {
   test('a wrong code is refused, the right one opens the grid with every photo', async () => {
-    const project = await service.makeProject('Garden wedding', 3, PHOTOS);
-    const page = await openPage(browser);
+    const project = await held.service.makeProject('Garden wedding', 3, PHOTOS);
+    const page = await openPage(held.browser);
     await page.goto(link(project));
     await page.waitForSelector('#access-code');
     assert.equal(await textOf(page, 'h1'), 'Garden wedding');
@@ -100,7 +91,7 @@ describe('on a desktop browser', () => {
 
     // Nothing but the service itself was asked for anything, the page's own
     // font is in use and the page's policy blocked nothing.
-    const foreign = page.requests.filter((url) => !url.startsWith(service.origin));
+    const foreign = page.requests.filter((url) => !url.startsWith(held.service.origin));
     assert.deepEqual(foreign, []);
     const fonts = await page.evaluate(async () => {
       await document.fonts.ready;
@@ -111,8 +102,8 @@ describe('on a desktop browser', () => {
   });
 
   test('picks by click and keyboard stop at the limit, survive a reload and are sent', async () => {
-    const project = await service.makeProject('Portraits', 3, PHOTOS);
-    const page = await openPage(browser);
+    const project = await held.service.makeProject('Portraits', 3, PHOTOS);
+    const page = await openPage(held.browser);
     await unlocked(page, project);
 
     await page.click(pickButton(1));
@@ -178,7 +169,7 @@ describe('on a desktop browser', () => {
     assert.equal(await page.$('.pick'), null);
     await snap(page, 'desktop-09-sent');
 
-    const selection = await service.selection(project.id);
+    const selection = await held.service.selection(project.id);
     assert.equal(selection.submitted, true);
     assert.deepEqual(selection.photos.map((p) => p.id).sort(), project.photos.slice(0, 2).map((p) => p.id).sort());
 
@@ -190,8 +181,8 @@ describe('on a desktop browser', () => {
   // A project of two photos, unlocked on a page that then loses the network
   // and picks the second photo.
   async function pickedOffline(name) {
-    const project = await service.makeProject(name, 2, PHOTOS.slice(0, 2));
-    const page = await openPage(browser);
+    const project = await held.service.makeProject(name, 2, PHOTOS.slice(0, 2));
+    const page = await openPage(held.browser);
     await unlocked(page, project);
     await page.setOfflineMode(true);
     await page.click(pickButton(2));
@@ -224,10 +215,10 @@ describe('on a desktop browser', () => {
   });
 
   test('a regenerated code locks the page; the pick made meanwhile is kept after the new code', async () => {
-    const project = await service.makeProject('Renewed', 2, PHOTOS.slice(0, 2));
-    const page = await openPage(browser);
+    const project = await held.service.makeProject('Renewed', 2, PHOTOS.slice(0, 2));
+    const page = await openPage(held.browser);
     await unlocked(page, project);
-    const { code } = await service.desktop('POST', `/api/desktop/projects/${project.id}/access-code`);
+    const { code } = await held.service.desktop('POST', `/api/desktop/projects/${project.id}/access-code`);
     await page.click(pickButton(1));
     await waitForText(
       page,
@@ -245,8 +236,8 @@ describe('on a desktop browser', () => {
   });
 
   test('too many wrong codes tell when to try again', async () => {
-    const project = await service.makeProject('Guarded', 1, PHOTOS.slice(0, 1));
-    const page = await openPage(browser);
+    const project = await held.service.makeProject('Guarded', 1, PHOTOS.slice(0, 1));
+    const page = await openPage(held.browser);
     await page.goto(link(project));
     const attempt = async (code) => {
       const answered = page.waitForResponse((r) => r.url().endsWith('/unlock'));
@@ -263,22 +254,22 @@ describe('on a desktop browser', () => {
   });
 
   test('an unknown gallery and a tampered cookie', async () => {
-    const page = await openPage(browser);
+    const page = await openPage(held.browser);
     for (const [language, title] of [
       ['en', 'This gallery does not exist'],
       ['zh', '此相册不存在'],
     ]) {
-      const answer = await page.goto(`${service.origin}/${language}/select/AAAAAAAAAAAAAAAA`);
+      const answer = await page.goto(`${held.service.origin}/${language}/select/AAAAAAAAAAAAAAAA`);
       assert.equal(answer.status(), 404);
       await waitForText(page, 'h1', title);
     }
     await snap(page, 'desktop-13-unknown');
 
-    const project = await service.makeProject('Cookie', 1, PHOTOS.slice(0, 1));
+    const project = await held.service.makeProject('Cookie', 1, PHOTOS.slice(0, 1));
     await page.setCookie({
       name: 'loupewise_client',
       value: 'tampered',
-      url: `${service.origin}/api/client/projects/${project.slug}`,
+      url: `${held.service.origin}/api/client/projects/${project.slug}`,
     });
     await page.goto(link(project));
     await page.waitForSelector('#access-code');
@@ -318,12 +309,14 @@ describe('with the keyboard alone', () => {
       from: '#1e293b',
       to: ['#f59e0b', '#10b981', '#6366f1'][i % 3],
     }));
-    const project = await service.makeProject('Keyboard', 2, many);
-    const page = await openPage(browser);
+    const project = await held.service.makeProject('Keyboard', 2, many);
+    const page = await openPage(held.browser);
     await page.goto(link(project));
     await page.waitForSelector('#access-code');
     // The browser runs autofocus at its next rendering step, not as the field appears.
-    await page.waitForFunction(() => document.activeElement?.id === 'access-code', { timeout: 5000 });
+    await page.waitForFunction(() => document.activeElement?.id === 'visitor-name', { timeout: 5000 });
+    await page.keyboard.type('Kim');
+    await page.keyboard.press('Tab');
     await page.keyboard.type(project.code);
     await page.keyboard.press('Enter');
     await page.waitForSelector('.grid');
@@ -381,7 +374,7 @@ describe('with the keyboard alone', () => {
     await snap(page, 'keyboard-03-confirm');
     await page.keyboard.press('Enter');
     await waitForText(page, 'h1', 'Your selection was sent to your photographer');
-    const selection = await service.selection(project.id);
+    const selection = await held.service.selection(project.id);
     assert.equal(selection.submitted, true);
     assert.deepEqual(selection.photos.map((p) => p.id).sort(), [project.photos[2].id, project.photos[3].id].sort());
   });
@@ -389,11 +382,13 @@ describe('with the keyboard alone', () => {
 
 describe('on a phone', () => {
   test('unlock, swipe, pick and send with touch on a 390×844 screen', async () => {
-    const project = await service.makeProject('Beach shoot', 2, PHOTOS);
-    const page = await openPage(browser, { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    const project = await held.service.makeProject('Beach shoot', 2, PHOTOS);
+    const page = await openPage(held.browser, { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
     await page.goto(link(project));
     await page.waitForSelector('#access-code');
     await snap(page, 'phone-01-unlock');
+    await page.tap('#visitor-name');
+    await page.type('#visitor-name', 'Lin');
     await page.tap('#access-code');
     await page.type('#access-code', project.code);
     await page.tap('.unlock-card .primary');
@@ -446,7 +441,7 @@ describe('on a phone', () => {
     await page.tap('dialog.confirm .primary');
     await waitForText(page, 'h1', 'Your selection was sent to your photographer');
     await snap(page, 'phone-06-sent');
-    const selection = await service.selection(project.id);
+    const selection = await held.service.selection(project.id);
     assert.equal(selection.submitted, true);
     assert.deepEqual(selection.photos.map((p) => p.id).sort(), [project.photos[1].id, project.photos[3].id].sort());
   });
@@ -454,8 +449,8 @@ describe('on a phone', () => {
 
 describe('in Chinese', () => {
   test('the /zh/ address shows every text in Chinese', async () => {
-    const project = await service.makeProject('海边婚礼', 2, PHOTOS.slice(0, 3));
-    const page = await openPage(browser);
+    const project = await held.service.makeProject('海边婚礼', 2, PHOTOS.slice(0, 3));
+    const page = await openPage(held.browser);
     await page.goto(link(project, 'zh'));
     await page.waitForSelector('#access-code');
     assert.equal(await page.evaluate(() => document.documentElement.lang), 'zh-Hans');

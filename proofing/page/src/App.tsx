@@ -43,6 +43,8 @@ export function App({ route }: { route: Route }) {
   const [viewer, setViewer] = useState<{ ids: string[]; index: number } | null>(null);
   const [send, setSend] = useState<SendState | null>(null);
   const [limitMessage, setLimitMessage] = useState('');
+  const [comments, setComments] = useState<Record<string, string>>({});
+  const [unsure, setUnsure] = useState<Set<string>>(new Set());
 
   // The saver outlives renders; its events reach the latest handlers.
   const handlers = useRef({ load: async () => {}, locked: () => {}, refused: (_e: ApiError) => {} });
@@ -71,6 +73,8 @@ export function App({ route }: { route: Route }) {
       galleryShown.current = true;
       if (loaded.project.submitted) saver.discard();
       setGallery(loaded);
+      setComments(loaded.comments ?? {});
+      setUnsure(new Set(loaded.unsure ?? []));
       setPicked(saver.queue.applyTo(loaded.picks));
       document.title = `${loaded.project.name} · ${t('page.title')}`;
       if (loaded.project.submitted) {
@@ -134,6 +138,11 @@ export function App({ route }: { route: Route }) {
     if (decision === 'picked') next.add(photoId);
     else next.delete(photoId);
     setPicked(next);
+    if (decision !== 'picked' && unsure.has(photoId)) {
+      const marks = new Set(unsure);
+      marks.delete(photoId);
+      setUnsure(marks);
+    }
     setLimitMessage('');
     saver.change(photoId, decision === 'picked');
   }
@@ -154,6 +163,32 @@ export function App({ route }: { route: Route }) {
         failure.status === 400 ? t('send.none') : failure.offline ? t('error.network') : t('error.failed');
       setSend({ sending: false, message });
     }
+  }
+
+  // "Not sure" shows at once; a refusal (the pick not saved yet, a failing
+  // service) shows the service's state again.
+  async function toggleUnsure(photoId: string) {
+    if (view.kind !== 'open') return;
+    const marking = !unsure.has(photoId);
+    const next = new Set(unsure);
+    if (marking) next.add(photoId);
+    else next.delete(photoId);
+    setUnsure(next);
+    try {
+      setUnsure(new Set((await api.markUnsure(photoId, marking)).unsure));
+    } catch {
+      void load();
+    }
+  }
+
+  async function comment(photoId: string, typed: string) {
+    const saved = (await api.comment(photoId, typed)).comment.text;
+    setComments((now) => {
+      const next = { ...now };
+      if (saved) next[photoId] = saved;
+      else delete next[photoId];
+      return next;
+    });
   }
 
   function closeViewer() {
@@ -185,8 +220,8 @@ export function App({ route }: { route: Route }) {
           language={language}
           projectName={view.name}
           notice={view.notice}
-          unlock={async (code) => {
-            await api.unlock(code);
+          unlock={async (code, name) => {
+            await api.unlock(code, name);
             await load();
           }}
         />
@@ -207,7 +242,7 @@ export function App({ route }: { route: Route }) {
           <p>{t('sent.body', { count: chosen.length })}</p>
         </header>
         <main>
-          <Grid language={language} photos={chosen} picked={picked} readOnly />
+          <Grid language={language} photos={chosen} picked={picked} comments={comments} unsure={unsure} readOnly />
         </main>
       </div>
     );
@@ -219,6 +254,7 @@ export function App({ route }: { route: Route }) {
     <div class="page">
       <header class="top">
         <h1>{project.name}</h1>
+        {project.person && <p class="person">{t('gallery.person', { name: project.person })}</p>}
         <p class="hint">{t(touchFirst() ? 'gallery.hint.touch' : 'gallery.hint')}</p>
       </header>
       <main>
@@ -229,6 +265,8 @@ export function App({ route }: { route: Route }) {
             language={language}
             photos={shown}
             picked={picked}
+            comments={comments}
+            unsure={unsure}
             onOpen={(id) => setViewer({ ids: shown.map((p) => p.id), index: shown.findIndex((p) => p.id === id) })}
             onToggle={toggle}
           />
@@ -254,6 +292,10 @@ export function App({ route }: { route: Route }) {
           index={Math.min(viewer.index, viewed.length - 1)}
           picked={picked}
           notice={limitMessage}
+          comments={comments}
+          onComment={comment}
+          unsure={unsure}
+          onUnsure={(id) => void toggleUnsure(id)}
           onMove={(index) => setViewer({ ...viewer, index })}
           onToggle={toggle}
           onClose={closeViewer}

@@ -1,19 +1,22 @@
 import type { Photo } from './api';
 import { PickButton } from './PickButton';
-import type { Language } from './texts';
+import { type Language, text } from './texts';
 
 interface Props {
   language: Language;
   photos: Photo[];
   picked: ReadonlySet<string>;
+  comments?: Readonly<Record<string, string>>;
+  unsure?: ReadonlySet<string>;
   readOnly?: boolean;
   onOpen?(photoId: string): void;
   onToggle?(photoId: string): void;
 }
 
 // The photos as a responsive grid of grid-sized pictures, loaded as they
-// scroll into view; the file name under each. P on a focused cell picks it.
-export function Grid({ language, photos, picked, readOnly, onOpen, onToggle }: Props) {
+// scroll into view; the file name and the visitor's comment under each. P on
+// a focused cell picks it.
+export function Grid({ language, photos, picked, comments = {}, unsure, readOnly, onOpen, onToggle }: Props) {
   return (
     <ul class="grid">
       {photos.map((photo) => (
@@ -38,6 +41,8 @@ export function Grid({ language, photos, picked, readOnly, onOpen, onToggle }: P
             </button>
           )}
           <span class="file-name">{photo.fileName}</span>
+          {unsure?.has(photo.id) && <span class="unsure-mark">{text(language, 'unsure.label')}</span>}
+          {comments[photo.id] && <span class="cell-comment">{comments[photo.id]}</span>}
           {!readOnly && (
             <PickButton
               language={language}

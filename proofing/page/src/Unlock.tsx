@@ -8,14 +8,19 @@ interface Props {
   language: Language;
   projectName: string;
   notice?: string;
-  // Sends the code; a rejection is an ApiError.
-  unlock(code: string): Promise<void>;
+  // Sends the code and the visitor's name; a rejection is an ApiError.
+  unlock(code: string, name: string): Promise<void>;
 }
 
-// The access-code form: one text field, so pasting, password managers and
+// The longest name the service takes, in bytes of UTF-8.
+const kLongestName = 80;
+
+// The unlock form: the visitor's name (each person picks on their own list)
+// and the access code in one text field, so pasting, password managers and
 // one-time-code autofill work; Enter submits.
 export function Unlock({ language, projectName, notice, unlock }: Props) {
   const [code, setCode] = useState('');
+  const [name, setName] = useState('');
   const [message, setMessage] = useState(notice ?? '');
   const [busy, setBusy] = useState(false);
   const t = (key: Parameters<typeof text>[1], values?: Record<string, number>) => text(language, key, values);
@@ -23,14 +28,18 @@ export function Unlock({ language, projectName, notice, unlock }: Props) {
   async function submit(event: Event) {
     event.preventDefault();
     if (busy) return;
+    const person = name.trim();
+    if (!person) return setMessage(t('unlock.nameMissing'));
+    if (new TextEncoder().encode(person).length > kLongestName) return setMessage(t('unlock.nameInvalid'));
     if (!isCompleteCode(code)) return setMessage(t('unlock.incomplete'));
     setBusy(true);
     setMessage('');
     try {
-      await unlock(normalizeCode(code));
+      await unlock(normalizeCode(code), person);
     } catch (error) {
       const failure = error as ApiError;
       if (failure.status === 401) setMessage(t('unlock.wrong'));
+      else if (failure.status === 400) setMessage(t('unlock.nameInvalid'));
       else if (failure.status === 429) {
         const minutes = waitMinutes(failure.retryAfterSeconds);
         setMessage(t('unlock.wait', { count: minutes, minutes }));
@@ -45,6 +54,18 @@ export function Unlock({ language, projectName, notice, unlock }: Props) {
       <form class="unlock-card" onSubmit={submit} noValidate>
         <h1>{projectName}</h1>
         <p>{t('unlock.intro')}</p>
+        <label for="visitor-name">{t('unlock.name')}</label>
+        <input
+          id="visitor-name"
+          name="name"
+          type="text"
+          autoComplete="name"
+          maxLength={kLongestName}
+          aria-describedby="access-code-message"
+          value={name}
+          onInput={(event) => setName((event.target as HTMLInputElement).value)}
+          autoFocus
+        />
         <label for="access-code">{t('unlock.label')}</label>
         <input
           id="access-code"
@@ -60,7 +81,6 @@ export function Unlock({ language, projectName, notice, unlock }: Props) {
           aria-invalid={message ? true : undefined}
           value={code}
           onInput={(event) => setCode((event.target as HTMLInputElement).value)}
-          autoFocus
         />
         <p id="access-code-hint" class="hint">{t('unlock.hint')}</p>
         <p id="access-code-message" class="form-message" role="alert">

@@ -1,6 +1,7 @@
 import { useEffect, useRef } from 'preact/hooks';
 
 import type { Photo } from './api';
+import { CommentBox } from './CommentBox';
 import { PickButton } from './PickButton';
 import { type Language, text } from './texts';
 
@@ -10,6 +11,10 @@ interface Props {
   index: number;
   picked: ReadonlySet<string>;
   notice: string;
+  comments: Readonly<Record<string, string>>;
+  unsure: ReadonlySet<string>;
+  onUnsure(photoId: string): void;
+  onComment(photoId: string, text: string): Promise<void>;
   onMove(index: number): void;
   onToggle(photoId: string): void;
   onClose(): void;
@@ -19,7 +24,8 @@ const kSwipeDistance = 50;
 
 // One photo large, in a modal dialog: arrows and swipes move through the
 // photos, P or Space picks, Esc closes.
-export function Viewer({ language, photos, index, picked, notice, onMove, onToggle, onClose }: Props) {
+export function Viewer(props: Props) {
+  const { language, photos, index, picked, notice, onMove, onToggle, onClose } = props;
   const dialog = useRef<HTMLDialogElement>(null);
   const touch = useRef<{ x: number; y: number } | null>(null);
   const photo = photos[index];
@@ -48,6 +54,7 @@ export function Viewer({ language, photos, index, picked, notice, onMove, onTogg
 
   function keyDown(event: KeyboardEvent) {
     if (!photo || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.target instanceof HTMLTextAreaElement) return;  // typing a comment
     if (event.key === 'ArrowRight') move(1);
     else if (event.key === 'ArrowLeft') move(-1);
     else if (event.key === 'p' || event.key === 'P' || event.key === ' ') onToggle(photo.id);
@@ -110,6 +117,17 @@ export function Viewer({ language, photos, index, picked, notice, onMove, onTogg
           large
           onToggle={() => onToggle(photo.id)}
         />
+        {picked.has(photo.id) && (
+          <button
+            type="button"
+            class={`unsure${props.unsure.has(photo.id) ? ' is-unsure' : ''}`}
+            aria-pressed={props.unsure.has(photo.id)}
+            aria-label={t(props.unsure.has(photo.id) ? 'unsure.remove' : 'unsure.add', { name: photo.fileName })}
+            onClick={() => props.onUnsure(photo.id)}
+          >
+            {t('unsure.label')}
+          </button>
+        )}
         <button
           type="button"
           class="icon"
@@ -120,6 +138,13 @@ export function Viewer({ language, photos, index, picked, notice, onMove, onTogg
           ›
         </button>
       </div>
+      <CommentBox
+        key={photo.id}
+        language={language}
+        photoId={photo.id}
+        saved={props.comments[photo.id] ?? ''}
+        onSave={props.onComment}
+      />
       <p class="viewer-notice" role="status">
         {notice}
       </p>

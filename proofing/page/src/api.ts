@@ -9,6 +9,8 @@ export interface Project {
   status: string;
   submitted: boolean;
   photoCount: number;
+  // The name the visitor gave at unlock (in the gallery's answer).
+  person?: string;
 }
 
 export interface Photo {
@@ -25,6 +27,17 @@ export interface Gallery {
   project: Project;
   photos: Photo[];
   picks: string[];
+  // The visitor's own comments by photo id.
+  comments: Record<string, string>;
+  // The visitor's picks marked "not sure".
+  unsure: string[];
+}
+
+export interface Comment {
+  photoId: string;
+  person: string | null;
+  text: string;
+  updatedAt: number;
 }
 
 export interface PickAnswer {
@@ -85,10 +98,14 @@ export function projectApi(slug: string) {
   const base = `/api/client/projects/${encodeURIComponent(slug)}`;
   return {
     cover: () => request<{ project: Pick<Project, 'name'> }>('GET', `${base}/cover`),
-    unlock: (code: string) => request<{ project: Project }>('POST', `${base}/unlock`, { code }),
+    unlock: (code: string, name: string) => request<{ project: Project }>('POST', `${base}/unlock`, { code, name }),
     gallery: () => request<Gallery>('GET', base),
     pick: (photoId: string) => request<PickAnswer>('PUT', `${base}/picks/${encodeURIComponent(photoId)}`),
     unpick: (photoId: string) => request<PickAnswer>('DELETE', `${base}/picks/${encodeURIComponent(photoId)}`),
+    markUnsure: (photoId: string, unsure: boolean) =>
+      request<{ unsure: string[] }>(unsure ? 'PUT' : 'DELETE', `${base}/picks/${encodeURIComponent(photoId)}/unsure`),
+    comment: (photoId: string, text: string) =>
+      request<{ comment: Comment }>('PUT', `${base}/comments/${encodeURIComponent(photoId)}`, { text }),
     submit: () => request<{ project: Project }>('POST', `${base}/submit`),
   };
 }

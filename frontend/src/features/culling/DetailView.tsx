@@ -14,6 +14,8 @@ import { previewSource, sensorLargerThan, type PixelSize } from './logic/imageSo
 import { overlayOpen } from './logic/keyReach';
 import { FIT, panToClick, toggleZoom, wheelZoom, zoomPercent } from './logic/zoom';
 import { RatingBadge } from './RatingBadge';
+import { RatingMarks } from './RatingMarks';
+import { useShownMarks } from './useShownMarks';
 import { useShownRating } from './useShownRating';
 
 /** The longest pause between the two clicks of a double-click, in milliseconds. */
@@ -52,6 +54,7 @@ function DetailLayer() {
   const { t } = useTranslation();
   const asset = useCullingStore((state) => state.currentAsset);
   const rating = useShownRating(asset);
+  const marks = useShownMarks(asset);
   const close = useUiStore((state) => state.closeDetailView);
   const zoomLocked = useUiStore((state) => state.detailZoomLocked);
   const toggleZoomLock = useUiStore((state) => state.toggleDetailZoomLock);
@@ -157,7 +160,10 @@ function DetailLayer() {
       ) : (
         <div className="text-sm text-white/60">{t('detail.previewNotAvailable')}</div>
       )}
-      <RatingBadge tag={rating.tag} className="absolute left-4 top-4" />
+      <div className="absolute left-4 top-4 flex flex-col items-start gap-1">
+        <RatingBadge tag={rating.tag} />
+        <RatingMarks marks={marks} />
+      </div>
       <div
         data-testid="detail-controls"
         className="absolute right-4 top-4 flex items-center gap-1 rounded-lg bg-black/70 p-1 pl-2 text-white shadow-lg"

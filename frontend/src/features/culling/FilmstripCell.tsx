@@ -12,6 +12,8 @@ import type { PhotoAsset } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
 import { filmstripSource } from './logic/imageSource';
 import { RatingBadge } from './RatingBadge';
+import { RatingMarks } from './RatingMarks';
+import { useShownMarks } from './useShownMarks';
 import { FileStateMark } from './FileStateMark';
 import { PairMark } from './PairMark';
 import { useShownRating } from './useShownRating';
@@ -42,6 +44,7 @@ export const FilmstripCell = memo(function FilmstripCell({ asset, index, current
   const [failedSource, setFailedSource] = useState<string | null>(null);
   const letIn = useLetIn(source !== failedSource ? source : null, index);
   const shown = useShownRating(asset).tag;
+  const marks = useShownMarks(asset);
   // Client photos carry the client's picks, not ratings of their own.
   const rating = asset && !asset.remotePreviewUrl ? shown : undefined;
   return (
@@ -76,6 +79,7 @@ export const FilmstripCell = memo(function FilmstripCell({ asset, index, current
         </span>
       )}
       <RatingBadge tag={rating} tone="mark" className="absolute right-0.5 top-0.5" />
+      {rating !== undefined && <RatingMarks marks={marks} tone="cell" className="absolute bottom-0.5 right-0.5" />}
       <FileStateMark asset={asset} tone="cell" className="absolute bottom-0.5 left-0.5" />
       <PairMark asset={asset} tone="cell" className="absolute bottom-0.5 right-0.5" />
     </button>

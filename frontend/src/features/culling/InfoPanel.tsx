@@ -19,6 +19,8 @@ import { bodyText, displayText } from './logic/exifDisplay';
 import { formatSize, opticalMetrics } from './logic/formatting';
 import { NotInFolderMark } from '../proofing/NotInFolderMark';
 import { RatingBadge } from './RatingBadge';
+import { RatingMarks } from './RatingMarks';
+import { useShownMarks } from './useShownMarks';
 import { useShownRating } from './useShownRating';
 
 /** The actions whose keys the panel lists one a row, with their labels. */
@@ -40,6 +42,7 @@ export function InfoPanel() {
   const { t } = useTranslation();
   const asset = useCullingStore((state) => state.currentAsset);
   const rating = useShownRating(asset).tag;
+  const marks = useShownMarks(asset);
   const pinned = useUiStore((state) => state.rightPanelPinned);
   const togglePin = useUiStore((state) => state.toggleRightPanelPin);
   const { data: exif } = useQuery(exifQuery(asset?.id ?? null));
@@ -106,6 +109,7 @@ export function InfoPanel() {
             ) : (
               <span data-testid="info-unrated">{asset ? t('rating.unrated') : '—'}</span>
             )}
+            {asset && !asset.remotePreviewUrl && <RatingMarks marks={marks} tone="tinted" className="ml-2" />}
           </Field>
           <Field label={t('exif.filePath')}>{(!asset?.remotePreviewUrl && asset?.absolutePath) || '—'}</Field>
           <div className="grid grid-cols-2 gap-3">

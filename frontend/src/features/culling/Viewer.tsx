@@ -11,6 +11,8 @@ import { viewerSource } from './logic/imageSource';
 import { useViewerFit } from './logic/viewerFit';
 import { PhotoLayers, useAheadSources, useMeasuredFit } from './PhotoLayers';
 import { RatingBadge } from './RatingBadge';
+import { RatingMarks } from './RatingMarks';
+import { useShownMarks } from './useShownMarks';
 import { NotInFolderMark } from '../proofing/NotInFolderMark';
 import { FileStateMark } from './FileStateMark';
 import { PairMark } from './PairMark';
@@ -35,6 +37,7 @@ export function Viewer() {
   const measured = useMeasuredFit();
   const ahead = useAheadSources();
   const rating = useShownRating(asset);
+  const marks = useShownMarks(asset);
   // Pictures that failed to load. A failure lasts until the photo on screen
   // changes, except for pictures still kept ahead: their layers already
   // failed, so they count as failed until they are dropped and made anew.
@@ -65,7 +68,14 @@ export function Viewer() {
       <PhotoLayers shown={shown} ahead={ahead} onFailed={onFailed} />
       {!shown && <MissingPicture asset={asset} />}
       <div className="absolute left-3 top-3 z-10 flex max-w-[calc(100%-1.5rem)] flex-col items-start gap-1">
-        {asset.remotePreviewUrl ? <NotInFolderMark /> : <RatingBadge tag={rating.tag} />}
+        {asset.remotePreviewUrl ? (
+          <NotInFolderMark />
+        ) : (
+          <>
+            <RatingBadge tag={rating.tag} />
+            <RatingMarks marks={marks} />
+          </>
+        )}
         {rating.notSavedReason !== null && <NotSaved reason={rating.notSavedReason} />}
         <FileStateMark asset={asset} />
         <PairMark asset={asset} />

@@ -12,7 +12,7 @@ export interface ShownRating {
 
 /** The rating `asset` shows, read from the queue of unstored ratings first. */
 export function useShownRating(asset: PhotoAsset | null | undefined): ShownRating {
-  const queued = useCullingStore((state) => (asset ? state.ratingQueue.get(asset.id) : undefined));
+  const queued = useCullingStore((state) => (asset ? state.ratingQueue.get(asset.id)?.ratingTag : undefined));
   const error = useCullingStore((state) => state.ratingSaveError);
   return { tag: queued ?? asset?.ratingTag, notSavedReason: queued !== undefined ? error : null };
 }

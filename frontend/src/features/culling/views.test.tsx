@@ -247,7 +247,7 @@ describe('ratings the catalogue has not stored yet', () => {
 
   it('show on the viewer and the filmstrip over the rating the list was loaded with', () => {
     showList(2);
-    act(() => culling().requeueRatings([['p0', 'reject'], ['p1', 'keep']]));
+    act(() => culling().requeueRatings([['p0', { ratingTag: 'reject' }], ['p1', { ratingTag: 'keep' }]]));
     act(() => culling().setCurrentAsset(photo('p0')));
     draw(
       <>
@@ -257,6 +257,39 @@ describe('ratings the catalogue has not stored yet', () => {
     );
     expect(screen.getByTestId('rating-badge').textContent).toBe('Reject');
     expect(screen.getAllByTestId('rating-mark').map((mark) => mark.getAttribute('aria-label'))).toEqual(['Reject', 'Keep']);
+  });
+});
+
+describe('stars and colour labels', () => {
+  const words = (id: string) => screen.getAllByTestId(id).map((mark) => mark.textContent);
+
+  it('show as text on the viewer, the filmstrip cells and the info panel: stored ones, and queued ones over them', () => {
+    showList(2, 0, { stars: 2, colorLabel: 'green' });
+    act(() => culling().setCurrentAsset(culling().assetMap.get('p0')!));
+    act(() => culling().applyRatingEdit('p0', { field: 'stars', value: 4 }));
+    act(() => culling().applyRatingEdit('p1', { field: 'colorLabel', value: 'purple' }));
+    draw(
+      <>
+        <Viewer />
+        <Filmstrip />
+        <InfoPanel />
+      </>,
+    );
+    // The viewer, the two cells (the compact form), the info panel.
+    expect(words('rating-stars')).toEqual(['★★★★', '★4', '★2', '★★★★']);
+    expect(screen.getAllByTestId('rating-stars').map((stars) => stars.getAttribute('aria-label'))).toEqual([
+      '4 stars',
+      '4 stars',
+      '2 stars',
+      '4 stars',
+    ]);
+    expect(words('rating-label')).toEqual(['Green', 'Green', 'Purple', 'Green']);
+  });
+
+  it('show nothing for a photo without stars or label', () => {
+    showList(1);
+    draw(<Viewer />);
+    expect(screen.queryByTestId('rating-marks')).toBeNull();
   });
 });
 

@@ -329,6 +329,22 @@ describe('the shortcut editor', () => {
     expect(client.getQueryData(SHORTCUTS_KEY)).toEqual(DEFAULT_BINDINGS);
   });
 
+  it('applies the Lightroom-style preset as one change, and undoes it as one', async () => {
+    client.setQueryData(SHORTCUTS_KEY, [...DEFAULT_BINDINGS]);
+    answers.set_shortcut_binding = () => null;
+    show('shortcuts');
+    fireEvent.click(screen.getByRole('button', { name: 'Lightroom-style' }));
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Undo Lightroom-style' })).toBeTruthy());
+    expect(within(row('rating.stars3')).getAllByRole('button').map((button) => button.textContent)).toContain('3');
+    expect(within(row('rating.keep')).getAllByRole('button').map((button) => button.textContent)).toContain('P');
+    const applied = sent().length;
+    fireEvent.click(screen.getByRole('button', { name: 'Undo Lightroom-style' }));
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Lightroom-style' })).toBeTruthy());
+    expect(sent()).toHaveLength(applied * 2);
+    const enabled = (client.getQueryData(SHORTCUTS_KEY) as ShortcutBinding[]).filter((binding) => binding.enabled);
+    expect(enabled).toEqual(DEFAULT_BINDINGS);
+  });
+
   describe('a combination another command uses', () => {
     function capture(id: string, key: string, code: string) {
       fireEvent.click(chip(id));

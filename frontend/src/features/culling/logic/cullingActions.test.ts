@@ -15,7 +15,7 @@ describe('rating from an action', () => {
     const shown = photo(webCopy ? 'client:a' : 'a', { ratingTag: 'none', ...(webCopy ? { remotePreviewUrl: 'http://x/a.jpg' } : {}) });
     store.setState({ activeFilter: filter, assetIds: [shown.id, 'b'], assetMap: new Map([[shown.id, shown]]), currentAssetIndex: 0, currentAsset: shown });
     ratePhoto(deps, 'keep');
-    expect(store.getState().ratingQueue.get(shown.id)).toBe(queued);
+    expect(store.getState().ratingQueue.get(shown.id)?.ratingTag).toBe(queued);
     expect(store.getState().currentAssetIndex).toBe(queued ? 1 : 0);
   });
 });

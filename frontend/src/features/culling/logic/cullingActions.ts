@@ -1,6 +1,6 @@
 // The culling workflow's actions in the shared action registry: stepping
 // (one photo, ten at a time, to the first or last), folder stepping, rating,
-// clearing, undoing and redoing a rating, the rating filters, importing a
+// clearing, stars and colour labels, undoing and redoing a rating, the rating filters, importing a
 // folder, rescanning the open folder, exporting its keeps, writing its
 // ratings to XMP sidecars, opening the detail view, locking its zoom and
 // leaving it. Keys, the command palette and menus run them by id.
@@ -9,7 +9,13 @@ import { CULLING_ACTION } from '../../../actions/ids';
 import { registerAction, type Action } from '../../../actions/registry';
 import { PREFERENCES_KEY, type AppPreferences } from '../../../queries/preferences';
 import type { RatingTag } from '../../../records/library';
-import { shownRating, type CullingFilter, type CullingStore, type RatingChange } from '../../../stores/culling';
+import {
+  shownRating,
+  type CullingFilter,
+  type CullingStore,
+  type RatingChange,
+  type RatingEdit,
+} from '../../../stores/culling';
 import { useUiStore } from '../../../stores/ui';
 import { countRatingChange } from './liveCounts';
 
@@ -19,6 +25,22 @@ export const RATING_COMMANDS: Readonly<Record<string, RatingTag>> = {
   [CULLING_ACTION.maybe]: 'maybe',
   [CULLING_ACTION.reject]: 'reject',
   [CULLING_ACTION.clear]: 'none',
+};
+
+/** The commands that set the current photo's stars or colour label, with the part they set. */
+export const MARK_COMMANDS: Readonly<Record<string, RatingEdit>> = {
+  [CULLING_ACTION.stars0]: { field: 'stars', value: 0 },
+  [CULLING_ACTION.stars1]: { field: 'stars', value: 1 },
+  [CULLING_ACTION.stars2]: { field: 'stars', value: 2 },
+  [CULLING_ACTION.stars3]: { field: 'stars', value: 3 },
+  [CULLING_ACTION.stars4]: { field: 'stars', value: 4 },
+  [CULLING_ACTION.stars5]: { field: 'stars', value: 5 },
+  [CULLING_ACTION.labelRed]: { field: 'colorLabel', value: 'red' },
+  [CULLING_ACTION.labelYellow]: { field: 'colorLabel', value: 'yellow' },
+  [CULLING_ACTION.labelGreen]: { field: 'colorLabel', value: 'green' },
+  [CULLING_ACTION.labelBlue]: { field: 'colorLabel', value: 'blue' },
+  [CULLING_ACTION.labelPurple]: { field: 'colorLabel', value: 'purple' },
+  [CULLING_ACTION.labelNone]: { field: 'colorLabel', value: 'none' },
 };
 
 /** The commands that show a rating filter, with the filter. */
@@ -91,6 +113,16 @@ export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
 }
 
 /**
+ * Gives the photo on screen the stars or colour label of `edit`; it stays
+ * on screen, so stars and a label can follow a flag. Nothing for a client's
+ * pick shown from its web copy.
+ */
+export function markPhoto({ store }: CullingActionDeps, edit: RatingEdit): void {
+  const photo = store.getState().currentAsset;
+  if (photo && !photo.remotePreviewUrl) store.getState().applyRatingEdit(photo.id, edit);
+}
+
+/**
  * Takes back (undo) or makes again (redo) the last rating change: the
  * photo goes back on screen, the counts follow and the change is told. A
  * photo that has left the filtered list is written at once, so the list
@@ -101,9 +133,11 @@ export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): Ra
   const state = deps.store.getState();
   const change = way === 'undo' ? state.undoRating() : state.redoRating();
   if (!change) return null;
-  const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];
-  countRatingChange(deps.client, change.folderId, from, to);
-  deps.tellRatingChange(change.fileName, from, to);
+  if (change.field === 'ratingTag') {
+    const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];
+    countRatingChange(deps.client, change.folderId, from, to);
+    deps.tellRatingChange(change.fileName, from, to);
+  }
   if (deps.store.getState().returnTo !== null) void deps.flushRatings();
   return change;
 }
@@ -144,6 +178,7 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
       },
     },
     ...Object.entries(RATING_COMMANDS).map(([id, tag]) => ({ id, run: () => ratePhoto(deps, tag) })),
+    ...Object.entries(MARK_COMMANDS).map(([id, edit]) => ({ id, run: () => markPhoto(deps, edit) })),
     { id: CULLING_ACTION.undo, run: () => void revisitRating(deps, 'undo') },
     { id: CULLING_ACTION.redo, run: () => void revisitRating(deps, 'redo') },
     ...Object.entries(FILTER_COMMANDS).map(([id, filter]) => ({

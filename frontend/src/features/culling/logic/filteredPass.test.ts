@@ -30,7 +30,7 @@ const matches = (filter: string, tag: RatingTag) =>
 /** What the rating queue does after its pause: the queued ratings reach the catalogue, then the lists are read again. */
 async function write() {
   const pairs = [...state().ratingQueue];
-  for (const [id, tag] of pairs) stored.set(id, tag);
+  for (const [id, parts] of pairs) if (parts.ratingTag) stored.set(id, parts.ratingTag);
   state().ratingsWritten(pairs);
   await client.invalidateQueries({ queryKey: ['assets'] });
   await settle();

@@ -86,19 +86,19 @@ describe('the keyboard controller', () => {
 
   it('rates the photo on screen and moves on; at the last photo it stays', () => {
     press('Digit1', '1');
-    expect(state().ratingQueue.get('a')).toBe('keep');
+    expect(state().ratingQueue.get('a')?.ratingTag).toBe('keep');
     expect(state().currentAssetIndex).toBe(1);
     state().goToIndex(2);
     state().setCurrentAsset(state().assetMap.get('c') ?? null);
     press('KeyX', 'x');
-    expect(state().ratingQueue.get('c')).toBe('reject');
+    expect(state().ratingQueue.get('c')?.ratingTag).toBe('reject');
     expect(state().currentAssetIndex).toBe(2);
   });
 
   it('does not move on when auto-advance is off', () => {
     client.setQueryData(PREFERENCES_KEY, { ...DEFAULT_PREFERENCES, auto_advance_after_rating: false });
     press('Digit2', '2');
-    expect(state().ratingQueue.get('a')).toBe('maybe');
+    expect(state().ratingQueue.get('a')?.ratingTag).toBe('maybe');
     expect(state().currentAssetIndex).toBe(0);
   });
 
@@ -130,7 +130,7 @@ describe('the keyboard controller', () => {
     state().goToPrev();
     state().setCurrentAsset({ ...state().assetMap.get('a')!, ratingTag: 'keep' });
     expect(press(code, key, mods)).toBe(true);
-    expect(state().ratingQueue.get('a')).toBe('none');
+    expect(state().ratingQueue.get('a')?.ratingTag).toBe('none');
     expect(state().currentAsset).toMatchObject({ id: 'a', ratingTag: 'none' });
     expect(state().currentAssetIndex).toBe(0);
   });
@@ -144,7 +144,7 @@ describe('the keyboard controller', () => {
     press('Digit3', '3');
     expect(state().currentAssetIndex).toBe(1);
     press('KeyZ', 'z', mods);
-    expect(state().ratingQueue.get('a')).toBe(undone ? 'none' : 'reject');
+    expect(state().ratingQueue.get('a')?.ratingTag).toBe(undone ? 'none' : 'reject');
     expect(state().currentAssetIndex).toBe(undone ? 0 : 1);
   });
 
@@ -153,7 +153,7 @@ describe('the keyboard controller', () => {
     ['clearing', 'Digit0', '0', {}],
   ])('swallows %s on a client pick shown from its web copy', (_, code, key, mods) => {
     state().applyRating('a', 'keep');
-    state().ratingsWritten([['a', 'keep']]);
+    state().ratingsWritten([['a', { ratingTag: 'keep' }]]);
     loadList(store, ['client:a', 'client:b'], 0, { remotePreviewUrl: 'https://proof.test/m/a.jpg' });
     state().setActiveFilter('client-selected');
     expect(press(code, key, mods)).toBe(true);
@@ -163,9 +163,9 @@ describe('the keyboard controller', () => {
   it('rates the folder\'s own photo matched to a client pick, and takes it back', () => {
     state().setActiveFilter('client-selected');
     expect(press('KeyX', 'x')).toBe(true);
-    expect(state().ratingQueue.get('a')).toBe('reject');
+    expect(state().ratingQueue.get('a')?.ratingTag).toBe('reject');
     expect(press('KeyZ', 'z', { ctrlKey: true })).toBe(true);
-    expect(state().ratingQueue.get('a')).toBe('none');
+    expect(state().ratingQueue.get('a')?.ratingTag).toBe('none');
     expect(state().currentAssetIndex).toBe(0);
   });
 
@@ -182,10 +182,10 @@ describe('the keyboard controller', () => {
     press('Digit3', '3');
     press('KeyZ', 'z', { ctrlKey: true });
     expect(press('KeyZ', 'Z', { ctrlKey: true, shiftKey: true })).toBe(true);
-    expect(state().ratingQueue.get('a')).toBe('reject');
+    expect(state().ratingQueue.get('a')?.ratingTag).toBe('reject');
     press('KeyZ', 'z', { ctrlKey: true });
     press('KeyY', 'y', { ctrlKey: true });
-    expect(state().ratingQueue.get('a')).toBe('reject');
+    expect(state().ratingQueue.get('a')?.ratingTag).toBe('reject');
     expect(state().currentAsset?.id).toBe('a');
   });
 
@@ -288,5 +288,17 @@ describe('where the keys act', () => {
       expect(press(`Digit${digit}`, digit, { altKey: true })).toBe(true);
       expect(state().activeFilter).toBe(filter);
     }
+  });
+
+  it.each([
+    ['Shift+4 gives four stars', 'Digit4', '$', { shiftKey: true }, { stars: 4 }],
+    ['Shift+0 takes the stars away', 'Digit0', ')', { shiftKey: true }, { stars: 0 }],
+    ['Alt+6 gives the red label', 'Digit6', '6', { altKey: true }, { colorLabel: 'red' }],
+    ['Alt+0 gives the purple label', 'Digit0', '0', { altKey: true }, { colorLabel: 'purple' }],
+    ['Alt+` takes the label away', 'Backquote', '`', { altKey: true }, { colorLabel: 'none' }],
+  ])('%s of the photo on screen, which stays on screen', (_, code, key, mods, parts) => {
+    expect(press(code, key, mods)).toBe(true);
+    expect(state().ratingQueue.get('a')).toEqual(parts);
+    expect(state().currentAsset?.id).toBe('a');
   });
 });

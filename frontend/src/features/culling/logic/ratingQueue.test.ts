@@ -70,6 +70,37 @@ const presses = (count: number, gap: (i: number) => number) =>
 // Gaps of 120–300 ms from a fixed sequence, as a photographer presses keys.
 const uneven = (i: number) => 120 + ((i * 7919) % 181);
 
+describe('stars and colour labels', () => {
+  it('go in the same write as flags, each part by its own command, and leave the queue once stored', async () => {
+    const parts: unknown[] = [];
+    backend.on('set_asset_stars_batch', (args) => (parts.push(['stars', args.stars]), { notRatedIds: [] }));
+    backend.on('set_asset_labels_batch', (args) => (parts.push(['labels', args.labels]), { notRatedIds: ['p2'] }));
+    rate('p0', 'keep');
+    store.getState().applyRatingEdit('p0', { field: 'stars', value: 4 });
+    store.getState().applyRatingEdit('p1', { field: 'stars', value: 2 });
+    store.getState().applyRatingEdit('p2', { field: 'colorLabel', value: 'red' });
+    await vi.advanceTimersByTimeAsync(500);
+    expect(batches).toEqual([{ at: 500, ratings: [['p0', 'keep']] }]);
+    expect(parts).toEqual([
+      ['stars', [['p0', 4], ['p1', 2]]],
+      ['labels', [['p2', 'red']]],
+    ]);
+    expect(tellNotRated).toHaveBeenCalledWith(1);
+    expect(store.getState().ratingQueue.size).toBe(0);
+  });
+
+  it('stay queued, all parts, when one of the commands fails', async () => {
+    backend.on('set_asset_stars_batch', () => {
+      throw new Error('database is locked');
+    });
+    rate('p0', 'keep');
+    store.getState().applyRatingEdit('p0', { field: 'stars', value: 3 });
+    await vi.advanceTimersByTimeAsync(500);
+    expect([...store.getState().ratingQueue]).toEqual([['p0', { ratingTag: 'keep', stars: 3 }]]);
+    expect(store.getState().ratingSaveError).toBe('database is locked');
+  });
+});
+
 describe('the flush rhythm', () => {
   it.each([
     ['one rating', [0], [500]],
@@ -233,7 +264,7 @@ describe('writing what is queued at once', () => {
     });
     rate('p0', 'keep');
     await closingWrites[0]!();
-    expect(store.getState()).toMatchObject({ ratingQueue: new Map([['p0', 'keep']]), ratingSaveError: 'database is locked' });
+    expect(store.getState()).toMatchObject({ ratingQueue: new Map([['p0', { ratingTag: 'keep' }]]), ratingSaveError: 'database is locked' });
   });
 
   it.each([

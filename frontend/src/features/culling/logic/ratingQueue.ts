@@ -1,5 +1,5 @@
-// The rating queue: every path from a rating in the culling store to the
-// catalogue. A rating goes out at most half a second after the first rating
+// The rating queue: every path from a rating (flag, stars, colour label) in
+// the culling store to the catalogue. A rating goes out at most half a second after the first rating
 // still waiting, however many keys follow; what is still queued when the
 // window closes, when the page goes away or before stepping to another
 // folder is written at once. A write that fails keeps its ratings queued
@@ -8,6 +8,7 @@ import type { QueryClient } from '@tanstack/react-query';
 import type { CullingStore, RatingPair } from '../../../stores/culling';
 import { errorText } from '../../../lib/errors';
 import type { Invoke } from '../../../bridge';
+import type { ColorLabel, RatingTag } from '../../../records/library';
 
 export interface RatingQueueDeps {
   store: CullingStore;
@@ -29,6 +30,20 @@ export const SLOW_WRITE_MS = 1000;
 export const RETRY_FIRST_MS = 500;
 /** Longest wait between two retries. */
 export const RETRY_MAX_MS = 30_000;
+
+/** The parts of `ratings` by kind, each written by its command; resolves to each write's photos not rated. */
+function writeParts(invoke: Invoke, ratings: readonly RatingPair[]): Promise<readonly string[][]> {
+  const flags = ratings.flatMap(([id, parts]) => (parts.ratingTag === undefined ? [] : [[id, parts.ratingTag] as [string, RatingTag]]));
+  const stars = ratings.flatMap(([id, parts]) => (parts.stars === undefined ? [] : [[id, parts.stars] as [string, number]]));
+  const labels = ratings.flatMap(([id, parts]) =>
+    parts.colorLabel === undefined ? [] : [[id, parts.colorLabel] as [string, ColorLabel]],
+  );
+  const writes: Promise<{ notRatedIds: string[] }>[] = [];
+  if (flags.length > 0) writes.push(invoke('set_asset_ratings_batch', { ratings: flags }));
+  if (stars.length > 0) writes.push(invoke('set_asset_stars_batch', { stars }));
+  if (labels.length > 0) writes.push(invoke('set_asset_labels_batch', { labels }));
+  return Promise.all(writes).then((answers) => answers.map((answer) => answer.notRatedIds));
+}
 
 /** The wait before the next try after `failures` failed writes in a row (at least one). */
 export function retryDelay(failures: number): number {
@@ -75,10 +90,10 @@ export function startRatingQueue(deps: RatingQueueDeps): RatingQueue {
   async function writeOnce(): Promise<boolean> {
     const ratings = [...store.getState().ratingQueue] as RatingPair[];
     if (ratings.length === 0) return true;
-    let notRated: readonly string[];
+    const notRated = new Set<string>();
     const slow = setTimeout(() => store.getState().ratingsNotWritten(deps.slowReason()), SLOW_WRITE_MS);
     try {
-      notRated = (await invoke('set_asset_ratings_batch', { ratings })).notRatedIds;
+      for (const ids of await writeParts(invoke, ratings)) for (const id of ids) notRated.add(id);
     } catch (error) {
       failures += 1;
       store.getState().ratingsNotWritten(errorText(error));
@@ -89,7 +104,7 @@ export function startRatingQueue(deps: RatingQueueDeps): RatingQueue {
     }
     failures = 0;
     store.getState().ratingsWritten(ratings);
-    if (notRated.length > 0) deps.tellNotRated(notRated.length);
+    if (notRated.size > 0) deps.tellNotRated(notRated.size);
     reloaded = Promise.all([
       client.invalidateQueries({ queryKey: ['assets'] }),
       client.invalidateQueries({ queryKey: ['folders'] }),

@@ -102,15 +102,15 @@ describe('ratings the catalogue has not stored', () => {
     state().applyRating('b', 'reject');
     await autosave.settled();
     state().ratingsWritten([
-      ['a', 'keep'],
-      ['b', 'reject'],
+      ['a', { ratingTag: 'keep' }],
+      ['b', { ratingTag: 'reject' }],
     ]);
     await autosave.settled();
     expect(savedPending().slice(before)).toEqual([
-      [['a', 'keep']],
+      [['a', { ratingTag: 'keep' }]],
       [
-        ['a', 'keep'],
-        ['b', 'reject'],
+        ['a', { ratingTag: 'keep' }],
+        ['b', { ratingTag: 'reject' }],
       ],
       [],
     ]);
@@ -122,7 +122,7 @@ describe('ratings the catalogue has not stored', () => {
     await vi.advanceTimersByTimeAsync(0);
     state().applyRating('a', 'maybe');
     await autosave.saveNow();
-    expect(savedPending().at(-1)).toEqual([['a', 'maybe']]);
+    expect(savedPending().at(-1)).toEqual([['a', { ratingTag: 'maybe' }]]);
   });
 
   it.each([
@@ -132,13 +132,21 @@ describe('ratings the catalogue has not stored', () => {
     restoreEnabled = enabled;
     backend.on('load_emergency_data', () => ({
       ...saved,
-      pendingRatings: [['a', 'keep'], ['b', 'great'], 'c', ['d', 'reject']],
+      pendingRatings: [
+        ['a', 'keep'],
+        ['b', 'great'],
+        'c',
+        ['d', { ratingTag: 'reject', stars: 4, colorLabel: 'teal' }],
+        ['e', { stars: 9 }],
+        ['g', { colorLabel: 'green', stars: 0 }],
+      ],
     }));
     state().setFolders([folder('f1'), folder('f2')]);
     await vi.advanceTimersByTimeAsync(0);
     expect([...state().ratingQueue]).toEqual([
-      ['a', 'keep'],
-      ['d', 'reject'],
+      ['a', { ratingTag: 'keep' }],
+      ['d', { ratingTag: 'reject', stars: 4 }],
+      ['g', { colorLabel: 'green', stars: 0 }],
     ]);
     expect(state().activeFolderId).toBe(opened);
   });

@@ -2,9 +2,9 @@
 // after they change and brought back once per start, and the ratings the
 // catalogue has not stored yet, saved as soon as a write of them fails so
 // that the next start sends them again.
-import type { CullingFields, CullingFilter, CullingStore, RatingPair } from '../../../stores/culling';
+import type { CullingFields, CullingFilter, CullingStore, PendingRating, RatingPair } from '../../../stores/culling';
 import { CULLING_FILTERS } from '../../../stores/culling';
-import type { RatingTag } from '../../../records/library';
+import type { ColorLabel, RatingTag } from '../../../records/library';
 import type { Invoke } from '../../../bridge';
 
 export const WORKSPACE_FILE = 'culling-session';
@@ -66,7 +66,7 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): Wor
     });
   }
 
-  const stale = (state: CullingFields) => savedPending.some(([id, tag]) => state.ratingQueue.get(id) !== tag);
+  const stale = (state: CullingFields) => savedPending.some(([id, parts]) => state.ratingQueue.get(id) !== parts);
 
   const stop = store.subscribe((state, before) => {
     if (state.ratingQueue !== before.ratingQueue || state.ratingSaveError !== before.ratingSaveError) {
@@ -92,15 +92,29 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): Wor
   };
 }
 
-const RATING_TAGS: readonly string[] = ['none', 'keep', 'maybe', 'reject'] satisfies RatingTag[];
+const RATING_TAGS: readonly unknown[] = ['none', 'keep', 'maybe', 'reject'] satisfies RatingTag[];
+const COLOR_LABELS: readonly unknown[] = ['none', 'red', 'yellow', 'green', 'blue', 'purple'] satisfies ColorLabel[];
 
-/** The well-formed [asset id, rating] pairs of a record's `pendingRatings`. */
+/** The well-formed parts of one saved pending rating: a bare flag (older records) or its parts. */
+function pendingParts(value: unknown): PendingRating {
+  if (RATING_TAGS.includes(value)) return { ratingTag: value as RatingTag };
+  if (!value || typeof value !== 'object') return {};
+  const { ratingTag, stars, colorLabel } = value as Record<string, unknown>;
+  const parts: PendingRating = {};
+  if (RATING_TAGS.includes(ratingTag)) parts.ratingTag = ratingTag as RatingTag;
+  if (Number.isInteger(stars) && (stars as number) >= 0 && (stars as number) <= 5) parts.stars = stars as number;
+  if (COLOR_LABELS.includes(colorLabel)) parts.colorLabel = colorLabel as ColorLabel;
+  return parts;
+}
+
+/** The well-formed [asset id, rating parts] pairs of a record's `pendingRatings`. */
 function pendingPairs(value: unknown): RatingPair[] {
   if (!Array.isArray(value)) return [];
-  return value.filter(
-    (pair): pair is RatingPair =>
-      Array.isArray(pair) && pair.length === 2 && typeof pair[0] === 'string' && RATING_TAGS.includes(pair[1]),
-  );
+  return value.flatMap((pair): RatingPair[] => {
+    if (!Array.isArray(pair) || pair.length !== 2 || typeof pair[0] !== 'string') return [];
+    const parts = pendingParts(pair[1]);
+    return Object.keys(parts).length > 0 ? [[pair[0], parts]] : [];
+  });
 }
 
 function readRecord(value: unknown): Partial<WorkspaceRecord> | null {

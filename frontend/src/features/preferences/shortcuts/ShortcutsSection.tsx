@@ -1,8 +1,9 @@
 // The shortcut editor: three groups of commands with their chips (a "+" adds
-// one more key, a "×" removes a key the user added), and "Reset all".
+// one more key, a "×" removes a key the user added), the "Lightroom-style"
+// preset with its undo, and "Reset all".
 // A combination another command already uses is not saved until the user
 // reassigns it (the other binding is then unbound) or cancels.
-import { RotateCcw } from 'lucide-react';
+import { Keyboard, RotateCcw, Undo2 } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { describeAction, SHORTCUT_GROUPS } from '../../../actions/catalogue';
@@ -23,7 +24,8 @@ export function ShortcutsSection() {
   const { t } = useTranslation();
   const platform = useKeyPlatform();
   const bindings = useShortcutBindings().data ?? DEFAULT_BINDINGS;
-  const { saveBinding, reassign, resetAll, saving, resetting } = useShortcutChanges();
+  const { saveBinding, reassign, resetAll, applyPreset, undoPreset, presetUndoable, saving, resetting } =
+    useShortcutChanges();
   const [conflict, setConflict] = useState<Conflict | null>(null);
   const busy = saving || resetting || conflict !== null;
 
@@ -39,10 +41,23 @@ export function ShortcutsSection() {
       <Block
         title={t('preferences.shortcuts')}
         action={
-          <button type="button" className={BUTTON_CLASS} disabled={resetting} onClick={resetAll}>
-            <RotateCcw className="h-4 w-4" aria-hidden />
-            {t('preferences.resetAllShortcuts')}
-          </button>
+          <span className="flex gap-2">
+            {presetUndoable ? (
+              <button type="button" className={BUTTON_CLASS} disabled={busy} onClick={undoPreset}>
+                <Undo2 className="h-4 w-4" aria-hidden />
+                {t('preferences.undoLightroomPreset')}
+              </button>
+            ) : (
+              <button type="button" className={BUTTON_CLASS} disabled={busy} onClick={() => applyPreset(bindings)}>
+                <Keyboard className="h-4 w-4" aria-hidden />
+                {t('preferences.lightroomPreset')}
+              </button>
+            )}
+            <button type="button" className={BUTTON_CLASS} disabled={resetting} onClick={resetAll}>
+              <RotateCcw className="h-4 w-4" aria-hidden />
+              {t('preferences.resetAllShortcuts')}
+            </button>
+          </span>
         }
       >
         <p className="text-xs text-ink-muted">{t('preferences.shortcutsHint')}</p>

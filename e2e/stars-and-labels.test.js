@@ -1,0 +1,87 @@
+// Stars and colour labels in the real app: the default keys give them to the
+// photo on screen, the viewer shows them in words, the catalogue stores them,
+// and undo takes one back.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { copyFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { invoke, sleep, startPicking, stop, tempFolder } from './harness.js';
+import { screenForTheseTests } from './screen.js';
+
+const NAMES = ['IMG_2000.jpg', 'IMG_2001.jpg'];
+
+function writePhotos(dir) {
+  const sample = `${dir}.sample.jpg`;
+  const made = spawnSync('convert', ['-size', '64x48', 'gradient:teal-white', sample]);
+  assert.equal(made.status, 0, `convert failed: ${made.stderr}`);
+  for (const name of NAMES) copyFileSync(sample, join(dir, name));
+}
+
+/** Polls `read` until it answers `expected` (JSON-equal), else fails with the last answer. */
+async function until(read, expected, timeout = 15_000) {
+  const deadline = Date.now() + timeout;
+  let seen;
+  while (Date.now() < deadline) {
+    seen = await read();
+    if (JSON.stringify(seen) === JSON.stringify(expected)) return;
+    await sleep(100);
+  }
+  assert.deepEqual(seen, expected);
+}
+
+/** Presses `key` while `modifier` is held. */
+async function withModifier(page, modifier, key) {
+  await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  await page.keyboard.up(modifier);
+}
+
+const xvfb = screenForTheseTests();
+
+describe('stars and colour labels', () => {
+  const home = tempFolder();
+  const photos = join(home.path, 'stars');
+  const picks = join(home.path, 'picks.txt');
+  let app;
+  let folderId;
+
+  const stored = async () => {
+    const answer = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 10 });
+    assert.equal(answer.ok, true, JSON.stringify(answer));
+    return answer.value.map((asset) => [asset.fileName, asset.ratingTag, asset.stars, asset.colorLabel]);
+  };
+  const marks = () => app.page.$eval('[data-testid="rating-marks"]', (element) => element.textContent).catch(() => null);
+
+  before(async () => {
+    app = await startPicking({ display: xvfb.display, home, photos, picks, fill: writePhotos, env: { LOUPEWISE_TEST_HOOKS: '1' } });
+    const picked = await invoke(app, 'select_library_folder', {});
+    assert.equal(picked.ok, true, JSON.stringify(picked));
+    folderId = picked.value.id;
+    assert.equal((await invoke(app, 'start_folder_scan', { folderId })).ok, true);
+    await app.page.waitForSelector('[data-testid="viewer-image"]', { timeout: 30_000 });
+  });
+  after(async () => {
+    if (app) await stop(app);
+    home.remove();
+  });
+
+  it('Shift+4 and Alt+6 give four stars and the red label, shown and stored; the photo stays on screen', async () => {
+    await withModifier(app.page, 'Shift', 'Digit4');
+    await withModifier(app.page, 'Alt', 'Digit6');
+    await until(marks, '★★★★Red');
+    await until(stored, [
+      ['IMG_2000.jpg', 'none', 4, 'red'],
+      ['IMG_2001.jpg', 'none', 0, 'none'],
+    ]);
+  });
+
+  it('undo takes the label back and leaves the stars', async () => {
+    await withModifier(app.page, 'Control', 'KeyZ');
+    await until(marks, '★★★★');
+    await until(stored, [
+      ['IMG_2000.jpg', 'none', 4, 'none'],
+      ['IMG_2001.jpg', 'none', 0, 'none'],
+    ]);
+  });
+});
