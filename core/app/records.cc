@@ -166,6 +166,8 @@ void append_json(std::string& out, const PhotoAsset& a) {
       .field("errorCode", a.error_code)
       .field("fileState", to_text(a.file_state))
       .field("fileError", a.file_error)
+      .field("pairedAssetId", a.paired_asset_id)
+      .field("pairedExtension", a.paired_extension)
       .close();
 }
 
@@ -197,7 +199,9 @@ Json to_json(const AppPreferences& p) {
               {"restore_workspace_on_startup", p.restore_workspace_on_startup},
               {"xmp_sidecars", to_json(p.xmp_sidecars)},
               {"preview_cache_limit_bytes", p.preview_cache_limit_bytes},
-              {"burst_gap_seconds", p.burst_gap_seconds}};
+              {"burst_gap_seconds", p.burst_gap_seconds},
+              {"pairs_as_one", p.pairs_as_one},
+              {"pair_export", p.pair_export}};
 }
 
 std::expected<int, std::string> checked_stars(std::int64_t stars) {
@@ -302,6 +306,14 @@ std::expected<AppPreferences, std::string> preferences_from_json(const Json& val
     if (!it->is_number() || it->get<double>() < kMinBurstGapSeconds || it->get<double>() > kMaxBurstGapSeconds)
       return std::unexpected("invalid value for `burst_gap_seconds`: expected seconds from 0.1 to 10");
     p.burst_gap_seconds = it->get<double>();
+  }
+  auto pairs = boolean(value, "pairs_as_one", true);
+  if (!pairs) return std::unexpected(pairs.error());
+  p.pairs_as_one = *pairs;
+  if (auto it = value.find("pair_export"); it != value.end() && !it->is_null()) {
+    if (!it->is_string() || (*it != "both" && *it != "raw" && *it != "jpeg"))
+      return std::unexpected("invalid value for `pair_export`: expected \"both\", \"raw\" or \"jpeg\"");
+    p.pair_export = it->get<std::string>();
   }
   return p;
 }

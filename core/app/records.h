@@ -87,6 +87,9 @@ struct PhotoAsset {
   FileState file_state = FileState::Present;
   // Why the file could not be read when file_state is unreadable.
   std::optional<std::string> file_error;
+  // The other file of its RAW+JPEG pair (one photo, two rows), when it has one.
+  std::optional<std::string> paired_asset_id;
+  std::optional<std::string> paired_extension;
 };
 
 struct ExifMetadata {
@@ -154,6 +157,10 @@ struct AppPreferences {
   // The largest step between two capture times of one burst, in seconds,
   // kMinBurstGapSeconds to kMaxBurstGapSeconds.
   double burst_gap_seconds = kDefaultBurstGapSeconds;
+  // A RAW and a JPEG of one stem in one folder show as one photo.
+  bool pairs_as_one = true;
+  // Which files of a kept pair the keep export copies: "both", "raw" or "jpeg".
+  std::string pair_export = "both";
 };
 
 struct ShortcutBinding {
@@ -195,6 +202,8 @@ Json to_json(const RecoveryError& error);
 // the defaults when absent or null, unknown keys ignored. A cache limit
 // below kMinPreviewCacheLimitBytes is an error; so is a burst_gap_seconds
 // outside kMinBurstGapSeconds..kMaxBurstGapSeconds (absent or null: 1.0).
+// pairs_as_one is true when absent; pair_export "both" when absent or null,
+// any text but "both", "raw" and "jpeg" an error.
 std::expected<AppPreferences, std::string> preferences_from_json(const Json& value);
 
 // Reads the sidecar settings from a JSON object; every absent key takes its

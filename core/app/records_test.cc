@@ -25,7 +25,8 @@ TEST(RecordsJson, PhotoAssetWritesEveryFieldInOrderWithFractionalSize) {
                                             "captureTimeSource", "cameraBody", "width", "height", "orientation",
                                             "ratingTag", "stars", "colorLabel", "previewStatus",
                                             "thumbnailCachePath", "previewCachePath", "detailCachePath",
-                                            "errorCode", "fileState", "fileError"}));
+                                            "errorCode", "fileState", "fileError", "pairedAssetId",
+                                            "pairedExtension"}));
   EXPECT_EQ(j["fileState"], "present");
   EXPECT_TRUE(j["fileError"].is_null());
   a.file_size = 0;
@@ -97,7 +98,9 @@ TEST(RecordsJson, AssetTextHoldsTheSameValuesAsAJsonTree) {
                     {"detailCachePath", nullable(a.detail_cache_path)},
                     {"errorCode", nullable(a.error_code)},
                     {"fileState", to_text(a.file_state)},
-                    {"fileError", nullable(a.file_error)}};
+                    {"fileError", nullable(a.file_error)},
+                    {"pairedAssetId", nullable(a.paired_asset_id)},
+                    {"pairedExtension", nullable(a.paired_extension)}};
     std::string text;
     append_json(text, a);
     EXPECT_EQ(text, json_text(tree));
@@ -161,9 +164,11 @@ TEST(Preferences, DefaultsAndRequiredTheme) {
   EXPECT_EQ(to_json(*p).dump(),
             R"({"theme":"dark","language":null,"auto_advance_after_rating":true,"restore_workspace_on_startup":true,)"
             R"("xmp_sidecars":{"enabled":false,"include_jpeg":false,"keep_stars":1,"maybe_label":"Yellow"},)"
-            R"("preview_cache_limit_bytes":10000000000,"burst_gap_seconds":1.0})");
+            R"("preview_cache_limit_bytes":10000000000,"burst_gap_seconds":1.0,"pairs_as_one":true,)"
+            R"("pair_export":"both"})");
   EXPECT_FALSE(preferences_from_json(Json::parse(R"({"language":"en"})")));
   EXPECT_FALSE(preferences_from_json(Json::parse(R"({"theme":"dark","auto_advance_after_rating":"yes"})")));
+  EXPECT_FALSE(preferences_from_json(Json::parse(R"({"theme":"dark","pair_export":"all"})")));
   EXPECT_EQ(debug_text(AppPreferences{}),
             "AppPreferences { theme: \"system\", language: None, auto_advance_after_rating: true, "
             "restore_workspace_on_startup: true }");

@@ -106,7 +106,7 @@ const std::map<std::string, std::string> kExpectedColumns = {
     {"app_preferences",
      "id INTEGER 0 - 1, theme TEXT 1 'system' 0, language TEXT 0 - 0, auto_advance_after_rating INTEGER 1 1 0, "
      "restore_workspace_on_startup INTEGER 1 1 0, xmp_sidecars TEXT 0 - 0, preview_cache_limit_bytes INTEGER 0 - 0, "
-     "burst_gap_seconds REAL 0 - 0"},
+     "burst_gap_seconds REAL 0 - 0, pairs_as_one INTEGER 0 - 0, pair_export TEXT 0 - 0"},
     {"shortcut_bindings",
      "id TEXT 0 - 1, command_id TEXT 1 - 0, scope TEXT 1 - 0, key TEXT 1 - 0, code TEXT 0 - 0, "
      "modifiers_ctrl INTEGER 1 0 0, modifiers_alt INTEGER 1 0 0, modifiers_shift INTEGER 1 0 0, "
@@ -116,7 +116,8 @@ const std::map<std::string, std::string> kExpectedColumns = {
 const char* kExpectedIndexes =
     "idx_pair_results_session pair_results(session_id), idx_pair_results_status pair_results(status), "
     "idx_photo_assets_folder_id photo_assets(folder_id), "
-    "idx_photo_assets_folder_stars photo_assets(folder_id,stars), idx_photo_assets_media_type photo_assets(media_type), "
+    "idx_photo_assets_folder_stars photo_assets(folder_id,stars), idx_photo_assets_folder_stem photo_assets(folder_id), "
+    "idx_photo_assets_media_type photo_assets(media_type), "
     "idx_photo_assets_normalized_path photo_assets(normalized_path), "
     "idx_photo_assets_rating_tag photo_assets(rating_tag), idx_preview_jobs_asset_id preview_jobs(asset_id), "
     "idx_preview_jobs_status preview_jobs(status,priority)";

@@ -492,7 +492,7 @@ TEST_F(RescanTest, UnreadableFilesKeepTheirRowsAndAreRetriedAtTheNextRescan) {
   };
   const std::vector<Case> cases = {
       {"emptied.jpg", [](const fs::path& p) { write_file(p, ""); }, "The file is empty (0 bytes)"},
-      {"emptied.nef", [](const fs::path& p) { write_file(p, ""); }, "The file is empty (0 bytes)"},
+      {"wiped.nef", [](const fs::path& p) { write_file(p, ""); }, "The file is empty (0 bytes)"},
       {"torn.jpg", [](const fs::path& p) { write_file(p, "\xFF"); }, "The file ends before its JPEG signature"},
       {"folder.jpg",
        [](const fs::path& p) {

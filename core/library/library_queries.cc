@@ -7,6 +7,7 @@
 #include "catalog/db_state.h"
 #include "library/asset_filter.h"
 #include "library/capture_order.h"
+#include "library/photo_pairs.h"
 #include "library/rating_counts.h"
 #include "library/rows.h"
 #include "preview/healing.h"
@@ -70,7 +71,8 @@ Outcome get_assets_window(const Json& args, CommandContext& ctx) {
   auto reader = ctx.db.read();
   if (!reader) return Outcome::failure("DB lock error: " + reader.error());
   std::string sql(kAssetSelect);
-  sql += "FROM photo_assets WHERE folder_id = ?1 ";
+  sql += "FROM photo_assets WHERE folder_id = ?1";
+  sql += std::string(kOneRowPerPhoto) + " ";
   if (auto condition = rating_filter_condition(args["filter"].get<std::string>())) sql += *condition;
   sql += refinement_condition(*refinement);
   sql::Statement sort(reader->get(), "SELECT sort_order FROM library_folders WHERE id = ?1");
@@ -107,7 +109,11 @@ Outcome get_asset_detail(const Json& args, CommandContext& ctx) {
 Outcome get_exif_metadata(const Json& args, CommandContext& ctx) {
   auto reader = ctx.db.read();
   if (!reader) return Outcome::failure("DB lock error: " + reader.error());
-  sql::Statement query(reader->get(), std::string(kExifSelect) + "FROM exif_metadata WHERE asset_id = ?1");
+  // A pair's EXIF is its RAW's, when the RAW has been read.
+  sql::Statement query(reader->get(), std::string(kExifSelect) +
+                                          "FROM exif_metadata WHERE asset_id = ?1 OR asset_id = (SELECT partner_id "
+                                          "FROM photo_partners WHERE asset_id = ?1 AND partner_media_type = 'raw')\n"
+                                          "ORDER BY asset_id = ?1 LIMIT 1");
   query.bind(1, as_text(args["assetId"].get_ref<const std::string&>()));
   auto row = query.step();
   if (!row) return Outcome::failure("EXIF not found: " + row.error());

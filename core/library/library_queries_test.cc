@@ -74,7 +74,7 @@ TEST_F(LibraryQueriesTest, StarsAndLabelRefineTheFlagFilterAndItsCounts) {
     Json counts;  // all, none, keep, maybe, reject
   };
   const auto counts = [](int all, int none, int keep, int reject) {
-    return Json{{"all", all}, {"none", none}, {"keep", keep}, {"maybe", 0}, {"reject", reject}};
+    return Json{{"all", all}, {"none", none}, {"keep", keep}, {"maybe", 0}, {"reject", reject}, {"pairs", 0}};
   };
   const std::vector<Case> cases = {
       {"all", {{"starsAtLeast", 3}}, {"c.jpg", "d.jpg", "e.jpg"}, counts(3, 1, 2, 0)},
@@ -145,7 +145,7 @@ TEST_F(LibraryQueriesTest, AssetRecordsCarryEveryFieldWithFileSizeAsAFloat) {
                          "fileSize", "modifiedAt", "captureTime", "captureTimeSource", "cameraBody", "width",
                          "height", "orientation", "ratingTag", "stars", "colorLabel", "previewStatus",
                          "thumbnailCachePath", "previewCachePath", "detailCachePath", "errorCode", "fileState",
-                         "fileError"}));
+                         "fileError", "pairedAssetId", "pairedExtension"}));
   EXPECT_NE(a.dump().find("\"fileSize\":16.0"), std::string::npos) << a.dump();
   EXPECT_EQ(a["ratingTag"], "keep");
   EXPECT_EQ(a["captureTime"], nullptr);
@@ -171,11 +171,11 @@ TEST_F(LibraryQueriesTest, RowsThatCannotBeReadFailTheQuery) {
   EXPECT_EQ(error("get_asset_detail", {{"assetId", "missing"}}), "Asset not found: Query returned no rows");
 }
 
-TEST_F(LibraryQueriesTest, RatingCountsHaveAllFiveMembersInOrder) {
+TEST_F(LibraryQueriesTest, RatingCountsHaveEveryMemberInOrder) {
   Json counts = ok("get_rating_counts", {{"folderId", folder_id_}});
-  EXPECT_EQ(counts.dump(), R"({"all":6,"none":2,"keep":3,"maybe":0,"reject":1})");
+  EXPECT_EQ(counts.dump(), R"({"all":6,"none":2,"keep":3,"maybe":0,"reject":1,"pairs":0})");
   EXPECT_EQ(ok("get_rating_counts", {{"folderId", scan_folder(make_dir("empty"))}}).dump(),
-            R"({"all":0,"none":0,"keep":0,"maybe":0,"reject":0})");
+            R"({"all":0,"none":0,"keep":0,"maybe":0,"reject":0,"pairs":0})");
 }
 
 TEST_F(LibraryQueriesTest, ExifRecordIsReadAsStoredOrNotFound) {
@@ -247,7 +247,7 @@ TEST_F(LibraryQueriesTest, ReadsAnswerWhileAFlushHoldsTheWriter) {
        [](const Json& v) { EXPECT_EQ(v.size(), 2u); }},
       {"get_rating_counts",
        {{"folderId", folder_id_}},
-       [](const Json& v) { EXPECT_EQ(v.dump(), R"({"all":6,"none":2,"keep":3,"maybe":0,"reject":1})"); }},
+       [](const Json& v) { EXPECT_EQ(v.dump(), R"({"all":6,"none":2,"keep":3,"maybe":0,"reject":1,"pairs":0})"); }},
       {"get_asset_detail", {{"assetId", ids_[1]}}, [](const Json& v) { EXPECT_EQ(v["ratingTag"], "none"); }},
       {"get_exif_metadata", {{"assetId", ids_[1]}}, [](const Json& v) { EXPECT_EQ(v["cameraMake"], "Nikon"); }},
       {"match_selection_sources",
@@ -283,10 +283,10 @@ TEST_F(LibraryQueriesTest, CountsAfterARatingHoldTheRating) {
     std::string counts;
   };
   const std::vector<Step> steps{
-      {"set_asset_rating", {{1, "maybe"}}, R"({"all":6,"none":1,"keep":3,"maybe":1,"reject":1})"},
-      {"set_asset_ratings_batch", {{3, "reject"}}, R"({"all":6,"none":0,"keep":3,"maybe":1,"reject":2})"},
-      {"set_asset_ratings_batch", {{1, "none"}, {0, "none"}}, R"({"all":6,"none":2,"keep":2,"maybe":0,"reject":2})"},
-      {"set_asset_rating", {{5, "keep"}}, R"({"all":6,"none":2,"keep":3,"maybe":0,"reject":1})"},
+      {"set_asset_rating", {{1, "maybe"}}, R"({"all":6,"none":1,"keep":3,"maybe":1,"reject":1,"pairs":0})"},
+      {"set_asset_ratings_batch", {{3, "reject"}}, R"({"all":6,"none":0,"keep":3,"maybe":1,"reject":2,"pairs":0})"},
+      {"set_asset_ratings_batch", {{1, "none"}, {0, "none"}}, R"({"all":6,"none":2,"keep":2,"maybe":0,"reject":2,"pairs":0})"},
+      {"set_asset_rating", {{5, "keep"}}, R"({"all":6,"none":2,"keep":3,"maybe":0,"reject":1,"pairs":0})"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.counts);

@@ -1,5 +1,5 @@
 #pragma once
-// How many photos of a folder carry each flag.
+// How many photos of a folder carry each flag (a RAW+JPEG pair is one).
 #include <expected>
 #include <string>
 #include <string_view>
@@ -9,7 +9,8 @@
 
 namespace loupewise {
 
-// {"all", "none", "keep", "maybe", "reject"} of the folder's photos that
+// {"all", "none", "keep", "maybe", "reject"} of the folder's photos, and
+// "pairs": how many of them are RAW+JPEG pairs, of the photos that
 // meet `condition` (SQL text starting with " AND ", or empty), in one
 // grouped query. The caller holds a connection. Fails with SQLite's text.
 std::expected<Json, std::string> rating_counts(sqlite3* db, std::string_view folder_id, std::string_view condition = {});

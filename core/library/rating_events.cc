@@ -6,6 +6,7 @@
 #include "app/logging.h"
 #include "app/records.h"
 #include "library/rating_counts.h"
+#include "library/rows.h"
 
 namespace loupewise {
 namespace {
@@ -34,7 +35,7 @@ std::expected<Json, std::string> ratings_changed_payload(sqlite3* db, const std:
     folders.insert(row.text(1));
   });
   if (!read) return std::unexpected(read.error());
-  sql::Statement processed(db, "SELECT processed_count FROM library_folders WHERE id = ?1");
+  sql::Statement processed(db, std::string(kFolderSelect) + "FROM library_folders WHERE id = ?1");
   for (const std::string& folder_id : folders) {
     auto counts = rating_counts(db, folder_id);
     if (!counts) return std::unexpected(counts.error());
@@ -43,7 +44,7 @@ std::expected<Json, std::string> ratings_changed_payload(sqlite3* db, const std:
     auto row = processed.step();
     if (!row) return std::unexpected(row.error());
     out["folders"].push_back(Json{{"folder_id", folder_id},
-                                  {"processed_count", *row ? processed.int64(0) : 0},
+                                  {"processed_count", *row ? processed.int64(5) : 0},
                                   {"counts", std::move(*counts)}});
   }
   return out;

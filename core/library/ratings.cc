@@ -9,6 +9,7 @@
 #include "app/records.h"
 #include "catalog/db_state.h"
 #include "catalog/sidecar_prefs.h"
+#include "library/photo_pairs.h"
 #include "library/rating_events.h"
 #include "library/rows.h"
 #include "sidecars/sidecar_queue.h"
@@ -50,7 +51,7 @@ struct BatchFailure {
 };
 
 // What a stored batch did: the ids that name no asset, each once in batch
-// order, and every id of the batch.
+// order, and every id of the batch followed by the other files of its pairs.
 struct StoredBatch {
   Json not_rated = Json::array();
   std::vector<std::string> asset_ids;
@@ -58,7 +59,7 @@ struct StoredBatch {
 
 // Stores the [asset id, value] pairs (checked already) with `update_sql` in
 // one transaction, with the sidecar writes they owe; later pairs of one
-// asset win. Queues the sidecar writes and emits "ratings://changed" once
+// asset win, and the other file of a RAW+JPEG pair gets the same value. Queues the sidecar writes and emits "ratings://changed" once
 // committed.
 std::expected<StoredBatch, BatchFailure> store_batch(const Json& pairs, std::string_view update_sql,
                                                     CommandContext& ctx, sidecars::Writer& writer) {
@@ -80,13 +81,25 @@ std::expected<StoredBatch, BatchFailure> store_batch(const Json& pairs, std::str
     if (!transaction.begun()) return fail("Transaction error: ", transaction.begun().error());
     sql::Statement update(db, update_sql);
     std::unordered_set<std::string> not_rated_ids;
-    for (const Json& pair : pairs) {
+    out.asset_ids.resize(pairs.size());
+    const auto store = [&](const Json& value, std::string_view asset_id) -> std::expected<bool, std::string> {
       update.reset();
-      bind_value(update, pair[1]);
-      update.bind(2, std::string_view(now)).bind(3, std::string_view(pair[0].get_ref<const std::string&>()));
-      if (auto ok = update.run(); !ok) return fail("Failed: ", ok.error());
-      if (sqlite3_changes(db) == 0 && not_rated_ids.insert(pair[0].get_ref<const std::string&>()).second)
-        out.not_rated.push_back(pair[0]);
+      bind_value(update, value);
+      update.bind(2, std::string_view(now)).bind(3, asset_id);
+      if (auto ok = update.run(); !ok) return std::unexpected(ok.error());
+      return sqlite3_changes(db) > 0;
+    };
+    for (const Json& pair : pairs) {
+      const std::string& asset_id = pair[0].get_ref<const std::string&>();
+      auto stored = store(pair[1], asset_id);
+      if (!stored) return fail("Failed: ", stored.error());
+      if (!*stored && not_rated_ids.insert(asset_id).second) out.not_rated.push_back(pair[0]);
+      // The other file of a RAW+JPEG pair is the same photo.
+      auto partner = pair_partner(db, asset_id);
+      if (!partner) return fail("Failed: ", partner.error());
+      if (!*partner) continue;
+      if (auto ok = store(pair[1], **partner); !ok) return fail("Failed: ", ok.error());
+      out.asset_ids.push_back(std::move(**partner));
     }
     auto owed_now = owe_sidecar_writes(db, out.asset_ids);
     if (!owed_now) return fail("Failed: ", owed_now.error());

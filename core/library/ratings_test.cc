@@ -200,7 +200,7 @@ TEST_F(RatingsTest, EveryWriteAnnouncesTheNewValuesAndCountsOfWhatItTouched) {
     const bool a = f["folder_id"] == folder_a_;
     EXPECT_EQ(f["processed_count"], 1);
     EXPECT_EQ(f["counts"], (Json{{"all", a ? 2 : 1}, {"none", a ? 1 : 0}, {"keep", a ? 1 : 0}, {"maybe", 0},
-                                 {"reject", a ? 0 : 1}}));
+                                 {"reject", a ? 0 : 1}, {"pairs", 0}}));
   }
   EXPECT_EQ(changed[2]["assets"][0]["rating_tag"], "maybe");
   EXPECT_EQ(changed[2]["assets"][0]["stars"], 3);

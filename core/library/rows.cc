@@ -108,6 +108,8 @@ std::expected<PhotoAsset, std::string> read_asset_row(const sql::Statement& row)
   a.error_code = r.optional_text();
   a.file_state = file_state_or_default(r.text());
   a.file_error = r.optional_text();
+  a.paired_asset_id = r.optional_text();
+  a.paired_extension = r.optional_text();
   return r.result(std::move(a));
 }
 

@@ -21,19 +21,26 @@ inline std::string_view as_text(const std::string& text) { return text; }
 // The message of a query that should have produced a row and did not.
 inline constexpr std::string_view kNoRowsMessage = "Query returned no rows";
 
-// The 12 columns of a LibraryFolder, as SELECT lines up to FROM.
+// The 12 columns of a LibraryFolder, as SELECT lines up to FROM
+// library_folders (unaliased); its total and rated counts count photos, a
+// RAW+JPEG pair once.
 inline constexpr std::string_view kFolderSelect =
-    "SELECT id, root_path, display_name, scan_status, total_count,\n"
-    "processed_count, raw_count, jpeg_count,\n"
+    "SELECT id, root_path, display_name, scan_status,\n"
+    "total_count - COALESCE((SELECT pairs FROM folder_pairs WHERE folder_id = library_folders.id), 0),\n"
+    "processed_count - COALESCE((SELECT rated_pairs FROM folder_pairs WHERE folder_id = library_folders.id), 0),\n"
+    "raw_count, jpeg_count,\n"
     "last_opened_at, created_at, updated_at, sort_order\n";
 
-// The 25 columns of a PhotoAsset, as SELECT lines up to FROM.
+// The 27 columns of a PhotoAsset, as SELECT lines up to FROM photo_assets
+// (unaliased); the last two name the other file of its RAW+JPEG pair.
 inline constexpr std::string_view kAssetSelect =
     "SELECT id, folder_id, absolute_path, normalized_path, file_name, extension,\n"
     "media_type, file_size, modified_at, capture_time, capture_time_source, camera_body,\n"
     "width, height, orientation, rating_tag, stars, color_label, preview_status,\n"
     "thumbnail_cache_path, preview_cache_path, detail_cache_path, error_code,\n"
-    "file_state, file_error\n";
+    "file_state, file_error,\n"
+    "(SELECT partner_id FROM photo_partners WHERE asset_id = photo_assets.id),\n"
+    "(SELECT partner_extension FROM photo_partners WHERE asset_id = photo_assets.id)\n";
 
 // The 11 columns of an ExifMetadata, as SELECT lines up to FROM.
 inline constexpr std::string_view kExifSelect =

@@ -80,15 +80,13 @@ std::optional<std::string> upload_source(const PhotoAsset& asset) {
 }
 
 std::vector<OnlinePhoto> online_photos(const std::vector<PhotoAsset>& assets) {
-  // The files of each stem: a stem with exactly one RAW and one JPEG is a pair.
-  std::map<std::string, std::vector<const PhotoAsset*>> by_stem;
-  for (const auto& asset : assets) by_stem[selection_stem_key(asset.file_name)].push_back(&asset);
+  // A RAW+JPEG pair, as the catalogue pairs them, when both files are listed.
+  std::map<std::string, const PhotoAsset*> by_id;
+  for (const auto& asset : assets) by_id[asset.id] = &asset;
   auto partner_of = [&](const PhotoAsset& asset) -> const PhotoAsset* {
-    const auto& group = by_stem[selection_stem_key(asset.file_name)];
-    if (group.size() != 2 || group[0]->media_type == group[1]->media_type) return nullptr;
-    for (const auto* file : group)
-      if (file->media_type != MediaType::Raw && file->media_type != MediaType::Jpeg) return nullptr;
-    return group[0] == &asset ? group[1] : group[0];
+    if (!asset.paired_asset_id) return nullptr;
+    auto it = by_id.find(*asset.paired_asset_id);
+    return it == by_id.end() ? nullptr : it->second;
   };
 
   NameBook names;

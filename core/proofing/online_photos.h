@@ -28,7 +28,8 @@ struct OnlinePhoto {
 // is there, else its cached thumbnail, else its own file when it is a JPEG.
 std::optional<std::string> upload_source(const PhotoAsset& asset);
 
-// The photos of `assets` (one folder, in list order) as they go online.
+// The photos of `assets` (one folder, in list order) as they go online: a
+// RAW+JPEG pair (`paired_asset_id`, both listed) once, led by its RAW.
 std::vector<OnlinePhoto> online_photos(const std::vector<PhotoAsset>& assets);
 
 // The folder's photos as they go online: its keeps, else all its photos.

@@ -15,7 +15,9 @@ const Json kDefaults = {{"theme", "system"},
                         {"restore_workspace_on_startup", true},
                         {"xmp_sidecars", kSidecarDefaults},
                         {"preview_cache_limit_bytes", 10'000'000'000u},
-                        {"burst_gap_seconds", 1.0}};
+                        {"burst_gap_seconds", 1.0},
+                        {"pairs_as_one", true},
+                        {"pair_export", "both"}};
 
 class PreferencesTest : public testing::SettingsTest {
  protected:
@@ -52,7 +54,9 @@ TEST_F(PreferencesTest, LegacyFileIsImportedOnceThenArchived) {
                                 {"restore_workspace_on_startup", true},
                                 {"xmp_sidecars", kSidecarDefaults},
                                 {"preview_cache_limit_bytes", 10'000'000'000u},
-                        {"burst_gap_seconds", 1.0}}));
+                                {"burst_gap_seconds", 1.0},
+                                {"pairs_as_one", true},
+                                {"pair_export", "both"}}));
   EXPECT_FALSE(fs::exists(legacy()));
   EXPECT_TRUE(fs::exists(archived()));
   EXPECT_EQ(query_text("SELECT theme || '/' || language FROM app_preferences WHERE id = 1"), "dark/zh");
@@ -181,7 +185,9 @@ TEST_F(PreferencesTest, SaveChecksThemeAndStoresTheRecord) {
                 {"restore_workspace_on_startup", true},
                 {"xmp_sidecars", kSidecarDefaults},
                 {"preview_cache_limit_bytes", 10'000'000'000u},
-                        {"burst_gap_seconds", 1.0}};
+                {"burst_gap_seconds", 1.0},
+                {"pairs_as_one", true},
+                {"pair_export", "both"}};
   auto saved = invoke("save_preferences", {{"preferences", prefs}});
   ASSERT_TRUE(saved.ok) << saved.value;
   EXPECT_TRUE(saved.value.is_null());

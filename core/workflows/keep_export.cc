@@ -9,6 +9,7 @@
 
 #include "app/logging.h"
 #include "catalog/db_state.h"
+#include "library/photo_pairs.h"
 #include "library/rows.h"
 #include "workflows/copy_failures.h"
 #include "workflows/copy_into.h"
@@ -62,12 +63,14 @@ bool exists_now(const std::string& path) {
   return fs::exists(path, ec);
 }
 
-// Reads the folder's keep assets, in the order the query yields them.
+// Reads the folder's keep assets, in the order the query yields them: of a
+// RAW+JPEG pair the files the pair_export preference names.
 std::expected<std::vector<KeepAsset>, std::string> read_keep_assets(sqlite3* db, const std::string& folder_id) {
   sql::Statement query(db,
                        "SELECT id, absolute_path, file_name, media_type\n"
                        "FROM photo_assets\n"
-                       "WHERE folder_id = ?1 AND rating_tag = 'keep'");
+                       "WHERE folder_id = ?1 AND rating_tag = 'keep'" +
+                           std::string(pair_export_condition(db)));
   query.bind(1, as_text(folder_id));
   std::vector<KeepAsset> assets;
   auto read_all = sql::for_each_row(query, [&](const sql::Statement& row) -> std::expected<void, std::string> {

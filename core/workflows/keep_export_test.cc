@@ -298,5 +298,45 @@ TEST_F(KeepExportTest, NameWithBackslashIsExportedAsItself) {
   EXPECT_FALSE(fs::exists(target / "slash.jpg"));
 }
 
+// A kept RAW+JPEG pair is one photo: rated once, it is exported as both
+// files with their sidecars, or as the file the preference names.
+TEST_F(KeepExportTest, AKeptPairIsExportedAsTheFilesThePreferenceNames) {
+  struct Case {
+    const char* pair_export;
+    std::vector<std::string> files;
+  };
+  const std::vector<Case> cases = {
+      {"both", {"IMG_1.CR2", "IMG_1.JPG", "IMG_1.JPG.xmp", "IMG_1.xmp", "IMG_2.JPG", "IMG_2.xmp"}},
+      {"raw", {"IMG_1.CR2", "IMG_1.xmp", "IMG_2.JPG", "IMG_2.xmp"}},
+      // A JPEG takes every sidecar of its stem along.
+      {"jpeg", {"IMG_1.JPG", "IMG_1.JPG.xmp", "IMG_1.xmp", "IMG_2.JPG", "IMG_2.xmp"}},
+  };
+  dir_ = make_dir("shoot");
+  write_file(dir_ / "IMG_1.CR2", "raw");
+  write_file(dir_ / "IMG_1.JPG", jpeg_bytes());
+  write_file(dir_ / "IMG_2.JPG", jpeg_bytes());
+  std::string id = scan_folder(dir_);
+  Json prefs = ok("load_preferences");
+  prefs["xmp_sidecars"] = Json{{"enabled", true}, {"include_jpeg", true}};
+  ok("save_preferences", Json{{"preferences", prefs}});
+  Json keeps = Json::array();
+  for (const Json& photo : assets(id)) keeps.push_back(Json::array({photo["id"], "keep"}));
+  ASSERT_EQ(keeps.size(), 2u) << "the pair is one item";
+  ok("set_asset_ratings_batch", {{"ratings", keeps}});
+  core_.sidecar_writer->flush();
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pair_export);
+    prefs["pair_export"] = c.pair_export;
+    ok("save_preferences", Json{{"preferences", prefs}});
+    const fs::path target = tmp_.path() / (std::string("out_") + c.pair_export);
+    export_to(id, target);
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(target)) files.push_back(entry.path().filename().string());
+    std::ranges::sort(files);
+    EXPECT_EQ(files, c.files);
+  }
+}
+
 }  // namespace
 }  // namespace loupewise

@@ -67,6 +67,10 @@ export interface PhotoAsset {
   fileState?: FileState;
   /** Why the file could not be read, for "unreadable"; null otherwise. */
   fileError?: string | null;
+  /** The other file of its RAW+JPEG pair (one photo, two files); null or absent without one. */
+  pairedAssetId?: string | null;
+  /** That file's extension, e.g. "CR2". */
+  pairedExtension?: string | null;
   /** Set by the front end on photos picked by a client on the website only. */
   remotePreviewUrl?: string;
 }
@@ -115,6 +119,8 @@ export interface RatingCounts {
   maybe: number;
   reject: number;
   none: number;
+  /** How many of the photos are RAW+JPEG pairs; absent from counts the page makes itself. */
+  pairs?: number;
 }
 
 /** The stars and colour-label refinement of `get_assets_window` and `get_rating_counts`. */

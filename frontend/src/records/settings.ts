@@ -13,6 +13,10 @@ export interface AppPreferences {
   preview_cache_limit_bytes?: number;
   /** The largest step between two capture times of one burst, 0.1–10 s (default 1). */
   burst_gap_seconds?: number;
+  /** A RAW and a JPEG of one stem in one folder show as one photo (default true). */
+  pairs_as_one?: boolean;
+  /** Which files of a kept pair the keep export copies (default "both"). */
+  pair_export?: 'both' | 'raw' | 'jpeg';
 }
 
 /** The cache limits the Storage section offers, in bytes; 10 GB is the default. */

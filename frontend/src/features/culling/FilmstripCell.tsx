@@ -15,6 +15,7 @@ import { RatingBadge } from './RatingBadge';
 import { RatingMarks } from './RatingMarks';
 import { useShownMarks } from './useShownMarks';
 import { FileStateMark } from './FileStateMark';
+import { PairMark } from './PairMark';
 import { useShownRating } from './useShownRating';
 import { createThumbnailGate } from './logic/thumbnailGate';
 
@@ -80,6 +81,7 @@ export const FilmstripCell = memo(function FilmstripCell({ asset, index, current
       <RatingBadge tag={rating} tone="mark" className="absolute right-0.5 top-0.5" />
       {rating !== undefined && <RatingMarks marks={marks} tone="cell" className="absolute bottom-0.5 right-0.5" />}
       <FileStateMark asset={asset} tone="cell" className="absolute bottom-0.5 left-0.5" />
+      <PairMark asset={asset} tone="cell" className="absolute bottom-0.5 right-0.5" />
     </button>
   );
 });

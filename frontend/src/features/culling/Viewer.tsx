@@ -15,6 +15,7 @@ import { RatingMarks } from './RatingMarks';
 import { useShownMarks } from './useShownMarks';
 import { NotInFolderMark } from '../proofing/NotInFolderMark';
 import { FileStateMark } from './FileStateMark';
+import { PairMark } from './PairMark';
 import { useShownRating } from './useShownRating';
 
 function Placeholder({ icon, children }: { icon: ReactNode; children: ReactNode }) {
@@ -77,6 +78,7 @@ export function Viewer() {
         )}
         {rating.notSavedReason !== null && <NotSaved reason={rating.notSavedReason} />}
         <FileStateMark asset={asset} />
+        <PairMark asset={asset} />
       </div>
     </div>
   );

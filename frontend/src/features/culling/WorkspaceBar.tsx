@@ -12,7 +12,7 @@ import { ClientPill, ProofingBarButtons } from '../proofing/WorkspaceProofing';
 import { UnsavedRatings } from './UnsavedRatings';
 import { useRatingCounts } from './useCounts';
 
-const PILLS: { filter: Exclude<CullingFilter, 'client-selected'>; label: string; count: keyof RatingCounts }[] = [
+const PILLS: { filter: Exclude<CullingFilter, 'client-selected'>; label: string; count: Exclude<keyof RatingCounts, 'pairs'> }[] = [
   { filter: 'all', label: 'filter.all', count: 'all' },
   { filter: 'keep', label: 'filter.keep', count: 'keep' },
   { filter: 'maybe', label: 'filter.maybe', count: 'maybe' },

@@ -511,3 +511,22 @@ describe('the info panel and the detail view', () => {
     expect(screen.getByTestId('detail-image').style.transform || undefined).toBe(transform);
   });
 });
+
+describe('a RAW+JPEG pair', () => {
+  it('is one photo marked "RAW+JPEG" on the viewer and its filmstrip cell, naming both files', () => {
+    showList(2);
+    const pair = photo('p0', { fileName: 'IMG_1.JPG', pairedAssetId: 'raw0', pairedExtension: 'CR2' });
+    act(() => culling().setAssetMap([pair, photo('p1')]));
+    act(() => culling().setCurrentAsset(pair));
+    draw(
+      <>
+        <Viewer />
+        <Filmstrip />
+      </>,
+    );
+    const marks = screen.getAllByTestId('pair-mark');
+    expect(marks.map((mark) => mark.textContent)).toEqual(['RAW+JPEG', 'RAW+JPEG']);
+    expect(marks[0]!.title).toBe('One photo, two files: IMG_1.JPG, IMG_1.CR2');
+    expect(marks.slice(1).map((mark) => mark.closest('button')!.dataset.index)).toEqual(['0']);
+  });
+});

@@ -63,13 +63,14 @@ export function ExpandedDock({ rows, progress, onCollapse }: ExpandedDockProps) 
           <p className="px-2 py-4 text-center text-xs text-ink-muted">{t('folder.empty')}</p>
         ) : (
           <ul className="space-y-0.5">
-            {rows.map(({ folder, active, countText, unrated }) => (
+            {rows.map(({ folder, active, countText, unrated, photos }) => (
               <FolderRow
                 key={folder.id}
                 folder={folder}
                 active={active}
                 countText={countText}
                 unrated={unrated}
+                photos={photos}
                 onSelect={() => {
                   if (!active) setActiveFolderId(folder.id);
                 }}

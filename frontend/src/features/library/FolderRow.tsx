@@ -12,11 +12,13 @@ export interface FolderRowProps {
   countText: string;
   /** Photos left unrated; nothing is shown at 0. */
   unrated: number;
+  /** Photos and RAW+JPEG pairs among them, shown under the path when known. */
+  photos?: { count: number; pairs: number } | null;
   onSelect(): void;
   onMenu(event: MouseEvent): void;
 }
 
-export function FolderRow({ folder, active, countText, unrated, onSelect, onMenu }: FolderRowProps) {
+export function FolderRow({ folder, active, countText, unrated, photos = null, onSelect, onMenu }: FolderRowProps) {
   const { t } = useTranslation();
   return (
     <li>
@@ -45,6 +47,11 @@ export function FolderRow({ folder, active, countText, unrated, onSelect, onMenu
           <span data-testid="folder-path" className="truncate text-[10px] font-normal text-ink-muted [direction:rtl] [text-align:left]">
             <bdi>{folder.rootPath}</bdi>
           </span>
+          {photos && (
+            <span data-testid="folder-photo-count" className="truncate text-[10px] font-normal text-ink-muted">
+              {t('folder.photoCount', { count: photos.count, pairs: photos.pairs })}
+            </span>
+          )}
         </span>
         <span className="flex shrink-0 flex-col items-end">
           <span className="font-mono text-xs text-ink-muted">{countText}</span>

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { invoke, setServices } from '../../bridge';
 import { unavailableServices } from '../../bridge/services-unavailable';
 import { toast } from '../../components/toast';
-import { FOLDERS_KEY } from '../../queries/culling';
+import { countsKey, FOLDERS_KEY } from '../../queries/culling';
 import type { LibraryFolder } from '../../records/library';
 import { cullingStart, useCullingStore } from '../../stores/culling';
 import { useTaskStore } from '../../stores/tasks';
@@ -97,6 +97,14 @@ describe('the library dock', () => {
     expect(screen.getByText(/Global Progress/).textContent).toBe('Global Progress: 1 / 5 Done');
     fireEvent.click(screen.getByTitle('/photos/f2'));
     expect(useCullingStore.getState().activeFolderId).toBe('f2');
+  });
+
+  it('says how many photos the open folder has, a RAW+JPEG pair counted once', () => {
+    useCullingStore.setState({ activeFolderId: 'f1' });
+    client.setQueryData(countsKey('f1'), { all: 200, none: 200, keep: 0, maybe: 0, reject: 0, pairs: 70 });
+    showDock([folder('f1', { totalCount: 270 }), folder('f2', { totalCount: 3 })]);
+    expect(screen.getAllByTestId('folder-photo-count').map((line) => line.textContent)).toEqual(['200 photos (70 RAW+JPEG)']);
+    expect(screen.getAllByRole('listitem')[0]!.textContent).toContain('0/200');
   });
 
   it('rescans a folder from its menu: the scan of that folder starts, a failure is told', async () => {

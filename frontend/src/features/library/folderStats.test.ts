@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { LibraryFolder } from '../../records/library';
 import { folder as makeFolder } from '../../testing/records';
-import { folderCountText, globalProgress, isCulled, unratedLeft } from './folderStats';
+import { folderCountText, globalProgress, isCulled, photoCount, unratedLeft } from './folderStats';
 
 const folder = (totalCount: number, processedCount: number, scanStatus = 'completed'): LibraryFolder =>
   makeFolder('f', { totalCount, processedCount, scanStatus });
@@ -18,6 +18,11 @@ describe('the dock’s folder figures', () => {
   ] as const)('with %s: count text %s, %s left unrated', (_, row, live, text, unrated) => {
     expect(folderCountText(row, live)).toBe(text);
     expect(unratedLeft(row, live)).toBe(unrated);
+  });
+
+  it('counts photos with their RAW+JPEG pairs once the open folder’s counts are in', () => {
+    expect(photoCount({ ...counts(200, 10), pairs: 70 })).toEqual({ count: 200, pairs: 70 });
+    expect([photoCount(null), photoCount({ ...counts(0, 0), pairs: 0 }), photoCount(counts(5, 0))]).toEqual([null, null, null]);
   });
 
   it('counts a folder as culled only when it has photos and all are rated', () => {

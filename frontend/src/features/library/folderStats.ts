@@ -32,6 +32,12 @@ export function folderCountText(folder: LibraryFolder, counts: RatingCounts | nu
   return `${rated}/${total}`;
 }
 
+/** Photos and RAW+JPEG pairs among them, from a folder's rating counts; null before they are known. */
+export function photoCount(counts: RatingCounts | null): { count: number; pairs: number } | null {
+  if (!counts || counts.all <= 0 || counts.pairs === undefined) return null;
+  return { count: counts.all, pairs: counts.pairs };
+}
+
 /** How many photos of `folder` are left unrated (0 while it is scanning). */
 export function unratedLeft(folder: LibraryFolder, counts: RatingCounts | null = null): number {
   if (folder.scanStatus === 'scanning') return 0;

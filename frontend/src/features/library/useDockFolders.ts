@@ -5,13 +5,15 @@ import { useQuery } from '@tanstack/react-query';
 import { countsQuery, foldersQuery } from '../../queries/culling';
 import type { LibraryFolder } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
-import { folderCountText, globalProgress, unratedLeft } from './folderStats';
+import { folderCountText, globalProgress, photoCount, unratedLeft } from './folderStats';
 
 export interface DockFolder {
   folder: LibraryFolder;
   active: boolean;
   countText: string;
   unrated: number;
+  /** The active folder's photos and pairs ("200 photos (70 RAW+JPEG)"); null for the others. */
+  photos: { count: number; pairs: number } | null;
 }
 
 export function useDockFolders() {
@@ -21,7 +23,13 @@ export function useDockFolders() {
   const rows: DockFolder[] = folders.map((folder) => {
     const active = folder.id === activeId;
     const live = active ? counts : null;
-    return { folder, active, countText: folderCountText(folder, live), unrated: unratedLeft(folder, live) };
+    return {
+      folder,
+      active,
+      countText: folderCountText(folder, live),
+      unrated: unratedLeft(folder, live),
+      photos: photoCount(live),
+    };
   });
   return { rows, progress: globalProgress(folders) };
 }

@@ -1,0 +1,67 @@
+// A RAW+JPEG pair in the real app: one photo in the list marked "RAW+JPEG",
+// rated once with a key (both files take the rating), and exported as both
+// files.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { appendFileSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { invoke, sleep, startPicking, stop, tempFolder, waitForText } from './harness.js';
+import { screenForTheseTests } from './screen.js';
+
+/** IMG_1.CR2 beside IMG_1.JPG (one photo), and IMG_2.JPG alone. */
+function writeShoot(dir) {
+  for (const name of ['IMG_1.JPG', 'IMG_2.JPG']) {
+    const made = spawnSync('convert', ['-size', '64x48', 'xc:teal', join(dir, name)]);
+    assert.equal(made.status, 0, `convert failed: ${made.stderr}`);
+  }
+  writeFileSync(join(dir, 'IMG_1.CR2'), 'raw data of the camera');
+}
+
+const xvfb = screenForTheseTests();
+
+describe('a RAW+JPEG pair', () => {
+  const home = tempFolder();
+  const photos = join(home.path, 'shoot');
+  const picks = join(home.path, 'picks.txt');
+  let app;
+  let folderId;
+
+  before(async () => {
+    app = await startPicking({ display: xvfb.display, home, photos, picks, fill: writeShoot });
+  });
+  after(async () => {
+    if (app) await stop(app);
+    home.remove();
+  });
+
+  it('is one photo marked RAW+JPEG, rated once for both files and exported as two files', async () => {
+    const { page } = app;
+    const picked = await invoke(app, 'select_library_folder', {});
+    assert.equal(picked.ok, true, JSON.stringify(picked));
+    folderId = picked.value.id;
+    assert.equal((await invoke(app, 'start_folder_scan', { folderId })).ok, true);
+    await waitForText(page, '[data-testid="workspace-position"]', '1 / 2');
+    await page.waitForSelector('[data-testid="pair-mark"]');
+    assert.equal(await page.$$eval('[data-testid="filmstrip-cell"]', (cells) => cells.length), 2);
+
+    const listed = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 100 });
+    assert.equal(listed.ok, true, JSON.stringify(listed));
+    const pair = listed.value[0];
+    assert.deepEqual([pair.fileName, pair.pairedExtension], ['IMG_1.JPG', 'CR2']);
+
+    await page.keyboard.press('Digit1');
+    await sleep(1500);
+    for (const assetId of [pair.id, pair.pairedAssetId]) {
+      const file = await invoke(app, 'get_asset_detail', { assetId });
+      assert.equal(file.value.ratingTag, 'keep', JSON.stringify(file));
+    }
+
+    const target = join(home.path, 'keeps');
+    mkdirSync(target);
+    appendFileSync(picks, `${target}\n`);
+    await page.click('[data-testid="export-keeps"]');
+    await page.waitForFunction(() => document.body.textContent.includes('Export complete: 2 files'), { timeout: 30_000 });
+    assert.deepEqual(readdirSync(target).sort(), ['IMG_1.CR2', 'IMG_1.JPG']);
+  });
+});
