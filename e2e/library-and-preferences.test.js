@@ -91,7 +91,7 @@ describe('the library dock, the palette and the shortcut editor', () => {
     await page.waitForFunction(
       () => {
         const row = document.querySelector('[data-testid="library-dock"] [data-folder-id][aria-current="true"]');
-        return row && /^Dropped.*\/Dropped\s*0\/2\s*2 unrated$/.test(row.textContent.trim());
+        return row && /^Dropped.*\/Dropped\s*(2 photos\s*)?0\/2\s*2 unrated$/.test(row.textContent.trim());
       },
       { timeout: 30_000 },
     );

@@ -171,7 +171,7 @@ describe('ratings under faults', () => {
       await until(() => {
         if (!existsSync(workspaceRecord(home.path))) return false;
         const record = JSON.parse(readFileSync(workspaceRecord(home.path), 'utf8'));
-        return JSON.stringify(record.pendingRatings) === JSON.stringify([[assetId, tag]]);
+        return JSON.stringify(record.pendingRatings) === JSON.stringify([[assetId, { ratingTag: tag }]]);
       }, 'the recovery record holds the unsaved rating');
       await kill(app);
     } finally {

@@ -49,7 +49,9 @@ export function FolderRow({ folder, active, countText, unrated, photos = null, o
           </span>
           {photos && (
             <span data-testid="folder-photo-count" className="truncate text-[10px] font-normal text-ink-muted">
-              {t('folder.photoCount', { count: photos.count, pairs: photos.pairs })}
+              {photos.pairs > 0
+                ? t('folder.photoCount', { count: photos.count, pairs: photos.pairs })
+                : t('count.photos', { count: photos.count })}
             </span>
           )}
         </span>

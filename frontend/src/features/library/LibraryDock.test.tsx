@@ -107,6 +107,13 @@ describe('the library dock', () => {
     expect(screen.getAllByRole('listitem')[0]!.textContent).toContain('0/200');
   });
 
+  it('leaves out the RAW+JPEG part of the photo count when the folder holds no pair', () => {
+    useCullingStore.setState({ activeFolderId: 'f1' });
+    client.setQueryData(countsKey('f1'), { all: 2, none: 2, keep: 0, maybe: 0, reject: 0, pairs: 0 });
+    showDock([folder('f1', { totalCount: 2 })]);
+    expect(screen.getAllByTestId('folder-photo-count').map((line) => line.textContent)).toEqual(['2 photos']);
+  });
+
   it('rescans a folder from its menu: the scan of that folder starts, a failure is told', async () => {
     showDock([folder('f1'), folder('f2')]);
     fireEvent.contextMenu(screen.getByTitle('/photos/f2'));
