@@ -102,6 +102,31 @@ export async function holdKey(page, key, perSecond, seconds) {
   return result;
 }
 
+/**
+ * Steps back and forth through `count` photos in `page` from `position`, in
+ * batches of `batch` steps `dwellMs` apart, while `running()` resolves true
+ * (checked before each batch), up to `limit` steps. Resolves with the times
+ * of the batches that ended while `running()` still held, the position
+ * reached and the direction (1 or -1) to go on with.
+ */
+export async function stepWhile(page, { count, position, direction = 1, dwellMs, batch = 10, limit = Infinity, running }) {
+  const times = [];
+  let done = 0;
+  while (done < limit && (await running())) {
+    const room = direction > 0 ? count - 1 - position : position;
+    if (room === 0) {
+      direction = -direction;
+      continue;
+    }
+    const steps = Math.min(room, batch, limit - done);
+    const made = await timeSteps(page, steps, dwellMs, direction > 0 ? 'ArrowRight' : 'ArrowLeft');
+    position += direction * steps;
+    done += steps;
+    if (await running()) times.push(...made);
+  }
+  return { times, position, direction };
+}
+
 /** The `p`th percentile of `values` (nearest rank). */
 export function percentile(values, p) {
   const sorted = [...values].sort((a, b) => a - b);
