@@ -3,8 +3,9 @@
 // endpoint on a free loopback port, and connects puppeteer-core to its page.
 // Everything started here is killed when the test process ends, whatever
 // happens.
-import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -296,6 +297,32 @@ export async function until(check, what, ms = 20_000) {
     if (Date.now() > deadline) throw new Error(`timed out waiting until ${what}`);
     await sleep(100);
   }
+}
+
+/** Polls `read` (which may return a promise) until its answer is JSON-equal to `expected`; fails with the last answer after `ms`. */
+export async function untilEqual(read, expected, ms = 15_000) {
+  const deadline = Date.now() + ms;
+  let seen;
+  while (Date.now() < deadline) {
+    seen = await read();
+    if (JSON.stringify(seen) === JSON.stringify(expected)) return;
+    await sleep(50);
+  }
+  assert.deepEqual(seen, expected);
+}
+
+/** Presses the keys of `keys` down in order and lets them go in reverse, as a hand plays a chord (Control+Shift+KeyZ). */
+export async function pressChord(page, keys) {
+  for (const key of keys) await page.keyboard.down(key);
+  for (const key of [...keys].reverse()) await page.keyboard.up(key);
+}
+
+/** Writes one small real JPEG (a `gradient` of ImageMagick) into `dir` under each of `names`. */
+export function writeSampleCopies(dir, names, gradient) {
+  const sample = `${dir}.sample.jpg`;
+  const made = spawnSync('convert', ['-size', '64x48', `gradient:${gradient}`, sample]);
+  assert.equal(made.status, 0, `convert failed: ${made.stderr}`);
+  for (const name of names) copyFileSync(sample, join(dir, name));
 }
 
 /** The command palette's selector. */

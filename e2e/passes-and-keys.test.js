@@ -3,23 +3,16 @@
 // reaching the catalogue; and the culling keys doing nothing in the pairing
 // and help views or with a dialog open.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { copyFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { callService, invoke, sleep, startPicking, stop, tempFolder } from './harness.js';
+import { callService, invoke, pressChord, sleep, startPicking, stop, tempFolder, untilEqual, writeSampleCopies } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const COUNT = 12;
 const NAMES = Array.from({ length: COUNT }, (_, i) => `IMG_${String(1000 + i)}.jpg`);
 
 /** Writes the twelve photos into `dir`: copies of one small real JPEG. */
-function writePhotos(dir) {
-  const sample = `${dir}.sample.jpg`;
-  const made = spawnSync('convert', ['-size', '64x48', 'gradient:navy-white', sample]);
-  assert.equal(made.status, 0, `convert failed: ${made.stderr}`);
-  for (const name of NAMES) copyFileSync(sample, join(dir, name));
-}
+const writePhotos = (dir) => writeSampleCopies(dir, NAMES, 'navy-white');
 
 async function stored(app, folderId) {
   const answer = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 100 });
@@ -28,35 +21,12 @@ async function stored(app, folderId) {
 }
 
 /** Waits until the catalogue holds `expected` (the write follows the last key by about half a second). */
-async function waitForStored(app, folderId, expected) {
-  const deadline = Date.now() + 10_000;
-  let seen;
-  while (Date.now() < deadline) {
-    seen = await stored(app, folderId);
-    if (JSON.stringify(seen) === JSON.stringify(expected)) return;
-    await sleep(200);
-  }
-  assert.deepEqual(seen, expected);
-}
+const waitForStored = (app, folderId, expected) => untilEqual(() => stored(app, folderId), expected, 10_000);
 
 const position = (page) => page.$eval('[data-testid="workspace-position"]', (element) => element.textContent).catch(() => null);
 const onScreen = (page) => page.$eval('[data-testid="viewer-image"]', (image) => image.alt).catch(() => null);
 
-async function waitFor(page, read, expected, timeout = 10_000) {
-  const deadline = Date.now() + timeout;
-  let seen;
-  while (Date.now() < deadline) {
-    seen = await read(page);
-    if (seen === expected) return;
-    await sleep(50);
-  }
-  assert.equal(seen, expected);
-}
-
-async function chord(page, keys) {
-  for (const key of keys) await page.keyboard.down(key);
-  for (const key of [...keys].reverse()) await page.keyboard.up(key);
-}
+const waitFor = (page, read, expected, timeout = 10_000) => untilEqual(() => read(page), expected, timeout);
 
 const xvfb = screenForTheseTests();
 
@@ -110,18 +80,18 @@ describe('passes and keys', () => {
 
   it('undo brings the last photo back into the MAYBE list and the catalogue; redo takes it out again', async () => {
     const { page } = app;
-    await chord(page, ['Control', 'KeyZ']);
+    await pressChord(page, ['Control', 'KeyZ']);
     await waitFor(page, onScreen, NAMES.at(-1));
     await page.waitForFunction((name) => document.body.textContent.includes(`${name}: keep → maybe`), {}, NAMES.at(-1));
     await waitForStored(app, folderId, [...all('keep').slice(0, -1), `${NAMES.at(-1)}:maybe`]);
 
-    await chord(page, ['Control', 'Shift', 'KeyZ']);
+    await pressChord(page, ['Control', 'Shift', 'KeyZ']);
     await waitForStored(app, folderId, all('keep'));
     await page.waitForFunction((name) => document.body.textContent.includes(`${name}: maybe → keep`), {}, NAMES.at(-1));
 
-    await chord(page, ['Control', 'KeyZ']);
+    await pressChord(page, ['Control', 'KeyZ']);
     await waitForStored(app, folderId, [...all('keep').slice(0, -1), `${NAMES.at(-1)}:maybe`]);
-    await chord(page, ['Control', 'KeyY']);
+    await pressChord(page, ['Control', 'KeyY']);
     await waitForStored(app, folderId, all('keep'));
   });
 
@@ -153,8 +123,8 @@ describe('passes and keys', () => {
   /** Presses the culling keys that would rate, step and filter, then waits past the write. */
   async function pressCullingKeys(page) {
     for (const key of ['Digit3', 'ArrowRight', 'KeyX', 'Digit1', 'End']) await page.keyboard.press(key);
-    await chord(page, ['Alt', 'Digit3']);
-    await chord(page, ['Control', 'KeyZ']);
+    await pressChord(page, ['Alt', 'Digit3']);
+    await pressChord(page, ['Control', 'KeyZ']);
     await sleep(1_200);
   }
 
@@ -176,7 +146,7 @@ describe('passes and keys', () => {
 
   it('culling keys change nothing while the preferences dialog is open, even after a click on an empty spot of it', async () => {
     const { page } = app;
-    await chord(page, ['Control', 'Comma']);
+    await pressChord(page, ['Control', 'Comma']);
     const dialog = await page.waitForSelector('[data-testid="preferences-dialog"]');
     const box = await dialog.boundingBox();
     await page.mouse.click(box.x + box.width - 40, box.y + box.height - 20);
@@ -210,7 +180,7 @@ describe('passes and keys', () => {
 
   it('? opens the keyboard sheet over the photo, and the keys do nothing behind it', async () => {
     const { page } = app;
-    await chord(page, ['Shift', 'Slash']);
+    await pressChord(page, ['Shift', 'Slash']);
     await page.waitForSelector('[data-testid="keyboard-sheet"]');
     const keep = await page.$$eval('[data-testid="keyboard-sheet"] [data-command="rating.keep"] kbd', (keys) => keys.map((key) => key.textContent));
     assert.deepEqual(keep, ['1', 'F', 'Space']);

@@ -2,40 +2,14 @@
 // photo on screen, the viewer shows them in words, the catalogue stores them,
 // and undo takes one back.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { copyFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, sleep, startPicking, stop, tempFolder } from './harness.js';
+import { invoke, pressChord, startPicking, stop, tempFolder, untilEqual, writeSampleCopies } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const NAMES = ['IMG_2000.jpg', 'IMG_2001.jpg'];
 
-function writePhotos(dir) {
-  const sample = `${dir}.sample.jpg`;
-  const made = spawnSync('convert', ['-size', '64x48', 'gradient:teal-white', sample]);
-  assert.equal(made.status, 0, `convert failed: ${made.stderr}`);
-  for (const name of NAMES) copyFileSync(sample, join(dir, name));
-}
-
-/** Polls `read` until it answers `expected` (JSON-equal), else fails with the last answer. */
-async function until(read, expected, timeout = 15_000) {
-  const deadline = Date.now() + timeout;
-  let seen;
-  while (Date.now() < deadline) {
-    seen = await read();
-    if (JSON.stringify(seen) === JSON.stringify(expected)) return;
-    await sleep(100);
-  }
-  assert.deepEqual(seen, expected);
-}
-
-/** Presses `key` while `modifier` is held. */
-async function withModifier(page, modifier, key) {
-  await page.keyboard.down(modifier);
-  await page.keyboard.press(key);
-  await page.keyboard.up(modifier);
-}
+const writePhotos = (dir) => writeSampleCopies(dir, NAMES, 'teal-white');
 
 const xvfb = screenForTheseTests();
 
@@ -67,19 +41,19 @@ describe('stars and colour labels', () => {
   });
 
   it('Shift+4 and Alt+6 give four stars and the red label, shown and stored; the photo stays on screen', async () => {
-    await withModifier(app.page, 'Shift', 'Digit4');
-    await withModifier(app.page, 'Alt', 'Digit6');
-    await until(marks, '★★★★Red');
-    await until(stored, [
+    await pressChord(app.page, ['Shift', 'Digit4']);
+    await pressChord(app.page, ['Alt', 'Digit6']);
+    await untilEqual(marks, '★★★★Red');
+    await untilEqual(stored, [
       ['IMG_2000.jpg', 'none', 4, 'red'],
       ['IMG_2001.jpg', 'none', 0, 'none'],
     ]);
   });
 
   it('undo takes the label back and leaves the stars', async () => {
-    await withModifier(app.page, 'Control', 'KeyZ');
-    await until(marks, '★★★★');
-    await until(stored, [
+    await pressChord(app.page, ['Control', 'KeyZ']);
+    await untilEqual(marks, '★★★★');
+    await untilEqual(stored, [
       ['IMG_2000.jpg', 'none', 4, 'none'],
       ['IMG_2001.jpg', 'none', 0, 'none'],
     ]);
