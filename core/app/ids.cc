@@ -1,6 +1,7 @@
 #include "app/ids.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 
 namespace loupewise {
@@ -28,6 +29,13 @@ std::string new_uuid_v4() {
   ++at;
   put(lo, 12);
   return id;
+}
+
+std::string random_hex64() {
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(engine()));
+  return text;
 }
 
 }  // namespace loupewise

@@ -9,12 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <random>
 #include <system_error>
 
 #include "app/paths.h"
 #include "library/file_classify.h"
 #include "sidecars/xmp_packet.h"
+#include "app/fd.h"
+#include "app/ids.h"
 
 namespace loupewise::sidecars {
 namespace {
@@ -77,28 +78,6 @@ struct SidecarFile {
 };
 
 std::string stem_of(const fs::path& file) { return std::string(split_file_name(file.filename().native()).stem); }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-std::string random_suffix() {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
-  return text;
-}
 
 }  // namespace
 
@@ -200,7 +179,7 @@ std::expected<void, std::string> replace_sidecar(const fs::path& path, std::stri
     return std::unexpected(errno_text(errno));
   }
 
-  const fs::path temp = path.parent_path() / ("." + path.filename().string() + "." + random_suffix() + ".tmp");
+  const fs::path temp = path.parent_path() / ("." + path.filename().string() + "." + random_hex64() + ".tmp");
   Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (out.get() < 0) return std::unexpected(errno_text(errno));
   auto fail = [&](int err) -> std::expected<void, std::string> {

@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
-#include <random>
 #include <system_error>
 #include <vector>
 
 #include "app/paths.h"
 #include "workflows/copy_into.h"
+#include "app/ids.h"
 
 namespace loupewise::copy_parts {
 namespace {
@@ -44,10 +44,6 @@ int write_all(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return 0;
-}
-
-Fd::~Fd() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 TempCopy::~TempCopy() {
@@ -84,18 +80,11 @@ bool same_version(const struct stat& a, const struct stat& b) {
   return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-std::string random_suffix() {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
-  return text;
-}
-
 }  // namespace
 
 std::expected<TempCopy, std::string> create_temp_copy(const fs::path& dir, mode_t mode) {
   for (int tries = 0; tries < 100; ++tries) {
-    fs::path path = dir / (std::string(kTempPrefix) + random_suffix() + std::string(kTempSuffix));
+    fs::path path = dir / (std::string(kTempPrefix) + random_hex64() + std::string(kTempSuffix));
     Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777));
     if (out) {
       ::flock(out.get(), LOCK_EX);

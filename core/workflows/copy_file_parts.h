@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include "app/fd.h"
 
 namespace loupewise::copy_parts {
 
@@ -17,21 +18,7 @@ namespace loupewise::copy_parts {
 std::string errno_text(int err);
 
 // A file descriptor, closed when it goes.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Fd();
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
+using Fd = loupewise::Fd;
 
 // Reads up to `size` bytes at `offset`, retrying short and interrupted reads;
 // the count read (short only at the end of the file) or an errno.
