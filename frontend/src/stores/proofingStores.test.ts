@@ -1,17 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { createClientSelectionStore, offersClientFilter, type ClientSelection } from './clientSelection';
+import { createClientSelectionStore, offersClientFilter } from './clientSelection';
+import { sampleSelection } from './clientSelection.testing';
 import { createProjectLinkStore, projectLink } from './projectLinks';
 
-const selection = (fields: Partial<ClientSelection> = {}): ClientSelection => ({
-  projectId: 'p1',
-  projectName: 'Wedding',
-  status: 'open',
-  selectionLimit: 5,
-  submitted: true,
-  photos: [{ id: 'ph1', fileName: 'A.jpg', previewUrl: 'https://proof.example/m/1' }],
-  syncedAt: '2026-12-15T10:00:00.000Z',
-  ...fields,
-});
+const selection = sampleSelection;
 
 describe('the project link store', () => {
   it('records lookups and replaces them all with the catalogue\'s links', () => {

@@ -2,19 +2,12 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Invoke } from '../../../bridge';
 import type { ProofingPicksRecord } from '../../../records/proofing';
 import { CLIENT_SELECTION_KEY, createClientSelectionStore } from '../../../stores/clientSelection';
+import { sampleSelection } from '../../../stores/clientSelection.testing';
 import { createProjectLinkStore, PROJECT_LINKS_KEY } from '../../../stores/projectLinks';
 import { loadPicks } from './loadPicks';
 
 const link = { projectId: 'p1', slug: 'wedding', code: 'ABC123' };
-const selection = {
-  projectId: 'p1',
-  projectName: 'Wedding',
-  status: 'open',
-  selectionLimit: 5,
-  submitted: true,
-  photos: [{ id: 'ph1', fileName: 'A.jpg', previewUrl: 'https://proof.example/m/1' }],
-  syncedAt: '2026-12-15T10:00:00.000Z',
-};
+const selection = sampleSelection();
 const catalogue: ProofingPicksRecord = { links: { f1: link }, selections: { f1: selection } };
 const oldEntry = (field: string, record: unknown) => JSON.stringify({ state: { [field]: record }, version: 0 });
 
