@@ -44,21 +44,32 @@ async function fillInDialog(page, destination, job) {
   await page.type('[data-testid="ingest-job-name"]', job);
 }
 
-describe('ingest from a card', () => {
+/** A temporary home with a card folder and a destination; `job` names the folder the photos go to. */
+function cardSetting(job) {
   const home = tempFolder();
-  const card = join(home.path, 'EOS_DIGITAL');
   const destination = join(home.path, 'Photos');
+  return { home, card: join(home.path, 'EOS_DIGITAL'), destination, jobFolder: join(destination, '2026', `2026-05-17 ${job}`) };
+}
+
+/** Starts the app whose folder picks choose `setting`'s card, then its destination. */
+async function startWithPicks({ home, card, destination }) {
+  mkdirSync(destination);
   const picks = join(home.path, 'picks.txt');
-  const jobFolder = join(destination, '2026', '2026-05-17 derby');
+  writeFileSync(picks, `${card}\n${destination}\n`);
+  const app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
+  await app.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
+  return app;
+}
+
+describe('ingest from a card', () => {
+  const setting = cardSetting('derby');
+  const { home, card, destination, jobFolder } = setting;
   let app;
 
   before(async () => {
     const dcim = writeCard(card, PHOTOS);
     writeFileSync(join(dcim, 'MVI_0100.MOV'), Buffer.alloc(1024, 1));
-    mkdirSync(destination);
-    writeFileSync(picks, `${card}\n${destination}\n`);
-    app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
-    await app.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
+    app = await startWithPicks(setting);
   });
   after(async () => {
     if (app) await stop(app);
@@ -103,21 +114,15 @@ describe('ingest from a card', () => {
 
 describe('an ingest cancelled while it copies', () => {
   const COUNT = 30;
-  const home = tempFolder();
-  const card = join(home.path, 'EOS_DIGITAL');
-  const destination = join(home.path, 'Photos');
-  const picks = join(home.path, 'picks.txt');
-  const jobFolder = join(destination, '2026', '2026-05-17 heats');
+  const setting = cardSetting('heats');
+  const { home, card, destination, jobFolder } = setting;
   let dcim;
   let app;
 
   before(async () => {
     // Large enough that the copy is still running when the cancel comes.
     dcim = writeCard(card, COUNT, 32 * 1024 * 1024);
-    mkdirSync(destination);
-    writeFileSync(picks, `${card}\n${destination}\n`);
-    app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
-    await app.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
+    app = await startWithPicks(setting);
   });
   after(async () => {
     if (app) await stop(app);
