@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "app/paths.h"
-#include "library/file_classify.h"
+#include "app/file_classify.h"
 
 namespace loupewise::ingest {
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <system_error>
 
-#include "library/file_classify.h"
+#include "app/file_classify.h"
 
 namespace loupewise {
 namespace {

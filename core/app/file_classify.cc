@@ -1,4 +1,4 @@
-#include "library/file_classify.h"
+#include "app/file_classify.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/paths.h"
-#include "library/path_text.h"
 
 namespace loupewise {
 namespace {
