@@ -28,7 +28,7 @@ export default defineConfig({
   server: { fs: { allow: ['.', '../core'] } },
   test: {
     environment: 'jsdom',
-    include: ['src/**/*.test.{ts,tsx}'],
+    include: ['src/**/*.test.{ts,tsx}', 'scripts/**/*.test.mjs'],
     setupFiles: ['src/testing/setup.ts'],
   },
 });

@@ -2,10 +2,11 @@
 // list in step with the read cache, keeps the photo on screen current, aims
 // the back end's preview work at it and polls for finished previews.
 import { QueryObserver, type QueryClient } from '@tanstack/react-query';
+import { clampIndex } from '../../../lib/clampIndex';
 import type { LibraryFolder, PhotoAsset } from '../../../records/library';
 import { assetsListQuery, foldersQuery, isFirstWindow } from '../../../queries/culling';
 import type { CullingState, CullingStore } from '../../../stores/culling';
-import { assetAt, clampIndex, followedIndex, keptIndex, shownDifferently } from './currentAsset';
+import { assetAt, followedIndex, keptIndex, shownDifferently } from './currentAsset';
 import type { Invoke } from '../../../bridge';
 
 export interface CoordinatorDeps {

@@ -3,12 +3,12 @@
 import type { QueryClient } from '@tanstack/react-query';
 import type { TFunction } from 'i18next';
 import type { Listen, Unlisten } from '../../../bridge';
+import { failedCopyTask } from '../../../lib/copyFailures';
+import { formatSize } from '../../../lib/formatSize';
 import type { CullingStore, PreviewResult } from '../../../stores/culling';
 import type { Task, TaskState } from '../../../stores/tasks';
 import { fileProblemOf } from './fileChecks';
 import { scanSummary } from './scanSummary';
-import { failedCopyTask } from '../../../lib/copyFailures';
-import { formatSize } from './formatting';
 
 export interface EventDeps {
   store: CullingStore;
