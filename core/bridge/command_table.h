@@ -1,6 +1,7 @@
 #pragma once
 // The command table: every command the front end may invoke, with the keys
-// and types of its arguments in order.
+// and types of its arguments in order. The rows are generated from
+// commands.json (command_table.cmake); the handlers are bound by name.
 #include <span>
 #include <string_view>
 

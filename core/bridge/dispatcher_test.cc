@@ -136,6 +136,16 @@ TEST(Dispatcher, UnboundCommandAnswersNotAvailableYet) {
   EXPECT_NE(bad.value.get<std::string>().find("`rawDir`"), std::string::npos);
 }
 
+TEST(DispatcherDeathTest, BindingACommandTheTableLacksStopsTheProgram) {
+  testing::FakeHost host("/nonexistent");
+  Dispatcher dispatcher(host, std::make_shared<DbState>(sql::Connection()));
+  dispatcher.bind("scan_pair_matches", [](const Json&, CommandContext&) { return Outcome::success(); });
+  EXPECT_TRUE(dispatcher.bound("scan_pair_matches"));
+  EXPECT_FALSE(dispatcher.bound("copy_matched_files"));
+  EXPECT_DEATH(dispatcher.bind("scan_pair_matchs", [](const Json&, CommandContext&) { return Outcome::success(); }),
+               "scan_pair_matchs, which commands.json does not declare");
+}
+
 TEST(Dispatcher, ErrorValuesKeepTheirShape) {
   testing::FakeHost host("/nonexistent");
   Dispatcher dispatcher(host, std::make_shared<DbState>(sql::Connection()));
