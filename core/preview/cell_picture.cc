@@ -47,7 +47,7 @@ std::optional<int> cell_step_for(int side) {
   return *std::ranges::find_if(kCellSteps, [side](int step) { return step >= side; });
 }
 
-std::string cell_file_name(const PreviewIdentity& preview, int step) {
+std::string cell_file_name(const FileIdentity& preview, int step) {
   XXH3_state_t* state = XXH3_createState();
   XXH3_128bits_reset(state);
   XXH3_128bits_update(state, preview.path.data(), preview.path.size());
@@ -82,32 +82,12 @@ CellResult CellPictures::picture(const std::filesystem::path& preview, int step)
     return std::unexpected(failure(CellFailure::Kind::missing, "Not a regular file"));
   if (info.st_size > kLargestPreview)
     return std::unexpected(failure(CellFailure::Kind::unreadable, "Too large to be a preview"));
-  const PreviewIdentity identity{preview.string(), static_cast<std::uint64_t>(info.st_dev),
-                                 static_cast<std::uint64_t>(info.st_ino), static_cast<std::int64_t>(info.st_size),
-                                 static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
-  const std::string name = cell_file_name(identity, step);
-
-  // Every request either waits for the one already reading or making this
-  // picture, or becomes that one.
-  std::promise<CellResult> promise;
-  std::unique_lock lock(mutex_);
-  if (auto pending = pending_.find(name); pending != pending_.end()) {
-    auto waiting = pending->second;
-    lock.unlock();
-    return waiting.get();
-  }
-  pending_.emplace(name, promise.get_future().share());
-  lock.unlock();
-  CellResult result = std::unexpected(failure(CellFailure::Kind::unreadable, "The cell picture could not be made"));
-  try {
-    result = read_or_make(fd.get(), name, info.st_size, step);
-  } catch (...) {
-  }
-  lock.lock();
-  pending_.erase(name);
-  lock.unlock();
-  promise.set_value(result);
-  return result;
+  const std::string name = cell_file_name(file_identity(preview.string(), info), step);
+  // Every request waits for the one already reading or making this picture,
+  // or becomes that one.
+  return making_.run(
+      name, [&] { return read_or_make(fd.get(), name, info.st_size, step); },
+      std::unexpected(failure(CellFailure::Kind::unreadable, "The cell picture could not be made")));
 }
 
 CellResult CellPictures::read_or_make(int fd, const std::string& name, std::int64_t size, int step) {

@@ -8,14 +8,13 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <future>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/one_making.h"
 #include "preview/cache.h"
+#include "preview/file_identity.h"
 
 namespace loupewise::preview {
 
@@ -32,18 +31,9 @@ inline constexpr int kCellQuality = 80;
 // below it. Nothing outside kSmallestCell to kLargestCell.
 std::optional<int> cell_step_for(int side);
 
-// What a preview is on disk, as far as its cell pictures care.
-struct PreviewIdentity {
-  std::string path;
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::int64_t size = 0;
-  std::int64_t modified_ns = 0;
-};
-
 // The cell picture's file name for `preview` at `step`:
 // "{32 hex digits of the identity's hash}-{step}.jpg".
-std::string cell_file_name(const PreviewIdentity& preview, int step);
+std::string cell_file_name(const FileIdentity& preview, int step);
 
 // The JPEG `preview` made into a cell picture: long side at most `step`
 // (never enlarged), turned upright by its EXIF orientation, at kCellQuality.
@@ -81,8 +71,7 @@ class CellPictures {
   CellResult read_or_make(int fd, const std::string& name, std::int64_t size, int step);
 
   CacheRoot& cache_;
-  std::mutex mutex_;
-  std::map<std::string, std::shared_future<CellResult>> pending_;
+  OneMaking<std::string, CellResult> making_;
   std::atomic<std::uint64_t> made_{0};
 };
 

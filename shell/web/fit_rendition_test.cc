@@ -153,7 +153,7 @@ std::function<RenditionResult()> making(std::size_t size, std::atomic<int>& made
   };
 }
 
-RenditionKey key(int n) { return {"/photos/" + std::to_string(n) + ".jpg", 1, 2, 3, 4, {1600, 1000}}; }
+RenditionKey key(int n) { return {{"/photos/" + std::to_string(n) + ".jpg", 1, 2, 3, 4}, {1600, 1000}}; }
 
 TEST(RenditionCache, KeepsTheRecentlyUsedWithinItsByteBound) {
   RenditionCache cache(1000, 100);
