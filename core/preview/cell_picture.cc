@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "app/fd.h"
 #include "app/logging.h"
@@ -41,6 +42,8 @@ std::expected<std::string, std::string> read_all(int fd, std::int64_t size) {
 }
 
 }  // namespace
+
+unsigned cell_worker_count() { return std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u); }
 
 std::optional<int> cell_step_for(int side) {
   if (side < kSmallestCell || side > kLargestCell) return std::nullopt;

@@ -27,6 +27,10 @@ inline constexpr int kLargestCell = 1024;
 // below 60 KB.
 inline constexpr int kCellQuality = 80;
 
+// How many low-priority workers make cell pictures: half the processors,
+// 2 to 4.
+unsigned cell_worker_count();
+
 // The step a cell of long side `side` is made at: the smallest step not
 // below it. Nothing outside kSmallestCell to kLargestCell.
 std::optional<int> cell_step_for(int side);

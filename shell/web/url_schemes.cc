@@ -173,7 +173,7 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
 }
 
 AssetSchemeHandler::AssetSchemeHandler(QObject* parent, const AssetAccess* access, preview::CellPictures* cells)
-    : QWebEngineUrlSchemeHandler(parent), access_(access), cells_(cells) {
+    : QWebEngineUrlSchemeHandler(parent), access_(access), cells_(cells), cell_workers_(preview::cell_worker_count()) {
   workers_.setMaxThreadCount(4);
 }
 

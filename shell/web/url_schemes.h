@@ -31,13 +31,11 @@
 #include <memory>
 
 #include "app/latest_first_pool.h"
+#include "preview/cell_picture.h"
 #include "web/fit_rendition.h"
 
 class QWebEngineProfile;
 
-namespace loupewise::preview {
-class CellPictures;
-}
 
 namespace loupewise::shell {
 
@@ -116,7 +114,7 @@ class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
   RenditionCache renditions_;
   QThreadPool workers_;  // finishes its tasks before the handler goes away
   // Cells never take the workers of the viewer's pictures.
-  LatestFirstPool cell_workers_{2};
+  LatestFirstPool cell_workers_;
 };
 
 }  // namespace loupewise::shell
