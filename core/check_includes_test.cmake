@@ -5,7 +5,7 @@
 cmake_minimum_required(VERSION 3.25)
 set(cases
   "allowed|low.cc|#include \"app/ids.h\"\n#include \"low/other.h\"\n#include <vector>|PASS|"
-  "upward|low.h|#pragma once\n#include \"library/file_classify.h\"|FAIL|low/low.h includes library/file_classify.h"
+  "upward|low.h|#pragma once\n#include \"library/ratings.h\"|FAIL|low/low.h includes library/ratings.h"
   "indented|low.cc|  #  include \"assembly/startup.h\"|FAIL|low/low.cc includes assembly/startup.h"
   "tests only|low_test.cc|#include \"assembly/startup.h\"|PASS|"
   "test helper|low_test_support.h|#include \"testing/temp_dir_test_support.h\"|PASS|"
