@@ -68,3 +68,10 @@ export const PROOFING_ACTION = {
 export const INGEST_ACTION = {
   fromCard: 'library.ingest',
 } as const;
+
+/** The folder's photo order and its cameras' clocks. */
+export const ORDER_ACTION = {
+  sortByFileName: 'view.sortByFileName',
+  sortByCaptureTime: 'view.sortByCaptureTime',
+  cameraClocks: 'library.cameraClocks',
+} as const;

@@ -5,6 +5,8 @@ import { createStrings } from '../../i18n/setup';
 import { registerCullingActions } from '../culling/logic/cullingActions';
 import { cullingDeps } from '../culling/logic/testing';
 import { registerIngestActions } from '../ingest/actions';
+import { registerOrderActions } from '../order/actions';
+import { orderDeps } from '../order/testing';
 import { registerProofingActions } from '../proofing/actions';
 import { FRAME_ACTIONS, registerFrameActions } from './actions';
 import { describeMenu } from './menu';
@@ -77,6 +79,9 @@ describe('the application menu', () => {
           'Show Unrated Photos [filter.unrated]',
           'Show Client Picks [filter.clientSelected]',
           '---',
+          'Sort by File Name [view.sortByFileName]',
+          'Sort by Capture Time [view.sortByCaptureTime]',
+          '---',
           'Toggle Left Dock [view.toggleLeftDock] CmdOrCtrl+1',
           'Toggle Right Panel [panel.pinRight] CmdOrCtrl+2',
           'Pin Top Menu [view.toggleTopMenuPin]',
@@ -90,7 +95,7 @@ describe('the application menu', () => {
   });
 
   it('names only actions the app registers', () => {
-    const removers = [registerFrameActions(), registerCullingActions(cullingDeps()), registerProofingActions(), registerIngestActions()];
+    const removers = [registerFrameActions(), registerCullingActions(cullingDeps()), registerProofingActions(), registerIngestActions(), registerOrderActions(orderDeps())];
     const ids = describeMenu(en.t.bind(en))
       .submenus.flatMap((submenu) => submenu.items)
       .flatMap((item) => (item.kind === 'action' ? [item.id] : []));
