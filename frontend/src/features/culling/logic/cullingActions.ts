@@ -3,7 +3,9 @@
 // clearing, stars and colour labels, undoing and redoing a rating, the rating filters, importing a
 // folder, rescanning the open folder, exporting its keeps, writing its
 // ratings to XMP sidecars, opening the detail view, locking its zoom and
-// leaving it. Keys, the command palette and menus run them by id.
+// leaving it (and the compare view under it). In the compare view the
+// rating keys rate the active pane's photo and stepping changes its
+// candidates. Keys, the command palette and menus run them by id.
 import type { QueryClient } from '@tanstack/react-query';
 import { CULLING_ACTION } from '../../../actions/ids';
 import { registerAction, type Action } from '../../../actions/registry';
@@ -17,6 +19,7 @@ import {
   type RatingEdit,
 } from '../../../stores/culling';
 import { useUiStore } from '../../../stores/ui';
+import { compareRatingTarget, leaveCompare, stepCompare } from './compare';
 import { countRatingChange } from './liveCounts';
 
 /** The commands that set the current photo's rating, with the rating they set. */
@@ -84,6 +87,8 @@ export interface CullingActionDeps {
   offersClientFilter: (folderId: string) => boolean;
   /** Takes a step forward that is not the list's (to the next photo opened from outside); false when it takes none. */
   stepElsewhere: () => boolean;
+  /** Tells the user that a rating key rated nothing: the active pane of the compare view shows no picture. */
+  tellNothingToRate?: () => void;
 }
 
 /** One photo on: the step `stepElsewhere` takes, else the list's. */
@@ -100,6 +105,14 @@ export function stepForward({ store, stepElsewhere }: CullingActionDeps): void {
 export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
   const { store, client } = deps;
   const state = store.getState();
+  // In the compare view the active pane's photo is rated, and the panes stay.
+  const compared = compareRatingTarget(state);
+  if (compared !== undefined) {
+    if (!compared) return deps.tellNothingToRate?.();
+    countRatingChange(client, compared.folderId, shownRating(state, compared.id), tag);
+    state.applyRating(compared.id, tag);
+    return;
+  }
   // A client's pick shown from its web copy is not one of the photographer's photos.
   if (state.currentAsset?.remotePreviewUrl) return;
   const photo = state.currentAsset;
@@ -117,7 +130,13 @@ export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
  * on screen, so stars and a label can follow a flag. Nothing for a client's
  * pick shown from its web copy.
  */
-export function markPhoto({ store }: CullingActionDeps, edit: RatingEdit): void {
+export function markPhoto({ store, tellNothingToRate }: CullingActionDeps, edit: RatingEdit): void {
+  const compared = compareRatingTarget(store.getState());
+  if (compared !== undefined) {
+    if (compared) store.getState().applyRatingEdit(compared.id, edit);
+    else tellNothingToRate?.();
+    return;
+  }
   const photo = store.getState().currentAsset;
   if (photo && !photo.remotePreviewUrl) store.getState().applyRatingEdit(photo.id, edit);
 }
@@ -157,8 +176,8 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
     goToIndex(to(currentAssetIndex, assetIds.length));
   };
   return [
-    { id: CULLING_ACTION.next, run: () => stepForward(deps) },
-    { id: CULLING_ACTION.prev, run: () => culling().goToPrev() },
+    { id: CULLING_ACTION.next, run: () => void (stepCompare(deps.store, 1) || stepForward(deps)) },
+    { id: CULLING_ACTION.prev, run: () => void (stepCompare(deps.store, -1) || culling().goToPrev()) },
     { id: CULLING_ACTION.first, run: jump((_, count) => steppedIndex(0, count, 0)) },
     { id: CULLING_ACTION.last, run: jump((_, count) => steppedIndex(count - 1, count, 0)) },
     { id: CULLING_ACTION.pageNext, run: jump((index, count) => steppedIndex(index, count, PAGE_STEP)) },
@@ -222,7 +241,15 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
       },
     },
     { id: CULLING_ACTION.lockZoom, run: () => useUiStore.getState().toggleDetailZoomLock() },
-    { id: CULLING_ACTION.exitDetail, run: () => useUiStore.getState().closeDetailView() },
+    {
+      id: CULLING_ACTION.exitDetail,
+      // Escape leaves the detail view first, then the compare view under it.
+      run: () => {
+        const ui = useUiStore.getState();
+        if (ui.detailViewOpen) ui.closeDetailView();
+        else if (ui.cullingView === 'compare') leaveCompare(deps.store);
+      },
+    },
   ];
 }
 
