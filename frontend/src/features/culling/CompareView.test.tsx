@@ -63,6 +63,7 @@ describe('the compare view', () => {
     expect(panes().map((pane) => paneImage(pane)?.dataset.testid)).toEqual(['compare-zoomed-image', 'compare-zoomed-image']);
     expect(paneImage(panes()[0]!)?.src).not.toContain('?fit=');
     expect(paneImage(panes()[0]!)?.style.transform).toContain('scale(1.2)');
+    expect(screen.getByTestId('compare-zoom').textContent).toBe('120%');
     fireEvent.click(screen.getByTestId('compare-sync'));
     fireEvent.doubleClick(panes()[0]!);
     expect(panes().map((pane) => paneImage(pane)?.dataset.testid)).toEqual(['viewer-image', 'compare-zoomed-image']);

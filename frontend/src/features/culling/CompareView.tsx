@@ -1,7 +1,8 @@
 // The compare view: two to four photos side by side (four in a 2 × 2
 // grid), each pane at the viewer's renditions sized to the pane and at the
 // full preview once zoomed. Over the panes: a note when more photos were
-// asked for than are shown, whether the zoom is synced, and a clear state
+// asked for than are shown, whether the zoom is synced, the active pane's
+// zoom, and a clear state
 // when none of the photos has a picture yet.
 import { Link2, Link2Off, X } from 'lucide-react';
 import { useEffect, useState } from 'react';
@@ -15,6 +16,7 @@ import { ComparePane } from './ComparePane';
 import { previewSource } from './logic/imageSource';
 import { compareAheadSources } from './logic/preload';
 import { usePaneFit } from './logic/viewerFit';
+import { FIT, zoomPercent } from './logic/zoom';
 
 const sameLists = (a: string[][], b: string[][]) =>
   a.length === b.length && a.every((urls, i) => urls.length === b[i]!.length && urls.every((url, j) => url === b[i]![j]));
@@ -60,6 +62,7 @@ export function CompareView() {
   const paneIds = useCompareStore((state) => state.paneIds);
   const cutFrom = useCompareStore((state) => state.cutFrom);
   const synced = useCompareStore((state) => state.synced);
+  const activeZoom = useCompareStore((state) => state.zooms[state.activePane]?.zoom ?? FIT);
   const assetMap = useCullingStore((state) => state.assetMap);
   const ahead = useCompareAhead();
   const noPictures = paneIds.every((id) => !previewSource(assetMap.get(id)));
@@ -84,6 +87,9 @@ export function CompareView() {
             {t(synced ? 'compare.synced' : 'compare.unsynced')}
           </button>
         </Tip>
+        <span data-testid="compare-zoom" className="tabular-nums">
+          {zoomPercent(activeZoom) ?? t('detail.fitScreen')}
+        </span>
         <div className="flex-1" />
         <Tip label={t('compare.close')}>
           <button

@@ -18,7 +18,7 @@ import { importFolder, scanFolder } from '../library/useImportFolder';
 import { writeFolderSidecars } from '../library/writeFolderSidecars';
 import { startCullingCoordinator } from './logic/coordinator';
 import { exportKeeps } from './logic/exportKeeps';
-import { registerCompareActions } from './logic/compare';
+import { prioritizeComparedPreviews, registerCompareActions } from './logic/compare';
 import { registerCullingActions } from './logic/cullingActions';
 import { listenToCullingEvents } from './logic/events';
 import { recheckAssetFile } from './logic/fileChecks';
@@ -114,6 +114,7 @@ export function useCullingWork(): void {
         store,
         tellNothingToCompare: () => toast.info(tr('compare.needsTwo'), { id: 'compare-needs-two' }),
       }),
+      prioritizeComparedPreviews(store, invoke),
       startKeyboardController({
         bindings: () => client.getQueryData<ShortcutBinding[]>(SHORTCUTS_KEY) ?? DEFAULT_BINDINGS,
         detailViewOpen: () => useUiStore.getState().detailViewOpen,

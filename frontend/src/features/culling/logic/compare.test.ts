@@ -6,7 +6,8 @@ import { COMPARE_START, useCompareStore } from '../../../stores/compare';
 import { createCullingStore, type CullingStore } from '../../../stores/culling';
 import { UI_START, useUiStore } from '../../../stores/ui';
 import { loadList, photo } from '../../../testing/records';
-import { registerCompareActions } from './compare';
+import { fakeBackend } from '../../../testing/fakeBackend';
+import { prioritizeComparedPreviews, registerCompareActions } from './compare';
 import { registerCullingActions } from './cullingActions';
 import { startKeyboardController } from './keyboardController';
 import { cullingDeps } from './testing';
@@ -159,5 +160,21 @@ describe('compare and a changing list', () => {
     expect(compare().paneIds).toEqual(['p1', 'p2']);
     culling().setAssetIds(['p6']);
     expect(view()).toBe('loupe');
+  });
+});
+
+describe('previews of compared photos', () => {
+  it('are asked for first when a pane shows a photo whose preview is not made yet', () => {
+    const backend = fakeBackend();
+    backend.on('prioritize_preview', () => null);
+    const stop = prioritizeComparedPreviews(store, backend.invoke);
+    culling().setAssetMap([photo('r1', { mediaType: 'raw' }), photo('r2', { mediaType: 'raw' }), photo('j', { previewStatus: 'ready' })]);
+    compare().openCompare(['j', 'r1']);
+    compare().openCompare(['j', 'r1', 'r2']);
+    stop();
+    expect(backend.callsOf('prioritize_preview')).toEqual([
+      { assetId: 'r1', priority: 1 },
+      { assetId: 'r2', priority: 1 },
+    ]);
   });
 });

@@ -3,6 +3,7 @@
 // candidates through the list, keeping its photos to the list when the
 // filter changes, and its actions in the shared registry.
 import { COMPARE_ACTION } from '../../../actions/ids';
+import type { Invoke } from '../../../bridge';
 import { registerAction, type Action } from '../../../actions/registry';
 import type { PhotoAsset } from '../../../records/library';
 import { activeCompareId, MIN_PANES, useCompareStore } from '../../../stores/compare';
@@ -64,6 +65,23 @@ export function followListInCompare(store: CullingStore): () => void {
     const kept = paneIds.filter((id) => listed.has(id));
     const filled = kept.length >= MIN_PANES ? kept : [...kept, ...state.assetIds.filter((id) => !kept.includes(id))].slice(0, paneIds.length);
     if (!openCompare(filled)) leaveCompare(store);
+  });
+}
+
+/**
+ * Moves the previews of the compared photos that are not made yet to the
+ * front of the back end's work whenever the panes change, as stepping does
+ * for the photo on screen. Returns the function that stops it.
+ */
+export function prioritizeComparedPreviews(store: CullingStore, invoke: Invoke): () => void {
+  return useCompareStore.subscribe((state, before) => {
+    if (state.paneIds === before.paneIds) return;
+    const { assetMap } = store.getState();
+    for (const id of state.paneIds) {
+      const photo = assetMap.get(id);
+      if (photo && !photo.remotePreviewUrl && photo.previewStatus !== 'ready' && !before.paneIds.includes(id))
+        invoke('prioritize_preview', { assetId: id, priority: 1 }).catch(() => {});
+    }
   });
 }
 
