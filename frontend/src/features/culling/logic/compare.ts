@@ -63,7 +63,8 @@ export function followListInCompare(store: CullingStore): () => void {
     const listed = new Set(state.assetIds);
     if (paneIds.every((id) => listed.has(id))) return;
     const kept = paneIds.filter((id) => listed.has(id));
-    const filled = kept.length >= MIN_PANES ? kept : [...kept, ...state.assetIds.filter((id) => !kept.includes(id))].slice(0, paneIds.length);
+    const others = state.assetIds.filter((id) => !kept.includes(id));
+    const filled = kept.length >= MIN_PANES ? kept : [...kept, ...others].slice(0, paneIds.length);
     if (!openCompare(filled)) leaveCompare(store);
   });
 }

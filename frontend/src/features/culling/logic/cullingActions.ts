@@ -10,7 +10,7 @@ import type { QueryClient } from '@tanstack/react-query';
 import { CULLING_ACTION } from '../../../actions/ids';
 import { registerAction, type Action } from '../../../actions/registry';
 import { PREFERENCES_KEY, type AppPreferences } from '../../../queries/preferences';
-import type { RatingTag } from '../../../records/library';
+import type { PhotoAsset, RatingTag } from '../../../records/library';
 import {
   shownRating,
   type CullingFilter,
@@ -19,7 +19,7 @@ import {
   type RatingEdit,
 } from '../../../stores/culling';
 import { useUiStore } from '../../../stores/ui';
-import { compareRatingTarget, leaveCompare, stepCompare } from './compare';
+import { compareOpen, compareRatingTarget, leaveCompare, stepCompare } from './compare';
 import { countRatingChange } from './liveCounts';
 
 /** The commands that set the current photo's rating, with the rating they set. */
@@ -97,48 +97,45 @@ export function stepForward({ store, stepElsewhere }: CullingActionDeps): void {
 }
 
 /**
- * Rates the photo on screen with `tag`, then steps on when auto-advance is
- * on (also while the preferences are not loaded yet) and it is not the last.
- * Clearing the rating ("none") stays on the photo. Nothing for a client's
- * pick shown from its web copy.
+ * The photo the rating keys act on: in the compare view the active pane's
+ * (and the user is told when that pane shows no picture), else the photo on
+ * screen; null for none and for a client's pick shown from its web copy,
+ * which is not one of the photographer's photos.
+ */
+function ratingTarget({ store, tellNothingToRate }: CullingActionDeps): PhotoAsset | null {
+  const state = store.getState();
+  const compared = compareRatingTarget(state);
+  if (compared === null) tellNothingToRate?.();
+  const photo = compared === undefined ? state.currentAsset : compared;
+  return photo && !photo.remotePreviewUrl ? photo : null;
+}
+
+/**
+ * Rates the photo on screen (see ratingTarget) with `tag`, then steps on
+ * when auto-advance is on (also while the preferences are not loaded yet)
+ * and it is not the last. Clearing the rating ("none") stays on the photo,
+ * as do the compare view's panes and a client's pick shown from its web copy.
  */
 export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
   const { store, client } = deps;
   const state = store.getState();
-  // In the compare view the active pane's photo is rated, and the panes stay.
-  const compared = compareRatingTarget(state);
-  if (compared !== undefined) {
-    if (!compared) return deps.tellNothingToRate?.();
-    countRatingChange(client, compared.folderId, shownRating(state, compared.id), tag);
-    state.applyRating(compared.id, tag);
-    return;
-  }
-  // A client's pick shown from its web copy is not one of the photographer's photos.
-  if (state.currentAsset?.remotePreviewUrl) return;
-  const photo = state.currentAsset;
+  const photo = ratingTarget(deps);
   if (photo) {
     countRatingChange(client, photo.folderId, shownRating(state, photo.id), tag);
     state.applyRating(photo.id, tag);
   }
-  if (tag === 'none') return;
+  if (tag === 'none' || compareOpen() || state.currentAsset?.remotePreviewUrl) return;
   const preferences = client.getQueryData<AppPreferences>(PREFERENCES_KEY);
   if (preferences?.auto_advance_after_rating ?? true) stepForward(deps);
 }
 
 /**
- * Gives the photo on screen the stars or colour label of `edit`; it stays
- * on screen, so stars and a label can follow a flag. Nothing for a client's
- * pick shown from its web copy.
+ * Gives the photo on screen (see ratingTarget) the stars or colour label of
+ * `edit`; it stays on screen, so stars and a label can follow a flag.
  */
-export function markPhoto({ store, tellNothingToRate }: CullingActionDeps, edit: RatingEdit): void {
-  const compared = compareRatingTarget(store.getState());
-  if (compared !== undefined) {
-    if (compared) store.getState().applyRatingEdit(compared.id, edit);
-    else tellNothingToRate?.();
-    return;
-  }
-  const photo = store.getState().currentAsset;
-  if (photo && !photo.remotePreviewUrl) store.getState().applyRatingEdit(photo.id, edit);
+export function markPhoto(deps: CullingActionDeps, edit: RatingEdit): void {
+  const photo = ratingTarget(deps);
+  if (photo) deps.store.getState().applyRatingEdit(photo.id, edit);
 }
 
 /**
