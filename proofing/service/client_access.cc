@@ -52,6 +52,7 @@ Result<Unlocked> unlock_project(Service& service, const std::string& slug, const
   auto project = project_by_slug(service, slug);
   if (!project) return std::unexpected(project.error());
   auto now = service.now();
+  if (gallery_closed(*project, now)) return fail(Fault::closed, std::string(kGalleryClosed));
   const auto& limits = service.settings;
   std::string project_key = "project:" + project->id;
   std::string address_key = project_key + "|address:" + client_address;
@@ -88,6 +89,7 @@ Result<ProjectRecord> linked_project(Service& service, const std::string& slug) 
 Result<OpenProject> client_project(Service& service, const std::string& slug, const std::string& session_token) {
   auto project = project_by_slug(service, slug);
   if (!project) return std::unexpected(project.error());
+  if (gallery_closed(*project, service.now())) return fail(Fault::closed, std::string(kGalleryClosed));
   if (session_token.empty()) return fail(Fault::unauthorized, std::string(kLocked));
   auto session = service.records.find_client_session(token_hash(session_token), service.now());
   if (!session) return storage_failure(session.error());
@@ -139,6 +141,21 @@ Result<std::vector<std::string>> mark_unsure(Service& service, const OpenProject
     case MarkOutcome::not_picked: return fail(Fault::not_found, "Pick the photo before marking it");
   }
   return fail(Fault::internal, "unexpected mark outcome");
+}
+
+Result<Download> picked_proof(Service& service, const OpenProject& open, const std::string& photo_id) {
+  if (!open.project.client_download) return fail(Fault::forbidden, "Downloads are off for this gallery");
+  auto picks = picks_of(service, open);
+  if (!picks) return std::unexpected(picks.error());
+  if (std::find(picks->begin(), picks->end(), photo_id) == picks->end())
+    return fail(Fault::not_found, "Pick the photo to download it");
+  auto photos = service.records.list_photos(open.project.id);
+  if (!photos) return storage_failure(photos.error());
+  auto photo = std::find_if(photos->begin(), photos->end(), [&](const PhotoRecord& p) { return p.id == photo_id; });
+  if (photo == photos->end()) return fail(Fault::not_found, "Photo not found");
+  auto media = photo_media(service, *photo, photo->blob_key);
+  if (!media) return std::unexpected(media.error());
+  return Download{photo->original_file_name, std::move(media->bytes)};
 }
 
 Result<void> submit_picks(Service& service, const OpenProject& open) {

@@ -169,6 +169,10 @@ $$;
     R"sql(
 ALTER TABLE picks ADD COLUMN unsure BOOLEAN NOT NULL DEFAULT false;
 )sql",
+    R"sql(
+ALTER TABLE projects ADD COLUMN expires_at BIGINT;
+ALTER TABLE projects ADD COLUMN client_download INTEGER NOT NULL DEFAULT 0;
+)sql",
 };
 
 // Any constant the processes agree on: the lock that serialises migrations.

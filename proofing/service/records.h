@@ -51,6 +51,10 @@ struct ProjectRecord {
   std::int64_t created_at = 0;
   std::int64_t updated_at = 0;
   std::int64_t photo_count = 0;  // read only: filled by the queries
+  // After this time the gallery is closed to clients; none: open for good.
+  std::optional<std::int64_t> expires_at;
+  // Clients may download the proofs of the photos they picked.
+  bool client_download = false;
 };
 
 // One photo of a project; `blob_key` names its bytes in the blob store and is
@@ -171,7 +175,8 @@ class RecordStore {
 
   // Projects.
   virtual Stored<void> insert_project(const ProjectRecord& project) = 0;
-  // Writes name, selection limit and source folder fields; false when unknown.
+  // Writes name, selection limit, source folder, expiry and download fields;
+  // false when unknown.
   virtual Stored<bool> update_project(const ProjectRecord& project) = 0;
   virtual Stored<std::vector<ProjectRecord>> list_projects(const std::string& user_id) = 0;
   virtual Stored<std::optional<ProjectRecord>> find_project(const std::string& project_id) = 0;

@@ -25,6 +25,8 @@ ProjectRecord read_project(const sql::Statement& s) {
   p.created_at = s.int64(11);
   p.updated_at = s.int64(12);
   p.photo_count = s.int64(13);
+  p.expires_at = s.optional_int64(14);
+  p.client_download = s.int64(15) != 0;
   return p;
 }
 
@@ -199,17 +201,18 @@ Stored<void> SqliteRecords::insert_project(const ProjectRecord& p) {
   std::lock_guard lock(mutex_);
   return run(db_.get(),
              "INSERT INTO projects (id, user_id, slug, name, selection_limit, source_folder_path, source_folder_id, "
-             "status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, 'open', ?, ?)",
+             "status, created_at, updated_at, expires_at, client_download) VALUES (?, ?, ?, ?, ?, ?, ?, 'open', ?, ?, ?, ?)",
              p.id, p.user_id, p.slug, p.name, p.selection_limit, p.source_folder_path, p.source_folder_id,
-             p.created_at, p.updated_at);
+             p.created_at, p.updated_at, p.expires_at, static_cast<std::int64_t>(p.client_download));
 }
 
 Stored<bool> SqliteRecords::update_project(const ProjectRecord& p) {
   std::lock_guard lock(mutex_);
   TRY(run(db_.get(),
           "UPDATE projects SET name = ?, selection_limit = ?, source_folder_path = ?, source_folder_id = ?, "
-          "updated_at = ? WHERE id = ?",
-          p.name, p.selection_limit, p.source_folder_path, p.source_folder_id, p.updated_at, p.id));
+          "updated_at = ?, expires_at = ?, client_download = ? WHERE id = ?",
+          p.name, p.selection_limit, p.source_folder_path, p.source_folder_id, p.updated_at, p.expires_at,
+          static_cast<std::int64_t>(p.client_download), p.id));
   return sqlite3_changes(db_.get()) > 0;
 }
 

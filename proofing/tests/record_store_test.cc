@@ -77,6 +77,27 @@ TYPED_TEST(RecordStoreTest, UsersAreFoundWithoutRegardToCaseAndTakenEmailsRefuse
   EXPECT_EQ(db.set_password_hash("nobody", "h"), Stored<bool>(false));
 }
 
+TYPED_TEST(RecordStoreTest, AProjectKeepsItsExpiryAndDownloadSwitch) {
+  auto p = this->project("p1");
+  auto read = [&] {
+    auto found = this->db().find_project("p1");
+    EXPECT_TRUE(found && *found);
+    return found && *found ? **found : ProjectRecord{};
+  };
+  EXPECT_EQ(read().expires_at, std::nullopt);
+  EXPECT_FALSE(read().client_download);
+  p.expires_at = 1'900'000'000'000;
+  p.client_download = true;
+  ASSERT_EQ(this->db().update_project(p), Stored<bool>(true));
+  EXPECT_EQ(read().expires_at, 1'900'000'000'000);
+  EXPECT_TRUE(read().client_download);
+  p.expires_at.reset();
+  p.client_download = false;
+  ASSERT_EQ(this->db().update_project(p), Stored<bool>(true));
+  EXPECT_EQ(read().expires_at, std::nullopt);
+  EXPECT_FALSE(read().client_download);
+}
+
 TYPED_TEST(RecordStoreTest, ARefreshTokenIsExchangedOnceAndItsReuseEndsTheSignIn) {
   auto& db = this->db();
   ASSERT_TRUE(db.add_sign_in("s1", "u1", "a1", 1000, "r1", 5000, 10));
