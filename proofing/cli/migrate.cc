@@ -31,6 +31,7 @@ constexpr Table kTables[] = {
     {"secrets", "name, value"},
     {"attempts", "key, at"},
     {"account_failures", "account, count, last_at"},
+    {"mail_outbox", "id, to_address, subject, body, created_at, attempts, next_attempt_at, last_error"},
 };
 
 std::string placeholders(std::string_view columns) {

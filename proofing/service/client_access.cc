@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "service/mail_notice.h"
 #include "service/text.h"
 
 namespace loupewise::proofing {
@@ -35,6 +36,18 @@ Result<std::vector<std::string>> picks_of(Service& service, const OpenProject& o
   auto picks = service.records.list_picks(open.project.id, open.session.person);
   if (!picks) return storage_failure(picks.error());
   return std::move(*picks);
+}
+
+// The mail that tells the photographer of a submission, when the service sends mail.
+Result<std::optional<MailRecord>> submission_notice(Service& service, const OpenProject& open) {
+  if (!service.settings.notices.enabled) return std::nullopt;
+  auto owner = service.records.user_email(open.project.user_id);
+  if (!owner) return storage_failure(owner.error());
+  if (!*owner) return std::nullopt;
+  auto all = service.records.list_picks(open.project.id, std::nullopt);
+  if (!all) return storage_failure(all.error());
+  return selection_notice(open.project, open.session.person, all->size(), **owner,
+                          service.settings.notices.public_url, random_hex(16), service.now());
 }
 
 std::unexpected<Failure> too_many(int seconds) {
@@ -162,7 +175,9 @@ Result<void> submit_picks(Service& service, const OpenProject& open) {
   auto picks = picks_of(service, open);
   if (!picks) return std::unexpected(picks.error());
   if (picks->empty()) return fail(Fault::bad_request, "Pick at least one photo before submitting");
-  auto submitted = service.records.submit_project(open.project.id, service.now());
+  auto notice = submission_notice(service, open);
+  if (!notice) return std::unexpected(notice.error());
+  auto submitted = service.records.submit_project(open.project.id, service.now(), *notice);
   if (!submitted) return storage_failure(submitted.error());
   if (!*submitted) return fail(Fault::conflict, "The selection has already been submitted");
   return {};

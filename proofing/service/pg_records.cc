@@ -245,15 +245,23 @@ Stored<void> PgRecords::set_access_code(const std::string& project_id, const std
   return tx.commit();
 }
 
-Stored<bool> PgRecords::submit_project(const std::string& project_id, std::int64_t now) {
+Stored<bool> PgRecords::submit_project(const std::string& project_id, std::int64_t now,
+                                       const std::optional<MailRecord>& notice) {
   LEASE(db);
   pg::Transaction tx(db);
   PG_TRY(tx.begun());
   PG_TRY(pg::durable_commit(db));
   ROWS(updated, db, "UPDATE projects SET status = 'submitted', submitted_at = $1 WHERE id = $2 AND status = 'open'",
        now, project_id);
+  const bool submitted = updated->changed() > 0;
+  if (submitted && notice)
+    PG_TRY(pg::run(db,
+                   "INSERT INTO mail_outbox (id, to_address, subject, body, created_at, attempts, next_attempt_at) "
+                   "VALUES ($1, $2, $3, $4, $5, 0, $6)",
+                   notice->id, notice->to_address, notice->subject, notice->body, notice->created_at,
+                   notice->next_attempt_at));
   PG_TRY(tx.commit());
-  return updated->changed() > 0;
+  return submitted;
 }
 
 Stored<PhotoWriteResult> PgRecords::write_photo(const PhotoRecord& photo, std::int64_t max_photos) {

@@ -251,12 +251,23 @@ Stored<void> SqliteRecords::set_access_code(const std::string& project_id, const
   return tx.commit();
 }
 
-Stored<bool> SqliteRecords::submit_project(const std::string& project_id, std::int64_t now) {
+Stored<bool> SqliteRecords::submit_project(const std::string& project_id, std::int64_t now,
+                                           const std::optional<MailRecord>& notice) {
   std::lock_guard lock(mutex_);
   FullSync durable(db_.get());
+  sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
+  TRY(tx.begun());
   TRY(run(db_.get(), "UPDATE projects SET status = 'submitted', submitted_at = ? WHERE id = ? AND status = 'open'",
           now, project_id));
-  return sqlite3_changes(db_.get()) > 0;
+  const bool submitted = sqlite3_changes(db_.get()) > 0;
+  if (submitted && notice)
+    TRY(run(db_.get(),
+            "INSERT INTO mail_outbox (id, to_address, subject, body, created_at, attempts, next_attempt_at) "
+            "VALUES (?, ?, ?, ?, ?, 0, ?)",
+            notice->id, notice->to_address, notice->subject, notice->body, notice->created_at,
+            notice->next_attempt_at));
+  TRY(tx.commit());
+  return submitted;
 }
 
 Stored<PhotoWriteResult> SqliteRecords::write_photo(const PhotoRecord& photo, std::int64_t max_photos) {

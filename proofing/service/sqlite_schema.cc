@@ -111,7 +111,18 @@ CREATE TABLE IF NOT EXISTS comments (
   PRIMARY KEY (project_id, photo_id, person)
 );
 CREATE INDEX IF NOT EXISTS comments_by_photo ON comments(photo_id);
-PRAGMA user_version = 9;
+CREATE TABLE IF NOT EXISTS mail_outbox (
+  id TEXT PRIMARY KEY,
+  to_address TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  body TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  next_attempt_at INTEGER NOT NULL,
+  last_error TEXT
+);
+CREATE INDEX IF NOT EXISTS mail_outbox_due ON mail_outbox(next_attempt_at);
+PRAGMA user_version = 10;
 )sql";
 
 // Columns added since the first schema, for databases written before them
