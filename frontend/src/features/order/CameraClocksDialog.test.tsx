@@ -99,6 +99,17 @@ describe('the camera clocks dialog', () => {
     expect(useCameraClocksStore.getState().folderId).toBe('f1');
   });
 
+  it('forgets what was typed and not applied when it is opened again', async () => {
+    const [canon] = await open();
+    type(canon!, { Hours: '5' });
+    fireEvent.click(screen.getAllByRole('button', { name: 'Cancel' })[0]!);
+    await waitFor(() => expect(screen.queryByTestId('camera-clocks-dialog')).toBeNull());
+    useCameraClocksStore.getState().openFor('f1');
+    const [again] = await screen.findAllByTestId('camera-clock');
+    expect((within(again!).getByLabelText('Hours') as HTMLInputElement).value).toBe('0');
+    expect(shifts()).toEqual([]);
+  });
+
   it('says so when no photo names its camera', async () => {
     answers.list_camera_bodies = () => [];
     useCameraClocksStore.getState().openFor('f1');

@@ -92,10 +92,11 @@ export function CameraClocksDialog() {
   const [typed, setTyped] = useState<Record<string, ShiftFields>>({});
   const [errors, setErrors] = useState<Record<string, StringKey>>({});
   const [applying, setApplying] = useState(false);
+  // Each opening starts from the stored shifts: what was typed and not applied goes.
   useEffect(() => {
-    setTyped(Object.fromEntries((bodies.data ?? []).map((body) => [body.cameraBody, shiftFields(body.shiftSeconds)])));
+    setTyped({});
     setErrors({});
-  }, [bodies.data]);
+  }, [folderId]);
 
   const apply = async () => {
     if (folderId === null || !bodies.data) return;
