@@ -44,6 +44,7 @@ export const en = {
   "rating.catalogueNotAnswering": "The catalogue has not answered yet",
   "photo.missing": "Missing",
   "photo.rawJpeg": "RAW+JPEG",
+  "photo.rawHeif": "RAW+HEIF",
   "photo.rawJpegHint": "One photo, two files: {{files}}",
   "photo.missingHint": "The file was not found at the last scan; its rating is kept",
   "photo.unreadable": "Unreadable",

@@ -45,6 +45,7 @@ export const zh: Record<keyof typeof en, string> = {
   "rating.catalogueNotAnswering": "图库尚未响应",
   "photo.missing": "缺失",
   "photo.rawJpeg": "RAW+JPEG",
+  "photo.rawHeif": "RAW+HEIF",
   "photo.rawJpegHint": "一张照片，两个文件：{{files}}",
   "photo.missingHint": "上次扫描时未找到此文件；其标记已保留",
   "photo.unreadable": "无法读取",
