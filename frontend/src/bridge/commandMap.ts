@@ -185,4 +185,17 @@ export interface Commands {
    * it holds nothing for yet. Answers how many entries were stored.
    */
   proofing_import_picks: Command<{ links: unknown; selections: unknown }, number>;
+  /**
+   * Sets the folder's gallery expiry (ms since 1970, null: open for good) and client download switch; answers the
+   * project.
+   */
+  proofing_gallery_options: Command<
+    {
+      folderId: string;
+      expiresAt: number | null;
+      clientDownload: boolean;
+      language?: ServiceLanguage | null;
+    },
+    ProofingProjectRecord
+  >;
 }

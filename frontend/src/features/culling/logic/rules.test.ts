@@ -7,7 +7,7 @@ import { centredScroll, visibleRange } from './filmstripWindow';
 import { opticalMetrics } from './formatting';
 import { filmstripSource, previewSource, thumbnailSource } from './imageSource';
 import { neighbourIndexes } from './preload';
-import { toggleZoom, wheelZoom, zoomPercent } from './zoom';
+import { toggleZoom, wheelZoom, zoomPercent } from '../../../lib/zoom';
 
 const press = (code: string, key: string, mods: Partial<KeyPress> = {}): KeyPress => ({
   code,
