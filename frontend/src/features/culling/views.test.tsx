@@ -240,7 +240,11 @@ describe('ratings the catalogue has not stored yet', () => {
     expect(viewerMark()).toBe('Not saved yetFailed: database is locked');
     act(() => culling().applyRating('p1', 'reject'));
     expect(notice()).toBe('Not saved yet: 2 ratings— Failed: database is locked');
-    act(() => culling().ratingsWritten([...culling().ratingQueue]));
+    act(() => {
+      // The catalogue announces what it stored, then answers the write.
+      culling().applyStoredRatings([['p0', { ratingTag: 'keep', stars: 0, colorLabel: 'none' }], ['p1', { ratingTag: 'reject', stars: 0, colorLabel: 'none' }]]);
+      culling().ratingsWritten([...culling().ratingQueue]);
+    });
     expect([notice(), viewerMark()]).toEqual([null, null]);
     expect(screen.getByTestId('rating-badge').textContent).toBe('Keep');
   });

@@ -10,6 +10,7 @@ import { registerAction, type Action } from '../../../actions/registry';
 import { PREFERENCES_KEY, type AppPreferences } from '../../../queries/preferences';
 import type { RatingTag } from '../../../records/library';
 import {
+  shownParts,
   shownRating,
   type CullingFilter,
   type CullingStore,
@@ -104,7 +105,7 @@ export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
   if (state.currentAsset?.remotePreviewUrl) return;
   const photo = state.currentAsset;
   if (photo) {
-    countRatingChange(client, photo.folderId, shownRating(state, photo.id), tag);
+    countRatingChange(client, photo.folderId, shownParts(state, photo.id), shownRating(state, photo.id), tag);
     state.applyRating(photo.id, tag);
   }
   if (tag === 'none') return;
@@ -135,7 +136,7 @@ export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): Ra
   if (!change) return null;
   if (change.field === 'ratingTag') {
     const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];
-    countRatingChange(deps.client, change.folderId, from, to);
+    countRatingChange(deps.client, change.folderId, shownParts(deps.store.getState(), change.assetId), from, to);
     deps.tellRatingChange(change.fileName, from, to);
   }
   if (deps.store.getState().returnTo !== null) void deps.flushRatings();
