@@ -1,6 +1,7 @@
 // The culling workflow's actions in the shared action registry: stepping
 // (one photo, ten at a time, to the first or last), folder stepping, rating,
-// clearing, stars and colour labels, undoing and redoing a rating, the rating filters, importing a
+// clearing, stars and colour labels, undoing and redoing a rating, the rating
+// filters and the stars and label filters beside them, importing a
 // folder, rescanning the open folder, exporting its keeps, writing its
 // ratings to XMP sidecars, opening the detail view, locking its zoom and
 // leaving it. Keys, the command palette and menus run them by id.
@@ -16,9 +17,11 @@ import {
   type CullingStore,
   type RatingChange,
   type RatingEdit,
+  type RatingRefinement,
 } from '../../../stores/culling';
 import { useUiStore } from '../../../stores/ui';
 import { countRatingChange } from './liveCounts';
+import { toggledLabel } from './ratingFilter';
 
 /** The commands that set the current photo's rating, with the rating they set. */
 export const RATING_COMMANDS: Readonly<Record<string, RatingTag>> = {
@@ -52,6 +55,24 @@ export const FILTER_COMMANDS: Readonly<Record<string, CullingFilter>> = {
   [CULLING_ACTION.filterReject]: 'reject',
   [CULLING_ACTION.filterUnrated]: 'unrated',
   [CULLING_ACTION.filterClient]: 'client-selected',
+};
+
+/** The commands that change the stars and label filter, with the change each makes. */
+export const REFINEMENT_COMMANDS: Readonly<Record<string, (refinement: RatingRefinement) => RatingRefinement>> = {
+  [CULLING_ACTION.starsAny]: (refinement) => ({ ...refinement, stars: null }),
+  ...Object.fromEntries(
+    ([1, 2, 3, 4, 5] as const).flatMap((count) => [
+      [CULLING_ACTION[`starsAtLeast${count}`], (refinement: RatingRefinement) => ({ ...refinement, stars: { count, exactly: false } })],
+      [CULLING_ACTION[`starsExactly${count}`], (refinement: RatingRefinement) => ({ ...refinement, stars: { count, exactly: true } })],
+    ]),
+  ),
+  [CULLING_ACTION.labelsAny]: (refinement) => ({ ...refinement, labels: [] }),
+  [CULLING_ACTION.labelFilterRed]: (refinement) => toggledLabel(refinement, 'red'),
+  [CULLING_ACTION.labelFilterYellow]: (refinement) => toggledLabel(refinement, 'yellow'),
+  [CULLING_ACTION.labelFilterGreen]: (refinement) => toggledLabel(refinement, 'green'),
+  [CULLING_ACTION.labelFilterBlue]: (refinement) => toggledLabel(refinement, 'blue'),
+  [CULLING_ACTION.labelFilterPurple]: (refinement) => toggledLabel(refinement, 'purple'),
+  [CULLING_ACTION.labelFilterNone]: (refinement) => toggledLabel(refinement, 'none'),
 };
 
 /** How many photos PageUp and PageDown move. */
@@ -188,6 +209,10 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
         if (filter === 'client-selected' && !deps.offersClientFilter(folderId)) return;
         culling().setActiveFilter(filter);
       }),
+    })),
+    ...Object.entries(REFINEMENT_COMMANDS).map(([id, change]) => ({
+      id,
+      run: withFolder(() => culling().setRefinement(change(culling().refinement))),
     })),
     { id: CULLING_ACTION.importFolder, run: () => deps.importFolder() },
     {

@@ -1,10 +1,11 @@
-// The workspace record: the folder, filter and photo, autosaved a second
+// The workspace record: the folder, filters and photo, autosaved a second
 // after they change and brought back once per start, and the ratings the
 // catalogue has not stored yet, saved as soon as a write of them fails so
 // that the next start sends them again.
 import type { CullingFields, CullingFilter, CullingStore, PendingRating, RatingPair } from '../../../stores/culling';
 import { CULLING_FILTERS } from '../../../stores/culling';
 import type { ColorLabel, RatingTag } from '../../../records/library';
+import { readRefinement, sameRefinement, type RatingRefinement } from './ratingFilter';
 import type { Invoke } from '../../../bridge';
 
 export const WORKSPACE_FILE = 'culling-session';
@@ -14,6 +15,8 @@ export const AUTOSAVE_MS = 1000;
 export interface WorkspaceRecord {
   activeFolderId: string;
   activeFilter: string;
+  /** The stars and label filter; records saved before it existed have none, which narrows nothing. */
+  refinement?: RatingRefinement;
   currentAssetIndex: number;
   savedAt: number;
   /** The ratings not yet stored when the record was saved, in queue order. */
@@ -29,7 +32,10 @@ export interface WorkspaceAutosave {
 }
 
 const samePosition = (a: CullingFields, b: CullingFields) =>
-  a.activeFolderId === b.activeFolderId && a.activeFilter === b.activeFilter && a.currentAssetIndex === b.currentAssetIndex;
+  a.activeFolderId === b.activeFolderId &&
+  a.activeFilter === b.activeFilter &&
+  sameRefinement(a.refinement, b.refinement) &&
+  a.currentAssetIndex === b.currentAssetIndex;
 
 /**
  * Saves the workspace 1000 ms after the last change of the position while a
@@ -46,10 +52,17 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): Wor
   let savedPending: RatingPair[] = [];
 
   function write(): Promise<void> {
-    const { activeFolderId, activeFilter, currentAssetIndex, ratingQueue } = store.getState();
+    const { activeFolderId, activeFilter, refinement, currentAssetIndex, ratingQueue } = store.getState();
     if (activeFolderId === null) return Promise.resolve();
     const pendingRatings = [...ratingQueue] as RatingPair[];
-    const record: WorkspaceRecord = { activeFolderId, activeFilter, currentAssetIndex, savedAt: Date.now(), pendingRatings };
+    const record: WorkspaceRecord = {
+      activeFolderId,
+      activeFilter,
+      refinement,
+      currentAssetIndex,
+      savedAt: Date.now(),
+      pendingRatings,
+    };
     return invoke('save_emergency_data', { filename: WORKSPACE_FILE, data: record }).then(
       () => void (savedPending = pendingRatings),
       (error: unknown) => console.warn('Cannot save the workspace:', error),
@@ -159,6 +172,7 @@ export function startWorkspaceRestore({ store, invoke, restoreEnabled }: Restore
     state.setActiveFolderId(saved.activeFolderId ?? null);
     if (CULLING_FILTERS.includes(saved.activeFilter as CullingFilter))
       store.getState().setActiveFilter(saved.activeFilter as CullingFilter);
+    store.getState().setRefinement(readRefinement(saved.refinement));
     const index = saved.currentAssetIndex;
     store.getState().setCurrentAssetIndex(typeof index === 'number' && Number.isInteger(index) && index >= 0 ? index : 0);
     return true;
