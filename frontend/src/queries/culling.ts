@@ -5,7 +5,7 @@ import { invoke, type Invoke } from '../bridge';
 import type { ExifMetadata, LibraryFolder, PhotoAsset, RatingCounts } from '../records/library';
 import { NO_COUNTS } from '../records/library';
 import { NO_REFINEMENT, type CullingFilter, type RatingRefinement } from '../stores/culling';
-import { refinementArgs } from '../features/culling/logic/ratingFilter';
+import { refinementArgs } from '../lib/ratingFilter';
 
 /** Most photos one list load reads. */
 export const LIST_LIMIT = 10_000;

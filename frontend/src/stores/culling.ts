@@ -4,9 +4,9 @@
 // unstored ratings back.
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import type { ColorLabel, FileState, LibraryFolder, PhotoAsset, RatingTag } from '../records/library';
-import { NO_REFINEMENT, sameRefinement, type RatingRefinement } from '../features/culling/logic/ratingFilter';
+import { NO_REFINEMENT, sameRefinement, type RatingRefinement } from '../lib/ratingFilter';
 
-export { COLOR_LABELS, NO_REFINEMENT, type RatingRefinement, type StarsFilter } from '../features/culling/logic/ratingFilter';
+export { COLOR_LABELS, NO_REFINEMENT, type RatingRefinement, type StarsFilter } from '../lib/ratingFilter';
 
 export type CullingFilter = 'all' | 'keep' | 'maybe' | 'reject' | 'unrated' | 'client-selected';
 export const CULLING_FILTERS: readonly CullingFilter[] = ['all', 'keep', 'maybe', 'reject', 'unrated', 'client-selected'];

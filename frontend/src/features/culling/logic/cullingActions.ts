@@ -21,7 +21,7 @@ import {
 } from '../../../stores/culling';
 import { useUiStore } from '../../../stores/ui';
 import { countRatingChange } from './liveCounts';
-import { toggledLabel } from './ratingFilter';
+import { toggledLabel } from '../../../lib/ratingFilter';
 
 /** The commands that set the current photo's rating, with the rating they set. */
 export const RATING_COMMANDS: Readonly<Record<string, RatingTag>> = {

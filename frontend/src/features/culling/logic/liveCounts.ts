@@ -4,7 +4,7 @@
 import type { QueryClient } from '@tanstack/react-query';
 import type { RatingCounts, RatingTag } from '../../../records/library';
 import type { RatingParts, RatingRefinement } from '../../../stores/culling';
-import { passesRefinement } from './ratingFilter';
+import { passesRefinement } from '../../../lib/ratingFilter';
 
 /** `counts` with one photo moved from `from` to `to` (never below 0); `all` stays. */
 export function movedCounts(counts: RatingCounts, from: RatingTag, to: RatingTag): RatingCounts {

@@ -10,7 +10,7 @@ import { assetsListKey, FOLDERS_KEY, isFirstWindow } from '../../../queries/cull
 import type { LibraryFolder, PhotoAsset, RatingCounts } from '../../../records/library';
 import type { CullingFilter, CullingStore, RatingParts, RatingRefinement, StoredRating } from '../../../stores/culling';
 import { cachedCounts, movedCounts } from './liveCounts';
-import { countsOfTally, inFilter, passesRefinement, sameRefinement } from './ratingFilter';
+import { countsOfTally, inFilter, passesRefinement, sameRefinement } from '../../../lib/ratingFilter';
 
 type RatingsChanged = Events['ratings://changed'];
 

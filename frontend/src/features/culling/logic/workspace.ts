@@ -5,7 +5,7 @@
 import type { CullingFields, CullingFilter, CullingStore, PendingRating, RatingPair } from '../../../stores/culling';
 import { CULLING_FILTERS } from '../../../stores/culling';
 import type { ColorLabel, RatingTag } from '../../../records/library';
-import { readRefinement, sameRefinement, type RatingRefinement } from './ratingFilter';
+import { COLOR_LABELS, readRefinement, sameRefinement, type RatingRefinement } from '../../../lib/ratingFilter';
 import type { Invoke } from '../../../bridge';
 
 export const WORKSPACE_FILE = 'culling-session';
@@ -106,7 +106,6 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): Wor
 }
 
 const RATING_TAGS: readonly unknown[] = ['none', 'keep', 'maybe', 'reject'] satisfies RatingTag[];
-const COLOR_LABELS: readonly unknown[] = ['none', 'red', 'yellow', 'green', 'blue', 'purple'] satisfies ColorLabel[];
 
 /** The well-formed parts of one saved pending rating: a bare flag (older records) or its parts. */
 function pendingParts(value: unknown): PendingRating {
@@ -116,7 +115,7 @@ function pendingParts(value: unknown): PendingRating {
   const parts: PendingRating = {};
   if (RATING_TAGS.includes(ratingTag)) parts.ratingTag = ratingTag as RatingTag;
   if (Number.isInteger(stars) && (stars as number) >= 0 && (stars as number) <= 5) parts.stars = stars as number;
-  if (COLOR_LABELS.includes(colorLabel)) parts.colorLabel = colorLabel as ColorLabel;
+  if ((COLOR_LABELS as readonly unknown[]).includes(colorLabel)) parts.colorLabel = colorLabel as ColorLabel;
   return parts;
 }
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { TallyEntry } from '../../../records/library';
-import type { CullingFilter, RatingParts, RatingRefinement } from '../../../stores/culling';
+import type { TallyEntry } from '../records/library';
+import type { CullingFilter, RatingParts, RatingRefinement } from '../stores/culling';
 import { countsOfTally, inFilter, refinementArgs, toggledLabel } from './ratingFilter';
 
 const atLeast = (count: number, ...labels: RatingRefinement['labels']): RatingRefinement => ({

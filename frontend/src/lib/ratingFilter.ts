@@ -1,8 +1,8 @@
 // The stars and colour-label filter beside the flag filter: which photos a
 // filter holds, the arguments the core's list and count commands take for
 // it, and a folder's counts under it from the tally a rating change carries.
-import type { AssetRefinement, ColorLabel, RatingCounts, RatingTag, TallyEntry } from '../../../records/library';
-import type { CullingFilter, RatingParts } from '../../../stores/culling';
+import type { AssetRefinement, ColorLabel, RatingCounts, RatingTag, TallyEntry } from '../records/library';
+import type { CullingFilter, RatingParts } from '../stores/culling';
 
 /** The colour labels in the order the page offers them, "none" (no label) last. */
 export const COLOR_LABELS: readonly ColorLabel[] = ['red', 'yellow', 'green', 'blue', 'purple', 'none'];
@@ -23,10 +23,6 @@ export interface RatingRefinement {
 }
 
 export const NO_REFINEMENT: RatingRefinement = { stars: null, labels: [] };
-
-/** Whether `refinement` narrows nothing. */
-export const refinesNothing = (refinement: RatingRefinement): boolean =>
-  refinement.stars === null && refinement.labels.length === 0;
 
 /** Whether two refinements narrow alike. */
 export const sameRefinement = (a: RatingRefinement, b: RatingRefinement): boolean =>
