@@ -11,7 +11,6 @@ export { COLOR_LABELS, NO_REFINEMENT, type RatingRefinement, type StarsFilter } 
 export type CullingFilter = 'all' | 'keep' | 'maybe' | 'reject' | 'unrated' | 'client-selected';
 export const CULLING_FILTERS: readonly CullingFilter[] = ['all', 'keep', 'maybe', 'reject', 'unrated', 'client-selected'];
 
-
 export interface ScanProgress {
   processed: number;
   total: number;

@@ -36,9 +36,9 @@ export function startCullingCoordinator({ store, client, invoke }: CoordinatorDe
   }
 
   let loading = false;
-  // The folder and filter of the list last applied: a list of the same folder
-  // under another filter keeps the photo on screen; the same list read again
-  // follows it (see followedIndex).
+  // The folder and filters of the list last applied: a list of the same
+  // folder under other filters keeps the photo on screen; the same list read
+  // again (or patched after a rating) follows it (see followedIndex).
   let applied: { folderId: string | null; filter: string; refinement: RatingRefinement } | null = null;
   function applyList(list: PhotoAsset[]) {
     const state = culling();
@@ -89,7 +89,10 @@ export function startCullingCoordinator({ store, client, invoke }: CoordinatorDe
   });
 
   const start = culling();
-  const assets = new QueryObserver<PhotoAsset[]>(client, assetsListQuery(start.activeFolderId, start.activeFilter, start.refinement, invoke));
+  const assets = new QueryObserver<PhotoAsset[]>(
+    client,
+    assetsListQuery(start.activeFolderId, start.activeFilter, start.refinement, invoke),
+  );
   let appliedList: PhotoAsset[] | undefined;
   const stopAssets = assets.subscribe((result) => {
     if (result.data && result.data !== appliedList) {

@@ -61,10 +61,13 @@ export const FILTER_COMMANDS: Readonly<Record<string, CullingFilter>> = {
 export const REFINEMENT_COMMANDS: Readonly<Record<string, (refinement: RatingRefinement) => RatingRefinement>> = {
   [CULLING_ACTION.starsAny]: (refinement) => ({ ...refinement, stars: null }),
   ...Object.fromEntries(
-    ([1, 2, 3, 4, 5] as const).flatMap((count) => [
-      [CULLING_ACTION[`starsAtLeast${count}`], (refinement: RatingRefinement) => ({ ...refinement, stars: { count, exactly: false } })],
-      [CULLING_ACTION[`starsExactly${count}`], (refinement: RatingRefinement) => ({ ...refinement, stars: { count, exactly: true } })],
-    ]),
+    ([1, 2, 3, 4, 5] as const).flatMap((count) => {
+      const stars = (exactly: boolean) => (refinement: RatingRefinement) => ({ ...refinement, stars: { count, exactly } });
+      return [
+        [CULLING_ACTION[`starsAtLeast${count}`], stars(false)],
+        [CULLING_ACTION[`starsExactly${count}`], stars(true)],
+      ];
+    }),
   ),
   [CULLING_ACTION.labelsAny]: (refinement) => ({ ...refinement, labels: [] }),
   [CULLING_ACTION.labelFilterRed]: (refinement) => toggledLabel(refinement, 'red'),

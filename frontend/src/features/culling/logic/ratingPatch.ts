@@ -106,5 +106,8 @@ export function patchFromRatingChange(store: CullingStore, client: QueryClient, 
         ['assets', 'counts', folder.folder_id, refinement],
         countsWithQueued(folder.tally, refinement, folder.folder_id, store),
       );
-  client.setQueryData<LibraryFolder[]>(FOLDERS_KEY, (folders) => folders && foldersWithRatedCounts(folders, changed.folders));
+  client.setQueryData<LibraryFolder[]>(
+    FOLDERS_KEY,
+    (folders) => folders && foldersWithRatedCounts(folders, changed.folders),
+  );
 }
