@@ -5,7 +5,7 @@
 // registered under the same id in registry.ts.
 import type { StringKey } from '../i18n/setup';
 import { DEFAULT_BINDINGS, type ShortcutBinding } from '../queries/shortcuts';
-import { ACTION, CULLING_ACTION, INGEST_ACTION, PROOFING_ACTION } from './ids';
+import { ACTION, COMPARE_ACTION, CULLING_ACTION, INGEST_ACTION, PROOFING_ACTION } from './ids';
 
 export type ActionGroup = 'culling' | 'navigation' | 'library' | 'view' | 'settings';
 
@@ -120,6 +120,12 @@ const DESCRIBED: readonly Described[] = [
   { id: CULLING_ACTION.openDetail, label: 'detail.open', group: 'view', menu: {} },
   { id: CULLING_ACTION.exitDetail, label: 'preferences.shortcut.exitDetail', group: 'view' },
   { id: CULLING_ACTION.lockZoom, label: 'detail.lockZoom', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.toggle, label: 'compare.open', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.nextPane, label: 'compare.nextPane', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.prevPane, label: 'compare.prevPane', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.lockReference, label: 'compare.lockReference', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.promote, label: 'compare.promote', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.syncZoom, label: 'compare.syncZoom', group: 'view', menu: {} },
   { id: ACTION.shortcutSheet, label: 'help.shortcuts', group: 'view', menu: {} },
   { id: ACTION.toggleCommandPalette, label: 'commandPalette.title', group: 'view', palette: false },
   {

@@ -75,6 +75,16 @@ export const CULLING_ACTION = {
   exitDetail: 'view.exitDetail',
 } as const;
 
+/** The compare view's actions. */
+export const COMPARE_ACTION = {
+  toggle: 'view.compare',
+  syncZoom: 'compare.syncZoom',
+  lockReference: 'compare.lockReference',
+  promote: 'compare.promote',
+  nextPane: 'compare.nextPane',
+  prevPane: 'compare.prevPane',
+} as const;
+
 /** The proofing workflow's actions. */
 export const PROOFING_ACTION = {
   syncClientSelections: 'proofing.syncClientSelections',

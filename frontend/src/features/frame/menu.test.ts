@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { findAction } from '../../actions/registry';
 import type { MenuItem } from '../../bridge';
 import { createStrings } from '../../i18n/setup';
+import { registerCompareActions } from '../culling/logic/compare';
 import { registerCullingActions } from '../culling/logic/cullingActions';
 import { cullingDeps } from '../culling/logic/testing';
 import { registerIngestActions } from '../ingest/actions';
@@ -83,6 +84,13 @@ describe('the application menu', () => {
           '---',
           'Detail View [view.openDetail]',
           'Lock Zoom [view.lockZoom]',
+          '---',
+          'Compare [view.compare]',
+          'Next Compare Pane [compare.nextPane]',
+          'Previous Compare Pane [compare.prevPane]',
+          'Lock Reference Pane [compare.lockReference]',
+          'Make Active Photo the Reference [compare.promote]',
+          'Sync Zoom in Compare [compare.syncZoom]',
         ],
       ],
       ['Help', ['Keyboard Shortcuts [app.shortcutSheet]', '---', 'Check for Updates... [app.checkForUpdates]', 'About Loupewise [app.about]']],
@@ -90,7 +98,9 @@ describe('the application menu', () => {
   });
 
   it('names only actions the app registers', () => {
-    const removers = [registerFrameActions(), registerCullingActions(cullingDeps()), registerProofingActions(), registerIngestActions()];
+    const removers = [registerFrameActions(), registerCullingActions(cullingDeps()),
+      registerCompareActions({ store: cullingDeps().store, tellNothingToCompare: () => {} }),
+      registerProofingActions(), registerIngestActions()];
     const ids = describeMenu(en.t.bind(en))
       .submenus.flatMap((submenu) => submenu.items)
       .flatMap((item) => (item.kind === 'action' ? [item.id] : []));

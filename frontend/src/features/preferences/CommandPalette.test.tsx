@@ -102,6 +102,12 @@ describe('the command palette', () => {
       'Detail View',
       'Exit Detail View',
       'Lock Zoom',
+      'Compare',
+      'Next Compare Pane',
+      'Previous Compare Pane',
+      'Lock Reference Pane',
+      'Make Active Photo the Reference',
+      'Sync Zoom in Compare',
       'Keyboard Shortcuts',
       'Pin Top Menu',
     ]);
@@ -133,6 +139,8 @@ describe('the command palette', () => {
     ['Ten Photos Back', 'PageUp'],
     ['Toggle Right Panel', 'I'],
     ['Exit Detail View', 'Esc'],
+    ['Compare', 'C'],
+    ['Previous Compare Pane', 'Shift+⇥'],
     ['Toggle Left Dock', null],
   ])('shows the keys of "%s" in the platform\'s notation: %s', async (label, keys) => {
     setServices(fakeServices());
@@ -181,7 +189,7 @@ describe('the command palette', () => {
         'Show No Label (On/Off)',
       ],
     ],
-    ['photo', ['Show All Photos', 'Show Unrated Photos', 'Next Photo', 'Previous Photo', 'First Photo', 'Last Photo', 'Ten Photos Forward', 'Ten Photos Back']],
+    ['photo', ['Show All Photos', 'Show Unrated Photos', 'Next Photo', 'Previous Photo', 'First Photo', 'Last Photo', 'Ten Photos Forward', 'Ten Photos Back', 'Make Active Photo the Reference']],
   ])('narrows to ids or labels containing "%s"', (text, expected) => {
     renderWithProviders(<CommandPalette />);
     fireEvent.change(input(), { target: { value: text } });
