@@ -27,6 +27,7 @@ const DECODED = {
   Int: { page: 'number' },
   OptInt: { page: 'number | null', nullable: true },
   StrList: { page: 'readonly string[]' },
+  OptStrList: { page: 'readonly string[] | null', nullable: true },
   PathList: { page: 'readonly string[]' },
   RatingPairs: { page: '[string, string][]' },
   StarPairs: { page: '[string, number][]' },

@@ -64,8 +64,8 @@ export interface Commands {
   cancel_folder_scan: Command<{ folderId: string }, null>;
   list_folders: Command<NoArgs, LibraryFolder[]>;
   /**
-   * The photos of a folder under a rating filter, at most `limit` from `offset`; the stars and colour label refine it:
-   * at least or exactly so many stars, one label ("none" for none).
+   * The photos of a folder under a rating filter, at most `limit` from `offset`; the stars and colour labels refine it:
+   * at least or exactly so many stars, any of some labels ("none" for none).
    */
   get_assets_window: Command<
     {
@@ -75,7 +75,7 @@ export interface Commands {
       limit: number;
       starsAtLeast?: number | null;
       starsExactly?: number | null;
-      colorLabel?: ColorLabel | null;
+      colorLabels?: ColorLabel[] | null;
     },
     PhotoAsset[]
   >;
@@ -85,7 +85,7 @@ export interface Commands {
       folderId: string;
       starsAtLeast?: number | null;
       starsExactly?: number | null;
-      colorLabel?: ColorLabel | null;
+      colorLabels?: ColorLabel[] | null;
     },
     RatingCounts
   >;
