@@ -1,7 +1,7 @@
 // One ingest through loupewise-headless, driven as the page drives it: the
 // folder the first file lands in is added to the library and scanned, and
 // scanned again as more files land (one scan at a time, one more after it
-// when files landed meanwhile; without the page's pause between scans). Prints `first photo after first file: … ms`,
+// when files landed meanwhile). Prints `first photo after first file: … ms`,
 // the time from the first file's "ingest://file" event to that photo's
 // "preview://ready", and `copied: N` from start_ingest's answer.
 // Usage: ingest_first_photo HEADLESS DATA_DIR SOURCE LABEL DESTINATION BACKUP

@@ -8,7 +8,7 @@ import { fakeBackend, type FakeBackend } from '../../testing/fakeBackend';
 import { folder } from '../../testing/records';
 import { cancelTask } from '../frame/cancelTask';
 import { useCardStore } from './cardStore';
-import { folderOf, ingestTaskId, progressText, RESCAN_PAUSE_MS, startIngestWork } from './runIngest';
+import { folderOf, ingestTaskId, progressText, startIngestWork } from './runIngest';
 import { summaryLines } from './summary';
 
 vi.mock('../../components/toast', () => ({ toast: { success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn() } }));
@@ -82,46 +82,18 @@ describe('the ingest while it runs', () => {
   });
 
   it('opens the destination folder with the first file and scans it once more for files that land during a scan', async () => {
-    vi.useFakeTimers();
-    try {
-      land('/photos/2027/2027-01-04 derby/IMG_0001.CR3');
-      await vi.advanceTimersByTimeAsync(0);
-      expect(opened.map((record) => record.rootPath)).toEqual(['/photos/2027/2027-01-04 derby']);
-      expect(scans()).toEqual(['f:/photos/2027/2027-01-04 derby']);
-      land('/photos/2027/2027-01-04 derby/IMG_0002.CR3');
-      land('/photos/2027/2027-01-04 derby/IMG_0003.CR3');
-      await vi.advanceTimersByTimeAsync(0);
-      expect(scans()).toHaveLength(1);
-      endScan.shift()?.();
-      // The next scan waits a moment after the last, however many files land.
-      await vi.advanceTimersByTimeAsync(RESCAN_PAUSE_MS - 1);
-      land('/photos/2027/2027-01-04 derby/IMG_0004.CR3');
-      expect(scans()).toHaveLength(1);
-      await vi.advanceTimersByTimeAsync(1);
-      expect(scans()).toHaveLength(2);
-      expect(backend.callsOf('import_library_folder')).toHaveLength(1);
-    } finally {
-      vi.useRealTimers();
-    }
-  });
-
-  it('scans at once when the ingest ends, without waiting out the pause', async () => {
-    vi.useFakeTimers();
-    try {
-      land('/photos/2027/2027-01-04 derby/IMG_0001.CR3');
-      await vi.advanceTimersByTimeAsync(0);
-      endScan.shift()?.();
-      await vi.advanceTimersByTimeAsync(0);
-      land('/photos/2027/2027-01-04 derby/IMG_0002.CR3');
-      expect(scans()).toHaveLength(1);
-      backend.emit('ingest://completed', summary);
-      await vi.advanceTimersByTimeAsync(0);
-      expect(scans()).toHaveLength(2);
-      await vi.advanceTimersByTimeAsync(RESCAN_PAUSE_MS);
-      expect(scans()).toHaveLength(2);
-    } finally {
-      vi.useRealTimers();
-    }
+    land('/photos/2027/2027-01-04 derby/IMG_0001.CR3');
+    await flush();
+    expect(opened.map((record) => record.rootPath)).toEqual(['/photos/2027/2027-01-04 derby']);
+    expect(scans()).toEqual(['f:/photos/2027/2027-01-04 derby']);
+    land('/photos/2027/2027-01-04 derby/IMG_0002.CR3');
+    land('/photos/2027/2027-01-04 derby/IMG_0003.CR3');
+    await flush();
+    expect(scans()).toHaveLength(1);
+    endScan.shift()?.();
+    await flush();
+    expect(scans()).toHaveLength(2);
+    expect(backend.callsOf('import_library_folder')).toHaveLength(1);
   });
 
   it('adds a second dated folder to the library without opening it', async () => {

@@ -1,7 +1,7 @@
 // The ingest while it runs: a task per source in the task center, the
 // destination folder added to the library and opened when its first file
-// lands, scanned again as more files land (a moment apart; previews follow
-// each scan), and the summary at the end.
+// lands, scanned again as more files land (previews follow each scan), and
+// the summary at the end.
 import { invoke as bridgeInvoke, type Invoke, type Listen } from '../../bridge';
 import { toast } from '../../components/toast';
 import type { Translate } from '../../i18n/translate';
@@ -56,39 +56,21 @@ export function progressText(
   return parts.join(' · ');
 }
 
-/** The least time from the end of one scan of a folder to the next while files land in it. */
-export const RESCAN_PAUSE_MS = 1000;
-
 /**
  * Listens to the ingest events until the returned function is called. Each
  * folder files land in is imported once; the first becomes the open folder.
- * Files that land while a folder is scanned, or within RESCAN_PAUSE_MS of
- * its last scan, wait for one more scan after it (each scan reloads the
- * photos on screen); the end of the ingest scans at once.
+ * While a scan of a folder runs, files that land in it wait for one more
+ * scan after it.
  */
 export function startIngestWork(deps: IngestWorkDeps): () => void {
-  type Entry = { id: string | null; scanning: boolean; again: boolean; ended: number; timer: ReturnType<typeof setTimeout> | null };
-  const folders = new Map<string, Entry>();
+  const folders = new Map<string, { id: string | null; scanning: boolean; again: boolean }>();
   let opened = false;
 
-  const scan = (path: string, now = false) => {
+  const scan = (path: string) => {
     const entry = folders.get(path);
     if (!entry?.id) return;
     if (entry.scanning) {
       entry.again = true;
-      return;
-    }
-    if (entry.timer !== null) {
-      if (!now) return;
-      clearTimeout(entry.timer);
-      entry.timer = null;
-    }
-    const wait = entry.ended + RESCAN_PAUSE_MS - Date.now();
-    if (!now && wait > 0) {
-      entry.timer = setTimeout(() => {
-        entry.timer = null;
-        scan(path);
-      }, wait);
       return;
     }
     entry.scanning = true;
@@ -98,7 +80,6 @@ export function startIngestWork(deps: IngestWorkDeps): () => void {
       .catch((error: unknown) => console.warn(`The scan of ${path} failed:`, error))
       .finally(() => {
         entry.scanning = false;
-        entry.ended = Date.now();
         if (entry.again) scan(path);
       });
   };
@@ -107,7 +88,7 @@ export function startIngestWork(deps: IngestWorkDeps): () => void {
     const folder = folderOf(path);
     const known = folders.get(folder);
     if (known) return scan(folder);
-    const entry: Entry = { id: null, scanning: true, again: false, ended: 0, timer: null };
+    const entry = { id: null as string | null, scanning: true, again: false };
     folders.set(folder, entry);
     deps.invoke('import_library_folder', { path: folder }).then(
       (record) => {
@@ -123,14 +104,9 @@ export function startIngestWork(deps: IngestWorkDeps): () => void {
     );
   };
 
-  const stopTimers = () => {
-    for (const entry of folders.values()) if (entry.timer !== null) clearTimeout(entry.timer);
-  };
-
   const stops = [
     deps.listen('ingest://started', (event) => {
       opened = false;
-      stopTimers();
       folders.clear();
       event.sources.forEach((source, index) => {
         const id = ingestTaskId(event.ingest_id, index);
@@ -166,7 +142,7 @@ export function startIngestWork(deps: IngestWorkDeps): () => void {
           ...(source.message ? { error: source.message } : {}),
         });
       });
-      for (const folder of folders.keys()) scan(folder, true);
+      for (const folder of folders.keys()) scan(folder);
       const lines = summaryLines(deps.t, event);
       const failed = event.failed.length > 0 || event.sources.some((source) => source.state === 'stopped');
       const mounted = new Set(useCardStore.getState().cards.map((card) => card.path));
@@ -179,10 +155,7 @@ export function startIngestWork(deps: IngestWorkDeps): () => void {
       });
     }),
   ];
-  return () => {
-    stopTimers();
-    stops.forEach((stop) => stop());
-  };
+  return () => stops.forEach((stop) => stop());
 }
 
 /**
