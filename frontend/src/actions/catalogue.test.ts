@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { burstActions } from '../features/culling/logic/burstActions';
 import { cullingActions } from '../features/culling/logic/cullingActions';
-import { cullingDeps } from '../features/culling/logic/testing';
+import { burstDeps, cullingDeps } from '../features/culling/logic/testing';
 import { FRAME_ACTIONS } from '../features/frame/actions';
 import { INGEST_ACTIONS } from '../features/ingest/actions';
 import { PROOFING_ACTIONS } from '../features/proofing/actions';
@@ -11,7 +12,7 @@ import { ACTION } from './ids';
 
 describe('the action catalogue', () => {
   it('describes exactly the actions the app registers, each once', () => {
-    const culling = cullingActions(cullingDeps());
+    const culling = [...cullingActions(cullingDeps()), ...burstActions(burstDeps())];
     const registered = [...FRAME_ACTIONS, ...culling, ...PROOFING_ACTIONS, ...INGEST_ACTIONS].map((action) => action.id).sort();
     expect(ACTIONS.map((action) => action.id).sort()).toEqual(registered);
   });
@@ -27,7 +28,7 @@ describe('the action catalogue', () => {
   });
 
   it('lists every action the app registers in the palette, but the palette\'s own key', () => {
-    const registered = [...FRAME_ACTIONS, ...cullingActions(cullingDeps()), ...PROOFING_ACTIONS, ...INGEST_ACTIONS].map((action) => action.id);
+    const registered = [...FRAME_ACTIONS, ...cullingActions(cullingDeps()), ...burstActions(burstDeps()), ...PROOFING_ACTIONS, ...INGEST_ACTIONS].map((action) => action.id);
     const listed = new Set(PALETTE_ENTRIES.map((entry) => entry.action));
     expect(registered.filter((id) => !listed.has(id))).toEqual([ACTION.toggleCommandPalette]);
   });
