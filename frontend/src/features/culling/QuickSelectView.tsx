@@ -3,6 +3,7 @@
 import { useUiStore } from '../../stores/ui';
 import { Filmstrip } from './Filmstrip';
 import { InfoPanel } from './InfoPanel';
+import { ClippingFilter } from './PictureOverlays';
 import { Viewer } from './Viewer';
 import { WorkspaceBar } from './WorkspaceBar';
 
@@ -21,6 +22,7 @@ export function QuickSelectView() {
         <InfoPanel />
       </div>
       <Filmstrip />
+      <ClippingFilter />
     </div>
   );
 }
