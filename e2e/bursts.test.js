@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { copyFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, pressChord, startPicking, stop, tempFolder, until, untilEqual } from './harness.js';
+import { importPickedFolder, invoke, pressChord, startPicking, stop, tempFolder, until, untilEqual } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 // [file name, sharp, capture second, its thousandths]: the burst and one frame ten seconds later.
@@ -74,11 +74,7 @@ describe('bursts', { skip: tools.length > 0 && `needs ${tools.join(' and ')}` },
 
   before(async () => {
     app = await startPicking({ display: xvfb.display, home, photos, picks, fill: writeFrames });
-    const picked = await invoke(app, 'select_library_folder', {});
-    assert.equal(picked.ok, true, JSON.stringify(picked));
-    folderId = picked.value.id;
-    assert.equal((await invoke(app, 'start_folder_scan', { folderId })).ok, true);
-    await app.page.waitForSelector('[data-testid="viewer-image"]', { timeout: 30_000 });
+    folderId = await importPickedFolder(app);
   });
   after(async () => {
     if (app) await stop(app);

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, pressChord, startPicking, stop, tempFolder, untilEqual, writeSampleCopies } from './harness.js';
+import { importPickedFolder, invoke, pressChord, startPicking, stop, tempFolder, untilEqual, writeSampleCopies } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const NAMES = ['IMG_2000.jpg', 'IMG_2001.jpg'];
@@ -29,11 +29,7 @@ describe('stars and colour labels', () => {
 
   before(async () => {
     app = await startPicking({ display: xvfb.display, home, photos, picks, fill: writePhotos, env: { LOUPEWISE_TEST_HOOKS: '1' } });
-    const picked = await invoke(app, 'select_library_folder', {});
-    assert.equal(picked.ok, true, JSON.stringify(picked));
-    folderId = picked.value.id;
-    assert.equal((await invoke(app, 'start_folder_scan', { folderId })).ok, true);
-    await app.page.waitForSelector('[data-testid="viewer-image"]', { timeout: 30_000 });
+    folderId = await importPickedFolder(app);
   });
   after(async () => {
     if (app) await stop(app);
