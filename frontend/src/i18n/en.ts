@@ -543,6 +543,8 @@ export const en = {
   "cards.ejected": "Card ejected",
   "cards.ejectFailed": "Cannot eject the card",
   "task.ingest": "Ingest",
+  "preferences.blurryBelow": "Possibly blurry below",
+  "preferences.blurryBelowDescription": "A photo whose sharpness score (100: the folder's sharpest) is below this reads \"possibly blurry\"; the focus overlay tints the tiles that reach it.",
   "burst.toggleStack": "Expand or Collapse Stack",
   "burst.next": "Next Burst",
   "burst.prev": "Previous Burst",

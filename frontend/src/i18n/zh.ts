@@ -546,6 +546,8 @@ export const zh: Record<keyof typeof en, string> = {
   "cards.ejected": "存储卡已弹出",
   "cards.ejectFailed": "无法弹出存储卡",
   "task.ingest": "导入",
+  "preferences.blurryBelow": "低于此值可能模糊",
+  "preferences.blurryBelowDescription": "清晰度得分（文件夹中最清晰的为 100）低于此值的照片标为“可能模糊”；对焦叠加会标出达到此值的区域。",
   "burst.toggleStack": "展开或折叠连拍组",
   "burst.next": "下一组连拍",
   "burst.prev": "上一组连拍",

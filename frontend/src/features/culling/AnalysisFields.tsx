@@ -7,6 +7,7 @@ import { useTranslation } from 'react-i18next';
 import { analysisQuery } from '../../queries/analysis';
 import type { PhotoAnalysis } from '../../records/analysis';
 import { histogramPath, possiblyBlurry } from './logic/analysisDisplay';
+import { useBlurryBelow } from './useBlurryBelow';
 import { useShownStacks } from './useShownStacks';
 
 const WIDTH = 256;
@@ -38,6 +39,7 @@ function Histogram({ histogram }: { histogram: NonNullable<PhotoAnalysis['histog
 export function AnalysisFields({ assetId }: { assetId: string }) {
   const { t } = useTranslation();
   const { data: analysis } = useQuery(analysisQuery(assetId));
+  const blurryBelow = useBlurryBelow();
   const inBurst = useShownStacks().stackOf.get(assetId)?.scores[assetId];
   if (!analysis) return <div data-testid="analysis-pending" className="text-ink-muted">{t('analysis.pending')}</div>;
   if (analysis.error)
@@ -48,7 +50,7 @@ export function AnalysisFields({ assetId }: { assetId: string }) {
       <div data-testid="sharpness-score" className="flex items-center gap-2">
         <span className="font-bold">{analysis.sharpness ? Math.round(analysis.sharpness.score) : '—'}</span>
         {inBurst !== undefined && <span className="text-ink-secondary">{t('analysis.inBurst', { score: Math.round(inBurst) })}</span>}
-        {possiblyBlurry(analysis) && (
+        {possiblyBlurry(analysis, blurryBelow) && (
           <span data-testid="possibly-blurry" className="rounded bg-reject-bg px-1 text-reject">
             {t('analysis.possiblyBlurry')}
           </span>

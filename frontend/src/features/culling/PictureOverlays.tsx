@@ -9,6 +9,7 @@ import { useTranslation } from 'react-i18next';
 import { analysisQuery } from '../../queries/analysis';
 import { useOverlayStore } from '../../stores/overlays';
 import { sharpTiles } from './logic/analysisDisplay';
+import { useBlurryBelow } from './useBlurryBelow';
 
 /** The share of the range at each end that counts as clipped: about 250–255 and 0–5 of 255. */
 const CLIP_STEPS = 50;
@@ -66,9 +67,10 @@ export function FocusOverlay({ assetId }: { assetId: string }) {
   const { t } = useTranslation();
   const on = useOverlayStore((state) => state.focus);
   const { data: analysis } = useQuery({ ...analysisQuery(assetId), enabled: on });
+  const blurryBelow = useBlurryBelow();
   if (!on) return null;
   const sharpness = analysis?.sharpness;
-  const tinted = sharpTiles(analysis);
+  const tinted = sharpTiles(analysis, blurryBelow);
   const area = analysis?.focusArea;
   return (
     <div data-testid="focus-overlay" className="pointer-events-none absolute inset-0">

@@ -1,7 +1,8 @@
-// The two culling switches and the XMP sidecar settings.
+// The two culling switches, the "possibly blurry" threshold and the XMP sidecar settings.
 import { useTranslation } from 'react-i18next';
 import type { StringKey } from '../../i18n/setup';
 import { usePreferences, type AppPreferences } from '../../queries/preferences';
+import { BLURRY_THRESHOLDS, DEFAULT_BLURRY_BELOW } from '../../records/settings';
 import { Block, Field } from './Field';
 import { Switch } from './Switch';
 import { useSavePreferences } from './useSavePreferences';
@@ -22,6 +23,8 @@ export function CullingSection() {
   const { t } = useTranslation();
   const preferences: AppPreferences | undefined = usePreferences().data;
   const { save, saving } = useSavePreferences();
+  const blurryBelow = preferences?.blurry_below ?? DEFAULT_BLURRY_BELOW;
+  const thresholds = BLURRY_THRESHOLDS.includes(blurryBelow) ? BLURRY_THRESHOLDS : [...BLURRY_THRESHOLDS, blurryBelow].sort((a, b) => a - b);
   return (
     <Block title={t('preferences.cullingBehavior')}>
       {SWITCHES.map(({ field, label, description }) => (
@@ -34,6 +37,21 @@ export function CullingSection() {
           />
         </Field>
       ))}
+      <Field label={t('preferences.blurryBelow')} description={t('preferences.blurryBelowDescription')} htmlFor="preferences-blurry-below">
+        <select
+          id="preferences-blurry-below"
+          className="rounded border border-line bg-surface px-2 py-1 text-sm text-ink"
+          value={blurryBelow}
+          disabled={!preferences || saving}
+          onChange={(e) => save({ blurry_below: Number(e.target.value) })}
+        >
+          {thresholds.map((score) => (
+            <option key={score} value={score}>
+              {score}
+            </option>
+          ))}
+        </select>
+      </Field>
       <XmpSidecarFields preferences={preferences} saving={saving} save={save} />
     </Block>
   );

@@ -2,12 +2,10 @@
 // "possibly blurry" verdict, the tiles the focus overlay tints and the
 // histogram's outlines.
 import type { PhotoAnalysis } from '../../../records/analysis';
-
-/** Below this sharpness score (0–100, against the folder's sharpest photo) a photo is "possibly blurry". */
-export const BLURRY_BELOW = 35;
+import { DEFAULT_BLURRY_BELOW } from '../../../records/settings';
 
 /** Whether the analysed photo scores below `threshold`; false when it has no score. */
-export function possiblyBlurry(analysis: PhotoAnalysis | null | undefined, threshold = BLURRY_BELOW): boolean {
+export function possiblyBlurry(analysis: PhotoAnalysis | null | undefined, threshold = DEFAULT_BLURRY_BELOW): boolean {
   const score = analysis?.sharpness?.score;
   return score !== undefined && score < threshold;
 }
@@ -17,7 +15,7 @@ export function possiblyBlurry(analysis: PhotoAnalysis | null | undefined, thres
  * photo against the folder's sharpest, reaches `threshold`. None without a
  * score above 0 (nothing in the folder to measure against).
  */
-export function sharpTiles(analysis: PhotoAnalysis | null | undefined, threshold = BLURRY_BELOW): boolean[] {
+export function sharpTiles(analysis: PhotoAnalysis | null | undefined, threshold = DEFAULT_BLURRY_BELOW): boolean[] {
   const sharpness = analysis?.sharpness;
   if (!sharpness || sharpness.best <= 0 || sharpness.score <= 0) return [];
   // The value that scores 100: the folder's sharpest.
