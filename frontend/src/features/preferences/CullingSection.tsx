@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import type { StringKey } from '../../i18n/setup';
 import { usePreferences, type AppPreferences } from '../../queries/preferences';
 import { BLURRY_THRESHOLDS, DEFAULT_BLURRY_BELOW } from '../../records/settings';
-import { Block, Field } from './Field';
+import { Block, ChoiceField, Field } from './Field';
 import { Switch } from './Switch';
 import { useSavePreferences } from './useSavePreferences';
 import { XmpSidecarFields } from './XmpSidecarFields';
@@ -23,8 +23,6 @@ export function CullingSection() {
   const { t } = useTranslation();
   const preferences: AppPreferences | undefined = usePreferences().data;
   const { save, saving } = useSavePreferences();
-  const blurryBelow = preferences?.blurry_below ?? DEFAULT_BLURRY_BELOW;
-  const thresholds = BLURRY_THRESHOLDS.includes(blurryBelow) ? BLURRY_THRESHOLDS : [...BLURRY_THRESHOLDS, blurryBelow].sort((a, b) => a - b);
   return (
     <Block title={t('preferences.cullingBehavior')}>
       {SWITCHES.map(({ field, label, description }) => (
@@ -37,21 +35,15 @@ export function CullingSection() {
           />
         </Field>
       ))}
-      <Field label={t('preferences.blurryBelow')} description={t('preferences.blurryBelowDescription')} htmlFor="preferences-blurry-below">
-        <select
-          id="preferences-blurry-below"
-          className="rounded border border-line bg-surface px-2 py-1 text-sm text-ink"
-          value={blurryBelow}
-          disabled={!preferences || saving}
-          onChange={(e) => save({ blurry_below: Number(e.target.value) })}
-        >
-          {thresholds.map((score) => (
-            <option key={score} value={score}>
-              {score}
-            </option>
-          ))}
-        </select>
-      </Field>
+      <ChoiceField
+        id="preferences-blurry-below"
+        label={t('preferences.blurryBelow')}
+        description={t('preferences.blurryBelowDescription')}
+        value={preferences?.blurry_below ?? DEFAULT_BLURRY_BELOW}
+        choices={BLURRY_THRESHOLDS}
+        disabled={!preferences || saving}
+        onChange={(score) => save({ blurry_below: score })}
+      />
       <XmpSidecarFields preferences={preferences} saving={saving} save={save} />
     </Block>
   );
