@@ -1,11 +1,12 @@
 // Bursts in the real app: four frames of one body a few hundred milliseconds
 // apart show as one stack in the filmstrip, unfolded and folded with a key;
 // "keep this, reject the rest" rates the burst in one batch and undo takes
-// the whole batch back; the info panel shows the sharpness verdict and the
+// the whole batch back; a file whose preview does not decode stays a photo of
+// its own and says why it has no analysis; the info panel shows the sharpness verdict and the
 // histogram; the focus and clipping overlays of the detail view toggle.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, rmSync } from 'node:fs';
+import { copyFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { importPickedFolder, invoke, pressChord, startPicking, stop, tempFolder, until, untilEqual } from './harness.js';
@@ -19,6 +20,8 @@ const FRAMES = [
   ['IMG_4004.jpg', false, '01', '000'],
   ['IMG_4010.jpg', true, '11', '000'],
 ];
+/** A file that starts like a JPEG and holds nothing else: its preview does not decode, and it has no capture time. */
+const BROKEN = 'IMG_4020.jpg';
 
 /** Writes the frames: one noisy gradient, sharp or blurred, each with its capture time and the same body. */
 function writeFrames(dir) {
@@ -43,6 +46,7 @@ function writeFrames(dir) {
   }
   rmSync(sharp);
   rmSync(soft);
+  writeFileSync(join(dir, BROKEN), Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 16, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10]));
 }
 
 const xvfb = screenForTheseTests();
@@ -85,15 +89,16 @@ describe('bursts', { skip: tools.length > 0 && `needs ${tools.join(' and ')}` },
     await untilEqual(cells, [
       [1, 'burst-folded', '4', true],
       [4, null, null, false],
+      [5, null, null, false],
     ], 60_000);
-    await untilEqual(position, '2 / 5');
+    await untilEqual(position, '2 / 6');
   });
 
   it('steps over the folded frames, and S unfolds the stack', async () => {
     await app.page.keyboard.press('ArrowRight');
-    await untilEqual(position, '5 / 5');
+    await untilEqual(position, '5 / 6');
     await app.page.keyboard.press('ArrowLeft');
-    await untilEqual(position, '2 / 5');
+    await untilEqual(position, '2 / 6');
     await app.page.keyboard.press('KeyS');
     await untilEqual(async () => (await cells()).map(([index, stack]) => [index, stack]), [
       [0, 'burst-open'],
@@ -101,9 +106,10 @@ describe('bursts', { skip: tools.length > 0 && `needs ${tools.join(' and ')}` },
       [2, 'burst-open'],
       [3, 'burst-open'],
       [4, null],
+      [5, null],
     ]);
     await app.page.keyboard.press('ArrowRight');
-    await untilEqual(position, '3 / 5');
+    await untilEqual(position, '3 / 6');
   });
 
   it('"keep this, reject the rest" rates the burst in one batch, and undo takes it back as one step', async () => {
@@ -114,17 +120,30 @@ describe('bursts', { skip: tools.length > 0 && `needs ${tools.join(' and ')}` },
       ['IMG_4003.jpg', 'keep'],
       ['IMG_4004.jpg', 'reject'],
       ['IMG_4010.jpg', 'none'],
+      [BROKEN, 'none'],
     ]);
     // Auto-advance goes past the burst.
-    await untilEqual(position, '5 / 5');
+    await untilEqual(position, '5 / 6');
     await pressChord(app.page, ['Control', 'KeyZ']);
-    await untilEqual(stored, FRAMES.map(([name]) => [name, 'none']));
-    await untilEqual(position, '3 / 5');
+    await untilEqual(stored, [...FRAMES.map(([name]) => [name, 'none']), [BROKEN, 'none']]);
+    await untilEqual(position, '3 / 6');
   });
 
   it('the info panel calls the blurred frame possibly blurry and draws its histogram', async () => {
     await app.page.waitForSelector('[data-testid="info-panel"] [data-testid="possibly-blurry"]', { timeout: 20_000 });
     await app.page.waitForSelector('[data-testid="info-panel"] [data-testid="histogram"]');
+  });
+
+  it('says why a preview that does not decode has no analysis, and keeps it out of every stack', async () => {
+    await app.page.keyboard.press('End');
+    await untilEqual(position, '6 / 6');
+    await app.page.waitForSelector('[data-testid="info-panel"] [data-testid="analysis-error"]', { timeout: 20_000 });
+    await app.page.keyboard.press('Home');
+    await untilEqual(position, '1 / 6');
+    await app.page.keyboard.press('ArrowRight');
+    await untilEqual(position, '2 / 6');
+    await app.page.keyboard.press('ArrowRight');
+    await untilEqual(position, '3 / 6');
   });
 
   it('P toggles the focus overlay of the detail view, J the clipping overlay', async () => {
