@@ -11,6 +11,7 @@ import { Tip } from '../../components/Tip';
 import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
 import { previewSource, sensorLargerThan, type PixelSize } from './logic/imageSource';
+import { shownOrientation } from './logic/analysisDisplay';
 import { overlayOpen } from './logic/keyReach';
 import { FIT, panToClick, toggleZoom, wheelZoom, zoomPercent } from './logic/zoom';
 import { ClippingOverlay, FocusOverlay } from './PictureOverlays';
@@ -162,7 +163,7 @@ function DetailLayer() {
           }`}
         />
           <ClippingOverlay source={source} className="absolute inset-0 h-full w-full" />
-          {asset && <FocusOverlay assetId={asset.id} />}
+          {asset && <FocusOverlay assetId={asset.id} orientation={shownOrientation(asset)} />}
         </div>
       ) : (
         <div className="text-sm text-white/60">{t('detail.previewNotAvailable')}</div>

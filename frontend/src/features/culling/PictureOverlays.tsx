@@ -8,7 +8,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
 import { analysisQuery } from '../../queries/analysis';
 import { useOverlayStore } from '../../stores/overlays';
-import { sharpTiles } from './logic/analysisDisplay';
+import { orientedArea, orientedGrid, sharpTiles } from './logic/analysisDisplay';
 import { useBlurryBelow } from './useBlurryBelow';
 
 /** The share of the range at each end that counts as clipped: about 250–255 and 0–5 of 255. */
@@ -62,24 +62,27 @@ export function ClippingOverlay({ source, className }: { source: string; classNa
 
 const SHARP_TILE = { background: 'rgba(34, 197, 94, 0.3)', boxShadow: 'inset 0 0 0 1px rgba(34, 197, 94, 0.7)' };
 
-/** The focus overlay of the photo `assetId` over the box of its picture; nothing while it is off or before the analysis. */
-export function FocusOverlay({ assetId }: { assetId: string }) {
+/**
+ * The focus overlay of the photo `assetId` over the box of its picture,
+ * turned like the picture by `orientation`; nothing while it is off or before the analysis.
+ */
+export function FocusOverlay({ assetId, orientation }: { assetId: string; orientation: number }) {
   const { t } = useTranslation();
   const on = useOverlayStore((state) => state.focus);
   const { data: analysis } = useQuery({ ...analysisQuery(assetId), enabled: on });
   const blurryBelow = useBlurryBelow();
   if (!on) return null;
   const sharpness = analysis?.sharpness;
-  const tinted = sharpTiles(analysis, blurryBelow);
-  const area = analysis?.focusArea;
+  const grid = sharpness && orientedGrid({ columns: sharpness.columns, rows: sharpness.rows, cells: sharpTiles(analysis, blurryBelow) }, orientation);
+  const area = analysis?.focusArea && orientedArea(analysis.focusArea, orientation);
   return (
     <div data-testid="focus-overlay" className="pointer-events-none absolute inset-0">
-      {sharpness && (
+      {grid && (
         <div
           className="grid h-full w-full"
-          style={{ gridTemplateColumns: `repeat(${sharpness.columns}, 1fr)`, gridTemplateRows: `repeat(${sharpness.rows}, 1fr)` }}
+          style={{ gridTemplateColumns: `repeat(${grid.columns}, 1fr)`, gridTemplateRows: `repeat(${grid.rows}, 1fr)` }}
         >
-          {tinted.map((sharp, at) => (
+          {grid.cells.map((sharp, at) => (
             <div key={at} data-testid={sharp ? 'sharp-tile' : undefined} style={sharp ? SHARP_TILE : undefined} />
           ))}
         </div>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { PhotoAnalysis } from '../../../records/analysis';
-import { histogramPath, possiblyBlurry, sharpTiles } from './analysisDisplay';
+import { histogramPath, orientedArea, orientedGrid, possiblyBlurry, sharpTiles } from './analysisDisplay';
 
 const analysed = (score: number, best: number, tiles: number[]): PhotoAnalysis => ({
   assetId: 'a',
@@ -40,5 +40,33 @@ describe('histogramPath', () => {
 
   it('draws nothing without counts', () => {
     expect(histogramPath([], 30, 10)).toBe('');
+  });
+});
+
+describe('turning the overlays with the picture', () => {
+  // 3 × 2 tiles, only the top-left and the one right of it sharp:
+  //   X X .
+  //   . . .
+  const grid = { columns: 3, rows: 2, cells: [true, true, false, false, false, false] };
+  it.each([
+    [1, 3, 2, [true, true, false, false, false, false]],
+    [2, 3, 2, [false, true, true, false, false, false]],
+    [3, 3, 2, [false, false, false, false, true, true]],
+    // Turned a quarter clockwise, the top row becomes the right column.
+    [6, 2, 3, [false, true, false, true, false, false]],
+    [8, 2, 3, [false, false, true, false, true, false]],
+    [5, 2, 3, [true, false, true, false, false, false]],
+  ])('orientation %i', (orientation, columns, rows, cells) => {
+    expect(orientedGrid(grid, orientation)).toEqual({ columns, rows, cells });
+  });
+
+  it.each([
+    [1, { left: 0.1, top: 0.2, width: 0.3, height: 0.4 }],
+    [3, { left: 0.6, top: 0.4, width: 0.3, height: 0.4 }],
+    [6, { left: 0.4, top: 0.1, width: 0.4, height: 0.3 }],
+    [8, { left: 0.2, top: 0.6, width: 0.4, height: 0.3 }],
+  ])('turns the AF area with orientation %i', (orientation, shown) => {
+    const turned = orientedArea({ left: 0.1, top: 0.2, width: 0.3, height: 0.4 }, orientation);
+    for (const key of ['left', 'top', 'width', 'height'] as const) expect(turned[key]).toBeCloseTo(shown[key]);
   });
 });
