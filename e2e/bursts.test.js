@@ -1,7 +1,7 @@
 // Bursts in the real app: four frames of one body a few hundred milliseconds
 // apart show as one stack in the filmstrip, unfolded and folded with a key;
 // "keep this, reject the rest" rates the burst in one batch and undo takes
-// the whole batch back; a file whose preview does not decode stays a photo of
+// the whole batch back; the burst opens in the compare view; a file whose preview does not decode stays a photo of
 // its own and says why it has no analysis; the info panel shows the sharpness verdict and the
 // histogram; the focus and clipping overlays of the detail view toggle.
 import assert from 'node:assert/strict';
@@ -94,12 +94,12 @@ describe('bursts', { skip: tools.length > 0 && `needs ${tools.join(' and ')}` },
     await untilEqual(position, '2 / 6');
   });
 
-  it('steps over the folded frames, and S unfolds the stack', async () => {
+  it('steps over the folded frames, and E unfolds the stack', async () => {
     await app.page.keyboard.press('ArrowRight');
     await untilEqual(position, '5 / 6');
     await app.page.keyboard.press('ArrowLeft');
     await untilEqual(position, '2 / 6');
-    await app.page.keyboard.press('KeyS');
+    await app.page.keyboard.press('KeyE');
     await untilEqual(async () => (await cells()).map(([index, stack]) => [index, stack]), [
       [0, 'burst-open'],
       [1, 'burst-open'],
@@ -129,6 +129,14 @@ describe('bursts', { skip: tools.length > 0 && `needs ${tools.join(' and ')}` },
     await untilEqual(position, '3 / 6');
   });
 
+  it('Shift+C compares the burst on screen, and Escape goes back to the loupe on the active (first) pane', async () => {
+    await pressChord(app.page, ['Shift', 'KeyC']);
+    await untilEqual(() => app.page.$$eval('[data-testid="compare-pane"]', (panes) => panes.length), 4);
+    await app.page.keyboard.press('Escape');
+    await app.page.waitForSelector('[data-testid="compare-view"]', { hidden: true });
+    await untilEqual(position, '1 / 6');
+  });
+
   it('the info panel calls the blurred frame possibly blurry and draws its histogram', async () => {
     await app.page.waitForSelector('[data-testid="info-panel"] [data-testid="possibly-blurry"]', { timeout: 20_000 });
     await app.page.waitForSelector('[data-testid="info-panel"] [data-testid="histogram"]');
@@ -146,16 +154,16 @@ describe('bursts', { skip: tools.length > 0 && `needs ${tools.join(' and ')}` },
     await untilEqual(position, '3 / 6');
   });
 
-  it('P toggles the focus overlay of the detail view, J the clipping overlay', async () => {
+  it('O toggles the focus overlay of the detail view, J the clipping overlay', async () => {
     await app.page.$eval('[data-testid="viewer-image"]', (image) =>
       image.dispatchEvent(new MouseEvent('dblclick', { bubbles: true })),
     );
     await app.page.waitForSelector('[data-testid="detail-view"]');
     const overlay = () => app.page.$('[data-testid="focus-overlay"]').then((found) => found !== null);
     assert.equal(await overlay(), false);
-    await app.page.keyboard.press('KeyP');
+    await app.page.keyboard.press('KeyO');
     await until(overlay, 'the focus overlay shows');
-    await app.page.keyboard.press('KeyP');
+    await app.page.keyboard.press('KeyO');
     await until(async () => !(await overlay()), 'the focus overlay is gone');
     const clipping = () => app.page.$('[data-testid="detail-view"] [data-testid="clipping-overlay"]').then((found) => found !== null);
     await app.page.keyboard.press('KeyJ');

@@ -48,8 +48,10 @@ constexpr std::array<ArgSpec, 4> kProofingUpload{
 constexpr std::array<ArgSpec, 1> kProofingSync{{{"language", OptStr}}};
 constexpr std::array<ArgSpec, 2> kProofingWebCopy{{{"url", Str}, {"language", OptStr}}};
 constexpr std::array<ArgSpec, 2> kProofingImport{{{"links", AnyValue}, {"selections", AnyValue}}};
+constexpr std::array<ArgSpec, 4> kProofingGallery{
+    {{"folderId", Str}, {"expiresAt", AnyValue}, {"clientDownload", AnyValue}, {"language", OptStr}}};
 
-constexpr std::array<CommandSpec, 58> kCommands{{
+constexpr std::array<CommandSpec, 59> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -108,6 +110,7 @@ constexpr std::array<CommandSpec, 58> kCommands{{
     {"proofing_web_copy", kProofingWebCopy},
     {"proofing_picks", kNone},
     {"proofing_import_picks", kProofingImport},
+    {"proofing_gallery_options", kProofingGallery},
 }};
 
 }  // namespace

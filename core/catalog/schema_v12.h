@@ -1,6 +1,6 @@
 #pragma once
-// The twelfth schema step: the sharpness score below which a photo reads
-// "possibly blurry".
+// The twelfth schema step: a RAW pairs with a JPEG or, without one, a HEIF
+// of its stem (the photo_partners view again).
 #include <string_view>
 
 namespace loupewise {

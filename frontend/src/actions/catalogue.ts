@@ -5,7 +5,7 @@
 // registered under the same id in registry.ts.
 import type { StringKey } from '../i18n/setup';
 import { DEFAULT_BINDINGS, type ShortcutBinding } from '../queries/shortcuts';
-import { ACTION, BURST_ACTION, CULLING_ACTION, INGEST_ACTION, PROOFING_ACTION } from './ids';
+import { ACTION, BURST_ACTION, COMPARE_ACTION, CULLING_ACTION, INGEST_ACTION, ORDER_ACTION, PROOFING_ACTION } from './ids';
 
 export type ActionGroup = 'culling' | 'navigation' | 'library' | 'view' | 'settings';
 
@@ -93,6 +93,7 @@ const DESCRIBED: readonly Described[] = [
     group: 'library',
     palette: { entry: 'write-xmp-sidecars' },
   },
+  { id: ORDER_ACTION.cameraClocks, label: 'folder.cameraClocks', group: 'library', palette: { entry: 'camera-clocks' } },
   { id: ACTION.quit, label: 'commands.quit.label', group: 'library' },
   {
     id: ACTION.toggleRightPanelPin,
@@ -101,9 +102,17 @@ const DESCRIBED: readonly Described[] = [
     palette: { entry: 'toggle-right-panel', label: 'commands.toggleRightPanel.label', group: 'navigation', lead: 3 },
     menu: { label: 'menu.toggleRightSidebar', accelerator: 'CmdOrCtrl+2' },
   },
+  { id: ORDER_ACTION.sortByFileName, label: 'commands.sortByFileName', group: 'view', menu: {} },
+  { id: ORDER_ACTION.sortByCaptureTime, label: 'commands.sortByCaptureTime', group: 'view', menu: {} },
   { id: CULLING_ACTION.openDetail, label: 'detail.open', group: 'view', menu: {} },
   { id: CULLING_ACTION.exitDetail, label: 'preferences.shortcut.exitDetail', group: 'view' },
   { id: CULLING_ACTION.lockZoom, label: 'detail.lockZoom', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.toggle, label: 'compare.open', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.nextPane, label: 'compare.nextPane', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.prevPane, label: 'compare.prevPane', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.lockReference, label: 'compare.lockReference', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.promote, label: 'compare.promote', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.syncZoom, label: 'compare.syncZoom', group: 'view', menu: {} },
   { id: BURST_ACTION.toggleStack, label: 'burst.toggleStack', group: 'view' },
   { id: BURST_ACTION.compare, label: 'burst.compare', group: 'view' },
   { id: BURST_ACTION.focusOverlay, label: 'overlay.focus', group: 'view' },

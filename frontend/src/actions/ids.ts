@@ -68,6 +68,16 @@ export const BURST_ACTION = {
   clippingOverlay: 'view.clippingOverlay',
 } as const;
 
+/** The compare view's actions. */
+export const COMPARE_ACTION = {
+  toggle: 'view.compare',
+  syncZoom: 'compare.syncZoom',
+  lockReference: 'compare.lockReference',
+  promote: 'compare.promote',
+  nextPane: 'compare.nextPane',
+  prevPane: 'compare.prevPane',
+} as const;
+
 /** The proofing workflow's actions. */
 export const PROOFING_ACTION = {
   syncClientSelections: 'proofing.syncClientSelections',
@@ -78,4 +88,11 @@ export const PROOFING_ACTION = {
 /** The card ingest's actions. */
 export const INGEST_ACTION = {
   fromCard: 'library.ingest',
+} as const;
+
+/** The folder's photo order and its cameras' clocks. */
+export const ORDER_ACTION = {
+  sortByFileName: 'view.sortByFileName',
+  sortByCaptureTime: 'view.sortByCaptureTime',
+  cameraClocks: 'library.cameraClocks',
 } as const;

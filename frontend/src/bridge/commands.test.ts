@@ -16,6 +16,7 @@ const MAP_NAMES: Record<CommandName, true> = {
   proofing_web_copy: true,
   proofing_picks: true,
   proofing_import_picks: true,
+  proofing_gallery_options: true,
   load_preferences: true,
   save_preferences: true,
   get_shortcut_bindings: true,

@@ -158,6 +158,11 @@ export interface Commands {
    * Answers how many entries were stored.
    */
   proofing_import_picks: Command<{ links: unknown; selections: unknown }, number>;
+  /** Sets the folder's gallery expiry (ms since 1970, null: open for good) and client download switch; answers the project. */
+  proofing_gallery_options: Command<
+    ProofingArgs & { folderId: string; expiresAt: number | null; clientDownload: boolean },
+    ProofingProjectRecord
+  >;
 }
 
 export type CommandName = keyof Commands;

@@ -1,5 +1,5 @@
 // The bar above the viewer: folder and position, the rating filter pills
-// with their counts (and the CLIENT pill), "Export keeps" (the folder's
+// with their counts (and the CLIENT pill), the sort order, "Export keeps" (the folder's
 // keeps, whatever the filter) and the proofing buttons.
 import { Download } from 'lucide-react';
 import { useState } from 'react';
@@ -8,6 +8,7 @@ import { CULLING_ACTION } from '../../actions/ids';
 import { runAction } from '../../actions/registry';
 import type { RatingCounts } from '../../records/library';
 import { useCullingStore, type CullingFilter } from '../../stores/culling';
+import { SortChoice } from '../order/SortChoice';
 import { ClientPill, ProofingBarButtons } from '../proofing/WorkspaceProofing';
 import { UnsavedRatings } from './UnsavedRatings';
 import { useRatingCounts } from './useCounts';
@@ -71,6 +72,7 @@ export function WorkspaceBar() {
       </div>
       <UnsavedRatings />
       <div className="ml-auto flex shrink-0 gap-2 whitespace-nowrap">
+        <SortChoice />
         {folderId !== null && (
           <button
             type="button"

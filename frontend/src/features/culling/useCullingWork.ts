@@ -10,6 +10,7 @@ import { loadPreferences, PREFERENCES_KEY, DEFAULT_PREFERENCES, type AppPreferen
 import { DEFAULT_BINDINGS, shortcutsQuery, SHORTCUTS_KEY, type ShortcutBinding } from '../../queries/shortcuts';
 import { offersClientFilter, useClientSelectionStore } from '../../stores/clientSelection';
 import { useBurstStore } from '../../stores/bursts';
+import { useCompareStore } from '../../stores/compare';
 import { useCullingStore } from '../../stores/culling';
 import { useTaskStore } from '../../stores/tasks';
 import { useUiStore } from '../../stores/ui';
@@ -21,6 +22,7 @@ import { startCullingCoordinator } from './logic/coordinator';
 import { exportKeeps } from './logic/exportKeeps';
 import { registerBurstActions } from './logic/burstActions';
 import { startBurstLoader } from './logic/burstLoader';
+import { prioritizeComparedPreviews, registerCompareActions } from './logic/compare';
 import { registerCullingActions, type CullingActionDeps } from './logic/cullingActions';
 import { shownStacks } from './logic/shownStacks';
 import { listenToCullingEvents } from './logic/events';
@@ -85,6 +87,7 @@ export function useCullingWork(): void {
         ),
       offersClientFilter: (folderId) => offersClientFilter(useClientSelectionStore.getState().byFolderId[folderId]),
       stepElsewhere: () => stepToNextOpened(appOpenedPhotos(services())),
+      tellNothingToRate: () => toast.info(tr('compare.nothingToRate'), { id: 'compare-nothing-to-rate' }),
     };
     const stops = [
       startCullingCoordinator({ store, client, invoke }),
@@ -117,11 +120,16 @@ export function useCullingWork(): void {
         toast.error(tr('toast.error.sidecarsFailed', { folder }), { description: message }),
       ),
       registerCullingActions(actionDeps),
-      // The compare view is not part of the app yet: "Compare this burst" does nothing until it is given here.
-      registerBurstActions({ ...actionDeps, bursts, stacks }),
+      registerBurstActions({ ...actionDeps, bursts, stacks, openCompare: (ids) => void useCompareStore.getState().openCompare(ids) }),
+      registerCompareActions({
+        store,
+        tellNothingToCompare: () => toast.info(tr('compare.needsTwo'), { id: 'compare-needs-two' }),
+      }),
+      prioritizeComparedPreviews(store, invoke),
       startKeyboardController({
         bindings: () => client.getQueryData<ShortcutBinding[]>(SHORTCUTS_KEY) ?? DEFAULT_BINDINGS,
         detailViewOpen: () => useUiStore.getState().detailViewOpen,
+        cullingView: () => useUiStore.getState().cullingView,
         workflow: () => useUiStore.getState().activeWorkflow,
       }),
       autosave.stop,

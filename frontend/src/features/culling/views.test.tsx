@@ -530,4 +530,13 @@ describe('a RAW+JPEG pair', () => {
     expect(marks[0]!.title).toBe('One photo, two files: IMG_1.JPG, IMG_1.CR2');
     expect(marks.slice(1).map((mark) => mark.closest('button')!.dataset.index)).toEqual(['0']);
   });
+
+  it('is marked "RAW+HEIF" when a HEIF stands for it', () => {
+    showList(1);
+    const pair = photo('p0', { fileName: 'IMG_1.HEIC', mediaType: 'other', pairedAssetId: 'raw0', pairedExtension: 'CR3' });
+    act(() => culling().setAssetMap([pair]));
+    act(() => culling().setCurrentAsset(pair));
+    draw(<Viewer />);
+    expect(screen.getByTestId('pair-mark').textContent).toBe('RAW+HEIF');
+  });
 });

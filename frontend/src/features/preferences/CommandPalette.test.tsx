@@ -83,10 +83,19 @@ describe('the command palette', () => {
       'Upload to website',
       'Sync client selections',
       'Write XMP sidecars for this folder',
+      'Camera clocks…',
       'Quit',
+      'Sort by File Name',
+      'Sort by Capture Time',
       'Detail View',
       'Exit Detail View',
       'Lock Zoom',
+      'Compare',
+      'Next Compare Pane',
+      'Previous Compare Pane',
+      'Lock Reference Pane',
+      'Make Active Photo the Reference',
+      'Sync Zoom in Compare',
       'Expand or Collapse Stack',
       'Compare This Burst',
       'Focus Overlay',
@@ -122,6 +131,8 @@ describe('the command palette', () => {
     ['Ten Photos Back', 'PageUp'],
     ['Toggle Right Panel', 'I'],
     ['Exit Detail View', 'Esc'],
+    ['Compare', 'C'],
+    ['Previous Compare Pane', 'Shift+⇥'],
     ['Toggle Left Dock', null],
   ])('shows the keys of "%s" in the platform\'s notation: %s', async (label, keys) => {
     setServices(fakeServices());
@@ -153,7 +164,7 @@ describe('the command palette', () => {
     ['preferences', ['Open Preferences']],
     ['rating', ['Keep', 'Maybe', 'Reject', 'Clear Rating', 'No Stars', '1 Star', '2 Stars', '3 Stars', '4 Stars', '5 Stars', 'Undo Rating', 'Redo Rating']],
     ['label', ['Red Label', 'Yellow Label', 'Green Label', 'Blue Label', 'Purple Label', 'No Label']],
-    ['photo', ['Show All Photos', 'Show Unrated Photos', 'Next Photo', 'Previous Photo', 'First Photo', 'Last Photo', 'Ten Photos Forward', 'Ten Photos Back']],
+    ['photo', ['Show All Photos', 'Show Unrated Photos', 'Next Photo', 'Previous Photo', 'First Photo', 'Last Photo', 'Ten Photos Forward', 'Ten Photos Back', 'Make Active Photo the Reference']],
   ])('narrows to ids or labels containing "%s"', (text, expected) => {
     renderWithProviders(<CommandPalette />);
     fireEvent.change(input(), { target: { value: text } });

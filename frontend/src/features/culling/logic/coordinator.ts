@@ -7,6 +7,7 @@ import { assetsListQuery, foldersQuery, isFirstWindow } from '../../../queries/c
 import type { CullingState, CullingStore } from '../../../stores/culling';
 import { assetAt, clampIndex, followedIndex, keptIndex, shownDifferently } from './currentAsset';
 import type { Invoke } from '../../../bridge';
+import { folderSortOrder } from '../../order/folderOrder';
 
 export interface CoordinatorDeps {
   store: CullingStore;
@@ -45,8 +46,13 @@ export function startCullingCoordinator({ store, client, invoke }: CoordinatorDe
     if (state.activeFilter === 'client-selected') return;
     const sameFolder = applied?.folderId === state.activeFolderId;
     const kept = sameFolder && applied?.filter !== state.activeFilter ? state.currentAsset : null;
-    // A first window that ends before the photo to keep waits for the whole list.
-    if (kept && isFirstWindow(list) && (list.at(-1)?.fileName ?? '') < kept.fileName) return;
+    // A first window that does not reach the photo to keep waits for the
+    // whole list: by file name, when it ends before the photo; by capture
+    // time, whenever it does not hold it.
+    if (kept && isFirstWindow(list) && !list.some((asset) => asset.id === kept.id)) {
+      const byName = folderSortOrder(state.folders, state.activeFolderId) === 'file_name';
+      if (!byName || (list.at(-1)?.fileName ?? '') < kept.fileName) return;
+    }
     const ids = list.map((asset) => asset.id);
     const returnTo = state.returnTo !== null ? ids.indexOf(state.returnTo) : -1;
     const followed =

@@ -3,12 +3,14 @@
 // clearing, stars and colour labels, undoing and redoing a rating, the rating filters, importing a
 // folder, rescanning the open folder, exporting its keeps, writing its
 // ratings to XMP sidecars, opening the detail view, locking its zoom and
-// leaving it. Keys, the command palette and menus run them by id.
+// leaving it (and the compare view under it). In the compare view the
+// rating keys rate the active pane's photo and stepping changes its
+// candidates. Keys, the command palette and menus run them by id.
 import type { QueryClient } from '@tanstack/react-query';
 import { CULLING_ACTION } from '../../../actions/ids';
 import { registerAction, type Action } from '../../../actions/registry';
 import { PREFERENCES_KEY, type AppPreferences } from '../../../queries/preferences';
-import type { RatingTag } from '../../../records/library';
+import type { PhotoAsset, RatingTag } from '../../../records/library';
 import {
   shownRating,
   type CullingFilter,
@@ -17,6 +19,7 @@ import {
   type RatingEdit,
 } from '../../../stores/culling';
 import { useUiStore } from '../../../stores/ui';
+import { compareOpen, compareRatingTarget, leaveCompare, stepCompare } from './compare';
 import { countRatingChange } from './liveCounts';
 import { steppedPosition, type StackView } from './stacks';
 
@@ -85,6 +88,8 @@ export interface CullingActionDeps {
   offersClientFilter: (folderId: string) => boolean;
   /** Takes a step forward that is not the list's (to the next photo opened from outside); false when it takes none. */
   stepElsewhere: () => boolean;
+  /** Tells the user that a rating key rated nothing: the active pane of the compare view shows no picture. */
+  tellNothingToRate?: () => void;
   /** The list's bursts and brackets, whose folded frames stepping passes over; none when absent. */
   stacks?: () => StackView;
 }
@@ -107,34 +112,45 @@ export function stepForward(deps: CullingActionDeps): void {
 }
 
 /**
- * Rates the photo on screen with `tag`, then steps on when auto-advance is
- * on (also while the preferences are not loaded yet) and it is not the last.
- * Clearing the rating ("none") stays on the photo. Nothing for a client's
- * pick shown from its web copy.
+ * The photo the rating keys act on: in the compare view the active pane's
+ * (and the user is told when that pane shows no picture), else the photo on
+ * screen; null for none and for a client's pick shown from its web copy,
+ * which is not one of the photographer's photos.
+ */
+function ratingTarget({ store, tellNothingToRate }: CullingActionDeps): PhotoAsset | null {
+  const state = store.getState();
+  const compared = compareRatingTarget(state);
+  if (compared === null) tellNothingToRate?.();
+  const photo = compared === undefined ? state.currentAsset : compared;
+  return photo && !photo.remotePreviewUrl ? photo : null;
+}
+
+/**
+ * Rates the photo on screen (see ratingTarget) with `tag`, then steps on
+ * when auto-advance is on (also while the preferences are not loaded yet)
+ * and it is not the last. Clearing the rating ("none") stays on the photo,
+ * as do the compare view's panes and a client's pick shown from its web copy.
  */
 export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
   const { store, client } = deps;
   const state = store.getState();
-  // A client's pick shown from its web copy is not one of the photographer's photos.
-  if (state.currentAsset?.remotePreviewUrl) return;
-  const photo = state.currentAsset;
+  const photo = ratingTarget(deps);
   if (photo) {
     countRatingChange(client, photo.folderId, shownRating(state, photo.id), tag);
     state.applyRating(photo.id, tag);
   }
-  if (tag === 'none') return;
+  if (tag === 'none' || compareOpen() || state.currentAsset?.remotePreviewUrl) return;
   const preferences = client.getQueryData<AppPreferences>(PREFERENCES_KEY);
   if (preferences?.auto_advance_after_rating ?? true) stepForward(deps);
 }
 
 /**
- * Gives the photo on screen the stars or colour label of `edit`; it stays
- * on screen, so stars and a label can follow a flag. Nothing for a client's
- * pick shown from its web copy.
+ * Gives the photo on screen (see ratingTarget) the stars or colour label of
+ * `edit`; it stays on screen, so stars and a label can follow a flag.
  */
-export function markPhoto({ store }: CullingActionDeps, edit: RatingEdit): void {
-  const photo = store.getState().currentAsset;
-  if (photo && !photo.remotePreviewUrl) store.getState().applyRatingEdit(photo.id, edit);
+export function markPhoto(deps: CullingActionDeps, edit: RatingEdit): void {
+  const photo = ratingTarget(deps);
+  if (photo) deps.store.getState().applyRatingEdit(photo.id, edit);
 }
 
 /**
@@ -176,8 +192,8 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
   };
   const step = (by: number) => jump((index, count) => listStep(deps, index, count, by));
   return [
-    { id: CULLING_ACTION.next, run: () => stepForward(deps) },
-    { id: CULLING_ACTION.prev, run: step(-1) },
+    { id: CULLING_ACTION.next, run: () => void (stepCompare(deps.store, 1) || stepForward(deps)) },
+    { id: CULLING_ACTION.prev, run: () => void (stepCompare(deps.store, -1) || step(-1)()) },
     { id: CULLING_ACTION.first, run: jump((_, count) => listStep(deps, 0, count, 0)) },
     { id: CULLING_ACTION.last, run: jump((_, count) => listStep(deps, count - 1, count, 0)) },
     { id: CULLING_ACTION.pageNext, run: step(PAGE_STEP) },
@@ -241,7 +257,15 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
       },
     },
     { id: CULLING_ACTION.lockZoom, run: () => useUiStore.getState().toggleDetailZoomLock() },
-    { id: CULLING_ACTION.exitDetail, run: () => useUiStore.getState().closeDetailView() },
+    {
+      id: CULLING_ACTION.exitDetail,
+      // Escape leaves the detail view first, then the compare view under it.
+      run: () => {
+        const ui = useUiStore.getState();
+        if (ui.detailViewOpen) ui.closeDetailView();
+        else if (ui.cullingView === 'compare') leaveCompare(deps.store);
+      },
+    },
   ];
 }
 

@@ -1,5 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { COMPARE_START, useCompareStore } from '../../../stores/compare';
 import { createCullingStore, type CullingStore } from '../../../stores/culling';
+import { UI_START, useUiStore } from '../../../stores/ui';
 import { fakeBackend, type FakeBackend } from '../../../testing/fakeBackend';
 import { folder } from '../../../testing/records';
 import { startWorkspaceAutosave, startWorkspaceRestore, type WorkspaceAutosave } from './workspace';
@@ -14,6 +16,8 @@ const saved = { activeFolderId: 'f2', activeFilter: 'keep', currentAssetIndex: 4
 
 beforeEach(() => {
   vi.useFakeTimers({ now: 10_000 });
+  useUiStore.setState(UI_START);
+  useCompareStore.setState(COMPARE_START);
   store = createCullingStore();
   backend = fakeBackend();
   restoreEnabled = true;
@@ -73,7 +77,14 @@ describe('workspace autosave', () => {
     expect(backend.callsOf('save_emergency_data')).toEqual([
       {
         filename: 'culling-session',
-        data: { activeFolderId: 'f1', activeFilter: 'all', currentAssetIndex: 2, savedAt: 11_600, pendingRatings: [] },
+        data: {
+          activeFolderId: 'f1',
+          activeFilter: 'all',
+          currentAssetIndex: 2,
+          cullingView: 'loupe',
+          savedAt: 11_600,
+          pendingRatings: [],
+        },
       },
     ]);
   });
@@ -82,6 +93,36 @@ describe('workspace autosave', () => {
     state().setActiveFilter('keep');
     await vi.advanceTimersByTimeAsync(2000);
     expect(backend.callsOf('save_emergency_data')).toHaveLength(0);
+  });
+});
+
+describe('the compare view in the workspace', () => {
+  const view = () => ({ view: useUiStore.getState().cullingView, ids: useCompareStore.getState().paneIds });
+
+  it('is saved a second after it opens, with the compared photos', async () => {
+    restoreEnabled = false;
+    state().setFolders([folder('f1')]);
+    await vi.advanceTimersByTimeAsync(2000);
+    const before = backend.callsOf('save_emergency_data').length;
+    useCompareStore.getState().openCompare(['a', 'b', 'c']);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(backend.callsOf('save_emergency_data').slice(before).map(({ data }) => data)).toMatchObject([
+      { cullingView: 'compare', compareIds: ['a', 'b', 'c'] },
+    ]);
+  });
+
+  it.each([
+    ['brings back the compared photos', { cullingView: 'compare', compareIds: ['a', 'b'] }, { view: 'compare', ids: ['a', 'b'] }],
+    ['shows the loupe for one compared photo', { cullingView: 'compare', compareIds: ['a', 7] }, { view: 'loupe', ids: [] }],
+    ['shows the loupe for compared ids that are not a list', { cullingView: 'compare', compareIds: 'a,b' }, { view: 'loupe', ids: [] }],
+    ['ignores a view it does not know', { cullingView: 'film' }, { view: 'loupe', ids: [] }],
+    ['shows the loupe for an older record', {}, { view: 'loupe', ids: [] }],
+  ])('%s at the next start', async (_, record, expected) => {
+    backend.on('load_emergency_data', () => ({ ...saved, ...record }));
+    state().setFolders([folder('f1'), folder('f2')]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(state().activeFolderId).toBe('f2');
+    expect(view()).toEqual(expected);
   });
 });
 

@@ -1,4 +1,5 @@
-// The workspace record: the folder, filter and photo, autosaved a second
+// The workspace record: the folder, filter and photo, how the culling
+// screen shows them (with the compared photos), autosaved a second
 // after they change and brought back once per start, and the ratings the
 // catalogue has not stored yet, saved as soon as a write of them fails so
 // that the next start sends them again.
@@ -6,6 +7,8 @@ import type { CullingFields, CullingFilter, CullingStore, PendingRating, RatingP
 import { CULLING_FILTERS } from '../../../stores/culling';
 import type { ColorLabel, RatingTag } from '../../../records/library';
 import type { Invoke } from '../../../bridge';
+import { MIN_PANES, useCompareStore } from '../../../stores/compare';
+import { CULLING_VIEWS, useUiStore, type CullingView } from '../../../stores/ui';
 
 export const WORKSPACE_FILE = 'culling-session';
 /** Quiet time before the workspace is saved. */
@@ -15,6 +18,10 @@ export interface WorkspaceRecord {
   activeFolderId: string;
   activeFilter: string;
   currentAssetIndex: number;
+  /** How the culling screen showed the photos; older records have none (the loupe). */
+  cullingView?: CullingView;
+  /** The photos of the compare view's panes while it was shown. */
+  compareIds?: string[];
   savedAt: number;
   /** The ratings not yet stored when the record was saved, in queue order. */
   pendingRatings: RatingPair[];
@@ -26,6 +33,12 @@ export interface WorkspaceAutosave {
   /** Resolves once every save asked for so far has ended. */
   settled(): Promise<void>;
   stop(): void;
+}
+
+/** How the culling screen shows the photos now, as the record keeps it. */
+function currentView(): Pick<WorkspaceRecord, 'cullingView' | 'compareIds'> {
+  const cullingView = useUiStore.getState().cullingView;
+  return cullingView === 'compare' ? { cullingView, compareIds: [...useCompareStore.getState().paneIds] } : { cullingView };
 }
 
 const samePosition = (a: CullingFields, b: CullingFields) =>
@@ -49,7 +62,14 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): Wor
     const { activeFolderId, activeFilter, currentAssetIndex, ratingQueue } = store.getState();
     if (activeFolderId === null) return Promise.resolve();
     const pendingRatings = [...ratingQueue] as RatingPair[];
-    const record: WorkspaceRecord = { activeFolderId, activeFilter, currentAssetIndex, savedAt: Date.now(), pendingRatings };
+    const record: WorkspaceRecord = {
+      activeFolderId,
+      activeFilter,
+      currentAssetIndex,
+      ...currentView(),
+      savedAt: Date.now(),
+      pendingRatings,
+    };
     return invoke('save_emergency_data', { filename: WORKSPACE_FILE, data: record }).then(
       () => void (savedPending = pendingRatings),
       (error: unknown) => console.warn('Cannot save the workspace:', error),
@@ -68,17 +88,28 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): Wor
 
   const stale = (state: CullingFields) => savedPending.some(([id, parts]) => state.ratingQueue.get(id) !== parts);
 
-  const stop = store.subscribe((state, before) => {
-    if (state.ratingQueue !== before.ratingQueue || state.ratingSaveError !== before.ratingSaveError) {
-      if (state.ratingSaveError !== null || stale(state)) save();
-    }
-    if (samePosition(state, before) || state.activeFolderId === null) return;
+  function saveLater(): void {
+    if (store.getState().activeFolderId === null) return;
     if (timer !== null) clearTimeout(timer);
     timer = setTimeout(() => {
       timer = null;
       save();
     }, AUTOSAVE_MS);
+  }
+
+  const stopCulling = store.subscribe((state, before) => {
+    if (state.ratingQueue !== before.ratingQueue || state.ratingSaveError !== before.ratingSaveError) {
+      if (state.ratingSaveError !== null || stale(state)) save();
+    }
+    if (!samePosition(state, before)) saveLater();
   });
+  const stopView = useUiStore.subscribe((state, before) => {
+    if (state.cullingView !== before.cullingView) saveLater();
+  });
+  const stopCompare = useCompareStore.subscribe((state, before) => {
+    if (state.paneIds !== before.paneIds) saveLater();
+  });
+  const stop = () => [stopCulling, stopView, stopCompare].forEach((end) => end());
   return {
     saveNow: () => {
       save();
@@ -130,6 +161,14 @@ function safeParse(text: string): unknown {
   }
 }
 
+/** Shows the photos as the record says; compare only with at least two well-formed ids, else the loupe. */
+function restoreView({ cullingView, compareIds }: Partial<WorkspaceRecord>): void {
+  if (!CULLING_VIEWS.includes(cullingView as CullingView)) return;
+  if (cullingView !== 'compare') return useUiStore.getState().setCullingView(cullingView as CullingView);
+  const ids = Array.isArray(compareIds) ? compareIds.filter((id): id is string => typeof id === 'string') : [];
+  if (ids.length < MIN_PANES || !useCompareStore.getState().openCompare(ids)) useUiStore.getState().setCullingView('loupe');
+}
+
 export interface RestoreDeps {
   store: CullingStore;
   invoke: Invoke;
@@ -161,6 +200,7 @@ export function startWorkspaceRestore({ store, invoke, restoreEnabled }: Restore
       store.getState().setActiveFilter(saved.activeFilter as CullingFilter);
     const index = saved.currentAssetIndex;
     store.getState().setCurrentAssetIndex(typeof index === 'number' && Number.isInteger(index) && index >= 0 ? index : 0);
+    restoreView(saved);
     return true;
   }
 
