@@ -9,7 +9,7 @@ import { spawnSync } from 'node:child_process';
 import { copyFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { importPickedFolder, invoke, pressChord, startPicking, stop, tempFolder, until, untilEqual } from './harness.js';
+import { importPickedFolder, pressChord, startPicking, stop, storedAssets, tempFolder, until, untilEqual } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 // [file name, sharp, capture second, its thousandths]: the burst and one frame ten seconds later.
@@ -59,11 +59,7 @@ describe('bursts', { skip: tools.length > 0 && `needs ${tools.join(' and ')}` },
   let app;
   let folderId;
 
-  const stored = async () => {
-    const answer = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 10 });
-    assert.equal(answer.ok, true, JSON.stringify(answer));
-    return answer.value.map((asset) => [asset.fileName, asset.ratingTag]);
-  };
+  const stored = async () => (await storedAssets(app, folderId)).map((asset) => [asset.fileName, asset.ratingTag]);
   /** The filmstrip's cells: [file index, its stack state, its count badge, sharpest mark]. */
   const cells = () =>
     app.page.$$eval('[data-testid="filmstrip-cell"]', (all) =>

@@ -203,6 +203,13 @@ export async function startPicking({ display, home, photos, picks, fill, env = {
   return app;
 }
 
+/** The first `limit` photos of the folder `folderId` as the catalogue lists them, unfiltered. */
+export async function storedAssets(app, folderId, limit = 10) {
+  const answer = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit });
+  assert.equal(answer.ok, true, JSON.stringify(answer));
+  return answer.value;
+}
+
 /**
  * Adds the folder the next scripted pick answers to the library of `app`,
  * scans it and waits until its first photo shows; resolves with the folder's id.
