@@ -15,16 +15,16 @@ constexpr std::array<ArgSpec, 2> kSaveEmergency{{{"filename", Str}, {"data", Any
 constexpr std::array<ArgSpec, 1> kFilename{{{"filename", Str}}};
 constexpr std::array<ArgSpec, 1> kFolderId{{{"folderId", Str}}};
 // The stars and colour label refinements of the folder queries: at least or
-// exactly so many stars, one label ("none" for none).
+// exactly so many stars, any of some labels ("none" for none).
 constexpr std::array<ArgSpec, 7> kAssetsWindow{{{"folderId", Str},
                                                 {"filter", Str},
                                                 {"offset", Int},
                                                 {"limit", Int},
                                                 {"starsAtLeast", OptInt},
                                                 {"starsExactly", OptInt},
-                                                {"colorLabel", OptStr}}};
+                                                {"colorLabels", OptStrList}}};
 constexpr std::array<ArgSpec, 4> kRatingCounts{
-    {{"folderId", Str}, {"starsAtLeast", OptInt}, {"starsExactly", OptInt}, {"colorLabel", OptStr}}};
+    {{"folderId", Str}, {"starsAtLeast", OptInt}, {"starsExactly", OptInt}, {"colorLabels", OptStrList}}};
 constexpr std::array<ArgSpec, 1> kAssetId{{{"assetId", Str}}};
 constexpr std::array<ArgSpec, 2> kRating{{{"assetId", Str}, {"ratingTag", Str}}};
 constexpr std::array<ArgSpec, 1> kRatings{{{"ratings", RatingPairs}}};

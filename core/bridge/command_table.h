@@ -13,6 +13,7 @@ enum class ArgType {
   Int,          // JSON integer within signed 32 bits
   OptInt,       // JSON integer within signed 32 bits or null (an absent key is null)
   StrList,      // array of strings
+  OptStrList,   // array of strings or null (an absent key is null)
   PathList,     // array of Path strings
   RatingPairs,  // array of [asset id, rating] string pairs (flags, colour labels)
   StarPairs,    // array of [asset id, stars] pairs, stars a 32-bit integer

@@ -53,6 +53,7 @@ export const FilmstripCell = memo(function FilmstripCell({ asset, index, current
       type="button"
       data-testid="filmstrip-cell"
       data-index={index}
+      data-file-name={asset?.fileName}
       data-stack={stack.stackKind ? `${stack.stackKind}-${stack.stackFolded ? 'folded' : 'open'}` : undefined}
       aria-current={current}
       onClick={() => onSelect(index)}

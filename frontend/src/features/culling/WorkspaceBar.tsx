@@ -1,5 +1,6 @@
 // The bar above the viewer: folder and position, the rating filter pills
-// with their counts (and the CLIENT pill), the sort order, "Export keeps" (the folder's
+// with their counts under the stars and label filters beside them (and the
+// CLIENT pill), the sort order, "Export keeps" (the folder's
 // keeps, whatever the filter) and the proofing buttons.
 import { Download } from 'lucide-react';
 import { useState } from 'react';
@@ -10,6 +11,7 @@ import type { RatingCounts } from '../../records/library';
 import { useCullingStore, type CullingFilter } from '../../stores/culling';
 import { SortChoice } from '../order/SortChoice';
 import { ClientPill, ProofingBarButtons } from '../proofing/WorkspaceProofing';
+import { RefinementControls } from './RefinementControls';
 import { UnsavedRatings } from './UnsavedRatings';
 import { useRatingCounts } from './useCounts';
 
@@ -70,6 +72,7 @@ export function WorkspaceBar() {
         ))}
         <ClientPill />
       </div>
+      <RefinementControls />
       <UnsavedRatings />
       <div className="ml-auto flex shrink-0 gap-2 whitespace-nowrap">
         <SortChoice />

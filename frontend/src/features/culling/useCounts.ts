@@ -1,11 +1,19 @@
-// The rating counts of the active folder; all 0 while unknown or unreadable.
+// The rating counts of the active folder under the stars and label filter
+// in force, so every count shown follows the filters.
 import { useQuery } from '@tanstack/react-query';
 import { countsQuery } from '../../queries/culling';
 import { NO_COUNTS, type RatingCounts } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
 
-export function useRatingCounts(): RatingCounts {
+/** The active folder's counts under the filters; null while unknown or without a folder. */
+export function useActiveCounts(): RatingCounts | null {
   const folderId = useCullingStore((state) => state.activeFolderId);
-  const { data } = useQuery(countsQuery(folderId));
-  return folderId === null ? NO_COUNTS : (data ?? NO_COUNTS);
+  const refinement = useCullingStore((state) => state.refinement);
+  const { data } = useQuery(countsQuery(folderId, refinement));
+  return folderId === null ? null : (data ?? null);
+}
+
+/** The active folder's counts under the filters; all 0 while unknown or unreadable. */
+export function useRatingCounts(): RatingCounts {
+  return useActiveCounts() ?? NO_COUNTS;
 }

@@ -43,7 +43,6 @@ export function useCullingWork(): void {
     const autosave = startWorkspaceAutosave(store, invoke);
     const ratings = startRatingQueue({
       store,
-      client,
       invoke,
       tellNotRated: (count) => toast.error(tr('toast.error.ratingsNotStored', { count })),
       slowReason: () => tr('rating.catalogueNotAnswering'),

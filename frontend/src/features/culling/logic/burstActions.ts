@@ -8,7 +8,7 @@ import { registerAction, type Action } from '../../../actions/registry';
 import { PREFERENCES_KEY, type AppPreferences } from '../../../queries/preferences';
 import type { RatingTag } from '../../../records/library';
 import type { BurstStore } from '../../../stores/bursts';
-import { shownRating, type RatingEdit } from '../../../stores/culling';
+import { shownParts, shownRating, type RatingEdit } from '../../../stores/culling';
 import { useOverlayStore } from '../../../stores/overlays';
 import type { CullingActionDeps } from './cullingActions';
 import { countRatingChange } from './liveCounts';
@@ -51,7 +51,7 @@ export function keepRejectRest(deps: BurstActionDeps): void {
   // The kept photo first: undo and redo go back to it.
   const others = stack.ids.filter((id) => id !== photo.id);
   const tags: [string, RatingTag][] = [[photo.id, 'keep'], ...others.map((id): [string, RatingTag] => [id, 'reject'])];
-  for (const [id, tag] of tags) countRatingChange(client, photo.folderId, shownRating(state, id), tag);
+  for (const [id, tag] of tags) countRatingChange(client, photo.folderId, shownParts(state, id), shownRating(state, id), tag);
   state.applyRatingEdits(tags.map(([id, value]): [string, RatingEdit] => [id, { field: 'ratingTag', value }]));
   const preferences = client.getQueryData<AppPreferences>(PREFERENCES_KEY);
   if (!(preferences?.auto_advance_after_rating ?? true)) return;

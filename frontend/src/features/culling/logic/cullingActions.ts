@@ -1,6 +1,7 @@
 // The culling workflow's actions in the shared action registry: stepping
 // (one photo, ten at a time, to the first or last), folder stepping, rating,
-// clearing, stars and colour labels, undoing and redoing a rating, the rating filters, importing a
+// clearing, stars and colour labels, undoing and redoing a rating, the rating
+// filters and the stars and label filters beside them, importing a
 // folder, rescanning the open folder, exporting its keeps, writing its
 // ratings to XMP sidecars, opening the detail view, locking its zoom and
 // leaving it (and the compare view under it). In the compare view the
@@ -12,15 +13,18 @@ import { registerAction, type Action } from '../../../actions/registry';
 import { PREFERENCES_KEY, type AppPreferences } from '../../../queries/preferences';
 import type { PhotoAsset, RatingTag } from '../../../records/library';
 import {
+  shownParts,
   shownRating,
   type CullingFilter,
   type CullingStore,
   type RatingChange,
   type RatingEdit,
+  type RatingRefinement,
 } from '../../../stores/culling';
 import { useUiStore } from '../../../stores/ui';
 import { compareOpen, compareRatingTarget, leaveCompare, stepCompare } from './compare';
 import { countRatingChange } from './liveCounts';
+import { toggledLabel } from '../../../lib/ratingFilter';
 import { steppedPosition, type StackView } from './stacks';
 
 /** The commands that set the current photo's rating, with the rating they set. */
@@ -55,6 +59,27 @@ export const FILTER_COMMANDS: Readonly<Record<string, CullingFilter>> = {
   [CULLING_ACTION.filterReject]: 'reject',
   [CULLING_ACTION.filterUnrated]: 'unrated',
   [CULLING_ACTION.filterClient]: 'client-selected',
+};
+
+/** The commands that change the stars and label filter, with the change each makes. */
+export const REFINEMENT_COMMANDS: Readonly<Record<string, (refinement: RatingRefinement) => RatingRefinement>> = {
+  [CULLING_ACTION.starsAny]: (refinement) => ({ ...refinement, stars: null }),
+  ...Object.fromEntries(
+    ([1, 2, 3, 4, 5] as const).flatMap((count) => {
+      const stars = (exactly: boolean) => (refinement: RatingRefinement) => ({ ...refinement, stars: { count, exactly } });
+      return [
+        [CULLING_ACTION[`starsAtLeast${count}`], stars(false)],
+        [CULLING_ACTION[`starsExactly${count}`], stars(true)],
+      ];
+    }),
+  ),
+  [CULLING_ACTION.labelsAny]: (refinement) => ({ ...refinement, labels: [] }),
+  [CULLING_ACTION.labelFilterRed]: (refinement) => toggledLabel(refinement, 'red'),
+  [CULLING_ACTION.labelFilterYellow]: (refinement) => toggledLabel(refinement, 'yellow'),
+  [CULLING_ACTION.labelFilterGreen]: (refinement) => toggledLabel(refinement, 'green'),
+  [CULLING_ACTION.labelFilterBlue]: (refinement) => toggledLabel(refinement, 'blue'),
+  [CULLING_ACTION.labelFilterPurple]: (refinement) => toggledLabel(refinement, 'purple'),
+  [CULLING_ACTION.labelFilterNone]: (refinement) => toggledLabel(refinement, 'none'),
 };
 
 /** How many photos PageUp and PageDown move. */
@@ -136,7 +161,7 @@ export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
   const state = store.getState();
   const photo = ratingTarget(deps);
   if (photo) {
-    countRatingChange(client, photo.folderId, shownRating(state, photo.id), tag);
+    countRatingChange(client, photo.folderId, shownParts(state, photo.id), shownRating(state, photo.id), tag);
     state.applyRating(photo.id, tag);
   }
   if (tag === 'none' || compareOpen() || state.currentAsset?.remotePreviewUrl) return;
@@ -169,8 +194,10 @@ export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): Ra
   const futureAfter = deps.store.getState().ratingFuture;
   const changes = way === 'undo' ? futureAfter.slice(futureBefore.length) : futureBefore.slice(futureAfter.length);
   const sides = (c: RatingChange) => (way === 'undo' ? [c.after, c.before] : [c.before, c.after]) as [RatingTag, RatingTag];
+  const after = deps.store.getState();
   for (const each of changes)
-    if (each.field === 'ratingTag') countRatingChange(deps.client, each.folderId, ...sides(each));
+    if (each.field === 'ratingTag')
+      countRatingChange(deps.client, each.folderId, shownParts(after, each.assetId), ...sides(each));
   if (change.field === 'ratingTag') deps.tellRatingChange(change.fileName, ...sides(change));
   if (deps.store.getState().returnTo !== null) void deps.flushRatings();
   return change;
@@ -222,6 +249,10 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
         if (filter === 'client-selected' && !deps.offersClientFilter(folderId)) return;
         culling().setActiveFilter(filter);
       }),
+    })),
+    ...Object.entries(REFINEMENT_COMMANDS).map(([id, change]) => ({
+      id,
+      run: withFolder(() => culling().setRefinement(change(culling().refinement))),
     })),
     { id: CULLING_ACTION.importFolder, run: () => deps.importFolder() },
     {
