@@ -97,6 +97,7 @@ try {
     if (run.busy.length === 0) console.log('  stepping during ingest: no step ended before the ingest did (use a larger --count)');
     else console.log(`  stepping during ingest (${run.busy.length} steps): ${figures(run.busy)} (target: p95 under 40 ms)`);
     console.log(`  stepping after the ingest (${run.quiet.length} steps): ${figures(run.quiet)}`);
+    console.log(`  during: ${run.busySlow}; after: ${run.quietSlow}`);
     if (run.busy.length > 0) console.log(`stepping during ingest p95: ${ms(percentile(run.busy, 95))}`);
   } else {
     const picked = await invoke(app, 'select_library_folder', {});

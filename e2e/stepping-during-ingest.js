@@ -5,7 +5,7 @@
 // again once it has ended, for comparison.
 import { join } from 'node:path';
 import { invoke, sleep } from './harness.js';
-import { stepWhile } from './stepping.js';
+import { slowStepsText, stepWhile } from './stepping.js';
 
 /** The options of an ingest of `card` into one folder of `destination`, with a backup. */
 export function benchIngestOptions(card, destination, backup) {
@@ -16,7 +16,7 @@ export function benchIngestOptions(card, destination, backup) {
  * Starts the ingest of `options` in the page, waits until `ready` photos of
  * its folder have previews, then steps among those `dwellMs` apart while it
  * runs, and `limit` steps once it has ended. Resolves with both steps'
- * times, the ingest's answer and its seconds.
+ * times and slow-step texts, the ingest's answer and its seconds.
  */
 export async function stepDuringIngest(app, options, { ready, dwellMs, limit }) {
   const folderPath = join(options.destination, options.jobName);
@@ -45,7 +45,9 @@ export async function stepDuringIngest(app, options, { ready, dwellMs, limit }) 
   await app.page.waitForFunction(() => document.querySelector('[data-testid="viewer-image"]')?.complete, { timeout: 60_000 });
   const firstPhotoSeconds = (performance.now() - started) / 1000;
 
+  await slowStepsText(app.page);
   const busy = await stepWhile(app.page, { count: ready, position: 0, dwellMs, running: copying });
+  const busySlow = await slowStepsText(app.page);
   let ended;
   while (!(ended = await answer())) await sleep(200);
   const seconds = (performance.now() - started) / 1000;
@@ -58,5 +60,6 @@ export async function stepDuringIngest(app, options, { ready, dwellMs, limit }) 
     limit,
     running: async () => true,
   });
-  return { busy: busy.times, quiet: quiet.times, summary: ended.value, seconds, firstPhotoSeconds };
+  const quietSlow = await slowStepsText(app.page);
+  return { busy: busy.times, quiet: quiet.times, busySlow, quietSlow, summary: ended.value, seconds, firstPhotoSeconds };
 }

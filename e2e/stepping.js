@@ -8,7 +8,8 @@ import { sleep } from './harness.js';
  * photo is painted, and resolves with each step's milliseconds from the key
  * press to the frame after the new photo's picture is complete. The steps
  * run in the page and are polled, so slow ones do not hit the DevTools call
- * timeout.
+ * timeout. Each step is also logged in the page's `window.steppingLog` as
+ * { ms, ahead }: `ahead` when its picture was already decoded at the key press.
  */
 export async function timeSteps(page, steps, dwellMs = 0, key = 'ArrowRight') {
   await page.evaluate(
@@ -20,6 +21,8 @@ export async function timeSteps(page, steps, dwellMs = 0, key = 'ArrowRight') {
         const out = [];
         for (let i = 0; i < steps; i++) {
           const before = shown()?.dataset.assetId;
+          // The pictures already decoded at the key press: the step's photo among them was painted ahead.
+          const painted = new Set([...document.querySelectorAll('img')].filter((img) => img.complete && img.naturalWidth > 0));
           const t0 = performance.now();
           document.dispatchEvent(new KeyboardEvent('keydown', { key, code: key, bubbles: true }));
           for (;;) {
@@ -29,6 +32,7 @@ export async function timeSteps(page, steps, dwellMs = 0, key = 'ArrowRight') {
           }
           await frame();
           out.push(performance.now() - t0);
+          (window.steppingLog ??= []).push({ ms: out.at(-1), ahead: painted.has(shown()) });
           if (dwellMs > 0) await new Promise((done) => setTimeout(done, dwellMs));
         }
         return out;
@@ -125,6 +129,16 @@ export async function stepWhile(page, { count, position, direction = 1, dwellMs,
     if (await running()) times.push(...made);
   }
   return { times, position, direction };
+}
+
+/**
+ * The steps of `page` logged since the last call slower than `slowMs`, as
+ * text: how many, and how many of those had their picture decoded ahead.
+ */
+export async function slowStepsText(page, slowMs = 40) {
+  const log = await page.evaluate(() => (window.steppingLog ?? []).splice(0));
+  const slow = log.filter((step) => step.ms > slowMs);
+  return `${slow.length} of ${log.length} steps over ${slowMs} ms, ${slow.filter((step) => step.ahead).length} of them with the picture decoded ahead`;
 }
 
 /** The `p`th percentile of `values` (nearest rank). */

@@ -22,6 +22,7 @@
 #include "library/scan_status.h"
 #include "preview/cache.h"
 #include "preview/processing.h"
+#include "preview/scheduler.h"
 #include "sidecars/sidecar_rescan.h"
 
 namespace loupewise {
@@ -260,6 +261,29 @@ std::expected<StoredCounts, std::string> count_rows(sqlite3* db, const std::stri
   return StoredCounts{q.int64(0), q.int64(1), q.int64(2), q.int64(3), q.int64(4)};
 }
 
+// Counts the folder's rows and stores the counts on it, the folder ready:
+// the end of a scan (`scan_end`) also drops the status it had before; files
+// entered outside a scan leave a running scan's status alone. The caller
+// holds the lock.
+std::expected<StoredCounts, std::string> store_folder_counts(sqlite3* db, const std::string& folder_id,
+                                                             const std::string& now, bool scan_end) {
+  auto counts = count_rows(db, folder_id);
+  if (!counts) return std::unexpected("Failed to update folder: " + counts.error());
+  sql::Statement update(db,
+                        "UPDATE library_folders SET scan_status = CASE WHEN ?6 = 0 AND scan_status = 'scanning'\n"
+                        "THEN scan_status ELSE 'ready' END,\n"
+                        "status_before_scan = CASE WHEN ?6 = 1 THEN NULL ELSE status_before_scan END,\n"
+                        "total_count = ?1, raw_count = ?2, jpeg_count = ?3, updated_at = ?4 WHERE id = ?5");
+  update.bind(1, counts->total)
+      .bind(2, counts->raw)
+      .bind(3, counts->jpeg)
+      .bind(4, as_text(now))
+      .bind(5, as_text(folder_id))
+      .bind(6, static_cast<std::int64_t>(scan_end ? 1 : 0));
+  if (auto ok = update.run(); !ok) return std::unexpected("Failed to update folder: " + ok.error());
+  return *counts;
+}
+
 // The store phase, all under one hold of the lock and in one transaction,
 // so it is stored whole or not at all: the folder's rows are matched with
 // the files found (see rescan.h), rows are inserted for new files, marked
@@ -301,19 +325,9 @@ std::expected<Stored, std::string> store_files(DbState& db, const std::string& f
   stored.stale_cache_ids = std::move(plan.duplicate_ids);
   for (auto& change : plan.changed) stored.stale_cache_ids.push_back(std::move(change.first));
 
-  auto counts = count_rows(guard.get(), folder_id);
-  if (!counts) return std::unexpected("Failed to update folder: " + counts.error());
+  auto counts = store_folder_counts(guard.get(), folder_id, now, /*scan_end=*/true);
+  if (!counts) return std::unexpected(counts.error());
   stored.counts = *counts;
-  sql::Statement update(guard.get(),
-                        "UPDATE library_folders SET scan_status = 'ready', status_before_scan = NULL,\n"
-                        "total_count = ?1,\n"
-                        "raw_count = ?2, jpeg_count = ?3, updated_at = ?4 WHERE id = ?5");
-  update.bind(1, counts->total)
-      .bind(2, counts->raw)
-      .bind(3, counts->jpeg)
-      .bind(4, as_text(now))
-      .bind(5, as_text(folder_id));
-  if (auto ok = update.run(); !ok) return std::unexpected("Failed to update folder: " + ok.error());
   if (auto ok = transaction.commit(); !ok) return std::unexpected("Failed to update folder: " + ok.error());
   return stored;
 }
@@ -426,6 +440,80 @@ Outcome start_folder_scan(const Json& args, CommandContext& ctx, sidecars::Write
   return Outcome::success(nullptr);
 }
 
+// The files of `paths` that lie directly in `root_text`, of a supported
+// kind and with a valid UTF-8 name, as the walk would have found them.
+std::vector<ScannedFile> look_at_landed(const std::string& root_text, const std::vector<std::string>& paths) {
+  std::vector<ScannedFile> files;
+  const fs::path root = fs::path(std::string(folder_key(root_text)));
+  for (const std::string& path_text : paths) {
+    const fs::path path(path_text);
+    if (path.parent_path() != root || !is_valid_utf8(path_text)) continue;
+    auto looked = look_at_file(path);
+    if (!looked || !looked->supported || !looked->photo) continue;
+    files.push_back({path_text, looked->size, looked->media_type,
+                     catalogue_timestamp(std::max<std::int64_t>(looked->modified_seconds, 0)),
+                     std::move(looked->problem), true});
+  }
+  return files;
+}
+
+// Enters the files just landed in a folder into the catalogue, one new row
+// each (a path already stored keeps its row), and queues their previews
+// behind what the page asked for. No walk of the folder, no scan events:
+// the scan at the end of the ingest brings the whole folder up to date.
+// Answers {"added": new rows, "totalCount": rows of the folder}.
+Outcome add_landed_files(const Json& args, CommandContext& ctx) {
+  const std::string folder_id = args["folderId"].get<std::string>();
+  const auto paths = args["paths"].get<std::vector<std::string>>();
+  const std::string now = catalogue_now();
+  std::vector<preview::PreviewTask> tasks;
+  std::int64_t total = 0;
+  std::int64_t added_rows = 0;
+  {
+    auto guard = ctx.db.lock();
+    sql::Statement root(guard.get(), "SELECT root_path FROM library_folders WHERE id = ?1");
+    root.bind(1, as_text(folder_id));
+    auto row = root.step();
+    if (!row) return Outcome::failure("Folder not found: " + row.error());
+    if (!*row) return Outcome::failure("Folder not found: " + std::string(kNoRowsMessage));
+    const std::vector<ScannedFile> files = look_at_landed(root.text(0), paths);
+
+    sql::Transaction transaction(guard.get(), sql::Transaction::Kind::Immediate);
+    if (!transaction.begun()) return Outcome::failure("Failed to insert asset: " + transaction.begun().error());
+    sql::Statement stored(guard.get(),
+                          "SELECT EXISTS (SELECT 1 FROM photo_assets WHERE folder_id = ?1 AND normalized_path = ?2)");
+    std::vector<const ScannedFile*> fresh;
+    for (const ScannedFile& file : files) {
+      stored.bind(1, as_text(folder_id)).bind(2, as_text(file.path_text));
+      auto found = stored.step();
+      if (!found) return Outcome::failure("Failed to read stored assets: " + found.error());
+      const bool known = *found && stored.int64(0) != 0;
+      stored.reset();
+      if (!known) fresh.push_back(&file);
+    }
+    {
+      ChecksOff checks_off(guard.get());
+      AssetInsert insert(guard.get(), folder_id, now);
+      if (auto ok = insert.run(fresh); !ok) return Outcome::failure("Failed to insert asset: " + ok.error());
+    }
+    added_rows = static_cast<std::int64_t>(fresh.size());
+    sql::Statement added(guard.get(),
+                         "SELECT id, absolute_path, media_type FROM photo_assets\n"
+                         "WHERE folder_id = ?1 AND normalized_path = ?2 AND file_state = 'present'");
+    for (const ScannedFile* file : fresh) {
+      added.bind(1, as_text(folder_id)).bind(2, as_text(file->path_text));
+      if (auto found = added.step(); found && *found) tasks.push_back({added.text(0), added.text(1), added.text(2)});
+      added.reset();
+    }
+    auto counts = store_folder_counts(guard.get(), folder_id, now, /*scan_end=*/false);
+    if (!counts) return Outcome::failure(counts.error());
+    total = counts->total;
+    if (auto ok = transaction.commit(); !ok) return Outcome::failure("Failed to update folder: " + ok.error());
+  }
+  preview::queue_new_previews(ctx.engine, std::move(tasks));
+  return Outcome::success(Json{{"added", added_rows}, {"totalCount", total}});
+}
+
 Outcome cancel_folder_scan(const Json& args, CommandContext&) {
   request_scan_cancel(args["folderId"].get<std::string>());
   return Outcome::success(nullptr);
@@ -439,6 +527,7 @@ void bind_folder_scan_commands(Dispatcher& dispatcher, sidecars::Writer& writer)
   dispatcher.bind("start_folder_scan", [&writer](const Json& args, CommandContext& ctx) {
     return start_folder_scan(args, ctx, writer);
   });
+  dispatcher.bind("add_landed_files", add_landed_files);
   dispatcher.bind("cancel_folder_scan", cancel_folder_scan);
 }
 

@@ -481,6 +481,57 @@ TEST_F(RescanTest, KeepsRatingsAndPreviewsAddsNewFilesAndMarksGoneOnesMissing) {
   EXPECT_EQ(ok("count_missing_assets", {{"folderId", id}}), (Json{{"missing", 2}}));
 }
 
+// Files landing during an ingest are entered one row each, without a walk:
+// only photos lying directly in the folder, a stored path keeping its row.
+TEST_F(RescanTest, LandedFilesGetARowEachWithoutAScan) {
+  fs::path dir = make_dir("ingest");
+  fs::path elsewhere = make_dir("elsewhere");
+  const std::string id = import_folder(dir);
+  write_file(dir / "a.nef", "raw");
+  write_file(dir / "c.jpg", jpeg_bytes());
+  write_file(dir / "e.jpg", "");  // empty: stored unreadable, as a scan stores it
+  write_file(dir / "notes.txt", "x");
+  write_file(elsewhere / "x.jpg", jpeg_bytes());
+  fs::create_directories(dir / "sub");
+  write_file(dir / "sub" / "y.jpg", jpeg_bytes());
+  const std::vector<std::string> landed = {(dir / "a.nef").string(),     (dir / "c.jpg").string(),
+                                           (dir / "e.jpg").string(),     (dir / "notes.txt").string(),
+                                           (elsewhere / "x.jpg").string(), (dir / "sub" / "y.jpg").string(),
+                                           (dir / "gone.jpg").string()};
+  EXPECT_EQ(ok("add_landed_files", {{"folderId", id}, {"paths", landed}}), (Json{{"added", 3}, {"totalCount", 3}}));
+
+  std::map<std::string, Json> by_name;
+  for (const Json& a : assets(id)) by_name[a["fileName"]] = a;
+  ASSERT_EQ(by_name.size(), 3u);
+  EXPECT_EQ(by_name["a.nef"]["mediaType"], "raw");
+  EXPECT_EQ(by_name["c.jpg"]["fileSize"], 16);
+  EXPECT_EQ(by_name["c.jpg"]["previewStatus"], "pending");
+  EXPECT_EQ(by_name["e.jpg"]["fileState"], "unreadable");
+  Json f = folder(id);
+  EXPECT_EQ(f["scanStatus"], "ready");
+  EXPECT_EQ(f["totalCount"], 3);
+  EXPECT_EQ(f["rawCount"], 1);
+  EXPECT_EQ(f["jpegCount"], 2);
+  EXPECT_TRUE(events("scan://started").empty());
+  EXPECT_TRUE(events("scan://completed").empty());
+
+  // Landing again (a resumed ingest) keeps the row and its rating.
+  ok("set_asset_rating", {{"assetId", by_name["a.nef"]["id"]}, {"ratingTag", "keep"}});
+  EXPECT_EQ(ok("add_landed_files", {{"folderId", id}, {"paths", {(dir / "a.nef").string()}}}),
+            (Json{{"added", 0}, {"totalCount", 3}}));
+  EXPECT_EQ(id_of(id, "a.nef"), by_name["a.nef"]["id"]);
+  EXPECT_EQ(scalar("SELECT rating_tag FROM photo_assets WHERE file_name = 'a.nef'"), "keep");
+
+  EXPECT_TRUE(error("add_landed_files", {{"folderId", "nope"}, {"paths", landed}}).starts_with("Folder not found"));
+
+  // A failing folder update stores none of the files.
+  write_file(dir / "f.jpg", jpeg_bytes());
+  exec("CREATE TRIGGER no_counts BEFORE UPDATE ON library_folders BEGIN SELECT RAISE(ABORT, 'folder locked'); END;");
+  EXPECT_EQ(error("add_landed_files", {{"folderId", id}, {"paths", {(dir / "f.jpg").string()}}}),
+            "Failed to update folder: folder locked");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM photo_assets WHERE folder_id = ?1", {id}), "3");
+}
+
 // Files that are there but cannot be read during a rescan keep their rows
 // and ratings, marked unreadable with the reason, and are read again at the
 // next rescan.

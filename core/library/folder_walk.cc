@@ -120,22 +120,35 @@ bool inspect_entry(int dir_fd, const char* name, FileKind kind, unsigned char d_
 
 }  // namespace
 
-std::optional<std::string> check_file(const std::filesystem::path& path) {
+std::optional<LookedAtFile> look_at_file(const std::filesystem::path& path) {
   const std::string name = path.filename().native();
   // A name of no supported kind is looked at like a RAW file: not opened.
   FileKind kind = file_kind_for_name(name);
-  if (kind == FileKind::Unsupported) kind = FileKind::Raw;
+  const bool supported = kind != FileKind::Unsupported;
+  if (!supported) kind = FileKind::Raw;
+  LookedAtFile looked;
+  looked.supported = supported;
   const int dir_fd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    return "Cannot open the folder: " + system_text(errno);
+    looked.problem = "Cannot open the folder: " + system_text(errno);
+    return looked;
   }
   WalkedFile file{name, media_type_of(kind)};
-  std::string problem;
-  const bool found = inspect_entry(dir_fd, name.c_str(), kind, DT_UNKNOWN, file, problem);
+  const bool found = inspect_entry(dir_fd, name.c_str(), kind, DT_UNKNOWN, file, looked.problem);
   ::close(dir_fd);
   if (!found) return std::nullopt;
-  return problem;
+  looked.media_type = file.media_type;
+  looked.size = file.size;
+  looked.modified_seconds = file.modified_seconds;
+  looked.photo = file.photo;
+  return looked;
+}
+
+std::optional<std::string> check_file(const std::filesystem::path& path) {
+  auto looked = look_at_file(path);
+  if (!looked) return std::nullopt;
+  return std::move(looked->problem);
 }
 
 std::expected<WalkEnd, std::string> walk_folder(const std::filesystem::path& root,

@@ -30,6 +30,20 @@ struct WalkedFile {
 
 enum class WalkEnd { Completed, Stopped };
 
+// The one file at `path` as the walk would accept it, its texts owned.
+struct LookedAtFile {
+  MediaType media_type = MediaType::Other;
+  std::uint64_t size = 0;
+  std::int64_t modified_seconds = 0;
+  std::string problem;     // empty when it can be read
+  bool photo = true;       // as WalkedFile::photo
+  bool supported = true;   // false: its name is of no supported kind
+};
+
+// Looks at the one file at `path` as the walk would: nothing when it is not
+// there; otherwise its kind, size, time and problem.
+std::optional<LookedAtFile> look_at_file(const std::filesystem::path& path);
+
 // Looks at the one file at `path` as the walk would: nothing when it is not
 // there; otherwise why it cannot be read (the walk's problem texts; "Not a
 // regular file" also for a link or folder in its place), empty when it can.

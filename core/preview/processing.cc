@@ -1,5 +1,6 @@
 #include "preview/processing.h"
 
+#include <limits>
 #include <vector>
 
 #include "app/logging.h"
@@ -50,6 +51,12 @@ void run_start_of_processing(Host& host, DbState& db, PreviewScheduler* schedule
 void start_preview_processing(Host& host, DbState& db, Engine* engine, const std::string& folder_id, bool reset) {
   run_start_of_processing(host, db, engine ? engine->scheduler.get() : nullptr, folder_id, reset);
   if (engine) engine->expect_first_results();
+}
+
+void queue_new_previews(Engine* engine, std::vector<PreviewTask> tasks) {
+  if (!engine || !engine->scheduler || tasks.empty()) return;
+  for (PreviewTask& task : tasks) task.priority = batch_priority(std::numeric_limits<std::size_t>::max());
+  engine->scheduler->enqueue(std::move(tasks), false);
 }
 
 void request_preview(DbState& db, Engine* engine, const std::string& asset_id, std::int32_t priority) {

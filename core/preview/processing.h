@@ -3,6 +3,7 @@
 // prioritized batch for the preview engine's scheduler.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/host.h"
 
@@ -14,6 +15,7 @@ namespace loupewise::preview {
 
 class Engine;
 class PreviewScheduler;
+struct PreviewTask;
 
 // Start of processing on the calling thread: heals the folder, selects its
 // unready assets, queues them on `scheduler` (replacing the pending queue
@@ -25,6 +27,11 @@ void run_start_of_processing(Host& host, DbState& db, PreviewScheduler* schedule
 // The same on the calling thread with `engine`'s scheduler (null engine or
 // an engine without workers: nothing is queued). No result.
 void start_preview_processing(Host& host, DbState& db, Engine* engine, const std::string& folder_id, bool reset);
+
+// Queues previews of assets just entered into the catalogue (files landing
+// during an ingest) behind every waiting task, without resetting the queue:
+// the photos the page asks for stay ahead of them. Nothing without workers.
+void queue_new_previews(Engine* engine, std::vector<PreviewTask> tasks);
 
 // The page asks for the asset's preview (prioritize_preview): a step of the
 // user, which keeps the background analysis to one core; marks it shown

@@ -8,6 +8,7 @@ import type {
   ColorLabel,
   ExifMetadata,
   FolderSortOrder,
+  LandedFiles,
   LibraryFolder,
   PhotoAsset,
   PhotoSubfolders,
@@ -61,6 +62,8 @@ export interface Commands {
   /** The folders below `path`, down to three levels, with photos directly in them (a memory card's layout). */
   find_photo_subfolders: Command<{ path: string }, PhotoSubfolders>;
   start_folder_scan: Command<{ folderId: string }, null>;
+  /** Enters files just copied into the folder (an ingest) as new rows and queues their previews, without a scan. */
+  add_landed_files: Command<{ folderId: string; paths: readonly string[] }, LandedFiles>;
   cancel_folder_scan: Command<{ folderId: string }, null>;
   list_folders: Command<NoArgs, LibraryFolder[]>;
   /**

@@ -22,3 +22,14 @@ export function showImportedFolder(folder: LibraryFolder, client: QueryClient): 
   culling.setActiveFilter('all');
   void client.invalidateQueries({ queryKey: ['folders'] });
 }
+
+/**
+ * Reads the folder record and the photo lists and counts of `folderId`
+ * again (rows were entered into it); other folders' queries and the
+ * photos' details are left as they are.
+ */
+export function refreshFolderPhotos(client: QueryClient, folderId: string): void {
+  void client.invalidateQueries({ queryKey: ['folders'] });
+  void client.invalidateQueries({ queryKey: ['assets', 'list', folderId] });
+  void client.invalidateQueries({ queryKey: ['assets', 'counts', folderId] });
+}

@@ -102,6 +102,12 @@ export interface PhotoSubfolder {
   photoCount: number;
 }
 
+/** What `add_landed_files` entered: the new rows and the folder's rows now. */
+export interface LandedFiles {
+  added: number;
+  totalCount: number;
+}
+
 /** What `find_photo_subfolders` found below a folder. */
 export interface PhotoSubfolders {
   /** Photos lying directly in the folder itself. */

@@ -6,6 +6,7 @@ import type { LibraryFolder } from '../../records/library';
 import { useTaskStore } from '../../stores/tasks';
 import { fakeBackend, type FakeBackend } from '../../testing/fakeBackend';
 import { folder } from '../../testing/records';
+import { takeQuietScan } from '../../lib/quietScans';
 import { cancelTask } from '../frame/cancelTask';
 import { useCardStore } from './cardStore';
 import { folderOf, ingestTaskId, progressText, startIngestWork } from './runIngest';
@@ -43,8 +44,9 @@ describe('the ingest while it runs', () => {
   let backend: FakeBackend;
   let opened: LibraryFolder[];
   let ejected: string[];
-  // Resolves the scan that is running, so that a test decides when it ends.
-  let endScan: (() => void)[];
+  let refreshed: string[];
+  // Answers the add_landed_files call that is running, so that a test decides when it ends.
+  let endAdd: ((added: number) => void)[];
 
   beforeEach(() => {
     vi.mocked(toast.success).mockClear();
@@ -54,16 +56,20 @@ describe('the ingest while it runs', () => {
     opened = [];
     ejected = [];
     useCardStore.setState({ cards: [] });
-    endScan = [];
+    refreshed = [];
+    endAdd = [];
     backend.on('import_library_folder', ({ path }) => folder(`f:${String(path)}`, { rootPath: String(path) }));
-    backend.on('start_folder_scan', () => new Promise<null>((resolve) => endScan.push(() => resolve(null))));
+    backend.on('add_landed_files', () => new Promise((resolve) => endAdd.push((added) => resolve({ added, totalCount: added }))));
+    backend.on('start_folder_scan', () => null);
     backend.on('cancel_ingest', () => null);
-    startIngestWork({ invoke: backend.invoke as never, listen: backend.listen as never, t, openFolder: (record) => opened.push(record), ejectCard: (path) => ejected.push(path) });
+    startIngestWork({ invoke: backend.invoke as never, listen: backend.listen as never, t, openFolder: (record) => opened.push(record), refreshFolder: (id) => refreshed.push(id), ejectCard: (path) => ejected.push(path) });
     backend.emit('ingest://started', started);
   });
 
   const land = (path: string) => backend.emit('ingest://file', { ingest_id: 'i1', source: 0, path, backup_path: null });
   const scans = () => backend.callsOf('start_folder_scan').map((args) => args.folderId);
+  const adds = () => backend.callsOf('add_landed_files').map((args) => [args.folderId, args.paths]);
+  const DERBY = '/photos/2027/2027-01-04 derby';
 
   it('adds a task per source, named by its label or its folder', () => {
     expect(useTaskStore.getState().tasks.map((task) => [task.id, task.kind, task.title, task.status])).toEqual([
@@ -81,19 +87,56 @@ describe('the ingest while it runs', () => {
     expect(task).toMatchObject({ processed: 3, total: 10, currentFile: '75 MB of 250 MB · 88 MB/s · 3 min left' });
   });
 
-  it('opens the destination folder with the first file and scans it once more for files that land during a scan', async () => {
-    land('/photos/2027/2027-01-04 derby/IMG_0001.CR3');
+  it('opens the destination folder with the first file and enters files that land meanwhile together, without a scan', async () => {
+    land(`${DERBY}/IMG_0001.CR3`);
     await flush();
-    expect(opened.map((record) => record.rootPath)).toEqual(['/photos/2027/2027-01-04 derby']);
-    expect(scans()).toEqual(['f:/photos/2027/2027-01-04 derby']);
-    land('/photos/2027/2027-01-04 derby/IMG_0002.CR3');
-    land('/photos/2027/2027-01-04 derby/IMG_0003.CR3');
+    expect(opened.map((record) => record.rootPath)).toEqual([DERBY]);
+    land(`${DERBY}/IMG_0002.CR3`);
+    land(`${DERBY}/IMG_0003.CR3`);
     await flush();
-    expect(scans()).toHaveLength(1);
-    endScan.shift()?.();
+    expect(adds()).toEqual([[`f:${DERBY}`, [`${DERBY}/IMG_0001.CR3`]]]);
+    endAdd.shift()?.(1);
     await flush();
-    expect(scans()).toHaveLength(2);
+    expect(adds()[1]).toEqual([`f:${DERBY}`, [`${DERBY}/IMG_0002.CR3`, `${DERBY}/IMG_0003.CR3`]]);
+    expect(scans()).toEqual([]);
     expect(backend.callsOf('import_library_folder')).toHaveLength(1);
+  });
+
+  it('refreshes the folder at once, then at most once a second, and not for files already entered', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+    try {
+      land(`${DERBY}/A.CR3`);
+      await vi.advanceTimersByTimeAsync(0);
+      endAdd.shift()?.(1);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(refreshed).toEqual([`f:${DERBY}`]);
+      for (const [name, added] of [['B.CR3', 1], ['C.CR3', 1], ['A.CR3', 0]] as const) {
+        land(`${DERBY}/${name}`);
+        await vi.advanceTimersByTimeAsync(0);
+        endAdd.shift()?.(added);
+        await vi.advanceTimersByTimeAsync(100);
+      }
+      expect(refreshed).toHaveLength(1);
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(refreshed).toHaveLength(2);
+      await vi.advanceTimersByTimeAsync(5000);
+      expect(refreshed).toHaveLength(2);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('scans each folder once at the end, after its last files are entered, with no toast of the scan', async () => {
+    land(`${DERBY}/A.CR3`);
+    await flush();
+    backend.emit('ingest://completed', summary);
+    await flush();
+    expect(scans()).toEqual([]);
+    endAdd.shift()?.(1);
+    await flush();
+    expect(scans()).toEqual([`f:${DERBY}`]);
+    expect(takeQuietScan(`f:${DERBY}`)).toBe(true);
+    expect(takeQuietScan(`f:${DERBY}`)).toBe(false);
   });
 
   it('adds a second dated folder to the library without opening it', async () => {

@@ -1,9 +1,11 @@
 // The ingest while it runs: a task per source in the task center, the
 // destination folder added to the library and opened when its first file
-// lands, scanned again as more files land (previews follow each scan), and
-// the summary at the end.
+// lands, each landed file entered into the catalogue as it lands (its
+// preview queued behind the photos the viewer asks for), one quiet scan of
+// each folder and the summary at the end.
 import { invoke as bridgeInvoke, type Invoke, type Listen } from '../../bridge';
 import { toast } from '../../components/toast';
+import { markQuietScan } from '../../lib/quietScans';
 import type { Translate } from '../../i18n/translate';
 import { errorText } from '../../lib/errors';
 import type { IngestOptions } from '../../records/ingest';
@@ -21,7 +23,12 @@ export interface IngestWorkDeps {
   ejectCard(path: string): void;
   /** Makes the folder, just added to the library, the open one (without scanning it). */
   openFolder(folder: LibraryFolder): void;
+  /** Reads the folder's photo lists and counts again: landed files were entered into it. */
+  refreshFolder(folderId: string): void;
 }
+
+/** The shortest time between two refreshes of a folder that files land in. */
+export const REFRESH_MS = 1000;
 
 /** The task of one source of one ingest. */
 export const ingestTaskId = (ingestId: string, source: number | string) => `ingest-${ingestId}-${source}`;
@@ -59,48 +66,88 @@ export function progressText(
 /**
  * Listens to the ingest events until the returned function is called. Each
  * folder files land in is imported once; the first becomes the open folder.
- * While a scan of a folder runs, files that land in it wait for one more
- * scan after it.
+ * Landed files are entered with `add_landed_files`, those that land while
+ * one call runs together in the next; the folder is refreshed at most once
+ * every REFRESH_MS. At the end each folder is scanned once, without a toast
+ * of its own (the ingest's summary says what happened).
  */
 export function startIngestWork(deps: IngestWorkDeps): () => void {
-  const folders = new Map<string, { id: string | null; scanning: boolean; again: boolean }>();
+  interface Landing {
+    id: string | null;
+    waiting: string[];
+    adding: boolean;
+    ended: boolean;
+    lastRefresh: number;
+    refreshTimer: ReturnType<typeof setTimeout> | null;
+  }
+  const folders = new Map<string, Landing>();
   let opened = false;
 
-  const scan = (path: string) => {
-    const entry = folders.get(path);
-    if (!entry?.id) return;
-    if (entry.scanning) {
-      entry.again = true;
-      return;
-    }
-    entry.scanning = true;
-    entry.again = false;
+  const refresh = (entry: Landing) => {
+    if (!entry.id || entry.refreshTimer) return;
+    const id = entry.id;
+    const wait = entry.lastRefresh + REFRESH_MS - Date.now();
+    const run = () => {
+      entry.refreshTimer = null;
+      entry.lastRefresh = Date.now();
+      deps.refreshFolder(id);
+    };
+    if (wait <= 0) run();
+    else entry.refreshTimer = setTimeout(run, wait);
+  };
+
+  const finalScan = (path: string, entry: Landing) => {
+    if (!entry.id || entry.adding || entry.waiting.length > 0) return;
+    if (entry.refreshTimer) clearTimeout(entry.refreshTimer);
+    entry.refreshTimer = null;
+    markQuietScan(entry.id);
     deps
       .invoke('start_folder_scan', { folderId: entry.id })
-      .catch((error: unknown) => console.warn(`The scan of ${path} failed:`, error))
+      .catch((error: unknown) => console.warn(`The scan of ${path} failed:`, error));
+  };
+
+  const add = (path: string, entry: Landing) => {
+    if (!entry.id || entry.adding) return;
+    if (entry.waiting.length === 0) {
+      if (entry.ended) finalScan(path, entry);
+      return;
+    }
+    const paths = entry.waiting;
+    entry.waiting = [];
+    entry.adding = true;
+    deps
+      .invoke('add_landed_files', { folderId: entry.id, paths })
+      .then(
+        (answer) => {
+          if (answer.added > 0) refresh(entry);
+        },
+        (error: unknown) => console.warn(`Cannot enter the files landed in ${path}:`, error),
+      )
       .finally(() => {
-        entry.scanning = false;
-        if (entry.again) scan(path);
+        entry.adding = false;
+        add(path, entry);
       });
   };
 
-  const landed = (path: string) => {
-    const folder = folderOf(path);
-    const known = folders.get(folder);
-    if (known) return scan(folder);
-    const entry = { id: null as string | null, scanning: true, again: false };
-    folders.set(folder, entry);
-    deps.invoke('import_library_folder', { path: folder }).then(
+  const landed = (file: string) => {
+    const path = folderOf(file);
+    const known = folders.get(path);
+    if (known) {
+      known.waiting.push(file);
+      return add(path, known);
+    }
+    const entry: Landing = { id: null, waiting: [file], adding: false, ended: false, lastRefresh: 0, refreshTimer: null };
+    folders.set(path, entry);
+    deps.invoke('import_library_folder', { path }).then(
       (record) => {
         entry.id = record.id;
-        entry.scanning = false;
         if (!opened) {
           opened = true;
           deps.openFolder(record);
         }
-        scan(folder);
+        add(path, entry);
       },
-      (error: unknown) => console.warn(`Cannot add ${folder} to the library:`, error),
+      (error: unknown) => console.warn(`Cannot add ${path} to the library:`, error),
     );
   };
 
@@ -142,7 +189,10 @@ export function startIngestWork(deps: IngestWorkDeps): () => void {
           ...(source.message ? { error: source.message } : {}),
         });
       });
-      for (const folder of folders.keys()) scan(folder);
+      for (const [path, entry] of folders) {
+        entry.ended = true;
+        finalScan(path, entry);
+      }
       const lines = summaryLines(deps.t, event);
       const failed = event.failed.length > 0 || event.sources.some((source) => source.state === 'stopped');
       const mounted = new Set(useCardStore.getState().cards.map((card) => card.path));
@@ -155,7 +205,10 @@ export function startIngestWork(deps: IngestWorkDeps): () => void {
       });
     }),
   ];
-  return () => stops.forEach((stop) => stop());
+  return () => {
+    stops.forEach((stop) => stop());
+    for (const entry of folders.values()) if (entry.refreshTimer) clearTimeout(entry.refreshTimer);
+  };
 }
 
 /**

@@ -6,7 +6,7 @@ import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import { invoke, listen, services } from '../../bridge';
 import type { Translate } from '../../i18n/translate';
-import { showImportedFolder } from '../../queries/folders';
+import { refreshFolderPhotos, showImportedFolder } from '../../queries/folders';
 import { registerIngestActions } from './actions';
 import { ejectCard, startCardWatch } from './cardWatch';
 import { startIngestWork } from './runIngest';
@@ -23,6 +23,7 @@ export function useIngestWork(): void {
         listen,
         t: translate,
         openFolder: (folder) => showImportedFolder(folder, client),
+        refreshFolder: (folderId) => refreshFolderPhotos(client, folderId),
         ejectCard: (path) => void ejectCard(services(), path, translate),
       }),
       startCardWatch({ services: services(), invoke, t: translate }),

@@ -6,6 +6,7 @@ import { useTaskStore } from '../../../stores/tasks';
 import { fakeBackend, type FakeBackend } from '../../../testing/fakeBackend';
 import { photo } from '../../../testing/records';
 import { exifKey } from '../../../queries/culling';
+import { markQuietScan } from '../../../lib/quietScans';
 import { listenToCullingEvents } from './events';
 
 let store: CullingStore;
@@ -63,6 +64,16 @@ describe('scan events', () => {
     await vi.waitFor(() =>
       expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([['folders'], ['assets']]),
     );
+  });
+
+  it('show no toast for a scan marked quiet, and the toast again for the next one', () => {
+    markQuietScan('f1');
+    for (const expected of [0, 1]) {
+      backend.emit('scan://started', { folder_id: 'f1' });
+      backend.emit('scan://completed', { folder_id: 'f1', total_count: 5 });
+      expect(task('f1')).toMatchObject({ status: 'completed', total: 5 });
+      expect(toastSuccess).toHaveBeenCalledTimes(expected);
+    }
   });
 
   it('load a folder’s list again when its first load was on its way while the scan stored the rows', async () => {

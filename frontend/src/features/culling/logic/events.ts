@@ -6,6 +6,7 @@ import type { TFunction } from 'i18next';
 import type { Listen, Unlisten } from '../../../bridge';
 import { failedCopyTask } from '../../../lib/copyFailures';
 import { formatSize } from '../../../lib/formatSize';
+import { takeQuietScan } from '../../../lib/quietScans';
 import type { CullingStore, PreviewResult } from '../../../stores/culling';
 import type { Task, TaskState } from '../../../stores/tasks';
 import { fileProblemOf } from './fileChecks';
@@ -130,6 +131,7 @@ export function listenToCullingEvents({
       void client.invalidateQueries({ queryKey: ['folders'] });
       void reloadAssets(client);
       tasks().updateTask(folder_id, { status: 'completed', processed: total_count, total: total_count });
+      if (takeQuietScan(folder_id)) return;
       if (total_count === 0 && onNothingFound) onNothingFound(folder_id);
       else toastSuccess(t('toast.success.scanComplete'), scanSummary(scan, t));
     }),
