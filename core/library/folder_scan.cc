@@ -357,18 +357,26 @@ void delete_stale_cache_files(Host& host, const std::vector<std::string>& ids) {
                          " cache files deleted)");
 }
 
+// The stored root path of the folder; "Folder not found: …" when there is
+// none. The caller holds the lock.
+std::expected<std::string, std::string> folder_root(sqlite3* db, const std::string& folder_id) {
+  sql::Statement q(db, "SELECT root_path FROM library_folders WHERE id = ?1");
+  q.bind(1, as_text(folder_id));
+  auto row = q.step();
+  if (!row) return std::unexpected("Folder not found: " + row.error());
+  if (!*row) return std::unexpected("Folder not found: " + std::string(kNoRowsMessage));
+  return q.text(0);
+}
+
 Outcome start_folder_scan(const Json& args, CommandContext& ctx, sidecars::Writer& writer) {
   const std::string folder_id = args["folderId"].get<std::string>();
 
   std::string root_text;
   {
     auto guard = ctx.db.lock();
-    sql::Statement q(guard.get(), "SELECT root_path FROM library_folders WHERE id = ?1");
-    q.bind(1, as_text(folder_id));
-    auto row = q.step();
-    if (!row) return Outcome::failure("Folder not found: " + row.error());
-    if (!*row) return Outcome::failure("Folder not found: " + std::string(kNoRowsMessage));
-    root_text = q.text(0);
+    auto root = folder_root(guard.get(), folder_id);
+    if (!root) return Outcome::failure(root.error());
+    root_text = std::move(*root);
   }
   std::error_code ec;
   if (!fs::is_directory(fs::path(root_text), ec)) return Outcome::failure("Not a directory: " + root_text);
@@ -471,12 +479,9 @@ Outcome add_landed_files(const Json& args, CommandContext& ctx) {
   std::int64_t added_rows = 0;
   {
     auto guard = ctx.db.lock();
-    sql::Statement root(guard.get(), "SELECT root_path FROM library_folders WHERE id = ?1");
-    root.bind(1, as_text(folder_id));
-    auto row = root.step();
-    if (!row) return Outcome::failure("Folder not found: " + row.error());
-    if (!*row) return Outcome::failure("Folder not found: " + std::string(kNoRowsMessage));
-    const std::vector<ScannedFile> files = look_at_landed(root.text(0), paths);
+    auto root = folder_root(guard.get(), folder_id);
+    if (!root) return Outcome::failure(root.error());
+    const std::vector<ScannedFile> files = look_at_landed(*root, paths);
 
     sql::Transaction transaction(guard.get(), sql::Transaction::Kind::Immediate);
     if (!transaction.begun()) return Outcome::failure("Failed to insert asset: " + transaction.begun().error());
