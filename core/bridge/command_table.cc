@@ -39,6 +39,7 @@ constexpr std::array<ArgSpec, 2> kMatchSelection{{{"folderId", OptStr}, {"fileNa
 constexpr std::array<ArgSpec, 2> kExportSelection{{{"sourcePaths", PathList}, {"targetDir", Path}}};
 constexpr std::array<ArgSpec, 3> kPairScan{{{"rawDir", Path}, {"jpegDir", Path}, {"direction", Str}}};
 constexpr std::array<ArgSpec, 2> kCopyMatched{{{"filePaths", PathList}, {"targetDir", Path}}};
+constexpr std::array<ArgSpec, 3> kWriteText{{{"path", Path}, {"text", Str}, {"overwrite", AnyValue}}};
 constexpr std::array<ArgSpec, 1> kIngestOptions{{{"options", Object}}};
 constexpr std::array<ArgSpec, 1> kIngestId{{{"ingestId", OptStr}}};
 
@@ -51,7 +52,7 @@ constexpr std::array<ArgSpec, 2> kProofingImport{{{"links", AnyValue}, {"selecti
 constexpr std::array<ArgSpec, 4> kProofingGallery{
     {{"folderId", Str}, {"expiresAt", AnyValue}, {"clientDownload", AnyValue}, {"language", OptStr}}};
 
-constexpr std::array<CommandSpec, 59> kCommands{{
+constexpr std::array<CommandSpec, 60> kCommands{{
     {"load_preferences", kNone},
     {"save_preferences", kPreferences},
     {"get_shortcut_bindings", kNone},
@@ -99,6 +100,7 @@ constexpr std::array<CommandSpec, 59> kCommands{{
     {"export_selection_sources", kExportSelection},
     {"scan_pair_matches", kPairScan},
     {"copy_matched_files", kCopyMatched},
+    {"write_text_file", kWriteText},
     {"plan_ingest", kIngestOptions},
     {"start_ingest", kIngestOptions},
     {"cancel_ingest", kIngestId},

@@ -64,6 +64,7 @@ const MAP_NAMES: Record<CommandName, true> = {
   export_selection_sources: true,
   scan_pair_matches: true,
   copy_matched_files: true,
+  write_text_file: true,
 };
 
 /** The command names of the core's table, in its order: the rows `{"name", kArgs…}` of kCommands. */

@@ -17,6 +17,7 @@ import { formatCombinations } from '../preferences/shortcuts/format';
 import { useKeyPlatform } from '../preferences/usePlatform';
 import { bodyText, displayText } from './logic/exifDisplay';
 import { formatSize, opticalMetrics } from './logic/formatting';
+import { ClientNotes } from '../proofing/ClientNotes';
 import { NotInFolderMark } from '../proofing/NotInFolderMark';
 import { RatingBadge } from './RatingBadge';
 import { RatingMarks } from './RatingMarks';
@@ -111,6 +112,7 @@ export function InfoPanel() {
             )}
             {asset && !asset.remotePreviewUrl && <RatingMarks marks={marks} tone="tinted" className="ml-2" />}
           </Field>
+          <ClientNotes asset={asset} />
           <Field label={t('exif.filePath')}>{(!asset?.remotePreviewUrl && asset?.absolutePath) || '—'}</Field>
           <div className="grid grid-cols-2 gap-3">
             <Field label={t('exif.body')}>{body}</Field>

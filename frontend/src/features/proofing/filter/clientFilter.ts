@@ -3,7 +3,8 @@
 // catalogue query: the folder's own photos matched to them (by stem, RAW
 // preferred), and the web copy of a pick that matches none. The web copies
 // show first, the own photos replace them once matched. When the folder
-// stops offering the filter, the filter falls back to "all". The picture of
+// stops offering the filter, the filter falls back to "all". With several
+// people on the gallery the list is everyone's picks or one person's. The picture of
 // a web copy is the local copy the back end makes of the service's.
 import type { Invoke } from '../../../bridge';
 import { strings } from '../../../i18n/setup';
@@ -13,6 +14,7 @@ import { clampIndex } from '../../culling/logic/currentAsset';
 import { offersClientFilter, type ClientSelection, type ClientSelectionStore } from '../../../stores/clientSelection';
 import type { CullingStore } from '../../../stores/culling';
 import { clientSubstituteAssets, clientViewAssets } from '../rules/clientAssets';
+import { photosOfPerson, type Person } from '../rules/photoNotes';
 
 export interface ClientFilterDeps {
   culling: CullingStore;
@@ -23,9 +25,9 @@ export interface ClientFilterDeps {
 }
 
 /** The folder's own photos for the picks shown as `webCopies`; the web copies themselves when matching fails. */
-async function ownPhotos(run: Invoke, folderId: string, selection: ClientSelection, webCopies: PhotoAsset[]): Promise<PhotoAsset[]> {
+async function ownPhotos(run: Invoke, folderId: string, photos: ClientSelection['photos'], webCopies: PhotoAsset[]): Promise<PhotoAsset[]> {
   try {
-    const fileNames = selection.photos.map((photo) => photo.fileName);
+    const fileNames = photos.map((photo) => photo.fileName);
     const [rows, local] = await Promise.all([
       run('match_selection_sources', { folderId, fileNames }),
       run('get_assets_window', { folderId, filter: 'all', offset: 0, limit: LIST_LIMIT }),
@@ -54,7 +56,7 @@ async function withWebCopies(run: Invoke, assets: PhotoAsset[]): Promise<PhotoAs
 /** Keeps the culling list in step with the client picks while the filter is "client-selected"; returns the stop function. */
 export function startClientFilter({ culling, selections, run, now = () => new Date() }: ClientFilterDeps): () => void {
   // The folder and selection the list was last built from.
-  let shown: { folderId: string; selection: ClientSelection } | null = null;
+  let shown: { folderId: string; selection: ClientSelection; person: Person | undefined } | null = null;
 
   /** Shows `assets` as the list, keeping the position within it. */
   function showList(assets: PhotoAsset[]) {
@@ -80,14 +82,18 @@ export function startClientFilter({ culling, selections, run, now = () => new Da
       state.setActiveFilter('all');
       return;
     }
+    const people = selections.getState().personByFolderId;
+    const person = folderId in people ? people[folderId] : undefined;
+    const photos = photosOfPerson(selection!, person);
     // A list already built from this selection stays (and keeps its position).
-    if (shown?.folderId === folderId && shown.selection === selection && state.assetIds.length > 0) return;
-    const building = { folderId, selection: selection! };
+    const same = shown?.folderId === folderId && shown.selection === selection && shown.person === person;
+    if (same && (state.assetIds.length > 0 || photos.length === 0)) return;
+    const building = { folderId, selection: selection!, person };
     shown = building;
-    const webCopies = clientSubstituteAssets(folderId, building.selection.photos, now());
+    const webCopies = clientSubstituteAssets(folderId, photos, now());
     showList(webCopies);
     const current = () => shown === building && culling.getState().activeFilter === 'client-selected';
-    void ownPhotos(run, folderId, building.selection, webCopies).then(async (assets) => {
+    void ownPhotos(run, folderId, photos, webCopies).then(async (assets) => {
       if (current() && assets !== webCopies) showList(assets);
       if (!assets.some((asset) => asset.remotePreviewUrl)) return;
       const pictured = await withWebCopies(run, assets);
@@ -104,7 +110,7 @@ export function startClientFilter({ culling, selections, run, now = () => new Da
       follow();
   });
   const stopSelections = selections.subscribe((state, before) => {
-    if (state.byFolderId !== before.byFolderId) follow();
+    if (state.byFolderId !== before.byFolderId || state.personByFolderId !== before.personByFolderId) follow();
   });
   follow();
   return () => {
