@@ -112,6 +112,23 @@ describe('the CLIENT filter', () => {
     expect(state().currentAsset?.id).toBe('client:b');
   });
 
+  it("shows one person's picks and goes back to everyone's, also for a person without picks", () => {
+    selections.getState().setSelection('f1', {
+      ...picks('a', 'b', 'c'),
+      people: [
+        { name: 'Anna', photoIds: ['a'], unsureIds: ['c'] },
+        { name: 'Bo', photoIds: [], unsureIds: [] },
+      ],
+    });
+    state().setActiveFilter('client-selected');
+    selections.getState().choosePerson('f1', 'Anna');
+    expect(state().assetIds).toEqual(['client:a', 'client:c']);
+    selections.getState().choosePerson('f1', 'Bo');
+    expect(state().assetIds).toEqual([]);
+    selections.getState().choosePerson('f1', undefined);
+    expect(state().assetIds).toEqual(['client:a', 'client:b', 'client:c']);
+  });
+
   it('takes the picks of the folder switched to', () => {
     state().setActiveFilter('client-selected');
     state().setActiveFolderId('f2');
