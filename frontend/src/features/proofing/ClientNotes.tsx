@@ -11,20 +11,20 @@ export function ClientNotes({ asset }: { asset: Pick<PhotoAsset, 'id' | 'folderI
   const note = useClientSelectionStore((state) => (asset ? state.notesByFolderId[asset.folderId]?.get(asset.id) : undefined));
   if (!note) return null;
   const name = (person: Person) => person ?? t('proofing.unnamedClient');
+  // One mark a person: a pick, or "not sure" (besides a pick or on its own).
+  const marks = [
+    ...note.pickedBy.map((person) => ({ person, unsure: note.unsureBy.includes(person) })),
+    ...note.unsureBy.filter((person) => !note.pickedBy.includes(person)).map((person) => ({ person, unsure: true })),
+  ];
   const named = note.pickedBy.some((person) => person !== null) || note.unsureBy.length > 0;
   return (
     <div data-testid="client-notes" className="space-y-2 rounded-md border border-line p-3 font-sans">
       <div className="text-[10px] uppercase tracking-wider text-ink-muted">{t('proofing.clientNotes')}</div>
       {named && (
         <ul data-testid="client-pickers" aria-label={t('proofing.pickedBy')} className="flex flex-wrap gap-1">
-          {note.pickedBy.map((person, index) => (
-            <li key={`pick-${index}`} className="rounded bg-keep/15 px-1.5 text-keep">
-              {name(person)}
-            </li>
-          ))}
-          {note.unsureBy.map((person, index) => (
-            <li key={`unsure-${index}`} className="rounded bg-maybe/15 px-1.5 text-maybe">
-              {`${name(person)} · ${t('proofing.notSure')}`}
+          {marks.map(({ person, unsure }, index) => (
+            <li key={index} className={`rounded px-1.5 ${unsure ? 'bg-maybe/15 text-maybe' : 'bg-keep/15 text-keep'}`}>
+              {unsure ? `${name(person)} · ${t('proofing.notSure')}` : name(person)}
             </li>
           ))}
         </ul>
