@@ -128,9 +128,12 @@ describe('comments.csv beside the exported originals', () => {
     expect(useTaskStore.getState().tasks[0]).toMatchObject({ status: 'completed' });
   });
 
-  it('is not written for plain picks without names or comments', async () => {
+  it.each([
+    ['a selection from before people', sampleSelection()],
+    ['one unnamed client without comments or marks', sampleSelection({ people: [{ name: null, photoIds: ['ph1'], unsureIds: [] }], comments: [] })],
+  ])('is not written for plain picks: %s', async (_case, plain) => {
     const run = backend({ export_selection_sources: COPIED });
-    await exportClientPicks({ run, tasks: useTaskStore, toasts: toasts() }, ROWS, new Set([0]), '/out', sampleSelection());
+    await exportClientPicks({ run, tasks: useTaskStore, toasts: toasts() }, ROWS, new Set([0]), '/out', plain);
     expect(run.calls.map(([command]) => command)).toEqual(['export_selection_sources']);
   });
 });

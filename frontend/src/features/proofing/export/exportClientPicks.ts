@@ -41,9 +41,14 @@ export interface ExportDependencies {
   now?: () => number;
 }
 
-/** True when the clients said more than which photos they picked: comments, names or "not sure" marks. */
+/** True when the clients said more than which photos they picked: comments, names, several people or "not sure" marks. */
 export function hasClientNotes(selection: Pick<ClientSelection, 'comments' | 'people'>): boolean {
-  return (selection.comments?.length ?? 0) > 0 || (selection.people?.length ?? 0) > 0;
+  const people = selection.people ?? [];
+  return (
+    (selection.comments?.length ?? 0) > 0 ||
+    people.length > 1 ||
+    people.some((person) => person.name !== null || person.unsureIds.length > 0)
+  );
 }
 
 /** `name` inside the folder `dir`. */
