@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { service } from './harness.js';
+import { invoke, service, sleep, waitForText } from './harness.js';
 import { waitForServiceAccount } from './proofing-service.js';
 
 /**
@@ -43,3 +43,30 @@ export async function signInThroughShell(app, baseUrl, email, password) {
 }
 
 export const inputValue = (page, testId) => page.$eval(`[data-testid="${testId}"]`, (input) => input.value);
+
+/**
+ * Adds the folder the folder picker answers to the library, scans its
+ * `count` photos and keeps every one once its preview is cached. Resolves
+ * with the folder's id.
+ */
+export async function scanAndKeepAll(app, count) {
+  const picked = await invoke(app, 'select_library_folder', {});
+  assert.equal(picked.ok, true, JSON.stringify(picked));
+  const folderId = picked.value.id;
+  assert.equal((await invoke(app, 'start_folder_scan', { folderId })).ok, true);
+  await waitForText(app.page, '[data-testid="workspace-position"]', `1 / ${count}`);
+  for (let ready = false; !ready; await sleep(200)) {
+    const listed = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 100 });
+    ready = listed.ok && listed.value.length === count && listed.value.every((asset) => asset.previewCachePath);
+    if (ready) for (const asset of listed.value) await invoke(app, 'set_asset_rating', { assetId: asset.id, ratingTag: 'keep' });
+  }
+  return folderId;
+}
+
+/** Opens the gallery `slug` with `code` as a client (named `name` when given); resolves with the session cookie. */
+export async function unlockAsClient(base, slug, code, name) {
+  const json = name === undefined ? { code } : { code, name };
+  const unlocked = await request(base, 'POST', `/api/client/projects/${slug}/unlock`, { json });
+  assert.equal(unlocked.status, 200, JSON.stringify(unlocked.body));
+  return unlocked.headers.get('set-cookie').split(';')[0];
+}

@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import { appendFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { clickText, invoke, sleep, start, stop, tempFolder, waitForText } from './harness.js';
-import { request, signInThroughShell, writeRawFiles } from './proofing-client.js';
+import { clickText, invoke, start, stop, tempFolder, waitForText } from './harness.js';
+import { request, scanAndKeepAll, signInThroughShell, unlockAsClient, writeRawFiles } from './proofing-client.js';
 import { NO_BUS, startProofingService } from './proofing-service.js';
 import { screenForTheseTests } from './screen.js';
 
@@ -30,9 +30,7 @@ describe('comments and people of a gallery', () => {
 
   /** Unlocks the gallery as `name`; resolves with a function sending client requests with its cookie. */
   const asClient = async (slug, code, name) => {
-    const unlocked = await request(proofing.baseUrl, 'POST', `/api/client/projects/${slug}/unlock`, { json: { code, name } });
-    assert.equal(unlocked.status, 200, JSON.stringify(unlocked.body));
-    const cookie = unlocked.headers.get('set-cookie').split(';')[0];
+    const cookie = await unlockAsClient(proofing.baseUrl, slug, code, name);
     return async (method, path, json) => {
       const answer = await request(proofing.baseUrl, method, `/api/client/projects/${slug}${path}`, { cookie, json });
       assert.equal(answer.status, 200, `${method} ${path}: ${JSON.stringify(answer.body)}`);
@@ -61,15 +59,7 @@ describe('comments and people of a gallery', () => {
   });
 
   it('syncs what two named clients picked and said, and tells of the new selection', async () => {
-    const picked = await invoke(app, 'select_library_folder', {});
-    assert.equal(picked.ok, true, JSON.stringify(picked));
-    folderId = picked.value.id;
-    assert.equal((await invoke(app, 'start_folder_scan', { folderId })).ok, true);
-    for (let ready = false; !ready; await sleep(200)) {
-      const listed = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 100 });
-      ready = listed.ok && listed.value.length === 2 && listed.value.every((asset) => asset.previewCachePath);
-      if (ready) for (const asset of listed.value) await invoke(app, 'set_asset_rating', { assetId: asset.id, ratingTag: 'keep' });
-    }
+    folderId = await scanAndKeepAll(app, 2);
     const uploaded = await invoke(app, 'proofing_upload_folder', { folderId, projectName: 'Studio', selectionLimit: 2, language: 'en' });
     assert.equal(uploaded.ok, true, JSON.stringify(uploaded));
     const { slug, code } = uploaded.value;

@@ -15,7 +15,7 @@ import { appendFileSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { clickText, invoke, service, sleep, start, stop, tempFolder, waitForText } from './harness.js';
-import { inputValue, request, signInThroughShell, writeRawFiles } from './proofing-client.js';
+import { inputValue, request, scanAndKeepAll, signInThroughShell, unlockAsClient, writeRawFiles } from './proofing-client.js';
 import { NO_BUS, startProofingService } from './proofing-service.js';
 import { screenForTheseTests } from './screen.js';
 
@@ -64,17 +64,7 @@ describe('online proofing', () => {
   });
 
   it('uploads the keeps of a folder, each at most 204800 bytes on the service', async () => {
-    const picked = await invoke(app, 'select_library_folder', {});
-    assert.equal(picked.ok, true, JSON.stringify(picked));
-    folderId = picked.value.id;
-    assert.equal((await invoke(app, 'start_folder_scan', { folderId })).ok, true);
-    await waitForText(app.page, '[data-testid="workspace-position"]', '1 / 3');
-    // Every photo kept, once its preview is in the cache.
-    for (let ready = false; !ready; await sleep(200)) {
-      const listed = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 100 });
-      ready = listed.ok && listed.value.length === 3 && listed.value.every((asset) => asset.previewCachePath);
-      if (ready) for (const asset of listed.value) await invoke(app, 'set_asset_rating', { assetId: asset.id, ratingTag: 'keep' });
-    }
+    folderId = await scanAndKeepAll(app, 3);
     const { page } = app;
     await page.click('[data-testid="filter-keep"]');
     await page.click('[data-testid="upload-to-website"]');
@@ -103,9 +93,7 @@ describe('online proofing', () => {
     assert.equal(project.name, 'wedding');
     assert.equal(project.selectionLimit, 2);
 
-    const unlocked = await request(proofing.base, 'POST', `/api/client/projects/${project.slug}/unlock`, { json: { code } });
-    assert.equal(unlocked.status, 200, JSON.stringify(unlocked.body));
-    const cookie = unlocked.headers.get('set-cookie').split(';')[0];
+    const cookie = await unlockAsClient(proofing.base, project.slug, code);
     const gallery = await request(proofing.base, 'GET', `/api/client/projects/${project.slug}`, { cookie });
     assert.deepEqual(gallery.body.photos.map((photo) => photo.fileName).sort(), ['DSC_0001.jpg', 'DSC_0002.jpg', 'DSC_0003.jpg']);
     for (const photo of gallery.body.photos) {
@@ -158,9 +146,7 @@ describe('online proofing', () => {
     const widened = await request(proofing.base, 'PATCH', `/api/desktop/projects/${project.id}`, { json: { selectionLimit: 3 }, token: session.accessToken });
     assert.equal(widened.status, 200, JSON.stringify(widened.body));
 
-    const unlocked = await request(proofing.base, 'POST', `/api/client/projects/${project.slug}/unlock`, { json: { code } });
-    assert.equal(unlocked.status, 200, JSON.stringify(unlocked.body));
-    const cookie = unlocked.headers.get('set-cookie').split(';')[0];
+    const cookie = await unlockAsClient(proofing.base, project.slug, code);
     const gallery = await request(proofing.base, 'GET', `/api/client/projects/${project.slug}`, { cookie });
     const chosen = gallery.body.photos.filter((photo) => photo.fileName !== 'DSC_0002.jpg');
     for (const photo of chosen) {
