@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
+
 #include <algorithm>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "workflows/workflow_test_support.h"
 
@@ -46,20 +45,23 @@ TEST_F(WriteTextFileTest, KeepsAnExistingFileUnlessAskedToReplaceIt) {
   EXPECT_EQ(names(folder), std::vector<std::string>{"comments.csv"});
 }
 
-TEST_F(WriteTextFileTest, AFolderItCannotWriteToFailsAndLeavesNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  const fs::path folder = dir("locked");
-  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-  Outcome failed = write(folder / "comments.csv", "text");
-  ::chmod(folder.c_str(), 0755);
-  ASSERT_FALSE(failed.ok);
-  EXPECT_TRUE(names(folder).empty());
-}
-
-TEST_F(WriteTextFileTest, AMissingFolderFails) {
-  Outcome failed = write(tmp_.path() / "gone" / "comments.csv", "text");
-  EXPECT_FALSE(failed.ok);
-  EXPECT_FALSE(fs::exists(tmp_.path() / "gone"));
+TEST_F(WriteTextFileTest, PlacesItCannotWriteFailAndLeaveNoTemporaryFile) {
+  const fs::path folder = dir("out");
+  write_file(folder / "not-a-folder", "x");
+  fs::create_directory(folder / "comments.csv");
+  struct Case {
+    const char* name;
+    fs::path path;
+    bool overwrite;
+  };
+  for (const Case& c : {Case{"missing folder", folder / "gone" / "comments.csv", false},
+                        Case{"a file for a folder", folder / "not-a-folder" / "comments.csv", false},
+                        Case{"a folder in the way", folder / "comments.csv", true}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(write(c.path, "text", c.overwrite).ok);
+    EXPECT_EQ(names(folder), (std::vector<std::string>{"comments.csv", "not-a-folder"}));
+  }
+  EXPECT_TRUE(fs::is_directory(folder / "comments.csv"));
 }
 
 }  // namespace
