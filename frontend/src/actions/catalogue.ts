@@ -5,7 +5,7 @@
 // registered under the same id in registry.ts.
 import type { StringKey } from '../i18n/setup';
 import { DEFAULT_BINDINGS, type ShortcutBinding } from '../queries/shortcuts';
-import { ACTION, COMPARE_ACTION, CULLING_ACTION, INGEST_ACTION, PROOFING_ACTION } from './ids';
+import { ACTION, BURST_ACTION, COMPARE_ACTION, CULLING_ACTION, INGEST_ACTION, ORDER_ACTION, PROOFING_ACTION } from './ids';
 
 export type ActionGroup = 'culling' | 'navigation' | 'library' | 'view' | 'settings';
 
@@ -58,12 +58,32 @@ const DESCRIBED: readonly Described[] = [
   // from text fields, where they undo typing.
   { id: CULLING_ACTION.undo, label: 'rating.undo', group: 'culling', menu: {} },
   { id: CULLING_ACTION.redo, label: 'rating.redo', group: 'culling', menu: {} },
+  { id: BURST_ACTION.keepRejectRest, label: 'burst.keepRejectRest', group: 'culling' },
   { id: CULLING_ACTION.filterAll, label: 'commands.filter.all', group: 'culling', menu: {} },
   { id: CULLING_ACTION.filterKeep, label: 'commands.filter.keep', group: 'culling', menu: {} },
   { id: CULLING_ACTION.filterMaybe, label: 'commands.filter.maybe', group: 'culling', menu: {} },
   { id: CULLING_ACTION.filterReject, label: 'commands.filter.reject', group: 'culling', menu: {} },
   { id: CULLING_ACTION.filterUnrated, label: 'commands.filter.unrated', group: 'culling', menu: {} },
   { id: CULLING_ACTION.filterClient, label: 'commands.filter.clientSelected', group: 'culling', menu: {} },
+  // The stars and label filters have no keys: every digit chord already rates or filters.
+  { id: CULLING_ACTION.starsAny, label: 'commands.filter.starsAny', group: 'culling' },
+  ...([1, 2, 3, 4, 5] as const).map((count): Described => ({
+    id: CULLING_ACTION[`starsAtLeast${count}`],
+    label: `commands.filter.starsAtLeast${count}`,
+    group: 'culling',
+  })),
+  ...([1, 2, 3, 4, 5] as const).map((count): Described => ({
+    id: CULLING_ACTION[`starsExactly${count}`],
+    label: `commands.filter.starsExactly${count}`,
+    group: 'culling',
+  })),
+  { id: CULLING_ACTION.labelsAny, label: 'commands.filter.labelsAny', group: 'culling' },
+  { id: CULLING_ACTION.labelFilterRed, label: 'commands.filter.label.red', group: 'culling' },
+  { id: CULLING_ACTION.labelFilterYellow, label: 'commands.filter.label.yellow', group: 'culling' },
+  { id: CULLING_ACTION.labelFilterGreen, label: 'commands.filter.label.green', group: 'culling' },
+  { id: CULLING_ACTION.labelFilterBlue, label: 'commands.filter.label.blue', group: 'culling' },
+  { id: CULLING_ACTION.labelFilterPurple, label: 'commands.filter.label.purple', group: 'culling' },
+  { id: CULLING_ACTION.labelFilterNone, label: 'commands.filter.label.none', group: 'culling' },
   { id: CULLING_ACTION.next, label: 'preferences.shortcut.nextPhoto', group: 'navigation' },
   { id: CULLING_ACTION.prev, label: 'preferences.shortcut.prevPhoto', group: 'navigation' },
   { id: CULLING_ACTION.first, label: 'preferences.shortcut.firstPhoto', group: 'navigation' },
@@ -72,6 +92,8 @@ const DESCRIBED: readonly Described[] = [
   { id: CULLING_ACTION.pagePrev, label: 'preferences.shortcut.pagePrev', group: 'navigation' },
   { id: CULLING_ACTION.folderNext, label: 'preferences.shortcut.nextFolder', group: 'navigation' },
   { id: CULLING_ACTION.folderPrev, label: 'preferences.shortcut.prevFolder', group: 'navigation' },
+  { id: BURST_ACTION.next, label: 'burst.next', group: 'navigation' },
+  { id: BURST_ACTION.prev, label: 'burst.prev', group: 'navigation' },
   { id: CULLING_ACTION.importFolder, label: 'folder.importFolder', group: 'library', menu: { accelerator: 'CmdOrCtrl+O' } },
   { id: INGEST_ACTION.fromCard, label: 'ingest.fromCard', group: 'library', palette: { entry: 'ingest-from-card' }, menu: {} },
   { id: CULLING_ACTION.rescan, label: 'folder.rescan', group: 'library', menu: {} },
@@ -90,6 +112,7 @@ const DESCRIBED: readonly Described[] = [
     group: 'library',
     palette: { entry: 'write-xmp-sidecars' },
   },
+  { id: ORDER_ACTION.cameraClocks, label: 'folder.cameraClocks', group: 'library', palette: { entry: 'camera-clocks' } },
   { id: ACTION.quit, label: 'commands.quit.label', group: 'library' },
   {
     id: ACTION.toggleRightPanelPin,
@@ -98,6 +121,8 @@ const DESCRIBED: readonly Described[] = [
     palette: { entry: 'toggle-right-panel', label: 'commands.toggleRightPanel.label', group: 'navigation', lead: 3 },
     menu: { label: 'menu.toggleRightSidebar', accelerator: 'CmdOrCtrl+2' },
   },
+  { id: ORDER_ACTION.sortByFileName, label: 'commands.sortByFileName', group: 'view', menu: {} },
+  { id: ORDER_ACTION.sortByCaptureTime, label: 'commands.sortByCaptureTime', group: 'view', menu: {} },
   { id: CULLING_ACTION.openDetail, label: 'detail.open', group: 'view', menu: {} },
   { id: CULLING_ACTION.exitDetail, label: 'preferences.shortcut.exitDetail', group: 'view' },
   { id: CULLING_ACTION.lockZoom, label: 'detail.lockZoom', group: 'view', menu: {} },
@@ -107,6 +132,10 @@ const DESCRIBED: readonly Described[] = [
   { id: COMPARE_ACTION.lockReference, label: 'compare.lockReference', group: 'view', menu: {} },
   { id: COMPARE_ACTION.promote, label: 'compare.promote', group: 'view', menu: {} },
   { id: COMPARE_ACTION.syncZoom, label: 'compare.syncZoom', group: 'view', menu: {} },
+  { id: BURST_ACTION.toggleStack, label: 'burst.toggleStack', group: 'view' },
+  { id: BURST_ACTION.compare, label: 'burst.compare', group: 'view' },
+  { id: BURST_ACTION.focusOverlay, label: 'overlay.focus', group: 'view' },
+  { id: BURST_ACTION.clippingOverlay, label: 'overlay.clipping', group: 'view' },
   { id: ACTION.shortcutSheet, label: 'help.shortcuts', group: 'view', menu: {} },
   { id: ACTION.toggleCommandPalette, label: 'commandPalette.title', group: 'view', palette: false },
   {

@@ -1,6 +1,9 @@
 // The proofing records the back end answers with: a project of the service,
 // an access code, an upload's outcome and the client picks a sync brings back.
 
+/** The interface language the proofing service answers in: "zh…" for Chinese, anything else for English. */
+export type ServiceLanguage = string;
+
 /** A project as the proofing service describes it. */
 export interface ProofingProjectRecord {
   id: string;

@@ -4,7 +4,7 @@
 // the panes that are not the reference with the previous or next photos
 // of the list, so the reference stays while the candidates change.
 import { create } from 'zustand';
-import { FIT } from '../features/culling/logic/zoom';
+import { FIT } from '../lib/zoom';
 import { useUiStore } from './ui';
 
 /** The fewest and most photos compared at once. */

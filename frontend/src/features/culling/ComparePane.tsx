@@ -11,7 +11,7 @@ import { useCompareStore, FIT_ZOOM } from '../../stores/compare';
 import { useCullingStore } from '../../stores/culling';
 import { previewSource, viewerSource } from './logic/imageSource';
 import { usePaneFit } from './logic/viewerFit';
-import { FIT, toggleZoom, wheelZoom } from './logic/zoom';
+import { FIT, toggleZoom, wheelZoom } from '../../lib/zoom';
 import { PhotoLayers, useMeasuredFit } from './PhotoLayers';
 import { RatingBadge } from './RatingBadge';
 import { RatingMarks } from './RatingMarks';

@@ -16,7 +16,7 @@ import { ComparePane } from './ComparePane';
 import { previewSource } from './logic/imageSource';
 import { compareAheadSources } from './logic/preload';
 import { usePaneFit } from './logic/viewerFit';
-import { FIT, zoomPercent } from './logic/zoom';
+import { FIT, zoomPercent } from '../../lib/zoom';
 
 const sameLists = (a: string[][], b: string[][]) =>
   a.length === b.length && a.every((urls, i) => urls.length === b[i]!.length && urls.every((url, j) => url === b[i]![j]));

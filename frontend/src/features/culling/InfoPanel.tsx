@@ -8,6 +8,7 @@ import { describeAction } from '../../actions/catalogue';
 import { ACTION, CULLING_ACTION } from '../../actions/ids';
 import { IconButton } from '../../components/IconButton';
 import { Tip } from '../../components/Tip';
+import { formatSize } from '../../lib/formatSize';
 import { exifQuery } from '../../queries/culling';
 import { DEFAULT_BINDINGS, useShortcutBindings } from '../../queries/shortcuts';
 import { useCullingStore } from '../../stores/culling';
@@ -16,9 +17,10 @@ import { bindingsOf } from '../preferences/shortcuts/bindings';
 import { formatCombinations } from '../preferences/shortcuts/format';
 import { useKeyPlatform } from '../preferences/usePlatform';
 import { bodyText, displayText } from './logic/exifDisplay';
-import { formatSize, opticalMetrics } from './logic/formatting';
+import { opticalMetrics } from './logic/formatting';
 import { ClientNotes } from '../proofing/ClientNotes';
 import { NotInFolderMark } from '../proofing/NotInFolderMark';
+import { AnalysisFields } from './AnalysisFields';
 import { RatingBadge } from './RatingBadge';
 import { RatingMarks } from './RatingMarks';
 import { useShownMarks } from './useShownMarks';
@@ -130,6 +132,11 @@ export function InfoPanel() {
             </Field>
           )}
           {exif?.captureTime && <div className="text-[10px] text-ink-muted">{exif.captureTime}</div>}
+          {asset && !asset.remotePreviewUrl && (
+            <div className="border-t border-line pt-4">
+              <AnalysisFields assetId={asset.id} />
+            </div>
+          )}
         </div>
         <div className="mt-6 space-y-2 border-t border-line pt-4">
           <div className="font-sans text-sm font-semibold text-ink">{t('panel.shortcuts')}</div>

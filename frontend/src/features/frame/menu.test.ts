@@ -6,6 +6,8 @@ import { registerCompareActions } from '../culling/logic/compare';
 import { registerCullingActions } from '../culling/logic/cullingActions';
 import { cullingDeps } from '../culling/logic/testing';
 import { registerIngestActions } from '../ingest/actions';
+import { registerOrderActions } from '../order/actions';
+import { orderDeps } from '../order/testing';
 import { registerProofingActions } from '../proofing/actions';
 import { FRAME_ACTIONS, registerFrameActions } from './actions';
 import { describeMenu } from './menu';
@@ -78,6 +80,9 @@ describe('the application menu', () => {
           'Show Unrated Photos [filter.unrated]',
           'Show Client Picks [filter.clientSelected]',
           '---',
+          'Sort by File Name [view.sortByFileName]',
+          'Sort by Capture Time [view.sortByCaptureTime]',
+          '---',
           'Toggle Left Dock [view.toggleLeftDock] CmdOrCtrl+1',
           'Toggle Right Panel [panel.pinRight] CmdOrCtrl+2',
           'Pin Top Menu [view.toggleTopMenuPin]',
@@ -100,7 +105,7 @@ describe('the application menu', () => {
   it('names only actions the app registers', () => {
     const removers = [registerFrameActions(), registerCullingActions(cullingDeps()),
       registerCompareActions({ store: cullingDeps().store, tellNothingToCompare: () => {} }),
-      registerProofingActions(), registerIngestActions()];
+      registerProofingActions(), registerIngestActions(), registerOrderActions(orderDeps())];
     const ids = describeMenu(en.t.bind(en))
       .submenus.flatMap((submenu) => submenu.items)
       .flatMap((item) => (item.kind === 'action' ? [item.id] : []));

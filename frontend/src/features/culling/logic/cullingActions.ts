@@ -1,6 +1,7 @@
 // The culling workflow's actions in the shared action registry: stepping
 // (one photo, ten at a time, to the first or last), folder stepping, rating,
-// clearing, stars and colour labels, undoing and redoing a rating, the rating filters, importing a
+// clearing, stars and colour labels, undoing and redoing a rating, the rating
+// filters and the stars and label filters beside them, importing a
 // folder, rescanning the open folder, exporting its keeps, writing its
 // ratings to XMP sidecars, opening the detail view, locking its zoom and
 // leaving it (and the compare view under it). In the compare view the
@@ -12,15 +13,19 @@ import { registerAction, type Action } from '../../../actions/registry';
 import { PREFERENCES_KEY, type AppPreferences } from '../../../queries/preferences';
 import type { PhotoAsset, RatingTag } from '../../../records/library';
 import {
+  shownParts,
   shownRating,
   type CullingFilter,
   type CullingStore,
   type RatingChange,
   type RatingEdit,
+  type RatingRefinement,
 } from '../../../stores/culling';
 import { useUiStore } from '../../../stores/ui';
 import { compareOpen, compareRatingTarget, leaveCompare, stepCompare } from './compare';
 import { countRatingChange } from './liveCounts';
+import { toggledLabel } from '../../../lib/ratingFilter';
+import { steppedPosition, type StackView } from './stacks';
 
 /** The commands that set the current photo's rating, with the rating they set. */
 export const RATING_COMMANDS: Readonly<Record<string, RatingTag>> = {
@@ -56,6 +61,27 @@ export const FILTER_COMMANDS: Readonly<Record<string, CullingFilter>> = {
   [CULLING_ACTION.filterClient]: 'client-selected',
 };
 
+/** The commands that change the stars and label filter, with the change each makes. */
+export const REFINEMENT_COMMANDS: Readonly<Record<string, (refinement: RatingRefinement) => RatingRefinement>> = {
+  [CULLING_ACTION.starsAny]: (refinement) => ({ ...refinement, stars: null }),
+  ...Object.fromEntries(
+    ([1, 2, 3, 4, 5] as const).flatMap((count) => {
+      const stars = (exactly: boolean) => (refinement: RatingRefinement) => ({ ...refinement, stars: { count, exactly } });
+      return [
+        [CULLING_ACTION[`starsAtLeast${count}`], stars(false)],
+        [CULLING_ACTION[`starsExactly${count}`], stars(true)],
+      ];
+    }),
+  ),
+  [CULLING_ACTION.labelsAny]: (refinement) => ({ ...refinement, labels: [] }),
+  [CULLING_ACTION.labelFilterRed]: (refinement) => toggledLabel(refinement, 'red'),
+  [CULLING_ACTION.labelFilterYellow]: (refinement) => toggledLabel(refinement, 'yellow'),
+  [CULLING_ACTION.labelFilterGreen]: (refinement) => toggledLabel(refinement, 'green'),
+  [CULLING_ACTION.labelFilterBlue]: (refinement) => toggledLabel(refinement, 'blue'),
+  [CULLING_ACTION.labelFilterPurple]: (refinement) => toggledLabel(refinement, 'purple'),
+  [CULLING_ACTION.labelFilterNone]: (refinement) => toggledLabel(refinement, 'none'),
+};
+
 /** How many photos PageUp and PageDown move. */
 export const PAGE_STEP = 10;
 
@@ -89,11 +115,25 @@ export interface CullingActionDeps {
   stepElsewhere: () => boolean;
   /** Tells the user that a rating key rated nothing: the active pane of the compare view shows no picture. */
   tellNothingToRate?: () => void;
+  /** The list's bursts and brackets, whose folded frames stepping passes over; none when absent. */
+  stacks?: () => StackView;
+}
+
+/**
+ * The list position `by` photos away from `index` in a list of `count`,
+ * held inside the list, a folded stack counting as one photo; -1 for an empty list.
+ */
+export function listStep({ stacks }: CullingActionDeps, index: number, count: number, by: number): number {
+  const view = stacks?.();
+  if (!view || count <= 0) return steppedIndex(index, count, by);
+  return steppedPosition(view, steppedIndex(index, count, 0), by);
 }
 
 /** One photo on: the step `stepElsewhere` takes, else the list's. */
-export function stepForward({ store, stepElsewhere }: CullingActionDeps): void {
-  if (!stepElsewhere()) store.getState().goToNext();
+export function stepForward(deps: CullingActionDeps): void {
+  if (deps.stepElsewhere()) return;
+  const { currentAssetIndex, assetIds, goToIndex } = deps.store.getState();
+  goToIndex(listStep(deps, currentAssetIndex, assetIds.length, 1));
 }
 
 /**
@@ -121,7 +161,7 @@ export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
   const state = store.getState();
   const photo = ratingTarget(deps);
   if (photo) {
-    countRatingChange(client, photo.folderId, shownRating(state, photo.id), tag);
+    countRatingChange(client, photo.folderId, shownParts(state, photo.id), shownRating(state, photo.id), tag);
     state.applyRating(photo.id, tag);
   }
   if (tag === 'none' || compareOpen() || state.currentAsset?.remotePreviewUrl) return;
@@ -147,13 +187,18 @@ export function markPhoto(deps: CullingActionDeps, edit: RatingEdit): void {
 export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): RatingChange | null {
   // Web copies of client picks are never rated, so every change in the history is one of the photographer's photos.
   const state = deps.store.getState();
+  const futureBefore = state.ratingFuture;
   const change = way === 'undo' ? state.undoRating() : state.redoRating();
   if (!change) return null;
-  if (change.field === 'ratingTag') {
-    const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];
-    countRatingChange(deps.client, change.folderId, from, to);
-    deps.tellRatingChange(change.fileName, from, to);
-  }
+  // Every change of the step moves the counts; the one gone to is told.
+  const futureAfter = deps.store.getState().ratingFuture;
+  const changes = way === 'undo' ? futureAfter.slice(futureBefore.length) : futureBefore.slice(futureAfter.length);
+  const sides = (c: RatingChange) => (way === 'undo' ? [c.after, c.before] : [c.before, c.after]) as [RatingTag, RatingTag];
+  const after = deps.store.getState();
+  for (const each of changes)
+    if (each.field === 'ratingTag')
+      countRatingChange(deps.client, each.folderId, shownParts(after, each.assetId), ...sides(each));
+  if (change.field === 'ratingTag') deps.tellRatingChange(change.fileName, ...sides(change));
   if (deps.store.getState().returnTo !== null) void deps.flushRatings();
   return change;
 }
@@ -172,13 +217,14 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
     const { currentAssetIndex, assetIds, goToIndex } = culling();
     goToIndex(to(currentAssetIndex, assetIds.length));
   };
+  const step = (by: number) => jump((index, count) => listStep(deps, index, count, by));
   return [
     { id: CULLING_ACTION.next, run: () => void (stepCompare(deps.store, 1) || stepForward(deps)) },
-    { id: CULLING_ACTION.prev, run: () => void (stepCompare(deps.store, -1) || culling().goToPrev()) },
-    { id: CULLING_ACTION.first, run: jump((_, count) => steppedIndex(0, count, 0)) },
-    { id: CULLING_ACTION.last, run: jump((_, count) => steppedIndex(count - 1, count, 0)) },
-    { id: CULLING_ACTION.pageNext, run: jump((index, count) => steppedIndex(index, count, PAGE_STEP)) },
-    { id: CULLING_ACTION.pagePrev, run: jump((index, count) => steppedIndex(index, count, -PAGE_STEP)) },
+    { id: CULLING_ACTION.prev, run: () => void (stepCompare(deps.store, -1) || step(-1)()) },
+    { id: CULLING_ACTION.first, run: jump((_, count) => listStep(deps, 0, count, 0)) },
+    { id: CULLING_ACTION.last, run: jump((_, count) => listStep(deps, count - 1, count, 0)) },
+    { id: CULLING_ACTION.pageNext, run: step(PAGE_STEP) },
+    { id: CULLING_ACTION.pagePrev, run: step(-PAGE_STEP) },
     {
       id: CULLING_ACTION.folderNext,
       run: () => {
@@ -203,6 +249,10 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
         if (filter === 'client-selected' && !deps.offersClientFilter(folderId)) return;
         culling().setActiveFilter(filter);
       }),
+    })),
+    ...Object.entries(REFINEMENT_COMMANDS).map(([id, change]) => ({
+      id,
+      run: withFolder(() => culling().setRefinement(change(culling().refinement))),
     })),
     { id: CULLING_ACTION.importFolder, run: () => deps.importFolder() },
     {

@@ -3,9 +3,9 @@
 // the shared action registry, where the key may act (see keyReach).
 import { CULLING_ACTION } from '../../../actions/ids';
 import { runAction } from '../../../actions/registry';
+import { commandFor } from '../../../lib/keyMatch';
 import type { ShortcutBinding } from '../../../queries/shortcuts';
 import type { CullingView, Workflow } from '../../../stores/ui';
-import { commandFor } from './keyMatch';
 import { isTextField, keyMayAct, overlayOpen } from './keyReach';
 
 export interface KeyboardDeps {

@@ -53,6 +53,20 @@ describe('workspace restore', () => {
     expect(state()).toMatchObject({ activeFolderId: 'f1', activeFilter: 'all' });
   });
 
+  // What a record holds of the stars and label filter, and what it brings back.
+  it.each([
+    ['a record from before the filter existed', undefined, { stars: null, labels: [] }],
+    ['at least three stars and red or no label', { stars: { count: 3, exactly: false }, labels: ['none', 'red'] }, { stars: { count: 3, exactly: false }, labels: ['red', 'none'] }],
+    ['exactly five stars', { stars: { count: 5, exactly: true }, labels: [] }, { stars: { count: 5, exactly: true }, labels: [] }],
+    ['stars out of range and unknown labels', { stars: { count: 9, exactly: true }, labels: ['orange', 'blue'] }, { stars: null, labels: ['blue'] }],
+    ['not an object', 'three stars', { stars: null, labels: [] }],
+  ])('brings back the stars and label filter of %s', async (_, refinement, expected) => {
+    backend.on('load_emergency_data', () => ({ ...saved, refinement }));
+    state().setFolders([folder('f1'), folder('f2')]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(state()).toMatchObject({ activeFolderId: 'f2', activeFilter: 'keep', refinement: expected });
+  });
+
   it('reads the saved workspace only once; removing the active folder opens the first remaining one', async () => {
     state().setFolders([folder('f1'), folder('f2')]);
     await vi.advanceTimersByTimeAsync(0);
@@ -80,12 +94,26 @@ describe('workspace autosave', () => {
         data: {
           activeFolderId: 'f1',
           activeFilter: 'all',
+          refinement: { stars: null, labels: [] },
           currentAssetIndex: 2,
           cullingView: 'loupe',
           savedAt: 11_600,
           pendingRatings: [],
         },
       },
+    ]);
+  });
+
+  it('saves a change of the stars and label filter', async () => {
+    restoreEnabled = false;
+    state().setFolders([folder('f1')]);
+    await vi.advanceTimersByTimeAsync(2000);
+    const before = backend.callsOf('save_emergency_data').length;
+    state().setRefinement({ stars: { count: 4, exactly: false }, labels: ['green'] });
+    await vi.advanceTimersByTimeAsync(1000);
+    const calls = backend.callsOf('save_emergency_data').slice(before);
+    expect(calls.map(({ data }) => (data as { refinement: unknown }).refinement)).toEqual([
+      { stars: { count: 4, exactly: false }, labels: ['green'] },
     ]);
   });
 

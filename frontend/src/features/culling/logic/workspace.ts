@@ -1,4 +1,4 @@
-// The workspace record: the folder, filter and photo, how the culling
+// The workspace record: the folder, filters and photo, how the culling
 // screen shows them (with the compared photos), autosaved a second
 // after they change and brought back once per start, and the ratings the
 // catalogue has not stored yet, saved as soon as a write of them fails so
@@ -6,6 +6,7 @@
 import type { CullingFields, CullingFilter, CullingStore, PendingRating, RatingPair } from '../../../stores/culling';
 import { CULLING_FILTERS } from '../../../stores/culling';
 import type { ColorLabel, RatingTag } from '../../../records/library';
+import { COLOR_LABELS, readRefinement, sameRefinement, type RatingRefinement } from '../../../lib/ratingFilter';
 import type { Invoke } from '../../../bridge';
 import { MIN_PANES, useCompareStore } from '../../../stores/compare';
 import { CULLING_VIEWS, useUiStore, type CullingView } from '../../../stores/ui';
@@ -17,6 +18,8 @@ export const AUTOSAVE_MS = 1000;
 export interface WorkspaceRecord {
   activeFolderId: string;
   activeFilter: string;
+  /** The stars and label filter; records saved before it existed have none, which narrows nothing. */
+  refinement?: RatingRefinement;
   currentAssetIndex: number;
   /** How the culling screen showed the photos; older records have none (the loupe). */
   cullingView?: CullingView;
@@ -42,7 +45,10 @@ function currentView(): Pick<WorkspaceRecord, 'cullingView' | 'compareIds'> {
 }
 
 const samePosition = (a: CullingFields, b: CullingFields) =>
-  a.activeFolderId === b.activeFolderId && a.activeFilter === b.activeFilter && a.currentAssetIndex === b.currentAssetIndex;
+  a.activeFolderId === b.activeFolderId &&
+  a.activeFilter === b.activeFilter &&
+  sameRefinement(a.refinement, b.refinement) &&
+  a.currentAssetIndex === b.currentAssetIndex;
 
 /**
  * Saves the workspace 1000 ms after the last change of the position while a
@@ -59,12 +65,13 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): Wor
   let savedPending: RatingPair[] = [];
 
   function write(): Promise<void> {
-    const { activeFolderId, activeFilter, currentAssetIndex, ratingQueue } = store.getState();
+    const { activeFolderId, activeFilter, refinement, currentAssetIndex, ratingQueue } = store.getState();
     if (activeFolderId === null) return Promise.resolve();
     const pendingRatings = [...ratingQueue] as RatingPair[];
     const record: WorkspaceRecord = {
       activeFolderId,
       activeFilter,
+      refinement,
       currentAssetIndex,
       ...currentView(),
       savedAt: Date.now(),
@@ -124,7 +131,6 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): Wor
 }
 
 const RATING_TAGS: readonly unknown[] = ['none', 'keep', 'maybe', 'reject'] satisfies RatingTag[];
-const COLOR_LABELS: readonly unknown[] = ['none', 'red', 'yellow', 'green', 'blue', 'purple'] satisfies ColorLabel[];
 
 /** The well-formed parts of one saved pending rating: a bare flag (older records) or its parts. */
 function pendingParts(value: unknown): PendingRating {
@@ -134,7 +140,7 @@ function pendingParts(value: unknown): PendingRating {
   const parts: PendingRating = {};
   if (RATING_TAGS.includes(ratingTag)) parts.ratingTag = ratingTag as RatingTag;
   if (Number.isInteger(stars) && (stars as number) >= 0 && (stars as number) <= 5) parts.stars = stars as number;
-  if (COLOR_LABELS.includes(colorLabel)) parts.colorLabel = colorLabel as ColorLabel;
+  if ((COLOR_LABELS as readonly unknown[]).includes(colorLabel)) parts.colorLabel = colorLabel as ColorLabel;
   return parts;
 }
 
@@ -198,6 +204,7 @@ export function startWorkspaceRestore({ store, invoke, restoreEnabled }: Restore
     state.setActiveFolderId(saved.activeFolderId ?? null);
     if (CULLING_FILTERS.includes(saved.activeFilter as CullingFilter))
       store.getState().setActiveFilter(saved.activeFilter as CullingFilter);
+    store.getState().setRefinement(readRefinement(saved.refinement));
     const index = saved.currentAssetIndex;
     store.getState().setCurrentAssetIndex(typeof index === 'number' && Number.isInteger(index) && index >= 0 ? index : 0);
     restoreView(saved);
