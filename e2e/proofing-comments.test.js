@@ -3,7 +3,8 @@
 // one marks a pick "not sure"; the sync tells of the new selection, the info
 // panel shows who picked a photo and what they said, the CLIENT view shows
 // one person's picks, and the export writes comments.csv beside the RAW
-// originals.
+// originals. The gallery's options: a closed gallery is reopened and the
+// clients' download switched on from the app.
 import assert from 'node:assert/strict';
 import { appendFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -123,5 +124,24 @@ describe('comments and people of a gallery', () => {
         `DSC_0001.NEF,Anna,yes,no,"'=print this, 30×40 ""large"""\r\n` +
         'DSC_0002.NEF,王芳,yes,yes,\r\n',
     );
+  });
+
+  it('reopens a closed gallery and lets the clients download their picks', async () => {
+    const { page } = app;
+    const yesterday = Date.now() - 24 * 3600 * 1000;
+    const closed = await invoke(app, 'proofing_gallery_options', { folderId, expiresAt: yesterday, clientDownload: false, language: 'en' });
+    assert.equal(closed.ok, true, JSON.stringify(closed));
+    await page.click('[data-testid="website"]');
+    await waitForText(page, '[data-testid="gallery-closed"]', /^Closed since /);
+    await page.click('[data-testid="gallery-reopen"]');
+    await page.waitForSelector('[data-testid="gallery-closed"]', { hidden: true });
+    await page.click('[data-testid="gallery-client-download"]');
+    await page.waitForSelector('[data-testid="gallery-client-download"]:checked');
+    await page.waitForSelector('[data-testid="gallery-options"]:not([disabled])');
+    const project = await invoke(app, 'proofing_folder_project', { folderId, language: 'en' });
+    assert.equal(project.ok, true, JSON.stringify(project));
+    assert.equal(project.value.expiresAt, null);
+    assert.equal(project.value.clientDownload, true);
+    await page.keyboard.press('Escape');
   });
 });
