@@ -83,7 +83,7 @@ const std::vector<std::string> kQueryOrder = {
     "rating.reject.3", "rating.reject.x", "rating.stars0.shift-0",
     "rating.stars1.shift-1", "rating.stars2.shift-2", "rating.stars3.shift-3",
     "rating.stars4.shift-4", "rating.stars5.shift-5", "rating.undo.z",
-    "view.exitDetail.esc",
+    "view.exitDetail.esc", "view.grid.g",
 };
 
 Json default_json(const Expected& e) {

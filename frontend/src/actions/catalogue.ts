@@ -98,6 +98,7 @@ const DESCRIBED: readonly Described[] = [
     palette: { entry: 'toggle-right-panel', label: 'commands.toggleRightPanel.label', group: 'navigation', lead: 3 },
     menu: { label: 'menu.toggleRightSidebar', accelerator: 'CmdOrCtrl+2' },
   },
+  { id: CULLING_ACTION.grid, label: 'grid.toggle', group: 'view', menu: {} },
   { id: CULLING_ACTION.openDetail, label: 'detail.open', group: 'view', menu: {} },
   { id: CULLING_ACTION.exitDetail, label: 'preferences.shortcut.exitDetail', group: 'view' },
   { id: CULLING_ACTION.lockZoom, label: 'detail.lockZoom', group: 'view', menu: {} },

@@ -55,6 +55,7 @@ export const CULLING_ACTION = {
   writeSidecars: 'library.writeSidecars',
   lockZoom: 'view.lockZoom',
   exitDetail: 'view.exitDetail',
+  grid: 'view.grid',
 } as const;
 
 /** The proofing workflow's actions. */

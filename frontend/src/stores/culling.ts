@@ -50,8 +50,20 @@ export type RatingChange = {
     field: F;
     before: RatingParts[F];
     after: RatingParts[F];
+    /** Set on the changes of one rating given to several photos at once: undo takes them back together. */
+    step?: number;
   };
 }[RatingField];
+
+/** The changes at the end of `changes` that undo or redo take as one step: the last one and those of its step. */
+export function lastStep(changes: readonly RatingChange[]): RatingChange[] {
+  const last = changes.at(-1);
+  if (!last) return [];
+  if (last.step === undefined) return [last];
+  let from = changes.length - 1;
+  while (from > 0 && changes[from - 1]!.step === last.step) from -= 1;
+  return changes.slice(from);
+}
 
 /** Most rating changes undo remembers; older ones are forgotten. */
 export const UNDO_LIMIT = 500;
@@ -131,10 +143,13 @@ export interface CullingOperations {
   applyRating(assetId: string, tag: RatingTag): void;
   /** applyRating for any part of the rating: the flag, the stars or the colour label. */
   applyRatingEdit(assetId: string, edit: RatingEdit): void;
+  /** applyRatingEdit for several photos at once: the changes are one step of undo. */
+  applyRatingEdits(assetIds: readonly string[], edit: RatingEdit): void;
   /**
-   * Takes back the last remembered rating change: queues the rating the photo
-   * had before, like any rating, and goes to that photo when it is in the
-   * list. Returns the change, or null when there is none.
+   * Takes back the last remembered rating change (with the others of its
+   * step, see lastStep): queues the rating the photo had before, like any
+   * rating, and goes to that photo when it is in the list. Returns the last
+   * change, or null when there is none.
    */
   undoRating(): RatingChange | null;
   /** Makes the last change undo took back again, the same way; returns it, or null when there is none. */
@@ -273,11 +288,21 @@ function revisited(state: CullingFields, assetId: string, edit: RatingEdit): Par
 
 const editOf = (change: RatingChange, side: 'before' | 'after') => ({ field: change.field, value: change[side] }) as RatingEdit;
 
+/** revisited for each change of a step, in order: the last one's photo ends on screen. */
+function revisitedAll(state: CullingFields, changes: readonly RatingChange[], side: 'before' | 'after'): Partial<CullingFields> {
+  let next: CullingFields = state;
+  for (const change of changes) next = { ...next, ...revisited(next, change.assetId, editOf(change, side)) };
+  const { ratingQueue, currentAsset, currentAssetIndex, returnTo } = next;
+  return { ratingQueue, currentAsset, currentAssetIndex, returnTo };
+}
+
 /** A new culling store with its own pending-preview map; the app uses `useCullingStore`. */
 export function createCullingStore(): CullingStore {
   // Preview results from their arrival until a list load has applied them,
   // including results for photos not in the loaded list (yet).
   const pending = new Map<string, PreviewPaths>();
+  // Numbers the rating steps that hold several photos.
+  let steps = 0;
 
   return create<CullingState>()((set, get) => ({
     ...cullingStart(),
@@ -330,40 +355,49 @@ export function createCullingStore(): CullingStore {
       if (target !== null && target !== activeFolderId) setActiveFolderId(target);
     },
     applyRating: (assetId, tag) => get().applyRatingEdit(assetId, { field: 'ratingTag', value: tag }),
-    applyRatingEdit: (assetId, edit) => {
+    applyRatingEdit: (assetId, edit) => get().applyRatingEdits([assetId], edit),
+    applyRatingEdits: (assetIds, edit) => {
       const state = get();
-      const before = shownPart(state, assetId, edit.field);
-      if (before === edit.value) {
-        set(queued(state, assetId, edit));
+      let next: CullingFields = state;
+      const changes: RatingChange[] = [];
+      const step = assetIds.length > 1 ? (steps += 1) : undefined;
+      for (const assetId of assetIds) {
+        const before = shownPart(next, assetId, edit.field);
+        if (before !== edit.value) {
+          const photo = next.currentAsset?.id === assetId ? next.currentAsset : next.assetMap.get(assetId);
+          const where = { assetId, folderId: photo?.folderId ?? '', fileName: photo?.fileName ?? '' };
+          changes.push({ ...where, field: edit.field, before, after: edit.value, ...(step ? { step } : {}) } as RatingChange);
+        }
+        next = { ...next, ...queued(next, assetId, edit) };
+      }
+      const kept = { ratingQueue: next.ratingQueue, currentAsset: next.currentAsset };
+      if (changes.length === 0) {
+        set(kept);
         return;
       }
-      const photo = state.currentAsset?.id === assetId ? state.currentAsset : state.assetMap.get(assetId);
-      const where = { assetId, folderId: photo?.folderId ?? '', fileName: photo?.fileName ?? '' };
-      const change = { ...where, field: edit.field, before, after: edit.value } as RatingChange;
-      const history = [...state.ratingHistory, change].slice(-UNDO_LIMIT);
-      set({ ...queued(state, assetId, edit), ratingHistory: history, ratingFuture: [] });
+      set({ ...kept, ratingHistory: [...state.ratingHistory, ...changes].slice(-UNDO_LIMIT), ratingFuture: [] });
     },
     undoRating: () => {
       const state = get();
-      const change = state.ratingHistory.at(-1);
-      if (!change) return null;
+      const changes = lastStep(state.ratingHistory);
+      if (changes.length === 0) return null;
       set({
-        ...revisited(state, change.assetId, editOf(change, 'before')),
-        ratingHistory: state.ratingHistory.slice(0, -1),
-        ratingFuture: [...state.ratingFuture, change],
+        ...revisitedAll(state, changes, 'before'),
+        ratingHistory: state.ratingHistory.slice(0, -changes.length),
+        ratingFuture: [...state.ratingFuture, ...changes],
       });
-      return change;
+      return changes.at(-1)!;
     },
     redoRating: () => {
       const state = get();
-      const change = state.ratingFuture.at(-1);
-      if (!change) return null;
+      const changes = lastStep(state.ratingFuture);
+      if (changes.length === 0) return null;
       set({
-        ...revisited(state, change.assetId, editOf(change, 'after')),
-        ratingHistory: [...state.ratingHistory, change].slice(-UNDO_LIMIT),
-        ratingFuture: state.ratingFuture.slice(0, -1),
+        ...revisitedAll(state, changes, 'after'),
+        ratingHistory: [...state.ratingHistory, ...changes].slice(-UNDO_LIMIT),
+        ratingFuture: state.ratingFuture.slice(0, -changes.length),
       });
-      return change;
+      return changes.at(-1)!;
     },
     ratingsWritten: (pairs) => {
       const { ratingQueue } = get();

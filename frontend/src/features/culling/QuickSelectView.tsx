@@ -1,26 +1,59 @@
-// The quick-select workflow's main column: the workspace (bar, viewer, info
-// panel) above the filmstrip.
+// The quick-select workflow's main column: the workspace bar above either
+// the loupe (viewer and info panel over the filmstrip) or the grid. A loupe
+// opened from the grid goes back to it with E or Esc.
+import { useEffect } from 'react';
 import { useUiStore } from '../../stores/ui';
 import { Filmstrip } from './Filmstrip';
+import { GridView } from './grid/GridView';
 import { InfoPanel } from './InfoPanel';
+import { isTextField, overlayOpen } from './logic/keyReach';
 import { Viewer } from './Viewer';
 import { WorkspaceBar } from './WorkspaceBar';
 
+/** While the loupe was opened from the grid, E or Esc (no modifier) return to the grid. */
+function useReturnToGrid(active: boolean) {
+  useEffect(() => {
+    if (!active) return;
+    const listener = (event: KeyboardEvent) => {
+      if (event.ctrlKey || event.metaKey || event.altKey || event.shiftKey) return;
+      if (event.key !== 'Escape' && event.code !== 'KeyE') return;
+      const ui = useUiStore.getState();
+      if (ui.detailViewOpen || isTextField(document.activeElement) || overlayOpen()) return;
+      event.preventDefault();
+      event.stopPropagation();
+      ui.setCullingView('grid');
+    };
+    window.addEventListener('keydown', listener, true);
+    return () => window.removeEventListener('keydown', listener, true);
+  }, [active]);
+}
+
 export function QuickSelectView() {
   const pinned = useUiStore((state) => state.rightPanelPinned);
+  const view = useUiStore((state) => state.cullingView);
+  const fromGrid = useUiStore((state) => state.loupeFromGrid);
+  useReturnToGrid(view === 'loupe' && fromGrid);
   return (
-    <div data-testid="quick-select-view" className="flex h-full min-h-0 flex-col">
+    <div data-testid="quick-select-view" data-view={view} className="flex h-full min-h-0 flex-col">
       <WorkspaceBar />
-      <div className="relative min-h-0 flex-1 overflow-hidden">
-        <div
-          className="absolute inset-4 transition-[right] duration-standard ease-standard"
-          style={{ right: pinned ? 'calc(var(--info-panel-width) + 16px)' : '16px' }}
-        >
-          <Viewer />
+      {view === 'grid' ? (
+        <div className="min-h-0 flex-1">
+          <GridView />
         </div>
-        <InfoPanel />
-      </div>
-      <Filmstrip />
+      ) : (
+        <>
+          <div className="relative min-h-0 flex-1 overflow-hidden">
+            <div
+              className="absolute inset-4 transition-[right] duration-standard ease-standard"
+              style={{ right: pinned ? 'calc(var(--info-panel-width) + 16px)' : '16px' }}
+            >
+              <Viewer />
+            </div>
+            <InfoPanel />
+          </div>
+          <Filmstrip />
+        </>
+      )}
     </div>
   );
 }

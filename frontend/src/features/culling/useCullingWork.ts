@@ -10,6 +10,7 @@ import { loadPreferences, PREFERENCES_KEY, DEFAULT_PREFERENCES, type AppPreferen
 import { DEFAULT_BINDINGS, shortcutsQuery, SHORTCUTS_KEY, type ShortcutBinding } from '../../queries/shortcuts';
 import { offersClientFilter, useClientSelectionStore } from '../../stores/clientSelection';
 import { useCullingStore } from '../../stores/culling';
+import { useSelectionStore } from '../../stores/selection';
 import { useTaskStore } from '../../stores/tasks';
 import { useUiStore } from '../../stores/ui';
 import { appOpenedPhotos, stepToNextOpened } from '../library/openedPhotos';
@@ -23,6 +24,7 @@ import { listenToCullingEvents } from './logic/events';
 import { recheckAssetFile } from './logic/fileChecks';
 import { startKeyboardController } from './logic/keyboardController';
 import { startRatingQueue } from './logic/ratingQueue';
+import { startSelectionFollower } from './logic/selecting';
 import { startWorkspaceAutosave, startWorkspaceRestore } from './logic/workspace';
 
 export function useCullingWork(): void {
@@ -49,6 +51,7 @@ export function useCullingWork(): void {
     void client.prefetchQuery(shortcutsQuery());
     const stops = [
       startCullingCoordinator({ store, client, invoke }),
+      startSelectionFollower({ culling: store, selection: useSelectionStore }),
       listenToCullingEvents({
         store,
         client,
@@ -78,6 +81,7 @@ export function useCullingWork(): void {
       ),
       registerCullingActions({
         store,
+        selection: useSelectionStore,
         client,
         flushRatings: () => ratings.flush(),
         rescanFolder: (folderId) => scanFolder(folderId, client, tr('toast.error.scanFailed')),

@@ -81,6 +81,7 @@ describe('the command palette', () => {
       'Sync client selections',
       'Write XMP sidecars for this folder',
       'Quit',
+      'Grid View',
       'Detail View',
       'Exit Detail View',
       'Lock Zoom',

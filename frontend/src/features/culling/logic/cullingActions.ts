@@ -10,14 +10,17 @@ import { registerAction, type Action } from '../../../actions/registry';
 import { PREFERENCES_KEY, type AppPreferences } from '../../../queries/preferences';
 import type { RatingTag } from '../../../records/library';
 import {
+  lastStep,
   shownRating,
   type CullingFilter,
   type CullingStore,
   type RatingChange,
   type RatingEdit,
 } from '../../../stores/culling';
+import type { SelectionStore } from '../../../stores/selection';
 import { useUiStore } from '../../../stores/ui';
 import { countRatingChange } from './liveCounts';
+import { ratingTargets } from './selecting';
 
 /** The commands that set the current photo's rating, with the rating they set. */
 export const RATING_COMMANDS: Readonly<Record<string, RatingTag>> = {
@@ -67,6 +70,8 @@ export function steppedIndex(index: number, count: number, by: number): number {
 
 export interface CullingActionDeps {
   store: CullingStore;
+  /** The selected photos, which rating actions apply to when there are several. */
+  selection: SelectionStore;
   client: QueryClient;
   /** Writes the rating queue now (before stepping to another folder); resolves once it is written. */
   flushRatings: () => void | Promise<void>;
@@ -92,34 +97,44 @@ export function stepForward({ store, stepElsewhere }: CullingActionDeps): void {
 }
 
 /**
- * Rates the photo on screen with `tag`, then steps on when auto-advance is
- * on (also while the preferences are not loaded yet) and it is not the last.
- * Clearing the rating ("none") stays on the photo. Nothing for a client's
- * pick shown from its web copy.
+ * The photos a rating action rates (see ratingTargets): none while a
+ * client's pick shown from its web copy is on screen, which is not one of
+ * the photographer's photos.
+ */
+function rated({ store, selection }: CullingActionDeps): string[] {
+  const state = store.getState();
+  if (state.currentAsset?.remotePreviewUrl) return [];
+  return ratingTargets(state, selection.getState());
+}
+
+/**
+ * Rates the photos of the selection, or the photo on screen, with `tag` in
+ * one step of undo; after a single photo, steps on when auto-advance is on
+ * (also while the preferences are not loaded yet) and it is not the last.
+ * Clearing the rating ("none") and rating a selection stay where they are.
  */
 export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
   const { store, client } = deps;
+  const targets = rated(deps);
   const state = store.getState();
-  // A client's pick shown from its web copy is not one of the photographer's photos.
-  if (state.currentAsset?.remotePreviewUrl) return;
-  const photo = state.currentAsset;
-  if (photo) {
-    countRatingChange(client, photo.folderId, shownRating(state, photo.id), tag);
-    state.applyRating(photo.id, tag);
+  for (const id of targets) {
+    const folderId = (state.currentAsset?.id === id ? state.currentAsset : state.assetMap.get(id))?.folderId;
+    if (folderId) countRatingChange(client, folderId, shownRating(state, id), tag);
   }
-  if (tag === 'none') return;
+  if (targets.length > 0) state.applyRatingEdits(targets, { field: 'ratingTag', value: tag });
+  if (tag === 'none' || targets.length !== 1) return;
   const preferences = client.getQueryData<AppPreferences>(PREFERENCES_KEY);
   if (preferences?.auto_advance_after_rating ?? true) stepForward(deps);
 }
 
 /**
- * Gives the photo on screen the stars or colour label of `edit`; it stays
- * on screen, so stars and a label can follow a flag. Nothing for a client's
- * pick shown from its web copy.
+ * Gives the photos of the selection, or the photo on screen, the stars or
+ * colour label of `edit` in one step of undo; they stay on screen, so stars
+ * and a label can follow a flag.
  */
-export function markPhoto({ store }: CullingActionDeps, edit: RatingEdit): void {
-  const photo = store.getState().currentAsset;
-  if (photo && !photo.remotePreviewUrl) store.getState().applyRatingEdit(photo.id, edit);
+export function markPhoto(deps: CullingActionDeps, edit: RatingEdit): void {
+  const targets = rated(deps);
+  if (targets.length > 0) deps.store.getState().applyRatingEdits(targets, edit);
 }
 
 /**
@@ -131,11 +146,16 @@ export function markPhoto({ store }: CullingActionDeps, edit: RatingEdit): void 
 export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): RatingChange | null {
   // Web copies of client picks are never rated, so every change in the history is one of the photographer's photos.
   const state = deps.store.getState();
+  const step = lastStep(way === 'undo' ? state.ratingHistory : state.ratingFuture);
   const change = way === 'undo' ? state.undoRating() : state.redoRating();
   if (!change) return null;
+  for (const each of step) {
+    if (each.field !== 'ratingTag') continue;
+    const [from, to] = way === 'undo' ? [each.after, each.before] : [each.before, each.after];
+    countRatingChange(deps.client, each.folderId, from, to);
+  }
   if (change.field === 'ratingTag') {
     const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];
-    countRatingChange(deps.client, change.folderId, from, to);
     deps.tellRatingChange(change.fileName, from, to);
   }
   if (deps.store.getState().returnTo !== null) void deps.flushRatings();
@@ -219,6 +239,13 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
       id: CULLING_ACTION.openDetail,
       run: () => {
         if (culling().currentAsset) useUiStore.getState().openDetailView();
+      },
+    },
+    {
+      id: CULLING_ACTION.grid,
+      run: () => {
+        const ui = useUiStore.getState();
+        ui.setCullingView(ui.cullingView === 'grid' ? 'loupe' : 'grid');
       },
     },
     { id: CULLING_ACTION.lockZoom, run: () => useUiStore.getState().toggleDetailZoomLock() },
