@@ -64,7 +64,7 @@ export function all(order: readonly string[], current: string | null): Selected 
  */
 export function followed(selection: Selection, order: readonly string[], current: string | null): Selection {
   if (current === null) return NO_SELECTION;
-  if (!selection.ids.has(current)) return only(current);
+  if (!selection.ids.has(current)) return { ids: new Set([current]), anchor: current };
   const listed = new Set(order);
   let dropped = false;
   const ids = new Set<string>();

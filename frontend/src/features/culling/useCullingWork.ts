@@ -36,7 +36,7 @@ export function useCullingWork(): void {
   useEffect(() => {
     const tr = ((...args: Parameters<typeof t>) => translate.current(...args)) as typeof t;
     const store = useCullingStore;
-    const autosave = startWorkspaceAutosave(store, invoke);
+    const autosave = startWorkspaceAutosave(store, invoke, useUiStore);
     const ratings = startRatingQueue({
       store,
       client,
@@ -121,6 +121,7 @@ export function useCullingWork(): void {
       startWorkspaceRestore({
         store,
         invoke,
+        ui: useUiStore,
         restoreEnabled: async () => {
           const preferences =
             client.getQueryData<AppPreferences>(PREFERENCES_KEY) ??

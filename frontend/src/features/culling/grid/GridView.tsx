@@ -39,6 +39,7 @@ export function GridView() {
   const assets = useCullingStore((state) => state.assetMap);
   const index = useCullingStore((state) => state.currentAssetIndex);
   const scanning = useCullingStore((state) => state.isScanning);
+  const partial = useCullingStore((state) => state.listPartial);
   const selected = useSelectionStore((state) => state.ids);
   const cellSize = useUiStore((state) => state.gridCellSize);
   const scroller = useRef<HTMLDivElement>(null);
@@ -62,7 +63,8 @@ export function GridView() {
   const placed = useRef<string | null>(null);
   useLayoutEffect(() => {
     const element = scroller.current;
-    if (!element || folderId === null || ids.length === 0 || placed.current === folderId) return;
+    // A first window of the list waits for the whole: the saved position may lie beyond it.
+    if (!element || folderId === null || ids.length === 0 || partial || placed.current === folderId) return;
     placed.current = folderId;
     const saved = useUiStore.getState().gridTop[folderId];
     const top =
@@ -71,7 +73,7 @@ export function GridView() {
         : scrollToShow(index, 0, element.clientHeight, metrics);
     element.scrollTop = top;
     setBox((now) => ({ ...now, top: element.scrollTop }));
-  }, [folderId, ids, metrics, index]);
+  }, [folderId, ids, partial, metrics, index]);
 
   // The photo on screen stays in view as keys move it (not when the grid comes back at its own position).
   const shownIndex = useRef(index);

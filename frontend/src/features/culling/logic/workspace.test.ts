@@ -151,3 +151,43 @@ describe('ratings the catalogue has not stored', () => {
     expect(state().activeFolderId).toBe(opened);
   });
 });
+
+describe('the view and the grid position in the workspace', () => {
+  it('are saved with the position and brought back at the next start', async () => {
+    const { UI_START, useUiStore } = await import('../../../stores/ui');
+    useUiStore.setState(UI_START);
+    stops.forEach((stop) => stop());
+    const withUi = startWorkspaceAutosave(store, backend.invoke, useUiStore);
+    stops = [withUi.stop];
+    restoreEnabled = false;
+    state().setFolders([folder('f1')]);
+    state().setActiveFolderId('f1');
+    useUiStore.getState().setCullingView('grid');
+    useUiStore.getState().setGridTop('f1', 120);
+    await vi.advanceTimersByTimeAsync(1000);
+    const record = backend.callsOf('save_emergency_data').at(-1)!.data;
+    expect(record).toMatchObject({ activeFolderId: 'f1', cullingView: 'grid', gridTop: 120 });
+
+    // The next start.
+    useUiStore.setState(UI_START);
+    store = createCullingStore();
+    backend.on('load_emergency_data', () => JSON.stringify(record));
+    stops.push(startWorkspaceRestore({ store, invoke: backend.invoke, ui: useUiStore, restoreEnabled: () => Promise.resolve(true) }));
+    state().setFolders([folder('f1')]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(useUiStore.getState()).toMatchObject({ cullingView: 'grid', gridTop: { f1: 120 } });
+  });
+
+  it.each([
+    ['an unknown view and a negative position', { cullingView: 'table', gridTop: -3 }],
+    ['an older record without them', {}],
+  ])('leave the loupe and no grid position for %s', async (_, extra) => {
+    const { UI_START, useUiStore } = await import('../../../stores/ui');
+    useUiStore.setState(UI_START);
+    backend.on('load_emergency_data', () => ({ ...saved, ...extra }));
+    stops.push(startWorkspaceRestore({ store, invoke: backend.invoke, ui: useUiStore, restoreEnabled: () => Promise.resolve(true) }));
+    state().setFolders([folder('f2')]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(useUiStore.getState()).toMatchObject({ cullingView: 'loupe', gridTop: {} });
+  });
+});

@@ -6,6 +6,13 @@ import type { CullingFields, CullingFilter, CullingStore, PendingRating, RatingP
 import { CULLING_FILTERS } from '../../../stores/culling';
 import type { ColorLabel, RatingTag } from '../../../records/library';
 import type { Invoke } from '../../../bridge';
+import { CULLING_VIEWS, type CullingView, type UiFields, type UiOperations } from '../../../stores/ui';
+
+/** The parts of the UI store the workspace keeps: the view and the grid's position. */
+export interface WorkspaceUi {
+  getState(): Pick<UiFields, 'cullingView' | 'gridTop'> & Pick<UiOperations, 'setCullingView' | 'setGridTop'>;
+  subscribe(listener: (state: Pick<UiFields, 'cullingView' | 'gridTop'>, before: Pick<UiFields, 'cullingView' | 'gridTop'>) => void): () => void;
+}
 
 export const WORKSPACE_FILE = 'culling-session';
 /** Quiet time before the workspace is saved. */
@@ -18,6 +25,10 @@ export interface WorkspaceRecord {
   savedAt: number;
   /** The ratings not yet stored when the record was saved, in queue order. */
   pendingRatings: RatingPair[];
+  /** How the list was shown; absent in older records (the loupe). */
+  cullingView?: CullingView;
+  /** The photo at the grid's top-left corner, by its position in the list. */
+  gridTop?: number;
 }
 
 export interface WorkspaceAutosave {
@@ -38,7 +49,7 @@ const samePosition = (a: CullingFields, b: CullingFields) =>
  * are no longer pending (stored, or rated again). One save runs at a time;
  * each writes the state of its own moment.
  */
-export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): WorkspaceAutosave {
+export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke, ui?: WorkspaceUi): WorkspaceAutosave {
   let timer: ReturnType<typeof setTimeout> | null = null;
   let saving: Promise<void> = Promise.resolve();
   let waiting = false;
@@ -50,6 +61,12 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): Wor
     if (activeFolderId === null) return Promise.resolve();
     const pendingRatings = [...ratingQueue] as RatingPair[];
     const record: WorkspaceRecord = { activeFolderId, activeFilter, currentAssetIndex, savedAt: Date.now(), pendingRatings };
+    if (ui) {
+      const { cullingView, gridTop } = ui.getState();
+      record.cullingView = cullingView;
+      const top = gridTop[activeFolderId];
+      if (top !== undefined) record.gridTop = top;
+    }
     return invoke('save_emergency_data', { filename: WORKSPACE_FILE, data: record }).then(
       () => void (savedPending = pendingRatings),
       (error: unknown) => console.warn('Cannot save the workspace:', error),
@@ -68,17 +85,29 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): Wor
 
   const stale = (state: CullingFields) => savedPending.some(([id, parts]) => state.ratingQueue.get(id) !== parts);
 
-  const stop = store.subscribe((state, before) => {
-    if (state.ratingQueue !== before.ratingQueue || state.ratingSaveError !== before.ratingSaveError) {
-      if (state.ratingSaveError !== null || stale(state)) save();
-    }
-    if (samePosition(state, before) || state.activeFolderId === null) return;
+  function later() {
     if (timer !== null) clearTimeout(timer);
     timer = setTimeout(() => {
       timer = null;
       save();
     }, AUTOSAVE_MS);
+  }
+
+  const stopCulling = store.subscribe((state, before) => {
+    if (state.ratingQueue !== before.ratingQueue || state.ratingSaveError !== before.ratingSaveError) {
+      if (state.ratingSaveError !== null || stale(state)) save();
+    }
+    if (samePosition(state, before) || state.activeFolderId === null) return;
+    later();
   });
+  const stopUi = ui?.subscribe((state, before) => {
+    if (store.getState().activeFolderId === null) return;
+    if (state.cullingView !== before.cullingView || state.gridTop !== before.gridTop) later();
+  });
+  const stop = () => {
+    stopCulling();
+    stopUi?.();
+  };
   return {
     saveNow: () => {
       save();
@@ -130,9 +159,13 @@ function safeParse(text: string): unknown {
   }
 }
 
+const wholeAtLeast0 = (value: unknown): value is number => typeof value === 'number' && Number.isInteger(value) && value >= 0;
+
 export interface RestoreDeps {
   store: CullingStore;
   invoke: Invoke;
+  /** Where the view and the grid's position are brought back to; not restored without. */
+  ui?: WorkspaceUi;
   /** False: start-up opens the first folder instead of the saved workspace. */
   restoreEnabled: () => Promise<boolean>;
 }
@@ -144,7 +177,7 @@ export interface RestoreDeps {
  * The first time, the saved record's unstored ratings are queued again
  * whatever else it restores.
  */
-export function startWorkspaceRestore({ store, invoke, restoreEnabled }: RestoreDeps): () => void {
+export function startWorkspaceRestore({ store, invoke, ui, restoreEnabled }: RestoreDeps): () => void {
   let triedSaved = false;
   let busy = false;
 
@@ -160,7 +193,11 @@ export function startWorkspaceRestore({ store, invoke, restoreEnabled }: Restore
     if (CULLING_FILTERS.includes(saved.activeFilter as CullingFilter))
       store.getState().setActiveFilter(saved.activeFilter as CullingFilter);
     const index = saved.currentAssetIndex;
-    store.getState().setCurrentAssetIndex(typeof index === 'number' && Number.isInteger(index) && index >= 0 ? index : 0);
+    store.getState().setCurrentAssetIndex(wholeAtLeast0(index) ? index : 0);
+    if (ui && saved.activeFolderId) {
+      if (wholeAtLeast0(saved.gridTop)) ui.getState().setGridTop(saved.activeFolderId, saved.gridTop);
+      if (CULLING_VIEWS.includes(saved.cullingView as CullingView)) ui.getState().setCullingView(saved.cullingView!);
+    }
     return true;
   }
 
