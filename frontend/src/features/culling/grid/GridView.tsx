@@ -66,14 +66,16 @@ export function GridView() {
     // A first window of the list waits for the whole: the saved position may lie beyond it.
     if (!element || folderId === null || ids.length === 0 || partial || placed.current === folderId) return;
     placed.current = folderId;
+    // Laid out by the scroller's own width: the measured box may not have caught up yet.
+    const laidOut = gridMetrics(element.clientWidth, cellSize);
     const saved = useUiStore.getState().gridTop[folderId];
     const top =
       saved !== undefined
-        ? Math.floor(Math.min(saved, ids.length - 1) / metrics.columns) * metrics.rowHeight
-        : scrollToShow(index, 0, element.clientHeight, metrics);
+        ? Math.floor(Math.min(saved, ids.length - 1) / laidOut.columns) * laidOut.rowHeight
+        : scrollToShow(index, 0, element.clientHeight, laidOut);
     element.scrollTop = top;
-    setBox((now) => ({ ...now, top: element.scrollTop }));
-  }, [folderId, ids, partial, metrics, index]);
+    setBox({ top: element.scrollTop, width: element.clientWidth, height: element.clientHeight });
+  }, [folderId, ids, partial, cellSize, index]);
 
   // The photo on screen stays in view as keys move it (not when the grid comes back at its own position).
   const shownIndex = useRef(index);
