@@ -13,6 +13,7 @@ import { useCullingStore } from '../../stores/culling';
 import { useSelectionStore } from '../../stores/selection';
 import { useTaskStore } from '../../stores/tasks';
 import { useUiStore } from '../../stores/ui';
+import { clientPicksSourceOf } from '../proofing/filter/clientFilter';
 import { appOpenedPhotos, stepToNextOpened } from '../library/openedPhotos';
 import { offerPhotoSubfolders } from '../library/photoSubfolders';
 import { importFolder, scanFolder } from '../library/useImportFolder';
@@ -50,7 +51,12 @@ export function useCullingWork(): void {
     });
     void client.prefetchQuery(shortcutsQuery());
     const stops = [
-      startCullingCoordinator({ store, client, invoke }),
+      startCullingCoordinator({
+        store,
+        client,
+        invoke,
+        sources: [clientPicksSourceOf({ selections: useClientSelectionStore, run: invoke })],
+      }),
       startSelectionFollower({ culling: store, selection: useSelectionStore }),
       listenToCullingEvents({
         store,
