@@ -6,7 +6,7 @@ import { useUiStore } from '../../stores/ui';
 import { Filmstrip } from './Filmstrip';
 import { GridView } from './grid/GridView';
 import { InfoPanel } from './InfoPanel';
-import { isTextField, overlayOpen } from './logic/keyReach';
+import { viewKeysFree } from './logic/keyReach';
 import { Viewer } from './Viewer';
 import { WorkspaceBar } from './WorkspaceBar';
 
@@ -18,7 +18,7 @@ function useReturnToGrid(active: boolean) {
       if (event.ctrlKey || event.metaKey || event.altKey || event.shiftKey) return;
       if (event.key !== 'Escape' && event.code !== 'KeyE') return;
       const ui = useUiStore.getState();
-      if (ui.detailViewOpen || isTextField(document.activeElement) || overlayOpen()) return;
+      if (!viewKeysFree(ui.detailViewOpen)) return;
       event.preventDefault();
       event.stopPropagation();
       ui.setCullingView('grid');

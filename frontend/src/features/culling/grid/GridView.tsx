@@ -4,10 +4,12 @@
 // Ctrl + and Ctrl −); the scroll position is kept per folder as the photo
 // at the top-left corner. Cell pictures load visible first, then ahead in
 // the scroll direction (see cellLoader).
-import { ImageIcon, FolderOpen, Loader2 } from 'lucide-react';
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { Image as ImageIcon, Loader2 } from 'lucide-react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
-import { isTextField, overlayOpen } from '../logic/keyReach';
+import { FirstRunImport } from '../../library/FirstRunImport';
+import { viewKeysFree } from '../logic/keyReach';
+import { Placeholder } from '../Placeholder';
 import { cellSource } from '../logic/imageSource';
 import { clickPhoto, type SelectingDeps } from '../logic/selecting';
 import { useCullingStore } from '../../../stores/culling';
@@ -22,15 +24,6 @@ import { drawnRange, gridMetrics, GRID_GAP, rowsPerScreen, scrollToShow } from '
 const cellLoader = createCellLoader({ load: loadPicture });
 
 const SELECTING: SelectingDeps = { culling: useCullingStore, selection: useSelectionStore };
-
-function Placeholder({ icon, children }: { icon: ReactNode; children: ReactNode }) {
-  return (
-    <div data-testid="grid-empty" className="flex h-full flex-col items-center justify-center gap-3 text-ink-muted">
-      {icon}
-      <div>{children}</div>
-    </div>
-  );
-}
 
 export function GridView() {
   const { t } = useTranslation();
@@ -117,7 +110,7 @@ export function GridView() {
   // The grid's own keys, before the app's bindings.
   useEffect(() => {
     const listener = (event: KeyboardEvent) => {
-      if (isTextField(document.activeElement) || overlayOpen() || useUiStore.getState().detailViewOpen) return;
+      if (!viewKeysFree(useUiStore.getState().detailViewOpen)) return;
       const element = scroller.current;
       handleGridKey(event, {
         ...SELECTING,
@@ -139,7 +132,7 @@ export function GridView() {
     useUiStore.getState().openLoupeFromGrid();
   }, []);
 
-  if (folderId === null) return <Placeholder icon={<FolderOpen size={40} />}>{t('workspace.empty')}</Placeholder>;
+  if (folderId === null) return <FirstRunImport />;
   if (ids.length === 0 && scanning)
     return <Placeholder icon={<Loader2 size={40} className="animate-spin" />}>{t('workspace.scanning')}</Placeholder>;
   if (ids.length === 0) return <Placeholder icon={<ImageIcon size={40} />}>{t('workspace.noPhotos')}</Placeholder>;
