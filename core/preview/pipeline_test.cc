@@ -200,7 +200,7 @@ TEST(PreviewPipeline, HealingSendsAssetsWithoutFilesBack) {
 
 TEST(PreviewPipeline, ClearingEmptiesTheCacheAndRestartsEveryFolder) {
   CoreFixture f;
-  for (const char* name : {"thumbnails", "previews", "exif"}) write_file(f.cache() / name / "x.bin", {1, 2});
+  for (const char* name : {"thumbnails", "previews", "exif", "cells"}) write_file(f.cache() / name / "x.bin", {1, 2});
   write_file(f.cache() / "previews" / "y.jpg", {1});
   std::filesystem::create_directories(f.cache() / "previews" / "keep-me");
   f.add_folder("one");
@@ -212,20 +212,20 @@ TEST(PreviewPipeline, ClearingEmptiesTheCacheAndRestartsEveryFolder) {
   f.set_asset("a", "ready", photo.string(), photo.string());
   f.set_asset("b", "error", std::nullopt, std::nullopt);
 
-  // The size counts the regular files of the three folders only.
+  // The size counts the regular files of the four folders only.
   auto size = f.invoke("get_preview_cache_size");
   ASSERT_TRUE(size.ok) << size.value;
-  EXPECT_EQ(size.value, 7);
+  EXPECT_EQ(size.value, 9);
 
   auto cleared = f.invoke("clear_preview_cache");
   ASSERT_TRUE(cleared.ok) << cleared.value;
-  EXPECT_EQ(cleared.value, 4);
+  EXPECT_EQ(cleared.value, 5);
   // The restarted folders may already have made new previews; the old files are gone.
-  for (const char* name : {"thumbnails/x.bin", "previews/x.bin", "exif/x.bin", "previews/y.jpg"})
+  for (const char* name : {"thumbnails/x.bin", "previews/x.bin", "exif/x.bin", "cells/x.bin", "previews/y.jpg"})
     EXPECT_FALSE(std::filesystem::exists(f.cache() / name)) << name;
-  EXPECT_TRUE(f.logged("[loupewise_lib::preview::cache][INFO] Cleared 4 cache files"));
+  EXPECT_TRUE(f.logged("[loupewise_lib::preview::cache][INFO] Cleared 5 cache files"));
   EXPECT_TRUE(std::filesystem::exists(f.cache() / "previews" / "keep-me"));
-  EXPECT_EQ(f.events("preview://cache-cleared").at(0).dump(), R"({"cleared":4})");
+  EXPECT_EQ(f.events("preview://cache-cleared").at(0).dump(), R"({"cleared":5})");
   // Both folders start again, the first with reset; the error asset is
   // queued although the reset statement left it alone.
   auto started = f.events("pipeline://started");
