@@ -62,6 +62,7 @@ constexpr Expected kDefaults[] = {
     {"nav.pagePrev.pageup", "nav.pagePrev", "PageUp", "PageUp", false, 0},
     {"panel.pinRight.i", "panel.pinRight", "i", "KeyI", false, 0},
     {"view.exitDetail.esc", "view.exitDetail", "Escape", "Escape", false, 0},
+    {"view.grid.g", "view.grid", "g", "KeyG", false, 0},
     {"app.commandPalette.k", "app.commandPalette", "k", "KeyK", true, 0},
     {"app.preferences.comma", "app.preferences", ",", "Comma", true, 0},
     {"app.shortcutSheet.question", "app.shortcutSheet", "?", "Slash", false, 0, false, true},
