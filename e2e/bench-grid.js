@@ -16,7 +16,7 @@ import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { invoke, sleep, start, startXvfb, stop, tempFolder } from './harness.js';
-import { percentile, treeResidentMb } from './stepping.js';
+import { percentile, treeMemoryText, treeResidentMb } from './stepping.js';
 
 const { values } = parseArgs({ options: { count: { type: 'string', default: '10000' } } });
 const COUNT = Number(values.count);
@@ -27,13 +27,23 @@ if (spawnSync('convert', ['-version']).status !== 0) {
   process.exit(0);
 }
 
-/** Writes `count` real 640×480 JPEGs into `dir`: copies of a few samples lying beside it. */
+// Camera JPEGs carry a small picture in their EXIF block, which the grid shows first.
+const withThumbnails = spawnSync('exiftool', ['-ver']).status === 0;
+if (!withThumbnails) console.log('exiftool is missing: the photos carry no EXIF thumbnail, so cells first show the whole file.');
+
+/** Writes `count` real 640×480 JPEGs (with a 160×120 EXIF thumbnail) into `dir`: copies of a few samples lying beside it. */
 function writePhotos(dir, count) {
   mkdirSync(dir);
   const samples = COLOURS.map((colour) => {
     const file = `${dir}.${colour}.jpg`;
     const made = spawnSync('convert', ['-size', '640x480', `gradient:${colour}-white`, '-quality', '85', file]);
     if (made.status !== 0) throw new Error(`convert failed: ${made.stderr}`);
+    if (withThumbnails) {
+      const thumbnail = `${file}.thumb.jpg`;
+      spawnSync('convert', [file, '-resize', '160x120', thumbnail]);
+      const put = spawnSync('exiftool', ['-q', '-overwrite_original', `-ThumbnailImage<=${thumbnail}`, file]);
+      if (put.status !== 0) throw new Error(`exiftool failed: ${put.stderr}`);
+    }
     return file;
   });
   for (let i = 0; i < count; i++) copyFileSync(samples[i % samples.length], join(dir, `IMG_${String(i).padStart(5, '0')}.jpg`));
@@ -152,7 +162,11 @@ try {
   await sleep(1000);
   const heap200 = await pageHeapMb(session);
   const rss200 = treeResidentMb(app.child.pid);
-  await scrollSteps(1800);
+  console.log(`  by process after 200 steps: ${treeMemoryText(app.child.pid)}`);
+  await scrollSteps(800);
+  await sleep(1000);
+  console.log(`  by process after 1000 steps: ${treeMemoryText(app.child.pid)}`);
+  await scrollSteps(1000);
   await sleep(1000);
   const heap2000 = await pageHeapMb(session);
   const rss2000 = treeResidentMb(app.child.pid);
@@ -160,6 +174,11 @@ try {
   console.log(`grid JS heap after 2000 steps: ${heap2000.toFixed(1)} MB`);
   console.log(`grid app resident after 200 steps: ${rss200.toFixed(0)} MB`);
   console.log(`grid app resident after 2000 steps: ${rss2000.toFixed(0)} MB`);
+  console.log(`  by process after 2000 steps: ${treeMemoryText(app.child.pid)}`);
+  // What the engine gives back when told memory is short: its caches, not what the page holds.
+  await session.send('Memory.simulatePressureNotification', { level: 'critical' });
+  await sleep(2000);
+  console.log(`  by process after a memory pressure signal: ${treeMemoryText(app.child.pid)}`);
 } finally {
   await stop(app);
   await xvfb.stop();
