@@ -301,6 +301,8 @@ export const en = {
   "grid.toggle": "Grid View",
   "grid.label": "Photo grid",
   "grid.cellSize": "Cell size",
+  "grid.photos_one": "{{count}} photo",
+  "grid.photos_other": "{{count}} photos",
   "grid.noPreview": "No preview",
   "grid.selected_one": "{{count}} selected",
   "grid.selected_other": "{{count}} selected",

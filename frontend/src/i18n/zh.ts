@@ -304,6 +304,8 @@ export const zh: Record<keyof typeof en, string> = {
   "grid.toggle": "网格视图",
   "grid.label": "照片网格",
   "grid.cellSize": "单元格大小",
+  "grid.photos_one": "{{count}} 张照片",
+  "grid.photos_other": "{{count}} 张照片",
   "grid.noPreview": "无预览",
   "grid.selected_one": "已选 {{count}} 张",
   "grid.selected_other": "已选 {{count}} 张",

@@ -106,10 +106,10 @@ export function useCullingWork(): void {
             },
             t: tr,
           }),
-        tellRatingChange: (fileName, from, to) =>
+        tellRatingChange: (fileName, from, to, photos) =>
           toast.info(
             tr('toast.info.ratingChanged', {
-              file: fileName,
+              file: photos > 1 ? tr('grid.photos', { count: photos }) : fileName,
               from: tr(`rating.word.${from}`),
               to: tr(`rating.word.${to}`),
             }),

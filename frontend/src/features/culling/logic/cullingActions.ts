@@ -83,8 +83,8 @@ export interface CullingActionDeps {
   importFolder: () => void | Promise<void>;
   /** Asks for a destination and copies the folder's keeps there, as a task. */
   exportKeeps: (folderId: string) => void | Promise<void>;
-  /** Tells the user what undo or redo changed: the photo's file name, its rating before and after. */
-  tellRatingChange: (fileName: string, from: RatingTag, to: RatingTag) => void;
+  /** Tells the user what undo or redo changed: the photo's file name, its rating before and after, and how many photos changed with it. */
+  tellRatingChange: (fileName: string, from: RatingTag, to: RatingTag, photos: number) => void;
   /** Whether the CLIENT filter can be shown for the folder (it has client picks). */
   offersClientFilter: (folderId: string) => boolean;
   /** Takes a step forward that is not the list's (to the next photo opened from outside); false when it takes none. */
@@ -156,7 +156,7 @@ export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): Ra
   }
   if (change.field === 'ratingTag') {
     const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];
-    deps.tellRatingChange(change.fileName, from, to);
+    deps.tellRatingChange(change.fileName, from, to, step.length);
   }
   if (deps.store.getState().returnTo !== null) void deps.flushRatings();
   return change;

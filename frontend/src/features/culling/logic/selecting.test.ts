@@ -77,8 +77,10 @@ describe('selecting with the mouse and keys', () => {
 });
 
 describe('rating a selection', () => {
+  let told: [string, string, string, number][];
   function actionDeps() {
-    return cullingDeps({ store: culling, selection });
+    told = [];
+    return cullingDeps({ store: culling, selection, tellRatingChange: (...change) => told.push(change) });
   }
 
   it('keep rates every selected photo in one queue, stays put and undoes as one step', () => {
@@ -93,6 +95,7 @@ describe('rating a selection', () => {
     revisitRating(actions, 'undo');
     expect([...culling.getState().ratingQueue.values()].map((parts) => parts.ratingTag)).toEqual(Array(5).fill('none'));
     expect(culling.getState().ratingHistory).toEqual([]);
+    expect(told).toEqual([['e.jpg', 'keep', 'none', 5]]);
     revisitRating(actions, 'redo');
     expect([...culling.getState().ratingQueue.values()].map((parts) => parts.ratingTag)).toEqual(Array(5).fill('keep'));
   });
