@@ -549,6 +549,40 @@ TEST(PreviewEngine, CameraJpegsGetTheirCaptureTimeAndBody) {
   EXPECT_EQ(stored["Writer.jpg"][1], "file_modified");
 }
 
+// The web view shows no HEIF: a HEIF is shown by the JPEG thumbnail of its
+// EXIF block, copied into the cache; one without has no preview. Its RAW
+// partner is never decoded, only searched for its embedded JPEG.
+TEST(PreviewEngine, AHeifIsShownByItsExifThumbnailOrNotAtAll) {
+  CoreFixture f;
+  std::filesystem::create_directories(f.photos());
+  const Buffer thumbnail = jpeg({.entropy_bytes = 300, .seed = 9});
+  write_file(f.photos() / "IMG_1.HEIC", heif_with_exif(exif_app1("Canon", "Canon EOS R5", thumbnail)));
+  write_file(f.photos() / "IMG_2.heif", heif_with_exif(exif_app1_rated(2)));
+  f.host_.queue_pick({FolderPick::Kind::Path, f.photos().string()});
+  const std::string id = f.invoke("select_library_folder").value["id"];
+  ASSERT_TRUE(f.invoke("start_folder_scan", {{"folderId", id}}).ok);
+  ASSERT_TRUE(f.wait_for("pipeline://completed"));
+  ASSERT_TRUE(f.invoke("flush_preview_results").ok);
+
+  std::map<std::string, std::string> ids;
+  {
+    auto guard = f.core_->db->lock();
+    sql::Statement q(guard.get(), "SELECT file_name, id FROM photo_assets");
+    ASSERT_TRUE(sql::for_each_row(q, [&](sql::Statement& row) { ids[row.text(0)] = row.text(1); }));
+  }
+  const auto shown = f.asset(ids["IMG_1.HEIC"]);
+  EXPECT_EQ(shown.status, "ready");
+  ASSERT_TRUE(shown.preview);
+  EXPECT_NE(*shown.preview, (f.photos() / "IMG_1.HEIC").string());
+  std::ifstream cached(*shown.preview, std::ios::binary);
+  EXPECT_EQ(Buffer(std::istreambuf_iterator<char>(cached), {}), thumbnail);
+
+  const auto unshown = f.asset(ids["IMG_2.heif"]);
+  EXPECT_EQ(unshown.status, "error");
+  EXPECT_EQ(unshown.preview, std::nullopt);
+  EXPECT_EQ(unshown.error, "No JPEG thumbnail in HEIF");
+}
+
 TEST(PreviewEngine, CameraRatingsFollowTheScanButNeverReplaceASidecarRating) {
   CoreFixture f;
   write_file(f.photos() / "rated.JPG", jpeg({.app1 = exif_app1_rated(1)}));

@@ -1,8 +1,11 @@
 // The quick-select workflow's main column: the workspace bar above either
-// the loupe (viewer and info panel over the filmstrip) or the grid. A loupe
-// opened from the grid goes back to it with E or Esc.
+// the grid or the loupe (viewer and info panel over the filmstrip), where
+// the compare view takes the viewer's place while photos are compared. A
+// loupe opened from the grid goes back to it with E or Esc.
 import { useEffect } from 'react';
+import { MIN_PANES, useCompareStore } from '../../stores/compare';
 import { useUiStore } from '../../stores/ui';
+import { CompareView } from './CompareView';
 import { Filmstrip } from './Filmstrip';
 import { GridView } from './grid/GridView';
 import { InfoPanel } from './InfoPanel';
@@ -32,6 +35,7 @@ export function QuickSelectView() {
   const pinned = useUiStore((state) => state.rightPanelPinned);
   const view = useUiStore((state) => state.cullingView);
   const fromGrid = useUiStore((state) => state.loupeFromGrid);
+  const compared = useCompareStore((state) => state.paneIds.length >= MIN_PANES);
   useReturnToGrid(view === 'loupe' && fromGrid);
   return (
     <div data-testid="quick-select-view" data-view={view} className="flex h-full min-h-0 flex-col">
@@ -47,7 +51,7 @@ export function QuickSelectView() {
               className="absolute inset-4 transition-[right] duration-standard ease-standard"
               style={{ right: pinned ? 'calc(var(--info-panel-width) + 16px)' : '16px' }}
             >
-              <Viewer />
+              {view === 'compare' && compared ? <CompareView /> : <Viewer />}
             </div>
             <InfoPanel />
           </div>

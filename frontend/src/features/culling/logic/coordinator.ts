@@ -2,18 +2,20 @@
 // list in step with the read cache, keeps the photo on screen current, aims
 // the back end's preview work at it and polls for finished previews.
 import { QueryObserver, type QueryClient } from '@tanstack/react-query';
+import { clampIndex } from '../../../lib/clampIndex';
 import type { LibraryFolder, PhotoAsset } from '../../../records/library';
 import { foldersQuery } from '../../../queries/culling';
-import type { CullingState, CullingStore } from '../../../stores/culling';
-import { assetAt, clampIndex, followedIndex, keptIndex, shownDifferently } from './currentAsset';
+import type { CullingState, CullingStore, RatingRefinement } from '../../../stores/culling';
+import { assetAt, followedIndex, keptIndex, shownDifferently } from './currentAsset';
 import { folderSource, sourceFor, type ListSource, type ListSourceOf, type ListTraits } from './listSources';
 import type { Invoke } from '../../../bridge';
+import { folderSortOrder } from '../../order/folderOrder';
 
 export interface CoordinatorDeps {
   store: CullingStore;
   client: QueryClient;
   invoke: Invoke;
-  /** The sources asked, in order, for the list of the folder and filter shown; the folder query serves the rest. */
+  /** The sources asked, in order, for the list of the folder and filters shown; the folder query serves the rest. */
   sources?: readonly ListSourceOf[];
 }
 
@@ -39,25 +41,32 @@ export function startCullingCoordinator({ store, client, invoke, sources = [] }:
   }
 
   let loading = false;
-  // The folder and filter of the list last applied: a list of the same folder
-  // under another filter keeps the photo on screen; the same list read again
-  // follows it (see followedIndex).
-  let applied: { folderId: string | null; filter: string } | null = null;
+  // The folder and filters of the list last applied: a list of the same
+  // folder under other filters keeps the photo on screen; the same list read
+  // again (or patched after a rating) follows it (see followedIndex).
+  let applied: { folderId: string | null; filter: string; refinement: RatingRefinement } | null = null;
   function applyList(list: PhotoAsset[], { partial = false, samePositions = false }: ListTraits) {
     const state = culling();
     const sameFolder = applied?.folderId === state.activeFolderId;
-    const kept = sameFolder && applied?.filter !== state.activeFilter ? state.currentAsset : null;
-    // A first window that ends before the photo to keep waits for the whole list.
-    if (kept && partial && (list.at(-1)?.fileName ?? '') < kept.fileName) return;
+    const refiltered = applied?.filter !== state.activeFilter || applied?.refinement !== state.refinement;
+    const kept = sameFolder && refiltered ? state.currentAsset : null;
+    // A first window that does not reach the photo to keep waits for the
+    // whole list: by file name, when it ends before the photo; by capture
+    // time, whenever it does not hold it.
+    if (kept && partial && !list.some((asset) => asset.id === kept.id)) {
+      const byName = folderSortOrder(state.folders, state.activeFolderId) === 'file_name';
+      if (!byName || (list.at(-1)?.fileName ?? '') < kept.fileName) return;
+    }
     const ids = list.map((asset) => asset.id);
     const returnTo = state.returnTo !== null ? ids.indexOf(state.returnTo) : -1;
-    const followed = !sameFolder || kept
-      ? undefined
-      : samePositions
-        ? clampIndex(state.currentAssetIndex, ids.length)
-        : followedIndex(state.assetIds, state.currentAssetIndex, ids, partial);
+    const followed =
+      !sameFolder || kept
+        ? undefined
+        : samePositions
+          ? clampIndex(state.currentAssetIndex, ids.length)
+          : followedIndex(state.assetIds, state.currentAssetIndex, ids, partial);
     if (followed === null && returnTo < 0) return;
-    applied = { folderId: state.activeFolderId, filter: state.activeFilter };
+    applied = { folderId: state.activeFolderId, filter: state.activeFilter, refinement: state.refinement };
     loading = true;
     try {
       state.setAssetMap(list);
@@ -92,12 +101,12 @@ export function startCullingCoordinator({ store, client, invoke, sources = [] }:
     if (result.data && result.data !== culling().folders) culling().setFolders(result.data);
   });
 
-  // The source of the list shown; a new folder or filter may need another one.
+  // The source of the list shown; another folder or filter may need another one.
   let source: { key: string; stop: () => void } | null = null;
   function followSource() {
     const state = culling();
     const next: ListSource = sourceFor(state, sources, () =>
-      folderSource(client, invoke, state.activeFolderId, state.activeFilter),
+      folderSource(client, invoke, state.activeFolderId, state.activeFilter, state.refinement),
     );
     if (next.key === source?.key) return;
     source?.stop();
@@ -106,7 +115,7 @@ export function startCullingCoordinator({ store, client, invoke, sources = [] }:
     const stop = next.start((list, traits) => {
       if (source === mine) applyList(list, traits);
     });
-    // A source started while it started (its first list changed the filter) is the one in force.
+    // A source started while this one started (its first list changed the filter) is the one in force.
     if (source === mine) mine.stop = stop;
     else stop();
   }
@@ -116,13 +125,12 @@ export function startCullingCoordinator({ store, client, invoke, sources = [] }:
   restartPoll(start.activeFolderId);
 
   const stopStore = store.subscribe((state, before) => {
-    if (state.activeFolderId !== before.activeFolderId || state.activeFilter !== before.activeFilter) followSource();
+    const refiltered = state.activeFilter !== before.activeFilter || state.refinement !== before.refinement;
+    if (state.activeFolderId !== before.activeFolderId || refiltered) followSource();
     if (state.activeFolderId !== before.activeFolderId) restartPoll(state.activeFolderId);
     if (
       !loading &&
-      (state.currentAssetIndex !== before.currentAssetIndex ||
-      state.assetIds !== before.assetIds ||
-        state.activeFilter !== before.activeFilter)
+      (state.currentAssetIndex !== before.currentAssetIndex || state.assetIds !== before.assetIds || refiltered)
     )
       followPosition(culling());
   });

@@ -1,9 +1,12 @@
 // The culling workflow's actions in the shared action registry: stepping
 // (one photo, ten at a time, to the first or last), folder stepping, rating,
-// clearing, stars and colour labels, undoing and redoing a rating, the rating filters, importing a
+// clearing, stars and colour labels, undoing and redoing a rating, the rating
+// filters and the stars and label filters beside them, importing a
 // folder, rescanning the open folder, exporting its keeps, writing its
 // ratings to XMP sidecars, opening the detail view, locking its zoom and
-// leaving it. Keys, the command palette and menus run them by id.
+// leaving it (and the compare view under it). In the compare view the
+// rating keys rate the active pane's photo and stepping changes its
+// candidates. Keys, the command palette and menus run them by id.
 import type { QueryClient } from '@tanstack/react-query';
 import { CULLING_ACTION } from '../../../actions/ids';
 import { registerAction, type Action } from '../../../actions/registry';
@@ -11,16 +14,20 @@ import { PREFERENCES_KEY, type AppPreferences } from '../../../queries/preferenc
 import type { RatingTag } from '../../../records/library';
 import {
   lastStep,
+  shownParts,
   shownRating,
   type CullingFilter,
   type CullingStore,
   type RatingChange,
   type RatingEdit,
+  type RatingRefinement,
 } from '../../../stores/culling';
 import type { SelectionStore } from '../../../stores/selection';
 import { useUiStore } from '../../../stores/ui';
+import { compareOpen, compareRatingTarget, leaveCompare, stepCompare } from './compare';
 import { countRatingChange } from './liveCounts';
 import { ratingTargets } from './selecting';
+import { toggledLabel } from '../../../lib/ratingFilter';
 
 /** The commands that set the current photo's rating, with the rating they set. */
 export const RATING_COMMANDS: Readonly<Record<string, RatingTag>> = {
@@ -56,6 +63,27 @@ export const FILTER_COMMANDS: Readonly<Record<string, CullingFilter>> = {
   [CULLING_ACTION.filterClient]: 'client-selected',
 };
 
+/** The commands that change the stars and label filter, with the change each makes. */
+export const REFINEMENT_COMMANDS: Readonly<Record<string, (refinement: RatingRefinement) => RatingRefinement>> = {
+  [CULLING_ACTION.starsAny]: (refinement) => ({ ...refinement, stars: null }),
+  ...Object.fromEntries(
+    ([1, 2, 3, 4, 5] as const).flatMap((count) => {
+      const stars = (exactly: boolean) => (refinement: RatingRefinement) => ({ ...refinement, stars: { count, exactly } });
+      return [
+        [CULLING_ACTION[`starsAtLeast${count}`], stars(false)],
+        [CULLING_ACTION[`starsExactly${count}`], stars(true)],
+      ];
+    }),
+  ),
+  [CULLING_ACTION.labelsAny]: (refinement) => ({ ...refinement, labels: [] }),
+  [CULLING_ACTION.labelFilterRed]: (refinement) => toggledLabel(refinement, 'red'),
+  [CULLING_ACTION.labelFilterYellow]: (refinement) => toggledLabel(refinement, 'yellow'),
+  [CULLING_ACTION.labelFilterGreen]: (refinement) => toggledLabel(refinement, 'green'),
+  [CULLING_ACTION.labelFilterBlue]: (refinement) => toggledLabel(refinement, 'blue'),
+  [CULLING_ACTION.labelFilterPurple]: (refinement) => toggledLabel(refinement, 'purple'),
+  [CULLING_ACTION.labelFilterNone]: (refinement) => toggledLabel(refinement, 'none'),
+};
+
 /** How many photos PageUp and PageDown move. */
 export const PAGE_STEP = 10;
 
@@ -89,6 +117,8 @@ export interface CullingActionDeps {
   offersClientFilter: (folderId: string) => boolean;
   /** Takes a step forward that is not the list's (to the next photo opened from outside); false when it takes none. */
   stepElsewhere: () => boolean;
+  /** Tells the user that a rating key rated nothing: the active pane of the compare view shows no picture. */
+  tellNothingToRate?: () => void;
 }
 
 /** One photo on: the step `stepElsewhere` takes, else the list's. */
@@ -97,21 +127,27 @@ export function stepForward({ store, stepElsewhere }: CullingActionDeps): void {
 }
 
 /**
- * The photos a rating action rates (see ratingTargets): none while a
- * client's pick shown from its web copy is on screen, which is not one of
- * the photographer's photos.
+ * The photos the rating keys act on: in the compare view the active pane's
+ * (and the user is told when that pane shows no picture), else the photos
+ * of the selection when it holds several, else the photo on screen (see
+ * ratingTargets); none for a client's pick shown from its web copy, which
+ * is not one of the photographer's photos.
  */
-function rated({ store, selection }: CullingActionDeps): string[] {
+function rated({ store, selection, tellNothingToRate }: CullingActionDeps): string[] {
   const state = store.getState();
+  const compared = compareRatingTarget(state);
+  if (compared === null) tellNothingToRate?.();
+  if (compared !== undefined) return compared && !compared.remotePreviewUrl ? [compared.id] : [];
   if (state.currentAsset?.remotePreviewUrl) return [];
   return ratingTargets(state, selection.getState());
 }
 
 /**
- * Rates the photos of the selection, or the photo on screen, with `tag` in
- * one step of undo; after a single photo, steps on when auto-advance is on
+ * Rates the photos the rating keys act on (see rated) with `tag`, in one
+ * step of undo; after a single photo, steps on when auto-advance is on
  * (also while the preferences are not loaded yet) and it is not the last.
- * Clearing the rating ("none") and rating a selection stay where they are.
+ * Clearing the rating ("none"), a selection, the compare view's panes and a
+ * client's pick shown from its web copy stay where they are.
  */
 export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
   const { store, client } = deps;
@@ -119,18 +155,18 @@ export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
   const state = store.getState();
   for (const id of targets) {
     const folderId = (state.currentAsset?.id === id ? state.currentAsset : state.assetMap.get(id))?.folderId;
-    if (folderId) countRatingChange(client, folderId, shownRating(state, id), tag);
+    if (folderId) countRatingChange(client, folderId, shownParts(state, id), shownRating(state, id), tag);
   }
   if (targets.length > 0) state.applyRatingEdits(targets, { field: 'ratingTag', value: tag });
-  if (tag === 'none' || targets.length !== 1) return;
+  if (tag === 'none' || targets.length !== 1 || compareOpen() || state.currentAsset?.remotePreviewUrl) return;
   const preferences = client.getQueryData<AppPreferences>(PREFERENCES_KEY);
   if (preferences?.auto_advance_after_rating ?? true) stepForward(deps);
 }
 
 /**
- * Gives the photos of the selection, or the photo on screen, the stars or
- * colour label of `edit` in one step of undo; they stay on screen, so stars
- * and a label can follow a flag.
+ * Gives the photos the rating keys act on (see rated) the stars or colour
+ * label of `edit` in one step of undo; they stay on screen, so stars and a
+ * label can follow a flag.
  */
 export function markPhoto(deps: CullingActionDeps, edit: RatingEdit): void {
   const targets = rated(deps);
@@ -152,7 +188,7 @@ export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): Ra
   for (const each of step) {
     if (each.field !== 'ratingTag') continue;
     const [from, to] = way === 'undo' ? [each.after, each.before] : [each.before, each.after];
-    countRatingChange(deps.client, each.folderId, from, to);
+    countRatingChange(deps.client, each.folderId, shownParts(deps.store.getState(), each.assetId), from, to);
   }
   if (change.field === 'ratingTag') {
     const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];
@@ -177,8 +213,8 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
     goToIndex(to(currentAssetIndex, assetIds.length));
   };
   return [
-    { id: CULLING_ACTION.next, run: () => stepForward(deps) },
-    { id: CULLING_ACTION.prev, run: () => culling().goToPrev() },
+    { id: CULLING_ACTION.next, run: () => void (stepCompare(deps.store, 1) || stepForward(deps)) },
+    { id: CULLING_ACTION.prev, run: () => void (stepCompare(deps.store, -1) || culling().goToPrev()) },
     { id: CULLING_ACTION.first, run: jump((_, count) => steppedIndex(0, count, 0)) },
     { id: CULLING_ACTION.last, run: jump((_, count) => steppedIndex(count - 1, count, 0)) },
     { id: CULLING_ACTION.pageNext, run: jump((index, count) => steppedIndex(index, count, PAGE_STEP)) },
@@ -207,6 +243,10 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
         if (filter === 'client-selected' && !deps.offersClientFilter(folderId)) return;
         culling().setActiveFilter(filter);
       }),
+    })),
+    ...Object.entries(REFINEMENT_COMMANDS).map(([id, change]) => ({
+      id,
+      run: withFolder(() => culling().setRefinement(change(culling().refinement))),
     })),
     { id: CULLING_ACTION.importFolder, run: () => deps.importFolder() },
     {
@@ -249,7 +289,15 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
       },
     },
     { id: CULLING_ACTION.lockZoom, run: () => useUiStore.getState().toggleDetailZoomLock() },
-    { id: CULLING_ACTION.exitDetail, run: () => useUiStore.getState().closeDetailView() },
+    {
+      id: CULLING_ACTION.exitDetail,
+      // Escape leaves the detail view first, then the compare view under it.
+      run: () => {
+        const ui = useUiStore.getState();
+        if (ui.detailViewOpen) ui.closeDetailView();
+        else if (ui.cullingView === 'compare') leaveCompare(deps.store);
+      },
+    },
   ];
 }
 

@@ -8,7 +8,7 @@ import { QueryObserver, type QueryClient } from '@tanstack/react-query';
 import type { Invoke } from '../../../bridge';
 import { assetsListQuery, isFirstWindow } from '../../../queries/culling';
 import type { PhotoAsset } from '../../../records/library';
-import type { CullingFields, CullingFilter } from '../../../stores/culling';
+import type { CullingFields, CullingFilter, RatingRefinement } from '../../../stores/culling';
 
 /** How a delivered list stands to the one the source delivered before. */
 export interface ListTraits {
@@ -31,12 +31,18 @@ export interface ListSource {
 /** The source that serves the list of `state`, or null when this kind of source does not serve it. */
 export type ListSourceOf = (state: CullingFields) => ListSource | null;
 
-/** A folder's photos under a rating filter, read through the read cache (see assetsListQuery). */
-export function folderSource(client: QueryClient, invoke: Invoke, folderId: string | null, filter: CullingFilter): ListSource {
+/** A folder's photos under a rating filter and its star and label refinement, read through the read cache (see assetsListQuery). */
+export function folderSource(
+  client: QueryClient,
+  invoke: Invoke,
+  folderId: string | null,
+  filter: CullingFilter,
+  refinement?: RatingRefinement,
+): ListSource {
   return {
-    key: `folder:${folderId ?? ''}:${filter}`,
+    key: `folder:${folderId ?? ''}:${filter}:${JSON.stringify(refinement ?? null)}`,
     start(deliver) {
-      const observer = new QueryObserver<PhotoAsset[]>(client, assetsListQuery(folderId, filter, invoke));
+      const observer = new QueryObserver<PhotoAsset[]>(client, assetsListQuery(folderId, filter, refinement, invoke));
       let delivered: PhotoAsset[] | undefined;
       const take = (list: PhotoAsset[] | undefined) => {
         if (!list || list === delivered) return;

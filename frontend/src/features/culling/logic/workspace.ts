@@ -1,18 +1,15 @@
-// The workspace record: the folder, filter and photo, autosaved a second
+// The workspace record: the folder, filters and photo, how the culling
+// screen shows them (with the compared photos), autosaved a second
 // after they change and brought back once per start, and the ratings the
 // catalogue has not stored yet, saved as soon as a write of them fails so
 // that the next start sends them again.
 import type { CullingFields, CullingFilter, CullingStore, PendingRating, RatingPair } from '../../../stores/culling';
 import { CULLING_FILTERS } from '../../../stores/culling';
 import type { ColorLabel, RatingTag } from '../../../records/library';
+import { COLOR_LABELS, readRefinement, sameRefinement, type RatingRefinement } from '../../../lib/ratingFilter';
 import type { Invoke } from '../../../bridge';
-import { CULLING_VIEWS, type CullingView, type UiFields, type UiOperations } from '../../../stores/ui';
-
-/** The parts of the UI store the workspace keeps: the view and the grid's position. */
-export interface WorkspaceUi {
-  getState(): Pick<UiFields, 'cullingView' | 'gridTop'> & Pick<UiOperations, 'setCullingView' | 'setGridTop'>;
-  subscribe(listener: (state: Pick<UiFields, 'cullingView' | 'gridTop'>, before: Pick<UiFields, 'cullingView' | 'gridTop'>) => void): () => void;
-}
+import { MIN_PANES, useCompareStore } from '../../../stores/compare';
+import { CULLING_VIEWS, useUiStore, type CullingView } from '../../../stores/ui';
 
 export const WORKSPACE_FILE = 'culling-session';
 /** Quiet time before the workspace is saved. */
@@ -21,14 +18,18 @@ export const AUTOSAVE_MS = 1000;
 export interface WorkspaceRecord {
   activeFolderId: string;
   activeFilter: string;
+  /** The stars and label filter; records saved before it existed have none, which narrows nothing. */
+  refinement?: RatingRefinement;
   currentAssetIndex: number;
+  /** How the culling screen showed the photos; older records have none (the loupe). */
+  cullingView?: CullingView;
+  /** The photos of the compare view's panes while it was shown. */
+  compareIds?: string[];
+  /** The photo at the grid's top-left corner, by its position in the list. */
+  gridTop?: number;
   savedAt: number;
   /** The ratings not yet stored when the record was saved, in queue order. */
   pendingRatings: RatingPair[];
-  /** How the list was shown; absent in older records (the loupe). */
-  cullingView?: CullingView;
-  /** The photo at the grid's top-left corner, by its position in the list. */
-  gridTop?: number;
 }
 
 export interface WorkspaceAutosave {
@@ -39,8 +40,22 @@ export interface WorkspaceAutosave {
   stop(): void;
 }
 
+/** How the culling screen shows the photos of `folderId` now, as the record keeps it. */
+function currentView(folderId: string): Pick<WorkspaceRecord, 'cullingView' | 'compareIds' | 'gridTop'> {
+  const { cullingView, gridTop } = useUiStore.getState();
+  const top = gridTop[folderId];
+  return {
+    cullingView,
+    ...(cullingView === 'compare' ? { compareIds: [...useCompareStore.getState().paneIds] } : {}),
+    ...(top !== undefined ? { gridTop: top } : {}),
+  };
+}
+
 const samePosition = (a: CullingFields, b: CullingFields) =>
-  a.activeFolderId === b.activeFolderId && a.activeFilter === b.activeFilter && a.currentAssetIndex === b.currentAssetIndex;
+  a.activeFolderId === b.activeFolderId &&
+  a.activeFilter === b.activeFilter &&
+  sameRefinement(a.refinement, b.refinement) &&
+  a.currentAssetIndex === b.currentAssetIndex;
 
 /**
  * Saves the workspace 1000 ms after the last change of the position while a
@@ -49,7 +64,7 @@ const samePosition = (a: CullingFields, b: CullingFields) =>
  * are no longer pending (stored, or rated again). One save runs at a time;
  * each writes the state of its own moment.
  */
-export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke, ui?: WorkspaceUi): WorkspaceAutosave {
+export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): WorkspaceAutosave {
   let timer: ReturnType<typeof setTimeout> | null = null;
   let saving: Promise<void> = Promise.resolve();
   let waiting = false;
@@ -57,16 +72,18 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke, ui?:
   let savedPending: RatingPair[] = [];
 
   function write(): Promise<void> {
-    const { activeFolderId, activeFilter, currentAssetIndex, ratingQueue } = store.getState();
+    const { activeFolderId, activeFilter, refinement, currentAssetIndex, ratingQueue } = store.getState();
     if (activeFolderId === null) return Promise.resolve();
     const pendingRatings = [...ratingQueue] as RatingPair[];
-    const record: WorkspaceRecord = { activeFolderId, activeFilter, currentAssetIndex, savedAt: Date.now(), pendingRatings };
-    if (ui) {
-      const { cullingView, gridTop } = ui.getState();
-      record.cullingView = cullingView;
-      const top = gridTop[activeFolderId];
-      if (top !== undefined) record.gridTop = top;
-    }
+    const record: WorkspaceRecord = {
+      activeFolderId,
+      activeFilter,
+      refinement,
+      currentAssetIndex,
+      ...currentView(activeFolderId),
+      savedAt: Date.now(),
+      pendingRatings,
+    };
     return invoke('save_emergency_data', { filename: WORKSPACE_FILE, data: record }).then(
       () => void (savedPending = pendingRatings),
       (error: unknown) => console.warn('Cannot save the workspace:', error),
@@ -85,7 +102,8 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke, ui?:
 
   const stale = (state: CullingFields) => savedPending.some(([id, parts]) => state.ratingQueue.get(id) !== parts);
 
-  function later() {
+  function saveLater(): void {
+    if (store.getState().activeFolderId === null) return;
     if (timer !== null) clearTimeout(timer);
     timer = setTimeout(() => {
       timer = null;
@@ -97,17 +115,15 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke, ui?:
     if (state.ratingQueue !== before.ratingQueue || state.ratingSaveError !== before.ratingSaveError) {
       if (state.ratingSaveError !== null || stale(state)) save();
     }
-    if (samePosition(state, before) || state.activeFolderId === null) return;
-    later();
+    if (!samePosition(state, before)) saveLater();
   });
-  const stopUi = ui?.subscribe((state, before) => {
-    if (store.getState().activeFolderId === null) return;
-    if (state.cullingView !== before.cullingView || state.gridTop !== before.gridTop) later();
+  const stopView = useUiStore.subscribe((state, before) => {
+    if (state.cullingView !== before.cullingView || state.gridTop !== before.gridTop) saveLater();
   });
-  const stop = () => {
-    stopCulling();
-    stopUi?.();
-  };
+  const stopCompare = useCompareStore.subscribe((state, before) => {
+    if (state.paneIds !== before.paneIds) saveLater();
+  });
+  const stop = () => [stopCulling, stopView, stopCompare].forEach((end) => end());
   return {
     saveNow: () => {
       save();
@@ -122,7 +138,6 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke, ui?:
 }
 
 const RATING_TAGS: readonly unknown[] = ['none', 'keep', 'maybe', 'reject'] satisfies RatingTag[];
-const COLOR_LABELS: readonly unknown[] = ['none', 'red', 'yellow', 'green', 'blue', 'purple'] satisfies ColorLabel[];
 
 /** The well-formed parts of one saved pending rating: a bare flag (older records) or its parts. */
 function pendingParts(value: unknown): PendingRating {
@@ -132,7 +147,7 @@ function pendingParts(value: unknown): PendingRating {
   const parts: PendingRating = {};
   if (RATING_TAGS.includes(ratingTag)) parts.ratingTag = ratingTag as RatingTag;
   if (Number.isInteger(stars) && (stars as number) >= 0 && (stars as number) <= 5) parts.stars = stars as number;
-  if (COLOR_LABELS.includes(colorLabel)) parts.colorLabel = colorLabel as ColorLabel;
+  if ((COLOR_LABELS as readonly unknown[]).includes(colorLabel)) parts.colorLabel = colorLabel as ColorLabel;
   return parts;
 }
 
@@ -159,13 +174,22 @@ function safeParse(text: string): unknown {
   }
 }
 
-const wholeAtLeast0 = (value: unknown): value is number => typeof value === 'number' && Number.isInteger(value) && value >= 0;
+/**
+ * Shows the photos as the record says; compare only with at least two
+ * well-formed ids, else the loupe. The grid goes back to its position.
+ */
+function restoreView({ activeFolderId, cullingView, compareIds, gridTop }: Partial<WorkspaceRecord>): void {
+  const whole = typeof gridTop === 'number' && Number.isInteger(gridTop) && gridTop >= 0;
+  if (activeFolderId && whole) useUiStore.getState().setGridTop(activeFolderId, gridTop);
+  if (!CULLING_VIEWS.includes(cullingView as CullingView)) return;
+  if (cullingView !== 'compare') return useUiStore.getState().setCullingView(cullingView as CullingView);
+  const ids = Array.isArray(compareIds) ? compareIds.filter((id): id is string => typeof id === 'string') : [];
+  if (ids.length < MIN_PANES || !useCompareStore.getState().openCompare(ids)) useUiStore.getState().setCullingView('loupe');
+}
 
 export interface RestoreDeps {
   store: CullingStore;
   invoke: Invoke;
-  /** Where the view and the grid's position are brought back to; not restored without. */
-  ui?: WorkspaceUi;
   /** False: start-up opens the first folder instead of the saved workspace. */
   restoreEnabled: () => Promise<boolean>;
 }
@@ -177,7 +201,7 @@ export interface RestoreDeps {
  * The first time, the saved record's unstored ratings are queued again
  * whatever else it restores.
  */
-export function startWorkspaceRestore({ store, invoke, ui, restoreEnabled }: RestoreDeps): () => void {
+export function startWorkspaceRestore({ store, invoke, restoreEnabled }: RestoreDeps): () => void {
   let triedSaved = false;
   let busy = false;
 
@@ -192,12 +216,10 @@ export function startWorkspaceRestore({ store, invoke, ui, restoreEnabled }: Res
     state.setActiveFolderId(saved.activeFolderId ?? null);
     if (CULLING_FILTERS.includes(saved.activeFilter as CullingFilter))
       store.getState().setActiveFilter(saved.activeFilter as CullingFilter);
+    store.getState().setRefinement(readRefinement(saved.refinement));
     const index = saved.currentAssetIndex;
-    store.getState().setCurrentAssetIndex(wholeAtLeast0(index) ? index : 0);
-    if (ui && saved.activeFolderId) {
-      if (wholeAtLeast0(saved.gridTop)) ui.getState().setGridTop(saved.activeFolderId, saved.gridTop);
-      if (CULLING_VIEWS.includes(saved.cullingView as CullingView)) ui.getState().setCullingView(saved.cullingView!);
-    }
+    store.getState().setCurrentAssetIndex(typeof index === 'number' && Number.isInteger(index) && index >= 0 ? index : 0);
+    restoreView(saved);
     return true;
   }
 
