@@ -203,6 +203,26 @@ export async function startPicking({ display, home, photos, picks, fill, env = {
   return app;
 }
 
+/** The first `limit` photos of the folder `folderId` as the catalogue lists them, unfiltered. */
+export async function storedAssets(app, folderId, limit = 10) {
+  const answer = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit });
+  assert.equal(answer.ok, true, JSON.stringify(answer));
+  return answer.value;
+}
+
+/**
+ * Adds the folder the next scripted pick answers to the library of `app`,
+ * scans it and waits until its first photo shows; resolves with the folder's id.
+ */
+export async function importPickedFolder(app) {
+  const picked = await invoke(app, 'select_library_folder', {});
+  assert.equal(picked.ok, true, JSON.stringify(picked));
+  const folderId = picked.value.id;
+  assert.equal((await invoke(app, 'start_folder_scan', { folderId })).ok, true);
+  await app.page.waitForSelector('[data-testid="viewer-image"]', { timeout: 30_000 });
+  return folderId;
+}
+
 /**
  * Ends the app the way a user or the system would (SIGTERM, which closes the
  * window), then kills it if it does not go. Resolves with its exit code.

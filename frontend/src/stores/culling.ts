@@ -56,20 +56,10 @@ export type RatingChange = {
     field: F;
     before: RatingParts[F];
     after: RatingParts[F];
-    /** Set on the changes of one rating given to several photos at once: undo takes them back together. */
+    /** Shared by the changes made as one step (several photos rated at once), which undo and redo take together. */
     step?: number;
   };
 }[RatingField];
-
-/** The changes at the end of `changes` that undo or redo take as one step: the last one and those of its step. */
-export function lastStep(changes: readonly RatingChange[]): RatingChange[] {
-  const last = changes.at(-1);
-  if (!last) return [];
-  if (last.step === undefined) return [last];
-  let from = changes.length - 1;
-  while (from > 0 && changes[from - 1]!.step === last.step) from -= 1;
-  return changes.slice(from);
-}
 
 /** Most rating changes undo remembers; older ones are forgotten. */
 export const UNDO_LIMIT = 500;
@@ -153,13 +143,13 @@ export interface CullingOperations {
   applyRating(assetId: string, tag: RatingTag): void;
   /** applyRating for any part of the rating: the flag, the stars or the colour label. */
   applyRatingEdit(assetId: string, edit: RatingEdit): void;
-  /** applyRatingEdit for several photos at once: the changes are one step of undo. */
-  applyRatingEdits(assetIds: readonly string[], edit: RatingEdit): void;
+  /** applyRatingEdit for several photos at once: one step of undo, which takes them all back. */
+  applyRatingEdits(edits: readonly [string, RatingEdit][]): void;
   /**
-   * Takes back the last remembered rating change (with the others of its
-   * step, see lastStep): queues the rating the photo had before, like any
-   * rating, and goes to that photo when it is in the list. Returns the last
-   * change, or null when there is none.
+   * Takes back the last remembered rating change: queues the rating the photo
+   * had before, like any rating, and goes to that photo when it is in the
+   * list. Returns the change, or null when there is none. The changes of one
+   * step go back together; the first of them is the one returned and gone to.
    */
   undoRating(): RatingChange | null;
   /** Makes the last change undo took back again, the same way; returns it, or null when there is none. */
@@ -318,12 +308,32 @@ function revisited(state: CullingFields, assetId: string, edit: RatingEdit): Par
 
 const editOf = (change: RatingChange, side: 'before' | 'after') => ({ field: change.field, value: change[side] }) as RatingEdit;
 
-/** revisited for each change of a step, in order: the last one's photo ends on screen. */
-function revisitedAll(state: CullingFields, changes: readonly RatingChange[], side: 'before' | 'after'): Partial<CullingFields> {
+/** How many changes at the end of `changes` belong to the step of the last one. */
+function stepLength(changes: readonly RatingChange[]): number {
+  const step = changes.at(-1)?.step;
+  if (step === undefined) return changes.length > 0 ? 1 : 0;
+  let count = 0;
+  while (count < changes.length && changes[changes.length - 1 - count]!.step === step) count += 1;
+  return count;
+}
+
+/**
+ * The fields that give the photos of `changes` (one step, first made first)
+ * their `side` value: each queued, the first also gone to (see revisited).
+ */
+function revisitedStep(state: CullingFields, changes: readonly RatingChange[], side: 'before' | 'after'): Partial<CullingFields> {
   let next: CullingFields = state;
-  for (const change of changes) next = { ...next, ...revisited(next, change.assetId, editOf(change, side)) };
-  const { ratingQueue, currentAsset, currentAssetIndex, returnTo } = next;
-  return { ratingQueue, currentAsset, currentAssetIndex, returnTo };
+  for (const change of changes.slice(1)) next = { ...next, ...queued(next, change.assetId, editOf(change, side)) };
+  return { ratingQueue: next.ratingQueue, currentAsset: next.currentAsset, ...revisited(next, changes[0]!.assetId, editOf(changes[0]!, side)) };
+}
+
+let lastStep = 0;
+
+/** The change that `edit` of `assetId` makes from `before`, with the photo's folder and file name. */
+function changeOf(state: CullingFields, assetId: string, edit: RatingEdit, before: RatingParts[RatingField]): RatingChange {
+  const photo = state.currentAsset?.id === assetId ? state.currentAsset : state.assetMap.get(assetId);
+  const where = { assetId, folderId: photo?.folderId ?? '', fileName: photo?.fileName ?? '' };
+  return { ...where, field: edit.field, before, after: edit.value } as RatingChange;
 }
 
 /** A new culling store with its own pending-preview map; the app uses `useCullingStore`. */
@@ -331,8 +341,6 @@ export function createCullingStore(): CullingStore {
   // Preview results from their arrival until a list load has applied them,
   // including results for photos not in the loaded list (yet).
   const pending = new Map<string, PreviewPaths>();
-  // Numbers the rating steps that hold several photos.
-  let steps = 0;
 
   return create<CullingState>()((set, get) => ({
     ...cullingStart(),
@@ -388,49 +396,57 @@ export function createCullingStore(): CullingStore {
       if (target !== null && target !== activeFolderId) setActiveFolderId(target);
     },
     applyRating: (assetId, tag) => get().applyRatingEdit(assetId, { field: 'ratingTag', value: tag }),
-    applyRatingEdit: (assetId, edit) => get().applyRatingEdits([assetId], edit),
-    applyRatingEdits: (assetIds, edit) => {
+    applyRatingEdit: (assetId, edit) => {
       const state = get();
-      let next: CullingFields = state;
-      const changes: RatingChange[] = [];
-      const step = assetIds.length > 1 ? (steps += 1) : undefined;
-      for (const assetId of assetIds) {
-        const before = shownPart(next, assetId, edit.field);
-        if (before !== edit.value) {
-          const photo = next.currentAsset?.id === assetId ? next.currentAsset : next.assetMap.get(assetId);
-          const where = { assetId, folderId: photo?.folderId ?? '', fileName: photo?.fileName ?? '' };
-          changes.push({ ...where, field: edit.field, before, after: edit.value, ...(step ? { step } : {}) } as RatingChange);
-        }
-        next = { ...next, ...queued(next, assetId, edit) };
-      }
-      const kept = { ratingQueue: next.ratingQueue, currentAsset: next.currentAsset };
-      if (changes.length === 0) {
-        set(kept);
+      const before = shownPart(state, assetId, edit.field);
+      if (before === edit.value) {
+        set(queued(state, assetId, edit));
         return;
       }
-      set({ ...kept, ratingHistory: [...state.ratingHistory, ...changes].slice(-UNDO_LIMIT), ratingFuture: [] });
+      const history = [...state.ratingHistory, changeOf(state, assetId, edit, before)].slice(-UNDO_LIMIT);
+      set({ ...queued(state, assetId, edit), ratingHistory: history, ratingFuture: [] });
+    },
+    applyRatingEdits: (edits) => {
+      const state = get();
+      let next: CullingFields = state;
+      const step = edits.length > 1 ? (lastStep += 1) : undefined;
+      const changes: RatingChange[] = [];
+      for (const [assetId, edit] of edits) {
+        const before = shownPart(next, assetId, edit.field);
+        if (before !== edit.value) changes.push({ ...changeOf(next, assetId, edit, before), ...(step ? { step } : {}) });
+        next = { ...next, ...queued(next, assetId, edit) };
+      }
+      set({
+        ratingQueue: next.ratingQueue,
+        currentAsset: next.currentAsset,
+        ...(changes.length > 0
+          ? { ratingHistory: [...state.ratingHistory, ...changes].slice(-UNDO_LIMIT), ratingFuture: [] }
+          : {}),
+      });
     },
     undoRating: () => {
       const state = get();
-      const changes = lastStep(state.ratingHistory);
-      if (changes.length === 0) return null;
+      const count = stepLength(state.ratingHistory);
+      if (count === 0) return null;
+      const changes = state.ratingHistory.slice(-count);
       set({
-        ...revisitedAll(state, changes, 'before'),
-        ratingHistory: state.ratingHistory.slice(0, -changes.length),
-        ratingFuture: [...state.ratingFuture, ...changes],
+        ...revisitedStep(state, changes, 'before'),
+        ratingHistory: state.ratingHistory.slice(0, -count),
+        ratingFuture: [...state.ratingFuture, ...[...changes].reverse()],
       });
-      return changes.at(-1)!;
+      return changes[0]!;
     },
     redoRating: () => {
       const state = get();
-      const changes = lastStep(state.ratingFuture);
-      if (changes.length === 0) return null;
+      const count = stepLength(state.ratingFuture);
+      if (count === 0) return null;
+      const changes = state.ratingFuture.slice(-count).reverse();
       set({
-        ...revisitedAll(state, changes, 'after'),
+        ...revisitedStep(state, changes, 'after'),
         ratingHistory: [...state.ratingHistory, ...changes].slice(-UNDO_LIMIT),
-        ratingFuture: state.ratingFuture.slice(0, -changes.length),
+        ratingFuture: state.ratingFuture.slice(0, -count),
       });
-      return changes.at(-1)!;
+      return changes[0]!;
     },
     ratingsWritten: (pairs) => {
       const { ratingQueue } = get();

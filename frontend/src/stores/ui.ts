@@ -38,7 +38,7 @@ export interface UiFields {
   /** The keyboard sheet (every binding, grouped) shown. */
   shortcutSheetOpen: boolean;
   cullingView: CullingView;
-  /** The loupe was opened from the grid: E or Esc go back to it. */
+  /** The loupe was opened from the grid: Esc goes back to it. */
   loupeFromGrid: boolean;
   /** The grid's cell size in CSS pixels, kept across starts. */
   gridCellSize: number;
@@ -62,7 +62,7 @@ export interface UiOperations {
   setShortcutSheetOpen(open: boolean): void;
   /** Shows the list as `view`; the detail view closes. */
   setCullingView(view: CullingView): void;
-  /** Opens the loupe from the grid, so that E or Esc return to it. */
+  /** Opens the loupe from the grid, so that Esc returns to it. */
   openLoupeFromGrid(): void;
   /** Sets the grid's cell size, held between GRID_CELL.min and .max. */
   setGridCellSize(size: number): void;

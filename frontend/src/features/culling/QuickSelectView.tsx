@@ -1,7 +1,7 @@
 // The quick-select workflow's main column: the workspace bar above either
 // the grid or the loupe (viewer and info panel over the filmstrip), where
 // the compare view takes the viewer's place while photos are compared. A
-// loupe opened from the grid goes back to it with E or Esc.
+// loupe opened from the grid goes back to it with Esc.
 import { useEffect } from 'react';
 import { MIN_PANES, useCompareStore } from '../../stores/compare';
 import { useUiStore } from '../../stores/ui';
@@ -10,16 +10,17 @@ import { Filmstrip } from './Filmstrip';
 import { GridView } from './grid/GridView';
 import { InfoPanel } from './InfoPanel';
 import { viewKeysFree } from './logic/keyReach';
+import { ClippingFilter } from './PictureOverlays';
 import { Viewer } from './Viewer';
 import { WorkspaceBar } from './WorkspaceBar';
 
-/** While the loupe was opened from the grid, E or Esc (no modifier) return to the grid. */
+/** While the loupe was opened from the grid, Esc (no modifier) returns to the grid. */
 function useReturnToGrid(active: boolean) {
   useEffect(() => {
     if (!active) return;
     const listener = (event: KeyboardEvent) => {
       if (event.ctrlKey || event.metaKey || event.altKey || event.shiftKey) return;
-      if (event.key !== 'Escape' && event.code !== 'KeyE') return;
+      if (event.key !== 'Escape') return;
       const ui = useUiStore.getState();
       if (!viewKeysFree(ui.detailViewOpen)) return;
       event.preventDefault();
@@ -58,6 +59,7 @@ export function QuickSelectView() {
           <Filmstrip />
         </>
       )}
+      <ClippingFilter />
     </div>
   );
 }

@@ -1,8 +1,8 @@
 // The grid's own keys, taken before the app's bindings while the grid is
 // shown: the arrows, Home, End and the page keys move the photo on screen
 // in two dimensions (with Shift they select the range from the anchor),
-// Ctrl+A selects every photo, Esc only the current one, Enter and E open
-// the current photo in the loupe, Ctrl + and Ctrl − change the cell size.
+// Ctrl+A selects every photo, Esc only the current one, Enter opens the
+// current photo in the loupe, Ctrl + and Ctrl − change the cell size.
 // Rating keys are left to the bindings; they rate the selection.
 import { GRID_CELL } from '../../../stores/ui';
 import { moveTo, selectAll, selectCurrentOnly, type SelectingDeps } from '../logic/selecting';
@@ -42,7 +42,7 @@ export function handleGridKey(event: KeyboardEvent, deps: GridKeyDeps): boolean 
   }
   if (event.shiftKey) return false;
   if (event.key === 'Escape') return take(() => selectCurrentOnly(deps));
-  if (event.key === 'Enter' || event.code === 'KeyE')
+  if (event.key === 'Enter')
     return take(() => {
       if (deps.culling.getState().currentAsset) deps.openLoupe();
     });

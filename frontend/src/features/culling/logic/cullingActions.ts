@@ -13,7 +13,6 @@ import { registerAction, type Action } from '../../../actions/registry';
 import { PREFERENCES_KEY, type AppPreferences } from '../../../queries/preferences';
 import type { RatingTag } from '../../../records/library';
 import {
-  lastStep,
   shownParts,
   shownRating,
   type CullingFilter,
@@ -28,6 +27,7 @@ import { compareOpen, compareRatingTarget, leaveCompare, stepCompare } from './c
 import { countRatingChange } from './liveCounts';
 import { ratingTargets } from './selecting';
 import { toggledLabel } from '../../../lib/ratingFilter';
+import { steppedPosition, type StackView } from './stacks';
 
 /** The commands that set the current photo's rating, with the rating they set. */
 export const RATING_COMMANDS: Readonly<Record<string, RatingTag>> = {
@@ -119,11 +119,25 @@ export interface CullingActionDeps {
   stepElsewhere: () => boolean;
   /** Tells the user that a rating key rated nothing: the active pane of the compare view shows no picture. */
   tellNothingToRate?: () => void;
+  /** The list's bursts and brackets, whose folded frames stepping passes over; none when absent. */
+  stacks?: () => StackView;
+}
+
+/**
+ * The list position `by` photos away from `index` in a list of `count`,
+ * held inside the list, a folded stack counting as one photo; -1 for an empty list.
+ */
+export function listStep({ stacks }: CullingActionDeps, index: number, count: number, by: number): number {
+  const view = stacks?.();
+  if (!view || count <= 0) return steppedIndex(index, count, by);
+  return steppedPosition(view, steppedIndex(index, count, 0), by);
 }
 
 /** One photo on: the step `stepElsewhere` takes, else the list's. */
-export function stepForward({ store, stepElsewhere }: CullingActionDeps): void {
-  if (!stepElsewhere()) store.getState().goToNext();
+export function stepForward(deps: CullingActionDeps): void {
+  if (deps.stepElsewhere()) return;
+  const { currentAssetIndex, assetIds, goToIndex } = deps.store.getState();
+  goToIndex(listStep(deps, currentAssetIndex, assetIds.length, 1));
 }
 
 /**
@@ -157,7 +171,7 @@ export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
     const folderId = (state.currentAsset?.id === id ? state.currentAsset : state.assetMap.get(id))?.folderId;
     if (folderId) countRatingChange(client, folderId, shownParts(state, id), shownRating(state, id), tag);
   }
-  if (targets.length > 0) state.applyRatingEdits(targets, { field: 'ratingTag', value: tag });
+  if (targets.length > 0) state.applyRatingEdits(targets.map((id) => [id, { field: 'ratingTag', value: tag }]));
   if (tag === 'none' || targets.length !== 1 || compareOpen() || state.currentAsset?.remotePreviewUrl) return;
   const preferences = client.getQueryData<AppPreferences>(PREFERENCES_KEY);
   if (preferences?.auto_advance_after_rating ?? true) stepForward(deps);
@@ -170,7 +184,7 @@ export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
  */
 export function markPhoto(deps: CullingActionDeps, edit: RatingEdit): void {
   const targets = rated(deps);
-  if (targets.length > 0) deps.store.getState().applyRatingEdits(targets, edit);
+  if (targets.length > 0) deps.store.getState().applyRatingEdits(targets.map((id) => [id, edit]));
 }
 
 /**
@@ -182,18 +196,18 @@ export function markPhoto(deps: CullingActionDeps, edit: RatingEdit): void {
 export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): RatingChange | null {
   // Web copies of client picks are never rated, so every change in the history is one of the photographer's photos.
   const state = deps.store.getState();
-  const step = lastStep(way === 'undo' ? state.ratingHistory : state.ratingFuture);
+  const futureBefore = state.ratingFuture;
   const change = way === 'undo' ? state.undoRating() : state.redoRating();
   if (!change) return null;
-  for (const each of step) {
-    if (each.field !== 'ratingTag') continue;
-    const [from, to] = way === 'undo' ? [each.after, each.before] : [each.before, each.after];
-    countRatingChange(deps.client, each.folderId, shownParts(deps.store.getState(), each.assetId), from, to);
-  }
-  if (change.field === 'ratingTag') {
-    const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];
-    deps.tellRatingChange(change.fileName, from, to, step.length);
-  }
+  // Every change of the step moves the counts; the one gone to is told.
+  const futureAfter = deps.store.getState().ratingFuture;
+  const changes = way === 'undo' ? futureAfter.slice(futureBefore.length) : futureBefore.slice(futureAfter.length);
+  const sides = (c: RatingChange) => (way === 'undo' ? [c.after, c.before] : [c.before, c.after]) as [RatingTag, RatingTag];
+  const after = deps.store.getState();
+  for (const each of changes)
+    if (each.field === 'ratingTag')
+      countRatingChange(deps.client, each.folderId, shownParts(after, each.assetId), ...sides(each));
+  if (change.field === 'ratingTag') deps.tellRatingChange(change.fileName, ...sides(change), changes.length);
   if (deps.store.getState().returnTo !== null) void deps.flushRatings();
   return change;
 }
@@ -212,13 +226,14 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
     const { currentAssetIndex, assetIds, goToIndex } = culling();
     goToIndex(to(currentAssetIndex, assetIds.length));
   };
+  const step = (by: number) => jump((index, count) => listStep(deps, index, count, by));
   return [
     { id: CULLING_ACTION.next, run: () => void (stepCompare(deps.store, 1) || stepForward(deps)) },
-    { id: CULLING_ACTION.prev, run: () => void (stepCompare(deps.store, -1) || culling().goToPrev()) },
-    { id: CULLING_ACTION.first, run: jump((_, count) => steppedIndex(0, count, 0)) },
-    { id: CULLING_ACTION.last, run: jump((_, count) => steppedIndex(count - 1, count, 0)) },
-    { id: CULLING_ACTION.pageNext, run: jump((index, count) => steppedIndex(index, count, PAGE_STEP)) },
-    { id: CULLING_ACTION.pagePrev, run: jump((index, count) => steppedIndex(index, count, -PAGE_STEP)) },
+    { id: CULLING_ACTION.prev, run: () => void (stepCompare(deps.store, -1) || step(-1)()) },
+    { id: CULLING_ACTION.first, run: jump((_, count) => listStep(deps, 0, count, 0)) },
+    { id: CULLING_ACTION.last, run: jump((_, count) => listStep(deps, count - 1, count, 0)) },
+    { id: CULLING_ACTION.pageNext, run: step(PAGE_STEP) },
+    { id: CULLING_ACTION.pagePrev, run: step(-PAGE_STEP) },
     {
       id: CULLING_ACTION.folderNext,
       run: () => {

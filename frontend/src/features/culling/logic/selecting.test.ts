@@ -95,7 +95,7 @@ describe('rating a selection', () => {
     revisitRating(actions, 'undo');
     expect([...culling.getState().ratingQueue.values()].map((parts) => parts.ratingTag)).toEqual(Array(5).fill('none'));
     expect(culling.getState().ratingHistory).toEqual([]);
-    expect(told).toEqual([['e.jpg', 'keep', 'none', 5]]);
+    expect(told).toEqual([['a.jpg', 'keep', 'none', 5]]);
     revisitRating(actions, 'redo');
     expect([...culling.getState().ratingQueue.values()].map((parts) => parts.ratingTag)).toEqual(Array(5).fill('keep'));
   });
