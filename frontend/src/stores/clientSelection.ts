@@ -5,7 +5,7 @@
 // CLIENT view shows and which folders got a new selection.
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import type { StoredPhotoRecord, StoredSelectionRecord } from '../records/proofing';
-import { photoNotes, type Person, type PhotoNotes } from '../features/proofing/rules/photoNotes';
+import { photoNotes, type Person, type PhotoNotes } from './photoNotes';
 
 /** The local-storage key the page kept the selections under before the catalogue did. */
 export const CLIENT_SELECTION_KEY = 'loupewise-client-selection';

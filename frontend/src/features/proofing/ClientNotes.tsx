@@ -3,7 +3,7 @@
 import { useTranslation } from 'react-i18next';
 import type { PhotoAsset } from '../../records/library';
 import { useClientSelectionStore } from '../../stores/clientSelection';
-import type { Person } from './rules/photoNotes';
+import type { Person } from '../../stores/photoNotes';
 
 /** The clients' notes on `asset` when its folder has a synced selection that mentions it; nothing otherwise. */
 export function ClientNotes({ asset }: { asset: Pick<PhotoAsset, 'id' | 'folderId'> | null }) {

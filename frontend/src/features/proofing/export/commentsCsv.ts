@@ -3,7 +3,7 @@
 // spreadsheets read it: quoted where needed, CRLF line ends, UTF-8 with a
 // byte-order mark, and no cell a spreadsheet would run as a formula.
 import type { StoredSelectionRecord } from '../../../records/proofing';
-import { selectionComments, selectionPeople, type Person } from '../rules/photoNotes';
+import { selectionComments, selectionPeople, type Person } from '../../../stores/photoNotes';
 
 /** The file's name in the export folder. */
 export const COMMENTS_FILE_NAME = 'comments.csv';

@@ -3,8 +3,7 @@
 // Photo ids of the service are mapped to catalogued photos through the
 // selection's photos; a photo stands also under the id of its web copy in
 // the CLIENT view.
-import type { SelectionCommentRecord, StoredSelectionRecord } from '../../../records/proofing';
-import { CLIENT_ASSET_PREFIX } from './clientAssets';
+import { CLIENT_ASSET_PREFIX, type SelectionCommentRecord, type StoredSelectionRecord } from '../records/proofing';
 
 /** A client by name; null for one who gave no name. */
 export type Person = string | null;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { StoredSelectionRecord } from '../../../records/proofing';
+import type { StoredSelectionRecord } from '../records/proofing';
 import { photoNotes, photosOfPerson } from './photoNotes';
 
 const photo = (id: string, localAssetId: string | null) => ({ id, fileName: `${id}.jpg`, previewUrl: `https://proof.example/${id}`, localAssetId });
