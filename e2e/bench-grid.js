@@ -6,9 +6,12 @@
 //    every visible cell shows its cell picture, the first time and once
 //    loaded before (targets < 1000 ms and < 100 ms);
 //  - grid memory: JS heap and the app's resident memory after 200 and after
-//    2,000 scroll steps (target: within 10 %).
+//    2,000 scroll steps (target: within 10 %);
+//  - compare step p95: the compare view's four panes stepped, by
+//    bench-compare.js in an app of its own on 6000×4000 previews (target
+//    < 60 ms); `--no-compare` leaves it out.
 //
-//   node bench-grid.js [--count 10000]
+//   node bench-grid.js [--count 10000] [--no-compare]
 //
 // Needs the debug build (or $LOUPEWISE_BIN) and ImageMagick's convert.
 import { spawnSync } from 'node:child_process';
@@ -18,7 +21,9 @@ import { parseArgs } from 'node:util';
 import { invoke, sleep, start, startXvfb, stop, tempFolder } from './harness.js';
 import { percentile, treeMemoryText, treeResidentMb } from './stepping.js';
 
-const { values } = parseArgs({ options: { count: { type: 'string', default: '10000' } } });
+const { values } = parseArgs({
+  options: { count: { type: 'string', default: '10000' }, 'no-compare': { type: 'boolean', default: false } },
+});
 const COUNT = Number(values.count);
 const COLOURS = ['red', 'green', 'blue', 'orange', 'purple', 'teal', 'gray', 'gold'];
 
@@ -145,8 +150,6 @@ try {
   const cached = await untilScreenPictured(page, await jumpTo(page, 0.6));
   console.log(`grid screen pictures cached: ${cached.toFixed(0)} ms`);
 
-  // The compare view's figure goes here: `compare step p95: … ms`.
-
   const session = await page.createCDPSession();
   const scrollSteps = (steps) =>
     page.evaluate(async (steps) => {
@@ -183,4 +186,10 @@ try {
   await stop(app);
   await xvfb.stop();
   home.remove();
+}
+
+// The compare view steps previews of camera size, not the grid's small files.
+if (!values['no-compare']) {
+  const compared = spawnSync(process.execPath, [join(import.meta.dirname, 'bench-compare.js')], { stdio: 'inherit' });
+  if (compared.status !== 0) process.exitCode = compared.status ?? 1;
 }
