@@ -62,7 +62,6 @@ void queue_new_previews(Engine* engine, std::vector<PreviewTask> tasks) {
 void request_preview(DbState& db, Engine* engine, const std::string& asset_id, std::int32_t priority) {
   if (!engine || !engine->scheduler) return;
   if (engine->analysis) engine->analysis->note_step();
-  engine->scheduler->note_step();
   engine->cache.mark_shown(asset_id);
   if (engine->scheduler->prioritize(asset_id, priority)) return;
   std::optional<PreviewTask> task;

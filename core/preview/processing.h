@@ -34,9 +34,8 @@ void start_preview_processing(Host& host, DbState& db, Engine* engine, const std
 void queue_new_previews(Engine* engine, std::vector<PreviewTask> tasks);
 
 // The page asks for the asset's preview (prioritize_preview): a step of the
-// user, which keeps the background analysis to one core and the background
-// previews to two workers for a while (PreviewScheduler::note_step); marks
-// it shown in the cache and moves its queued task to `priority`'s level; a preview
+// user, which keeps the background analysis to one core; marks it shown
+// in the cache and moves its queued task to `priority`'s level; a preview
 // the cache evicted is queued again at that level. Nothing without workers.
 void request_preview(DbState& db, Engine* engine, const std::string& asset_id, std::int32_t priority);
 

@@ -20,16 +20,6 @@ constexpr auto kIdlePoll = std::chrono::milliseconds(100);
 // The nice value of the preview workers: they yield the processors to any
 // ordinary thread that wants them, and take them whole when nothing does.
 constexpr int kWorkerNice = 10;
-// The lowest level, and how long after a step and on how many workers at
-// most its tasks are made meanwhile.
-constexpr std::uint8_t kBackgroundLevel = 4;
-constexpr std::int64_t kStepQuietNs = 1'000'000'000;
-constexpr unsigned kWorkersAfterStep = 2;
-
-std::int64_t now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 const char* level_name(std::uint8_t level) {
   static constexpr const char* kNames[] = {"P0", "P1", "P2", "P3", "P4"};
@@ -105,15 +95,13 @@ void PreviewScheduler::work(unsigned index) {
   while (running_) {
     std::optional<PreviewTask> task;
     {
-      // Woken by an enqueue, the end of a background task or the stop; it
+      // Woken by an enqueue or the stop; the timeout is only a safety net.
       std::unique_lock lock(queue_mutex_);
-      // wakes every kIdlePoll to see whether the quiet after a step is over.
-      queue_ready_.wait_for(lock, kIdlePoll, [&] { return !running_ || may_take_front(); });
+      queue_ready_.wait_for(lock, kIdlePoll, [&] { return !running_ || !queue_.empty(); });
       if (!running_) break;
-      if (!may_take_front()) continue;
+      if (queue_.empty()) continue;
       task = std::move(queue_.front());
       queue_.pop_front();
-      if (task->priority >= kBackgroundLevel) ++background_active_;
     }
     ++active_;
     try {
@@ -123,23 +111,8 @@ void PreviewScheduler::work(unsigned index) {
     }
     --active_;
     ++completed_;
-    if (task->priority >= kBackgroundLevel) {
-      {
-        std::lock_guard lock(queue_mutex_);
-        --background_active_;
-      }
-      queue_ready_.notify_one();
-    }
   }
 }
-
-bool PreviewScheduler::may_take_front() const {
-  if (queue_.empty()) return false;
-  if (queue_.front().priority < kBackgroundLevel) return true;
-  return background_active_ < kWorkersAfterStep || now_ns() - last_step_ns_.load() > kStepQuietNs;
-}
-
-void PreviewScheduler::note_step() { last_step_ns_ = now_ns(); }
 
 void PreviewScheduler::enqueue(std::vector<PreviewTask> tasks, bool reset) {
   std::lock_guard slot(slot_mutex_);

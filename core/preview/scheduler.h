@@ -74,12 +74,6 @@ class PreviewScheduler {
   // are left alone. True when the task was queued.
   bool prioritize(const std::string& asset_id, std::int32_t priority);
 
-  // The user stepped to another photo: for the next second, tasks of the
-  // lowest level (the background, such as files just landed) are taken by
-  // at most two workers at a time, leaving the processors to the photos
-  // asked for and to the viewer; more urgent tasks are taken by any worker.
-  void note_step();
-
   // Runs `report` with the counts and the previous pending marker while
   // holding the scheduler's lock; `pending_now` computes the new pending
   // count from the counts and is stored as the marker.
@@ -103,11 +97,7 @@ class PreviewScheduler {
   std::mutex slot_mutex_;  // held for a whole enqueue, prioritize or measure
   mutable std::mutex queue_mutex_;
   std::deque<PreviewTask> queue_;
-  bool may_take_front() const;  // with queue_mutex_ held
-
   std::atomic<bool> running_{true};
-  std::atomic<std::int64_t> last_step_ns_{0};
-  unsigned background_active_ = 0;  // with queue_mutex_
   std::atomic<std::uint64_t> active_{0};
   std::atomic<std::uint64_t> completed_{0};
   std::atomic<std::uint64_t> total_{0};

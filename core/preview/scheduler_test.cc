@@ -135,46 +135,6 @@ TEST(PreviewWorkers, ResetWhileTasksRunLetsThemFinishAndCount) {
   EXPECT_EQ(done.size(), 2u);
 }
 
-// After a step, background tasks go to two workers at most until the quiet
-// is over; a task asked for is taken by a free worker at once.
-TEST(PreviewWorkers, AStepKeepsBackgroundTasksToTwoWorkersForAWhile) {
-  std::mutex m;
-  std::condition_variable cv;
-  std::vector<std::string> started;
-  bool release = false;
-  auto s = *PreviewScheduler::start(4, [&](const PreviewTask& t) {
-    std::unique_lock lock(m);
-    started.push_back(t.asset_id);
-    cv.notify_all();
-    cv.wait(lock, [&] { return release; });
-  });
-  auto wait_started = [&](std::size_t n) {
-    std::unique_lock lock(m);
-    return cv.wait_for(lock, std::chrono::seconds(10), [&] { return started.size() >= n; });
-  };
-  s->note_step();
-  std::vector<PreviewTask> background;
-  for (const char* id : {"b1", "b2", "b3", "b4"}) background.push_back({id, id, "raw", 4});
-  s->enqueue(background, false);
-  ASSERT_TRUE(wait_started(2));
-  s->enqueue({{"asked", "asked", "raw", 0}}, false);
-  ASSERT_TRUE(wait_started(3));
-  {
-    std::lock_guard lock(m);
-    ASSERT_EQ(started.size(), 3u);
-    EXPECT_TRUE(started[0].starts_with('b') && started[1].starts_with('b'));
-    EXPECT_EQ(started[2], "asked");
-  }
-  ASSERT_TRUE(wait_started(4));  // the quiet is over: the last free worker takes a background task
-  {
-    std::lock_guard lock(m);
-    EXPECT_TRUE(started.back().starts_with('b'));
-    release = true;
-  }
-  cv.notify_all();
-  s->stop();
-}
-
 TEST(PreviewWorkers, ThreadsAreNamed) {
   std::mutex m;
   std::vector<std::string> names;
