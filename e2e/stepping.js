@@ -133,12 +133,26 @@ export async function stepWhile(page, { count, position, direction = 1, dwellMs,
 
 /**
  * The steps of `page` logged since the last call slower than `slowMs`, as
- * text: how many, and how many of those had their picture decoded ahead.
+ * text: how many, and how many of those had their picture decoded ahead;
+ * and the long tasks of the page's thread meanwhile (the first call starts
+ * watching them).
  */
 export async function slowStepsText(page, slowMs = 40) {
-  const log = await page.evaluate(() => (window.steppingLog ?? []).splice(0));
+  const { log, long } = await page.evaluate(() => {
+    if (!window.steppingLongTasks) {
+      window.steppingLongTasks = [];
+      new PerformanceObserver((list) => window.steppingLongTasks.push(...list.getEntries().map((entry) => entry.duration))).observe({
+        type: 'longtask',
+      });
+    }
+    return { log: (window.steppingLog ?? []).splice(0), long: window.steppingLongTasks.splice(0) };
+  });
   const slow = log.filter((step) => step.ms > slowMs);
-  return `${slow.length} of ${log.length} steps over ${slowMs} ms, ${slow.filter((step) => step.ahead).length} of them with the picture decoded ahead`;
+  const longMs = long.reduce((sum, ms) => sum + ms, 0);
+  return (
+    `${slow.length} of ${log.length} steps over ${slowMs} ms, ${slow.filter((step) => step.ahead).length} of them with the picture decoded ahead; ` +
+    `${long.length} long tasks on the page's thread (${longMs.toFixed(0)} ms, longest ${Math.max(0, ...long).toFixed(0)} ms)`
+  );
 }
 
 /** The `p`th percentile of `values` (nearest rank). */
