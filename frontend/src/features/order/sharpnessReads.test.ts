@@ -3,6 +3,7 @@
 import { QueryClient } from '@tanstack/react-query';
 import { describe, expect, it } from 'vitest';
 import { assetsListKey, countsKey, FOLDERS_KEY } from '../../queries/culling';
+import { DEFAULT_PREFERENCES, PREFERENCES_KEY } from '../../queries/preferences';
 import { NO_REFINEMENT } from '../../stores/culling';
 import { fakeBackend } from '../../testing/fakeBackend';
 import { folder } from '../../testing/records';
@@ -30,6 +31,22 @@ describe('reads that hang on sharpness', () => {
     await Promise.resolve();
     for (const [name, key, stale] of cases) expect(client.getQueryState(key)?.isInvalidated, name).toBe(stale);
     expect(reads).toBe(0);
+    stop();
+  });
+
+  it('of the blurry filter are read again when the threshold changes, and only then', () => {
+    const backend = fakeBackend();
+    const client = new QueryClient();
+    client.setQueryData(PREFERENCES_KEY, { ...DEFAULT_PREFERENCES, blurry_below: 35 });
+    const blurry = { ...NO_REFINEMENT, blurry: true };
+    const keys = [assetsListKey('f', 'all', blurry), countsKey('f', blurry), assetsListKey('f', 'all')];
+    for (const key of keys) client.setQueryData(key, []);
+    const stop = watchSharpnessReads(client, backend.listen);
+    const invalidated = () => keys.map((key) => client.getQueryState(key)?.isInvalidated);
+    client.setQueryData(PREFERENCES_KEY, { ...DEFAULT_PREFERENCES, blurry_below: 35, auto_advance_after_rating: false });
+    expect(invalidated()).toEqual([false, false, false]);
+    client.setQueryData(PREFERENCES_KEY, { ...DEFAULT_PREFERENCES, blurry_below: 50 });
+    expect(invalidated()).toEqual([true, true, false]);
     stop();
   });
 });
