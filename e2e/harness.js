@@ -305,17 +305,34 @@ export async function clickText(page, selector, text) {
   await handle.asElement().click();
 }
 
-/** Waits until the first element matching `selector` reads exactly `expected`. */
-export async function waitForText(page, selector, expected, timeout = 30_000) {
-  await page.waitForFunction((sel, want) => document.querySelector(sel)?.textContent === want, { timeout }, selector, expected);
+/** Opens the task center from the top bar, which slides in while the pointer is at the window's top edge. */
+export async function openTaskCenter(page) {
+  await page.mouse.move(400, 1);
+  await page.waitForFunction(() => document.querySelector('[data-testid="top-menu-bar"]')?.getBoundingClientRect().top === 0);
+  await page.click('[data-testid="task-center-button"]');
+  await page.waitForSelector('[data-testid="task-center"]', { visible: true });
 }
 
-/** Polls `check` (which may return a promise) every 100 ms until it is true; fails naming `what` after `ms`. */
-export async function until(check, what, ms = 20_000) {
+/** Waits until the first element matching `selector` reads exactly `expected`, or, for a RegExp, a text it matches. */
+export async function waitForText(page, selector, expected, timeout = 30_000) {
+  await page.waitForFunction(
+    (sel, want, isPattern) => {
+      const text = document.querySelector(sel)?.textContent ?? null;
+      return isPattern ? text !== null && new RegExp(want).test(text) : text === want;
+    },
+    { timeout },
+    selector,
+    expected instanceof RegExp ? expected.source : expected,
+    expected instanceof RegExp,
+  );
+}
+
+/** Polls `check` (which may return a promise) every `pauseMs` until it is true; fails naming `what` after `ms`. */
+export async function until(check, what, ms = 20_000, pauseMs = 100) {
   const deadline = Date.now() + ms;
   while (!(await check())) {
     if (Date.now() > deadline) throw new Error(`timed out waiting until ${what}`);
-    await sleep(100);
+    await sleep(pauseMs);
   }
 }
 

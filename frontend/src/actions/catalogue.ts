@@ -122,6 +122,7 @@ const DESCRIBED: readonly Described[] = [
     palette: { entry: 'toggle-right-panel', label: 'commands.toggleRightPanel.label', group: 'navigation', lead: 3 },
     menu: { label: 'menu.toggleRightSidebar', accelerator: 'CmdOrCtrl+2' },
   },
+  { id: CULLING_ACTION.grid, label: 'grid.toggle', group: 'view', menu: {} },
   { id: ORDER_ACTION.sortByFileName, label: 'commands.sortByFileName', group: 'view', menu: {} },
   { id: ORDER_ACTION.sortByCaptureTime, label: 'commands.sortByCaptureTime', group: 'view', menu: {} },
   { id: ORDER_ACTION.sortBySharpness, label: 'commands.sortBySharpness', group: 'view', menu: {} },

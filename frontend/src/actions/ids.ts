@@ -74,6 +74,7 @@ export const CULLING_ACTION = {
   writeSidecars: 'library.writeSidecars',
   lockZoom: 'view.lockZoom',
   exitDetail: 'view.exitDetail',
+  grid: 'view.grid',
 } as const;
 
 /** The actions on bursts and brackets, and the overlays of the loupe and the detail view. */

@@ -103,6 +103,7 @@ describe('the command palette', () => {
       'Write XMP sidecars for this folder',
       'Camera clocks…',
       'Quit',
+      'Grid View',
       'Sort by File Name',
       'Sort by Capture Time',
       'Detail View',
