@@ -12,7 +12,8 @@ namespace {
 
 Outcome set_folder_sort_order(const Json& args, CommandContext& ctx) {
   const std::string& order = args["sortOrder"].get_ref<const std::string&>();
-  if (order != "file_name" && order != "capture_time" && order != "sharpness") return Outcome::failure("Unknown sort order: " + order);
+  if (order != "file_name" && order != "capture_time" && order != "sharpness")
+    return Outcome::failure("Unknown sort order: " + order);
   auto guard = ctx.db.lock();
   sql::Statement update(guard.get(), "UPDATE library_folders SET sort_order = ?1 WHERE id = ?2");
   update.bind(1, as_text(order)).bind(2, as_text(args["folderId"].get_ref<const std::string&>()));
