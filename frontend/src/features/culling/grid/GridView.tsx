@@ -88,15 +88,15 @@ export function GridView() {
   }, [folderId, ids, partial, cellSize, currentSlot, stacks, count]);
 
   // The photo on screen stays in view as keys move it (not when the grid comes back at its own position).
-  const shownSlotRef = useRef(currentSlot);
+  const shownIndex = useRef(index);
   useEffect(() => {
     const element = scroller.current;
-    if (shownSlotRef.current === currentSlot) return;
-    shownSlotRef.current = currentSlot;
+    if (shownIndex.current === index) return;
+    shownIndex.current = index;
     if (!element || currentSlot < 0) return;
     const top = scrollToShow(currentSlot, element.scrollTop, element.clientHeight, metrics);
     if (top !== element.scrollTop) element.scrollTop = top;
-  }, [currentSlot, metrics]);
+  }, [index, currentSlot, metrics]);
 
   const onScroll = useCallback(() => {
     const element = scroller.current;
