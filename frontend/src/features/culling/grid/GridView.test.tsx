@@ -15,6 +15,7 @@ beforeEach(() => {
   useCullingStore.setState(cullingStart());
   useSelectionStore.setState(NO_SELECTION);
   useUiStore.setState({ ...UI_START, cullingView: 'grid' });
+  useBurstStore.setState({ folderId: null, groups: [], expanded: new Set() });
   stop = startSelectionFollower({ culling: useCullingStore, selection: useSelectionStore });
 });
 afterEach(() => stop());
@@ -34,6 +35,7 @@ describe('the grid view', () => {
     act(() => {
       useCullingStore.getState().setActiveFolderId('f1');
       loadList(useCullingStore, ['p0', 'p1', 'p2'], 0, { fileState: 'missing' });
+      useBurstStore.getState().setGroups('f1', []);
     });
     renderWithProviders(<GridView />);
     expect(screen.getAllByTestId('grid-file-name').map((name) => name.textContent)).toEqual(['p0.jpg', 'p1.jpg', 'p2.jpg']);
@@ -68,7 +70,6 @@ describe('stacks in the grid', () => {
     // Four columns of the starting cell size, three rows in view.
     vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(850);
     vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(700);
-    useBurstStore.setState({ folderId: null, groups: [], expanded: new Set() });
     act(() => {
       useCullingStore.getState().setActiveFolderId('f1');
       loadList(useCullingStore, LIST);

@@ -49,6 +49,7 @@ export function GridView() {
   const selected = useSelectionStore((state) => state.ids);
   const cellSize = useUiStore((state) => state.gridCellSize);
   const stacks = useShownStacks();
+  const groupsOf = useBurstStore((state) => state.folderId);
   // The grid lays out the shown photos: slots of `stacks.shown`, not list positions.
   const count = stacks.shown.length;
   const currentSlot = shownSlot(stacks, ids, index);
@@ -73,8 +74,8 @@ export function GridView() {
   const placed = useRef<string | null>(null);
   useLayoutEffect(() => {
     const element = scroller.current;
-    // A first window of the list waits for the whole: the saved position may lie beyond it.
-    if (!element || folderId === null || ids.length === 0 || partial || placed.current === folderId) return;
+    // A first window of the list waits for the whole, and the list for its stacks: the saved position may lie beyond it.
+    if (!element || folderId === null || ids.length === 0 || partial || groupsOf !== folderId || placed.current === folderId) return;
     placed.current = folderId;
     // Laid out by the scroller's own width: the measured box may not have caught up yet.
     const laidOut = gridMetrics(element.clientWidth, cellSize);
@@ -85,7 +86,7 @@ export function GridView() {
         : scrollToShow(currentSlot, 0, element.clientHeight, laidOut);
     element.scrollTop = top;
     setBox({ top: element.scrollTop, width: element.clientWidth, height: element.clientHeight });
-  }, [folderId, ids, partial, cellSize, currentSlot, stacks, count]);
+  }, [folderId, groupsOf, ids, partial, cellSize, currentSlot, stacks, count]);
 
   // The photo on screen stays in view as keys move it (not when the grid comes back at its own position).
   const shownIndex = useRef(index);
