@@ -5,13 +5,24 @@
 // its own and says why it has no analysis; the info panel shows the sharpness verdict and the
 // histogram; the focus and clipping overlays of the detail view toggle; the
 // grid folds the burst to one cell as the filmstrip does, and its keys and
-// Shift ranges go over the shown cells.
+// Shift ranges go over the shown cells; the folder sorts by sharpness and the
+// "Possibly blurry" filter holds the blurred frames.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { importPickedFolder, pressChord, startPicking, stop, storedAssets, tempFolder, until, untilEqual } from './harness.js';
+import {
+  importPickedFolder,
+  pressChord,
+  runPaletteCommand,
+  startPicking,
+  stop,
+  storedAssets,
+  tempFolder,
+  until,
+  untilEqual,
+} from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 // [file name, sharp, capture second, its thousandths]: the burst and one frame ten seconds later.
@@ -210,5 +221,25 @@ describe('bursts', { skip: tools.length > 0 && `needs ${tools.join(' and ')}` },
       );
     await untilEqual(selected, ['IMG_4002.jpg', 'IMG_4010.jpg', BROKEN]);
     await untilEqual(position, '6 / 6');
+    await app.page.keyboard.press('KeyG');
+    await app.page.waitForSelector('[data-testid="grid-view"]', { hidden: true });
+  });
+
+  it('sorts by sharpness from the Sort choice, and the palette shows the possibly blurry frames only', async () => {
+    await app.page.keyboard.press('Escape');
+    await app.page.waitForSelector('[data-testid="detail-view"]', { hidden: true });
+    await app.page.select('[data-testid="sort-order"]', 'sharpness');
+    // The two sharp frames (alike: by name), the three blurred ones, then the one with no analysis.
+    await untilEqual(async () => (await storedAssets(app, folderId)).map((asset) => asset.fileName), [
+      'IMG_4002.jpg', 'IMG_4010.jpg', 'IMG_4001.jpg', 'IMG_4003.jpg', 'IMG_4004.jpg', BROKEN,
+    ]);
+    const pill = () => app.page.$eval('[data-testid="filter-all"]', (element) => element.textContent);
+    const pressed = () => app.page.$eval('[data-testid="filter-blurry"]', (element) => element.getAttribute('aria-pressed'));
+    await runPaletteCommand(app.page, 'Show Possibly Blurry');
+    await untilEqual(pressed, 'true');
+    await untilEqual(pill, 'ALL(3)');
+    await app.page.click('[data-testid="filter-blurry"]');
+    await untilEqual(pressed, 'false');
+    await untilEqual(pill, 'ALL(6)');
   });
 });
