@@ -340,13 +340,14 @@ Stored<std::vector<std::string>> PgRecords::list_picks(const std::string& projec
   return all_of(*rows, text0);
 }
 
-Stored<std::vector<PersonPick>> PgRecords::list_people_picks(const std::string& project_id) {
+Stored<std::vector<PersonPick>> PgRecords::list_people_picks(const std::string& project_id,
+                                                            const std::optional<std::string>& person) {
   LEASE(db);
   ROWS(rows, db,
        "SELECT k.person, k.photo_id, k.unsure::int FROM picks k JOIN photos p ON p.id = k.photo_id "
-       "WHERE k.project_id = $1 "
+       "WHERE k.project_id = $1::text AND ($2::text IS NULL OR k.person = $2::text) "
        "ORDER BY k.person COLLATE \"C\", p.created_at, p.seq",
-       project_id);
+       project_id, person);
   return all_of(*rows,
                 [](const pg::Rows& r, int i) { return PersonPick{r.text(i, 0), r.text(i, 1), r.int64(i, 2) != 0}; });
 }

@@ -56,7 +56,8 @@ class PgRecords final : public RecordStore {
 
   Stored<std::vector<std::string>> list_picks(const std::string& project_id,
                                               const std::optional<std::string>& person) override;
-  Stored<std::vector<PersonPick>> list_people_picks(const std::string& project_id) override;
+  Stored<std::vector<PersonPick>> list_people_picks(const std::string& project_id,
+                                                    const std::optional<std::string>& person) override;
   Stored<PickOutcome> add_pick(const std::string& project_id, const std::string& photo_id, const std::string& person,
                                std::int64_t now) override;
   Stored<MarkOutcome> mark_pick(const std::string& project_id, const std::string& photo_id, const std::string& person,

@@ -224,8 +224,10 @@ class RecordStore {
   // order of the photos: one person's, or with no person the union of all.
   virtual Stored<std::vector<std::string>> list_picks(const std::string& project_id,
                                                       const std::optional<std::string>& person) = 0;
-  // Every person's picks, by person and then in the order of the photos.
-  virtual Stored<std::vector<PersonPick>> list_people_picks(const std::string& project_id) = 0;
+  // Every person's picks (or one person's), by person and then in the order
+  // of the photos, with their "not sure" marks.
+  virtual Stored<std::vector<PersonPick>> list_people_picks(const std::string& project_id,
+                                                            const std::optional<std::string>& person) = 0;
   // Picks a photo for `person` unless the project is submitted or the person
   // holds the project's limit of picks.
   virtual Stored<PickOutcome> add_pick(const std::string& project_id, const std::string& photo_id,

@@ -354,13 +354,19 @@ Stored<std::vector<std::string>> SqliteRecords::list_picks(const std::string& pr
                   column0_text, project_id);
 }
 
-Stored<std::vector<PersonPick>> SqliteRecords::list_people_picks(const std::string& project_id) {
+Stored<std::vector<PersonPick>> SqliteRecords::list_people_picks(const std::string& project_id,
+                                                                const std::optional<std::string>& person) {
   std::lock_guard lock(mutex_);
+  auto read = [](const sql::Statement& s) { return PersonPick{s.text(0), s.text(1), s.int64(2) != 0}; };
+  if (person)
+    return all_rows(db_.get(),
+                    "SELECT k.person, k.photo_id, k.unsure FROM picks k JOIN photos p ON p.id = k.photo_id "
+                    "WHERE k.project_id = ? AND k.person = ? ORDER BY p.created_at, p.rowid",
+                    read, project_id, *person);
   return all_rows(db_.get(),
                   "SELECT k.person, k.photo_id, k.unsure FROM picks k JOIN photos p ON p.id = k.photo_id "
                   "WHERE k.project_id = ? ORDER BY k.person, p.created_at, p.rowid",
-                  [](const sql::Statement& s) { return PersonPick{s.text(0), s.text(1), s.int64(2) != 0}; },
-                  project_id);
+                  read, project_id);
 }
 
 Stored<PickOutcome> SqliteRecords::add_pick(const std::string& project_id, const std::string& photo_id,

@@ -284,8 +284,11 @@ TYPED_TEST(RecordStoreTest, EachPersonPicksWithinTheLimitOnTheirOwnList) {
   EXPECT_EQ(db.list_picks("p1", "Ana"), Ids(std::vector<std::string>{"p1-p0", "p1-p1"}));
   EXPECT_EQ(db.list_picks("p1", "Bo"), Ids(std::vector<std::string>{"p1-p2"}));
   EXPECT_EQ(db.list_picks("p1", std::nullopt), Ids(std::vector<std::string>{"p1-p0", "p1-p1", "p1-p2"}));
-  EXPECT_EQ(db.list_people_picks("p1"),
+  EXPECT_EQ(db.list_people_picks("p1", std::nullopt),
             Stored<std::vector<PersonPick>>(std::vector<PersonPick>{{"Ana", "p1-p0"}, {"Ana", "p1-p1", true}, {"Bo", "p1-p2"}}));
+  EXPECT_EQ(db.list_people_picks("p1", "Ana"),
+            Stored<std::vector<PersonPick>>(std::vector<PersonPick>{{"Ana", "p1-p0"}, {"Ana", "p1-p1", true}}));
+  EXPECT_EQ(db.list_people_picks("p1", ""), Stored<std::vector<PersonPick>>(std::vector<PersonPick>{}));
   ASSERT_EQ(db.submit_project("p1", 400), Stored<bool>(true));
   EXPECT_EQ(db.mark_pick("p1", "p1-p0", "Ana", true), Stored<MarkOutcome>(MarkOutcome::submitted));
 }
