@@ -130,9 +130,10 @@ void add_client_routes(Router& server, const RouteContext& context) {
                                                                  const httplib::Request&, httplib::Response& res) {
     if (auto submitted = submit_picks(service, open); !submitted)
       return answer_failure(res, submitted.error());
-    ProjectRecord shown = open.project;
-    shown.status = "submitted";
-    answer_json(res, 200, {{"project", client_project_json(shown)}});
+    // The session's read does not count the photos; the answer shows them.
+    auto shown = linked_project(service, open.project.slug);
+    if (!shown) return answer_failure(res, shown.error());
+    answer_json(res, 200, {{"project", client_project_json(*shown)}});
   }));
 }
 

@@ -102,6 +102,16 @@ Result<ProjectRecord> linked_project(Service& service, const std::string& slug) 
 }
 
 Result<OpenProject> client_project(Service& service, const std::string& slug, const std::string& session_token) {
+  // A live session of this very project is read with its project at once;
+  // anything else takes the reads below, which tell the failures apart.
+  if (!session_token.empty()) {
+    auto found = service.records.find_session_project(token_hash(session_token), service.now());
+    if (!found) return storage_failure(found.error());
+    if (*found && (*found)->project.slug == slug) {
+      if (gallery_closed((*found)->project, service.now())) return fail(Fault::closed, std::string(kGalleryClosed));
+      return OpenProject{std::move((*found)->project), std::move((*found)->session)};
+    }
+  }
   auto project = project_by_slug(service, slug);
   if (!project) return std::unexpected(project.error());
   if (gallery_closed(*project, service.now())) return fail(Fault::closed, std::string(kGalleryClosed));

@@ -226,6 +226,34 @@ Stored<std::optional<ProjectRecord>> PgRecords::find_project_by_slug(const std::
   return first_of(*rows, read_project);
 }
 
+Stored<std::optional<SessionProject>> PgRecords::find_session_project(const std::string& session_hash,
+                                                                    std::int64_t now) {
+  LEASE(db);
+  ROWS(rows, db,
+       "SELECT " + kUncountedProjectColumns + std::string(kSessionAfterProject) + "$1 AND s.expires_at > $2",
+       session_hash, now);
+  return first_of(*rows, [](const pg::Rows& r, int i) {
+    constexpr int s = kSessionColumn;
+    return SessionProject{{r.text(i, s), r.text(i, s + 1), r.text(i, s + 2), r.int64(i, s + 3), r.int64(i, s + 4),
+                           r.text(i, s + 5)},
+                          read_project(r, i)};
+  });
+}
+
+Stored<std::optional<SessionMedia>> PgRecords::find_session_media(const std::string& session_id,
+                                                                const std::string& blob_key, std::int64_t now) {
+  LEASE(db);
+  ROWS(rows, db,
+       "SELECT " + std::string(kJoinedPhotoColumns) +
+           ", p.expires_at FROM client_sessions s JOIN projects p ON p.id = s.project_id "
+           "LEFT JOIN photos ph ON ph.project_id = s.project_id AND (ph.blob_key = $3 OR ph.thumbnail_key = $3) "
+           "WHERE s.id = $1 AND s.expires_at > $2",
+       session_id, now, blob_key);
+  return first_of(*rows, [](const pg::Rows& r, int i) {
+    return SessionMedia{r.optional_int64(i, 11), r.null(i, 0) ? std::nullopt : std::optional(read_photo(r, i))};
+  });
+}
+
 Stored<std::optional<ProjectRecord>> PgRecords::find_project_by_folder(const std::string& user_id,
                                                                        const std::string& folder_id) {
   LEASE(db);

@@ -231,6 +231,35 @@ Stored<std::optional<ProjectRecord>> SqliteRecords::find_project_by_slug(const s
   return first_row(db_.get(), project_query("p.slug = ?"), read_project, slug);
 }
 
+Stored<std::optional<SessionProject>> SqliteRecords::find_session_project(const std::string& session_hash,
+                                                                        std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  return first_row(
+      db_.get(), "SELECT " + kUncountedProjectColumns + std::string(kSessionAfterProject) + "?1 AND s.expires_at > ?2",
+      [](const sql::Statement& st) {
+        constexpr int s = kSessionColumn;
+        return SessionProject{{st.text(s), st.text(s + 1), st.text(s + 2), st.int64(s + 3), st.int64(s + 4),
+                               st.text(s + 5)},
+                              read_project(st)};
+      },
+      session_hash, now);
+}
+
+Stored<std::optional<SessionMedia>> SqliteRecords::find_session_media(const std::string& session_id,
+                                                                    const std::string& blob_key, std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  return first_row(
+      db_.get(),
+      "SELECT " + std::string(kJoinedPhotoColumns) +
+          ", p.expires_at FROM client_sessions s JOIN projects p ON p.id = s.project_id "
+          "LEFT JOIN photos ph ON ph.project_id = s.project_id AND (ph.blob_key = ?3 OR ph.thumbnail_key = ?3) "
+          "WHERE s.id = ?1 AND s.expires_at > ?2",
+      [](const sql::Statement& st) {
+        return SessionMedia{st.optional_int64(11), st.is_null(0) ? std::nullopt : std::optional(read_photo(st))};
+      },
+      session_id, now, blob_key);
+}
+
 Stored<std::optional<ProjectRecord>> SqliteRecords::find_project_by_folder(const std::string& user_id,
                                                                            const std::string& folder_id) {
   std::lock_guard lock(mutex_);
