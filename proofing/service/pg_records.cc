@@ -360,22 +360,31 @@ Stored<std::vector<std::string>> PgRecords::all_blob_keys() {
 Stored<std::vector<std::string>> PgRecords::list_picks(const std::string& project_id,
                                                       const std::optional<std::string>& person) {
   LEASE(db);
+  // One statement per case: a prepared statement's generic plan for "no
+  // person or this one" checked every photo against every pick.
+  if (person) {
+    ROWS(rows, db,
+         "SELECT k.photo_id FROM picks k JOIN photos p ON p.id = k.photo_id WHERE k.project_id = $1 "
+         "AND k.person = $2 ORDER BY p.created_at, p.seq",
+         project_id, *person);
+    return all_of(*rows, text0);
+  }
   ROWS(rows, db,
-       "SELECT p.id FROM photos p WHERE p.project_id = $1::text AND EXISTS (SELECT 1 FROM picks k WHERE "
-       "k.project_id = p.project_id AND k.photo_id = p.id AND ($2::text IS NULL OR k.person = $2::text)) "
-       "ORDER BY p.created_at, p.seq",
-       project_id, person);
+       "SELECT p.id FROM photos p WHERE p.project_id = $1 AND EXISTS (SELECT 1 FROM picks k WHERE "
+       "k.project_id = p.project_id AND k.photo_id = p.id) ORDER BY p.created_at, p.seq",
+       project_id);
   return all_of(*rows, text0);
 }
 
 Stored<std::vector<PersonPick>> PgRecords::list_people_picks(const std::string& project_id,
                                                             const std::optional<std::string>& person) {
   LEASE(db);
-  ROWS(rows, db,
-       "SELECT k.person, k.photo_id, k.unsure::int FROM picks k JOIN photos p ON p.id = k.photo_id "
-       "WHERE k.project_id = $1::text AND ($2::text IS NULL OR k.person = $2::text) "
-       "ORDER BY k.person COLLATE \"C\", p.created_at, p.seq",
-       project_id, person);
+  const std::string all =
+      "SELECT k.person, k.photo_id, k.unsure::int FROM picks k JOIN photos p ON p.id = k.photo_id "
+      "WHERE k.project_id = $1 ";
+  auto rows = person ? pg::run(db, all + "AND k.person = $2 ORDER BY p.created_at, p.seq", project_id, *person)
+                     : pg::run(db, all + "ORDER BY k.person COLLATE \"C\", p.created_at, p.seq", project_id);
+  if (!rows) return std::unexpected(rows.error());
   return all_of(*rows,
                 [](const pg::Rows& r, int i) { return PersonPick{r.text(i, 0), r.text(i, 1), r.int64(i, 2) != 0}; });
 }
