@@ -140,6 +140,11 @@ export interface Commands {
   export_selection_sources: Command<{ sourcePaths: readonly string[]; targetDir: string }, ExportSelectionResult>;
   scan_pair_matches: Command<{ rawDir: string; jpegDir: string; direction: PairDirection }, PairScanResult>;
   copy_matched_files: Command<{ filePaths: readonly string[]; targetDir: string }, CopyMatchedResult>;
+  /**
+   * Writes the whole text to the file or nothing; rejects with "FILE_EXISTS" for a file already there unless
+   * `overwrite`.
+   */
+  write_text_file: Command<{ path: string; text: string; overwrite?: boolean }, null>;
   /** What an ingest would do; changes nothing. */
   plan_ingest: Command<{ options: IngestOptions }, IngestPlan>;
   /**

@@ -18,7 +18,9 @@ import { formatCombinations } from '../preferences/shortcuts/format';
 import { useKeyPlatform } from '../preferences/usePlatform';
 import { bodyText, displayText } from './logic/exifDisplay';
 import { opticalMetrics } from './logic/formatting';
+import { ClientNotes } from '../proofing/ClientNotes';
 import { NotInFolderMark } from '../proofing/NotInFolderMark';
+import { AnalysisFields } from './AnalysisFields';
 import { RatingBadge } from './RatingBadge';
 import { RatingMarks } from './RatingMarks';
 import { useShownMarks } from './useShownMarks';
@@ -112,6 +114,7 @@ export function InfoPanel() {
             )}
             {asset && !asset.remotePreviewUrl && <RatingMarks marks={marks} tone="tinted" className="ml-2" />}
           </Field>
+          <ClientNotes asset={asset} />
           <Field label={t('exif.filePath')}>{(!asset?.remotePreviewUrl && asset?.absolutePath) || '—'}</Field>
           <div className="grid grid-cols-2 gap-3">
             <Field label={t('exif.body')}>{body}</Field>
@@ -129,6 +132,11 @@ export function InfoPanel() {
             </Field>
           )}
           {exif?.captureTime && <div className="text-[10px] text-ink-muted">{exif.captureTime}</div>}
+          {asset && !asset.remotePreviewUrl && (
+            <div className="border-t border-line pt-4">
+              <AnalysisFields assetId={asset.id} />
+            </div>
+          )}
         </div>
         <div className="mt-6 space-y-2 border-t border-line pt-4">
           <div className="font-sans text-sm font-semibold text-ink">{t('panel.shortcuts')}</div>

@@ -87,6 +87,7 @@ describe('the application menu', () => {
           'Toggle Right Panel [panel.pinRight] CmdOrCtrl+2',
           'Pin Top Menu [view.toggleTopMenuPin]',
           '---',
+          'Grid View [view.grid]',
           'Detail View [view.openDetail]',
           'Lock Zoom [view.lockZoom]',
           '---',

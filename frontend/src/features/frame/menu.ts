@@ -79,7 +79,7 @@ export function describeMenu(t: Translate): MenuDescription {
           separator,
           ...items(ACTION.toggleLeftDock, ACTION.toggleRightPanelPin, ACTION.toggleTopMenuPin),
           separator,
-          ...items(CULLING_ACTION.openDetail, CULLING_ACTION.lockZoom),
+          ...items(CULLING_ACTION.grid, CULLING_ACTION.openDetail, CULLING_ACTION.lockZoom),
           separator,
           ...items(
             COMPARE_ACTION.toggle,

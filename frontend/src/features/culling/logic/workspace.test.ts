@@ -220,3 +220,30 @@ describe('ratings the catalogue has not stored', () => {
     expect(state().activeFolderId).toBe(opened);
   });
 });
+
+describe('the grid position in the workspace', () => {
+  it('is saved with the grid view, for the open folder', async () => {
+    restoreEnabled = false;
+    state().setFolders([folder('f1')]);
+    await vi.advanceTimersByTimeAsync(2000);
+    const before = backend.callsOf('save_emergency_data').length;
+    useUiStore.getState().setCullingView('grid');
+    useUiStore.getState().setGridTop('f1', 120);
+    useUiStore.getState().setGridTop('other', 7);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(backend.callsOf('save_emergency_data').slice(before).map(({ data }) => data)).toMatchObject([
+      { activeFolderId: 'f1', cullingView: 'grid', gridTop: 120 },
+    ]);
+  });
+
+  it.each([
+    ['brings back the grid at its position', { cullingView: 'grid', gridTop: 120 }, { cullingView: 'grid', gridTop: { f2: 120 } }],
+    ['leaves out a position that is not a whole number from 0', { cullingView: 'grid', gridTop: -3 }, { cullingView: 'grid', gridTop: {} }],
+    ['shows the loupe without a position for an older record', {}, { cullingView: 'loupe', gridTop: {} }],
+  ])('%s at the next start', async (_, record, expected) => {
+    backend.on('load_emergency_data', () => ({ ...saved, ...record }));
+    state().setFolders([folder('f1'), folder('f2')]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(useUiStore.getState()).toMatchObject(expected);
+  });
+});
