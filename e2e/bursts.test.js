@@ -3,13 +3,24 @@
 // "keep this, reject the rest" rates the burst in one batch and undo takes
 // the whole batch back; the burst opens in the compare view; a file whose preview does not decode stays a photo of
 // its own and says why it has no analysis; the info panel shows the sharpness verdict and the
-// histogram; the focus and clipping overlays of the detail view toggle.
+// histogram; the focus and clipping overlays of the detail view toggle; the folder sorts by
+// sharpness and the "Possibly blurry" filter holds the blurred frames.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { importPickedFolder, pressChord, startPicking, stop, storedAssets, tempFolder, until, untilEqual } from './harness.js';
+import {
+  importPickedFolder,
+  pressChord,
+  runPaletteCommand,
+  startPicking,
+  stop,
+  storedAssets,
+  tempFolder,
+  until,
+  untilEqual,
+} from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 // [file name, sharp, capture second, its thousandths]: the burst and one frame ten seconds later.
@@ -166,5 +177,23 @@ describe('bursts', { skip: tools.length > 0 && `needs ${tools.join(' and ')}` },
     await until(clipping, 'the clipping overlay shows');
     await app.page.keyboard.press('KeyJ');
     await until(async () => !(await clipping()), 'the clipping overlay is gone');
+  });
+
+  it('sorts by sharpness from the Sort choice, and the palette shows the possibly blurry frames only', async () => {
+    await app.page.keyboard.press('Escape');
+    await app.page.waitForSelector('[data-testid="detail-view"]', { hidden: true });
+    await app.page.select('[data-testid="sort-order"]', 'sharpness');
+    // The two sharp frames (alike: by name), the three blurred ones, then the one with no analysis.
+    await untilEqual(async () => (await storedAssets(app, folderId)).map((asset) => asset.fileName), [
+      'IMG_4002.jpg', 'IMG_4010.jpg', 'IMG_4001.jpg', 'IMG_4003.jpg', 'IMG_4004.jpg', BROKEN,
+    ]);
+    const pill = () => app.page.$eval('[data-testid="filter-all"]', (element) => element.textContent);
+    const pressed = () => app.page.$eval('[data-testid="filter-blurry"]', (element) => element.getAttribute('aria-pressed'));
+    await runPaletteCommand(app.page, 'Show Possibly Blurry');
+    await untilEqual(pressed, 'true');
+    await untilEqual(pill, 'ALL(3)');
+    await app.page.click('[data-testid="filter-blurry"]');
+    await untilEqual(pressed, 'false');
+    await untilEqual(pill, 'ALL(6)');
   });
 });
