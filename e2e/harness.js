@@ -325,6 +325,19 @@ export function writeSampleCopies(dir, names, gradient) {
   for (const name of names) copyFileSync(sample, join(dir, name));
 }
 
+/**
+ * Writes one small real JPEG into `dir` for each of `photos`, with the
+ * camera's Make and Model and the DateTimeOriginal ("2026:05:01 10:00:00")
+ * written into its EXIF block by exiftool.
+ */
+export function writeCameraPhotos(dir, photos) {
+  writeSampleCopies(dir, photos.map((photo) => photo.name), 'gray-white');
+  for (const { name, make, model, taken } of photos) {
+    const tagged = spawnSync('exiftool', ['-q', '-overwrite_original', `-Make=${make}`, `-Model=${model}`, `-DateTimeOriginal=${taken}`, join(dir, name)]);
+    assert.equal(tagged.status, 0, `exiftool failed: ${tagged.stderr}`);
+  }
+}
+
 /** The command palette's selector. */
 export const PALETTE = '[data-testid="command-palette"]';
 

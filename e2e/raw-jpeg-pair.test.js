@@ -1,12 +1,13 @@
 // A RAW+JPEG pair in the real app: one photo in the list marked "RAW+JPEG",
 // rated once with a key (both files take the rating), and exported as both
-// files.
+// files, or as its RAW alone when the preferences say so; with pairs shown
+// as two photos the list holds each file.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { appendFileSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, sleep, startPicking, stop, tempFolder, waitForText } from './harness.js';
+import { PREFERENCES, invoke, openPreferences, sleep, startPicking, stop, tempFolder, until, waitForText } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 /** IMG_1.CR2 beside IMG_1.JPG (one photo), and IMG_2.JPG alone. */
@@ -63,5 +64,32 @@ describe('a RAW+JPEG pair', () => {
     await page.click('[data-testid="export-keeps"]');
     await page.waitForFunction(() => document.body.textContent.includes('Export complete: 2 files'), { timeout: 30_000 });
     assert.deepEqual(readdirSync(target).sort(), ['IMG_1.CR2', 'IMG_1.JPG']);
+  });
+
+  it('exports the RAW alone once the preferences say "RAW only"', async () => {
+    const { page } = app;
+    await openPreferences(page, 'Culling Behavior');
+    await page.select('#preferences-pair-export', 'raw');
+    await until(async () => (await invoke(app, 'load_preferences', {})).value?.pair_export === 'raw', 'the choice is stored');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector(PREFERENCES, { hidden: true });
+
+    const target = join(home.path, 'keeps-raw');
+    mkdirSync(target);
+    appendFileSync(picks, `${target}\n`);
+    await page.click('[data-testid="export-keeps"]');
+    await page.waitForFunction(() => document.body.textContent.includes('Export complete: 1 file'), { timeout: 30_000 });
+    assert.deepEqual(readdirSync(target), ['IMG_1.CR2']);
+  });
+
+  it('lists both files as photos of their own once pairs are no longer shown as one', async () => {
+    const { page } = app;
+    await openPreferences(page, 'Culling Behavior');
+    await page.click('#preferences-pairs-as-one');
+    // The rating stepped on to IMG_2.JPG, which stays on screen, now after both files of IMG_1.
+    await waitForText(page, '[data-testid="workspace-position"]', '3 / 3');
+    await page.click('#preferences-pairs-as-one');
+    await waitForText(page, '[data-testid="workspace-position"]', '2 / 2');
+    await page.keyboard.press('Escape');
   });
 });

@@ -23,12 +23,12 @@ export default defineConfig({
     assetsInlineLimit: 0,
     reportCompressedSize: false,
   },
-  // The page's tests read the core's sources to compare the bridge's maps
-  // of commands and events with the core's command table and emit calls.
+  // The page's tests read the core's sources: the command declarations the
+  // command map is generated from, and the emit calls of the events.
   server: { fs: { allow: ['.', '../core'] } },
   test: {
     environment: 'jsdom',
-    include: ['src/**/*.test.{ts,tsx}'],
+    include: ['src/**/*.test.{ts,tsx}', 'scripts/**/*.test.mjs'],
     setupFiles: ['src/testing/setup.ts'],
   },
 });

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <ctime>
 #include <iostream>
 #include <optional>
@@ -28,6 +29,8 @@ constexpr const char* kUsage = R"(Usage:
                            [--listen HOST:PORT] [--public-url URL]
                            [--threads N] [--max-photo-bytes N] [--max-photos N]
                            [--trust-forwarded-for] [--port-file FILE]
+                           [--smtp-url URL --mail-from ADDRESS [--smtp-user USER]
+                            [--smtp-password-file FILE]]
   loupewise-proofing add-user [--data-dir DIR] [--database URL] EMAIL
   loupewise-proofing set-password [--data-dir DIR] [--database URL] EMAIL
   loupewise-proofing remove-user [--data-dir DIR] [--database URL] [--photos-in ...] EMAIL
@@ -40,6 +43,9 @@ DIR defaults to $XDG_DATA_HOME/loupewise-proofing; --listen to 127.0.0.1:8787.
 URL is postgresql://USER@HOST:PORT/DB (or $LOUPEWISE_PROOFING_DATABASE); give
 the password through ~/.pgpass or PGPASSWORD rather than in the URL.
 With --database, backup does not apply: use pg_dump.
+--smtp-url (smtps://HOST:PORT, or smtp://HOST:PORT with STARTTLS) sends the
+photographer an e-mail when a client submits a selection; the password is the
+first line of --smtp-password-file or $LOUPEWISE_PROOFING_SMTP_PASSWORD.
 add-user and set-password read the password from the terminal, or the first
 line of standard input when it is not a terminal.
 )";
@@ -48,7 +54,7 @@ struct Arguments {
   std::string command;
   std::vector<std::string> positional;
   std::optional<std::string> data_dir, database, photos_in, listen, public_url, threads, max_photo_bytes, max_photos,
-      port_file;
+      port_file, smtp_url, smtp_user, smtp_password_file, mail_from;
   bool trust_forwarded_for = false;
 };
 
@@ -73,6 +79,10 @@ std::optional<Arguments> parse(int argc, char** argv) {
     else if (arg == "--max-photo-bytes") ok = value(args.max_photo_bytes);
     else if (arg == "--max-photos") ok = value(args.max_photos);
     else if (arg == "--port-file") ok = value(args.port_file);
+    else if (arg == "--smtp-url") ok = value(args.smtp_url);
+    else if (arg == "--smtp-user") ok = value(args.smtp_user);
+    else if (arg == "--smtp-password-file") ok = value(args.smtp_password_file);
+    else if (arg == "--mail-from") ok = value(args.mail_from);
     else if (arg == "--trust-forwarded-for") args.trust_forwarded_for = true;
     else if (arg.starts_with("--")) ok = false;
     else args.positional.push_back(arg);
@@ -117,6 +127,26 @@ std::expected<StoreOptions, std::string> store_options_of(const Arguments& args)
   return options;
 }
 
+// The mail server the arguments name, if any; fails with a message for a bad setting.
+std::expected<std::optional<SmtpSettings>, std::string> smtp_of(const Arguments& args) {
+  if (!args.smtp_url) {
+    if (args.smtp_user || args.smtp_password_file || args.mail_from)
+      return std::unexpected(std::string("--smtp-user, --smtp-password-file and --mail-from need --smtp-url"));
+    return std::nullopt;
+  }
+  if (auto checked = check_smtp_url(*args.smtp_url); !checked) return std::unexpected(checked.error());
+  if (!args.mail_from) return std::unexpected(std::string("--smtp-url needs --mail-from ADDRESS"));
+  SmtpSettings smtp{*args.smtp_url, args.smtp_user.value_or(""), "", *args.mail_from};
+  if (args.smtp_password_file) {
+    std::ifstream file(*args.smtp_password_file);
+    if (!file || !std::getline(file, smtp.password))
+      return std::unexpected("Cannot read the mail password from " + *args.smtp_password_file);
+  } else if (const char* env = std::getenv("LOUPEWISE_PROOFING_SMTP_PASSWORD"); env) {
+    smtp.password = env;
+  }
+  return smtp;
+}
+
 int run_serve(const Arguments& args) {
   ServeOptions options;
   options.data_dir = data_dir_of(args);
@@ -155,6 +185,9 @@ int run_serve(const Arguments& args) {
   options.stores.connections = options.server.threads + 1;
   options.server.trust_forwarded_for = args.trust_forwarded_for;
   if (args.port_file) options.port_file = *args.port_file;
+  auto smtp = smtp_of(args);
+  if (!smtp) return fail_with(smtp.error());
+  options.smtp = *smtp;
   return serve(options);
 }
 

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "library/file_classify.h"
+#include "app/file_classify.h"
 
 namespace loupewise::shell {
 

@@ -139,7 +139,8 @@ Ending run(int& argc, char** argv) {
   proofing->start();
   host->set_proofing(proofing);
   auto* assets = new AssetAccess(preview::cache_root_for(data_dir), running->db);
-  install_url_scheme_handlers(*profile, bridge->answers(), *assets);
+  install_url_scheme_handlers(*profile, bridge->answers(), *assets,
+                              running->engine ? &running->engine->cells : nullptr);
 
   auto* services = new ShellServices;
   auto* window = new MainWindow(*profile, *bridge, *services, data_dir_text + "/.window-state.json",

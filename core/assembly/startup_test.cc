@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/logging.h"
+#include "bridge/command_table.h"
 #include "catalog/db_state.h"
 #include "catalog/migrations.h"
 #include "catalog/restore.h"
@@ -314,6 +315,18 @@ TEST_F(StartupTest, ExitWritesExactlyTwoLines) {
   ASSERT_EQ(lines_.size(), 2u);
   EXPECT_TRUE(lines_[0].ends_with("[loupewise_lib][INFO] Loupewise application exiting \xE2\x80\x94 performing cleanup"));
   EXPECT_TRUE(lines_[1].ends_with("[loupewise_lib][INFO] Cleanup complete"));
+}
+
+// Every command commands.json declares has its handler once the core runs
+// (a handler for a command it lacks stops start-up).
+TEST_F(StartupTest, EveryDeclaredCommandHasAHandler) {
+  FakeHost host(tmp_.path());
+  auto core = start_core(host, {.preview_engine = false});
+  ASSERT_TRUE(core) << core.error();
+  std::vector<std::string_view> unbound;
+  for (const auto& spec : command_table())
+    if (!core->dispatcher->bound(spec.name)) unbound.push_back(spec.name);
+  EXPECT_THAT(unbound, ::testing::IsEmpty());
 }
 
 TEST_F(StartupTest, StorageCommandsAreBound) {

@@ -1,6 +1,7 @@
 #pragma once
 // The command table: every command the front end may invoke, with the keys
-// and types of its arguments in order.
+// and types of its arguments in order. The rows are generated from
+// commands.json (command_table.cmake); the handlers are bound by name.
 #include <span>
 #include <string_view>
 
@@ -13,6 +14,7 @@ enum class ArgType {
   Int,          // JSON integer within signed 32 bits
   OptInt,       // JSON integer within signed 32 bits or null (an absent key is null)
   StrList,      // array of strings
+  OptStrList,   // array of strings or null (an absent key is null)
   PathList,     // array of Path strings
   RatingPairs,  // array of [asset id, rating] string pairs (flags, colour labels)
   StarPairs,    // array of [asset id, stars] pairs, stars a 32-bit integer

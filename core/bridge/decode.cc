@@ -38,6 +38,9 @@ std::expected<Json, std::string> decode_value(ArgType type, const Json* value) {
       if (!n) return std::unexpected("expected a 32-bit integer");
       return Json(*n);
     }
+    case ArgType::OptStrList:
+      if (absent) return Json(nullptr);
+      [[fallthrough]];
     case ArgType::StrList:
       if (absent) return std::unexpected("missing required key");
       if (!value->is_array()) return std::unexpected("expected an array of strings");

@@ -1,5 +1,6 @@
 #include "bridge/dispatcher.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -12,9 +13,15 @@ Dispatcher::Dispatcher(Host& host, std::shared_ptr<DbState> db, preview::Engine*
     : host_(host), db_(std::move(db)), engine_(engine) {}
 
 void Dispatcher::bind(std::string_view name, Handler handler) {
-  if (!find_command(name)) std::abort();
+  if (!find_command(name)) {
+    std::fprintf(stderr, "A handler is bound to %.*s, which commands.json does not declare\n",
+                 static_cast<int>(name.size()), name.data());
+    std::abort();
+  }
   handlers_[std::string(name)] = std::move(handler);
 }
+
+bool Dispatcher::bound(std::string_view name) const { return handlers_.contains(std::string(name)); }
 
 Outcome Dispatcher::invoke(std::string_view name, const Json& args) {
   Outcome out = run(name, args);

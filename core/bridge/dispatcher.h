@@ -61,8 +61,11 @@ class Dispatcher {
 
   // Attaches the handler of a command of the table. Binding happens before
   // the first invoke; binding a name the table lacks is a programming error
-  // and aborts.
+  // and aborts, naming it on standard error.
   void bind(std::string_view name, Handler handler);
+
+  // True once a handler is bound to `name`.
+  bool bound(std::string_view name) const;
 
   // Runs one request. Unknown names and undecodable arguments fail without
   // running anything; a command without a handler answers

@@ -105,7 +105,7 @@ TEST_F(DispatcherTest, AcceptedRequestsAreNormalised) {
   ASSERT_TRUE(window.ok) << window.value;
   EXPECT_EQ(window.value.dump(),
             R"({"folderId":"f","filter":"all","offset":-3,"limit":2147483647,)"
-            R"("starsAtLeast":null,"starsExactly":null,"colorLabel":null})");
+            R"("starsAtLeast":null,"starsExactly":null,"colorLabels":null})");
 
   auto prefs = dispatcher_.invoke("save_preferences", Json::parse(R"({"preferences":{"theme":"dark"}})"));
   ASSERT_TRUE(prefs.ok);
@@ -134,6 +134,16 @@ TEST(Dispatcher, UnboundCommandAnswersNotAvailableYet) {
   // Decoding still comes first.
   auto bad = dispatcher.invoke("scan_pair_matches", Json::object());
   EXPECT_NE(bad.value.get<std::string>().find("`rawDir`"), std::string::npos);
+}
+
+TEST(DispatcherDeathTest, BindingACommandTheTableLacksStopsTheProgram) {
+  testing::FakeHost host("/nonexistent");
+  Dispatcher dispatcher(host, std::make_shared<DbState>(sql::Connection()));
+  dispatcher.bind("scan_pair_matches", [](const Json&, CommandContext&) { return Outcome::success(); });
+  EXPECT_TRUE(dispatcher.bound("scan_pair_matches"));
+  EXPECT_FALSE(dispatcher.bound("copy_matched_files"));
+  EXPECT_DEATH(dispatcher.bind("scan_pair_matchs", [](const Json&, CommandContext&) { return Outcome::success(); }),
+               "scan_pair_matchs, which commands.json does not declare");
 }
 
 TEST(Dispatcher, ErrorValuesKeepTheirShape) {

@@ -22,6 +22,7 @@
 #include "catalog/schema_v9.h"
 #include "catalog/schema_v10.h"
 #include "catalog/schema_v11.h"
+#include "catalog/schema_v12.h"
 
 namespace loupewise {
 namespace {
@@ -141,7 +142,7 @@ std::expected<fs::path, std::string> backup_before(sqlite3* db, Host& host, int 
 }  // namespace
 
 std::span<const Migration> migration_registry() {
-  static const std::array<Migration, 11> registry{
+  static const std::array<Migration, 12> registry{
       {{1, "initial_schema", kSchemaV1},
        {2, "xmp_sidecars", kSchemaV2},
        {3, "file_states", kSchemaV3},
@@ -152,7 +153,8 @@ std::span<const Migration> migration_registry() {
        {8, "capture_order", kSchemaV8},
        {9, "photo_analysis", kSchemaV9},
        {10, "proofing_picks", kSchemaV10},
-       {11, "photo_partners", kSchemaV11}}};
+       {11, "photo_partners", kSchemaV11},
+       {12, "heif_partners", kSchemaV12}}};
   return registry;
 }
 

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "app/paths.h"
-#include "library/file_classify.h"
+#include "app/file_classify.h"
 
 namespace loupewise::ingest {
 namespace {
@@ -67,7 +67,8 @@ std::optional<CardFileKind> card_file_kind(std::string_view name) {
   switch (file_kind_for_name(name)) {
     case FileKind::Raw: return CardFileKind::Raw;
     case FileKind::Jpeg: return CardFileKind::Jpeg;
-    case FileKind::Png: return CardFileKind::OtherPhoto;
+    case FileKind::Png:
+    case FileKind::Heif: return CardFileKind::OtherPhoto;
     case FileKind::Unsupported: break;
   }
   const std::string ext = lower(*parts.extension);

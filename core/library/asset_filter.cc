@@ -22,10 +22,12 @@ std::expected<AssetRefinement, std::string> refinement_from_args(const Json& arg
   if (*at_least && *exactly) return std::unexpected("Invalid filter: give stars at least or exactly, not both");
   r.stars_at_least = *at_least;
   r.stars_exactly = *exactly;
-  if (args.contains("colorLabel") && !args["colorLabel"].is_null()) {
-    auto label = parse_color_label(args["colorLabel"].get_ref<const std::string&>());
-    if (!label) return std::unexpected("Invalid filter: " + label.error());
-    r.color_label = *label;
+  if (args.contains("colorLabels") && !args["colorLabels"].is_null()) {
+    for (const Json& text : args["colorLabels"]) {
+      auto label = parse_color_label(text.get_ref<const std::string&>());
+      if (!label) return std::unexpected("Invalid filter: " + label.error());
+      r.color_labels.push_back(*label);
+    }
   }
   return r;
 }
@@ -34,8 +36,11 @@ std::string refinement_condition(const AssetRefinement& r) {
   std::string out;
   if (r.stars_at_least) out += " AND stars >= " + std::to_string(*r.stars_at_least);
   if (r.stars_exactly) out += " AND stars = " + std::to_string(*r.stars_exactly);
-  if (r.color_label) out += " AND color_label = '" + std::string(to_text(*r.color_label)) + "'";
-  return out;
+  if (r.color_labels.empty()) return out;
+  out += " AND color_label IN (";
+  for (std::size_t i = 0; i < r.color_labels.size(); ++i)
+    out += (i == 0 ? "'" : ", '") + std::string(to_text(r.color_labels[i])) + "'";
+  return out + ")";
 }
 
 }  // namespace loupewise

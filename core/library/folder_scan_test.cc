@@ -176,7 +176,8 @@ TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {
       {"fake.png", jpeg_bytes(), nullptr, nullptr},  // wrong signature
       {"empty.jpeg", "", "jpeg", "jpeg", "The file is empty (0 bytes)"},
       {"t.tif", garbage, nullptr, nullptr},
-      {"h.heic", garbage, nullptr, nullptr},
+      {"h.HEIC", garbage, "other", "HEIC"},  // HEIF has no signature check: it is never opened here
+      {"h2.heif", garbage, "other", "heif"},
       {"m.mp4", garbage, nullptr, nullptr},
       {"noext", jpeg_bytes(), nullptr, nullptr},
       {".jpg", jpeg_bytes(), nullptr, nullptr},  // only dot is the first: no extension
@@ -219,27 +220,27 @@ TEST_F(FolderScanTest, ScanClassifiesTheFolderOwnFilesAndStoresOneRowEach) {
   EXPECT_FALSE(by_name.contains("link.jpg"));
   EXPECT_EQ(stored.size(), expected_rows);
 
-  // The PNG counts only in the total.
+  // The PNG and the HEIFs count only in the total.
   Json f = folder(id);
   EXPECT_EQ(f["scanStatus"], "ready");
-  EXPECT_EQ(f["totalCount"], 11);
+  EXPECT_EQ(f["totalCount"], 13);
   EXPECT_EQ(f["jpegCount"], 7);
   EXPECT_EQ(f["rawCount"], 3);
   auto completed = events("scan://completed");
   ASSERT_EQ(completed.size(), 1u);
-  // Seven files have no supported extension; wrong signatures, links and
+  // Six files have no supported extension; wrong signatures, links and
   // the sub-folder are not counted.
   EXPECT_EQ(completed[0], (Json{{"folder_id", id},
-                                {"total_count", 11},
+                                {"total_count", 13},
                                 {"raw_count", 3},
                                 {"jpeg_count", 7},
-                                {"added_count", 11},
+                                {"added_count", 13},
                                 {"missing_count", 0},
                                 {"unreadable_count", 3},
                                 {"skipped_unreadable_names", 0},
-                                {"skipped_unsupported", 7},
+                                {"skipped_unsupported", 6},
                                 {"ratings_from_sidecars", 0}}));
-  EXPECT_TRUE(logged("[loupewise_lib::commands::folder_scan][INFO] Scan complete: 11 files (7 JPEG, 3 RAW), 3 unreadable"));
+  EXPECT_TRUE(logged("[loupewise_lib::commands::folder_scan][INFO] Scan complete: 13 files (7 JPEG, 3 RAW), 3 unreadable"));
 }
 
 TEST_F(FolderScanTest, ModifiedTimeIsTheCatalogueTimestampOfTheFileTime) {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <system_error>
 
-#include "library/file_classify.h"
+#include "app/file_classify.h"
 
 namespace loupewise {
 namespace {
@@ -106,7 +106,7 @@ bool inspect_entry(int dir_fd, const char* name, FileKind kind, unsigned char d_
   if (d_type != DT_REG && d_type != DT_UNKNOWN) {
     problem = "Not a regular file";
     file.photo = false;
-  } else if (kind != FileKind::Raw) {
+  } else if (has_signature(kind)) {
     // One open file gives the signature and the metadata.
     return check_signed_file(dir_fd, name, kind, file, problem);
   } else if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {

@@ -82,10 +82,15 @@ TEST_F(LibraryQueriesTest, StarsAndLabelRefineTheFlagFilterAndItsCounts) {
       {"all", {{"starsExactly", 0}}, {"a.jpg", "f.jpg"}, counts(2, 0, 1, 1)},
       {"keep", {{"starsAtLeast", 3}}, {"c.jpg", "e.jpg"}, counts(3, 1, 2, 0)},
       {"unrated", {{"starsAtLeast", 1}}, {"b.jpg", "d.jpg"}, counts(4, 2, 2, 0)},
-      {"all", {{"colorLabel", "red"}}, {"b.jpg", "c.jpg"}, counts(2, 1, 1, 0)},
-      {"all", {{"colorLabel", "none"}}, {"a.jpg", "d.jpg", "f.jpg"}, counts(3, 1, 1, 1)},
-      {"keep", {{"colorLabel", "red"}, {"starsAtLeast", 3}}, {"c.jpg"}, counts(1, 0, 1, 0)},
-      {"all", {{"starsAtLeast", nullptr}, {"colorLabel", nullptr}}, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"},
+      {"all", {{"colorLabels", {"red"}}}, {"b.jpg", "c.jpg"}, counts(2, 1, 1, 0)},
+      {"all", {{"colorLabels", {"none"}}}, {"a.jpg", "d.jpg", "f.jpg"}, counts(3, 1, 1, 1)},
+      {"all", {{"colorLabels", {"red", "green"}}}, {"b.jpg", "c.jpg", "e.jpg"}, counts(3, 1, 2, 0)},
+      {"all", {{"colorLabels", {"none", "green"}}}, {"a.jpg", "d.jpg", "e.jpg", "f.jpg"}, counts(4, 1, 2, 1)},
+      {"keep", {{"colorLabels", {"red"}}, {"starsAtLeast", 3}}, {"c.jpg"}, counts(1, 0, 1, 0)},
+      {"keep", {{"colorLabels", {"red", "green"}}, {"starsExactly", 3}}, {"c.jpg"}, counts(1, 0, 1, 0)},
+      {"all", {{"starsAtLeast", nullptr}, {"colorLabels", nullptr}}, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"},
+       counts(6, 2, 3, 1)},
+      {"all", {{"colorLabels", Json::array()}}, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"},
        counts(6, 2, 3, 1)},
   };
   for (const Case& c : cases) {
@@ -108,7 +113,7 @@ TEST_F(LibraryQueriesTest, BadRefinementsAreRefused) {
       {{{"starsAtLeast", 6}}, "Invalid filter: Stars must be 0 to 5: 6"},
       {{{"starsExactly", -1}}, "Invalid filter: Stars must be 0 to 5: -1"},
       {{{"starsAtLeast", 2}, {"starsExactly", 3}}, "Invalid filter: give stars at least or exactly, not both"},
-      {{{"colorLabel", "Red"}}, "Invalid filter: Unknown ColorLabel: Red"},
+      {{{"colorLabels", {"red", "Red"}}}, "Invalid filter: Unknown ColorLabel: Red"},
   };
   for (const Case& c : cases) {
     Json args{{"folderId", folder_id_}, {"filter", "all"}, {"offset", 0}, {"limit", 100}};

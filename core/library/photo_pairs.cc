@@ -7,7 +7,7 @@ std::string_view pair_export_condition(sqlite3* db) {
   auto row = query.step();
   if (!row || !*row || query.is_null(0)) return {};
   const std::string choice = query.text(0);
-  if (choice == "raw") return kWithoutPairedJpegs;
+  if (choice == "raw") return kWithoutPairedCompanions;
   if (choice == "jpeg") return kOneRowPerPhoto;
   return {};
 }

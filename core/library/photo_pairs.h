@@ -1,7 +1,8 @@
 #pragma once
-// A RAW and a JPEG of one stem in one folder are one photo (the catalogue's
-// photo_partners view says which files pair). The JPEG stands for the pair
-// in every list and count; a rating of either file goes to both.
+// A RAW and a JPEG (or, without a JPEG, a HEIF) of one stem in one folder
+// are one photo (the catalogue's photo_partners view says which files
+// pair). The JPEG or HEIF stands for the pair in every list and count; a
+// rating of either file goes to both.
 #include <expected>
 #include <optional>
 #include <string>
@@ -16,10 +17,10 @@ namespace loupewise {
 inline constexpr std::string_view kOneRowPerPhoto =
     " AND NOT (media_type = 'raw' AND EXISTS (SELECT 1 FROM photo_partners pp WHERE pp.asset_id = photo_assets.id))";
 
-// The condition (starting with " AND ") that leaves out the JPEG of a pair
-// (its RAW stands for it).
-inline constexpr std::string_view kWithoutPairedJpegs =
-    " AND NOT (media_type = 'jpeg' AND EXISTS (SELECT 1 FROM photo_partners pp WHERE pp.asset_id = photo_assets.id))";
+// The condition (starting with " AND ") that leaves out the JPEG or HEIF
+// of a pair (its RAW stands for it).
+inline constexpr std::string_view kWithoutPairedCompanions =
+    " AND NOT (media_type != 'raw' AND EXISTS (SELECT 1 FROM photo_partners pp WHERE pp.asset_id = photo_assets.id))";
 
 // The files of a pair the keep export copies, from the stored preference
 // pair_export: the condition over photo_assets (unaliased) that leaves out

@@ -1,4 +1,4 @@
-// A RAW and a JPEG of one stem in one folder are one photo: one item in the
+// A RAW and a JPEG (or a HEIF) of one stem in one folder are one photo: one item in the
 // list with its partner named, one in the counts, the RAW's EXIF, and one
 // rating for both files (rows and sidecars); the files stay separate rows.
 #include <cctype>
@@ -40,22 +40,32 @@ class PhotoPairsTest : public testing::LibraryTest {
   std::map<std::string, std::string> ids_;
 };
 
-TEST_F(PhotoPairsTest, OneRawAndOneJpegOfAStemAreOneItem) {
+TEST_F(PhotoPairsTest, OneRawAndOneJpegOrHeifOfAStemAreOneItem) {
   std::string folder = scan({
-      "IMG_0001.CR2", "IMG_0001.JPG",               // a pair
-      "IMG_0002.nef", "IMG_0002.JPEG",              // extensions in any case
-      "img_0003.CR3", "IMG_0003.jpg",               // stems in any case
-      "IMG_0004.CR2", "IMG_0004.NEF",               // two RAWs: two photos
-      "IMG_0005.JPG",                               // a JPEG alone
-      "IMG_0006.CR2", "IMG_0006.JPG", "IMG_0006.png",  // a third file: no pair
+      "IMG_0001.CR2", "IMG_0001.JPG",                  // a pair
+      "IMG_0002.nef", "IMG_0002.JPEG",                 // extensions in any case
+      "img_0003.CR3", "IMG_0003.jpg",                  // stems in any case
+      "IMG_0004.CR2", "IMG_0004.NEF",                  // two RAWs: two photos
+      "IMG_0005.JPG",                                  // a JPEG alone
+      "IMG_0006.CR2", "IMG_0006.JPG", "IMG_0006.png",  // a PNG beside a pair stays a photo of its own
+      "IMG_0007.CR3", "IMG_0007.HEIC",                 // RAW+HEIF
+      "img_0008.arw", "IMG_0008.heif",                 // RAW+HEIF, any case
+      "IMG_0009.CR3", "IMG_0009.HEIC", "IMG_0009.JPG",  // the JPEG is preferred; the HEIF stands alone
+      "IMG_0010.CR3", "IMG_0010.heic", "IMG_0010.HEIF",  // two HEIFs: no pair
+      "IMG_0011.CR2", "IMG_0011.NEF", "IMG_0011.JPG",  // two RAWs and a JPEG: no pair
+      "IMG_0012.HEIC",                                 // a HEIF alone
   });
   // The item a photo shows as, and the extension of its other file.
   std::map<std::string, Json> items;
   for (const Json& asset : assets(folder)) items[asset["fileName"]] = asset["pairedExtension"];
   const std::map<std::string, Json> expected = {
-      {"IMG_0001.JPG", "CR2"}, {"IMG_0002.JPEG", "nef"}, {"IMG_0003.jpg", "CR3"},
-      {"IMG_0004.CR2", nullptr}, {"IMG_0004.NEF", nullptr}, {"IMG_0005.JPG", nullptr},
-      {"IMG_0006.CR2", nullptr}, {"IMG_0006.JPG", nullptr}, {"IMG_0006.png", nullptr},
+      {"IMG_0001.JPG", "CR2"},    {"IMG_0002.JPEG", "nef"},  {"IMG_0003.jpg", "CR3"},
+      {"IMG_0004.CR2", nullptr},  {"IMG_0004.NEF", nullptr}, {"IMG_0005.JPG", nullptr},
+      {"IMG_0006.JPG", "CR2"},    {"IMG_0006.png", nullptr}, {"IMG_0007.HEIC", "CR3"},
+      {"IMG_0008.heif", "arw"},   {"IMG_0009.JPG", "CR3"},   {"IMG_0009.HEIC", nullptr},
+      {"IMG_0010.CR3", nullptr},  {"IMG_0010.heic", nullptr}, {"IMG_0010.HEIF", nullptr},
+      {"IMG_0011.CR2", nullptr},  {"IMG_0011.NEF", nullptr}, {"IMG_0011.JPG", nullptr},
+      {"IMG_0012.HEIC", nullptr},
   };
   EXPECT_EQ(items, expected);
 
@@ -64,10 +74,18 @@ TEST_F(PhotoPairsTest, OneRawAndOneJpegOfAStemAreOneItem) {
   Json raw = ok("get_asset_detail", {{"assetId", ids_["IMG_0001.CR2"]}});
   EXPECT_EQ(raw["pairedAssetId"], ids_["IMG_0001.JPG"]);
   EXPECT_EQ(raw["pairedExtension"], "JPG");
+  EXPECT_EQ(ok("get_asset_detail", {{"assetId", ids_["IMG_0007.CR3"]}})["pairedAssetId"], ids_["IMG_0007.HEIC"]);
 
   const Json counts = ok("get_rating_counts", {{"folderId", folder}});
-  EXPECT_EQ(counts["all"], 9);
-  EXPECT_EQ(counts["pairs"], 3);
+  EXPECT_EQ(counts["all"], 19);
+  EXPECT_EQ(counts["pairs"], 7);
+  EXPECT_EQ(LibraryTest::folder(folder)["totalCount"], 19);
+}
+
+TEST_F(PhotoPairsTest, ARatingOfAHeifGoesToItsRaw) {
+  scan({"IMG_0001.CR3", "IMG_0001.HEIC"});
+  ok("set_asset_rating", {{"assetId", ids_["IMG_0001.HEIC"]}, {"ratingTag", "keep"}});
+  EXPECT_EQ(column("IMG_0001.CR3", "rating_tag"), "keep");
 }
 
 TEST_F(PhotoPairsTest, APairShowsTheExifOfItsRaw) {

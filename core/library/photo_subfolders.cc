@@ -5,7 +5,7 @@
 
 #include "app/logging.h"
 #include "app/paths.h"
-#include "library/file_classify.h"
+#include "app/file_classify.h"
 #include "library/path_text.h"
 
 namespace loupewise {

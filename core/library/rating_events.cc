@@ -37,15 +37,16 @@ std::expected<Json, std::string> ratings_changed_payload(sqlite3* db, const std:
   if (!read) return std::unexpected(read.error());
   sql::Statement processed(db, std::string(kFolderSelect) + "FROM library_folders WHERE id = ?1");
   for (const std::string& folder_id : folders) {
-    auto counts = rating_counts(db, folder_id);
-    if (!counts) return std::unexpected(counts.error());
+    auto tally = rating_tally(db, folder_id);
+    if (!tally) return std::unexpected(tally.error());
     processed.reset();
     processed.bind(1, std::string_view(folder_id));
     auto row = processed.step();
     if (!row) return std::unexpected(row.error());
     out["folders"].push_back(Json{{"folder_id", folder_id},
                                   {"processed_count", *row ? processed.int64(5) : 0},
-                                  {"counts", std::move(*counts)}});
+                                  {"counts", counts_of_tally(*tally)},
+                                  {"tally", std::move(*tally)}});
   }
   return out;
 }

@@ -202,6 +202,15 @@ TEST_F(RatingsTest, EveryWriteAnnouncesTheNewValuesAndCountsOfWhatItTouched) {
     EXPECT_EQ(f["counts"], (Json{{"all", a ? 2 : 1}, {"none", a ? 1 : 0}, {"keep", a ? 1 : 0}, {"maybe", 0},
                                  {"reject", a ? 0 : 1}, {"pairs", 0}}));
   }
+  // The tally groups the folder's photos by their whole rating.
+  const auto tallied = [&](const Json& folders) {
+    for (const Json& f : folders)
+      if (f["folder_id"] == folder_a_) return f["tally"];
+    return Json();
+  };
+  EXPECT_EQ(tallied(batch["folders"]),
+            (Json::array({Json{{"rating_tag", "keep"}, {"stars", 0}, {"color_label", "none"}, {"count", 1}, {"pairs", 0}},
+                          Json{{"rating_tag", "none"}, {"stars", 3}, {"color_label", "none"}, {"count", 1}, {"pairs", 0}}})));
   EXPECT_EQ(changed[2]["assets"][0]["rating_tag"], "maybe");
   EXPECT_EQ(changed[2]["assets"][0]["stars"], 3);
   EXPECT_EQ(changed[2]["folders"][0]["processed_count"], 2);

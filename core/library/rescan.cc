@@ -94,7 +94,7 @@ std::int64_t delete_cache_files(const std::filesystem::path& cache_root, const s
   for (const std::string& id : ids) {
     // Catalogue ids are UUIDs; anything that could step out of the folder is left alone.
     if (id.empty() || id.find('/') != std::string::npos || id == "..") continue;
-    for (const char* folder : preview::kCacheFolders) {
+    for (const char* folder : preview::kAssetCacheFolders) {
       const std::string_view suffix = std::string_view(folder) == "exif" ? ".json" : ".jpg";
       std::error_code ec;
       if (std::filesystem::remove(cache_root / folder / (id + std::string(suffix)), ec)) ++deleted;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "app/file_io.h"
 #include "app/logging.h"
 #include "app/paths.h"
 #include "catalog/connection.h"
@@ -72,6 +73,38 @@ void remove_leftovers(const fs::path& folder) {
   }
 }
 
+std::timespec now_realtime() {
+  std::timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+bool earlier(const std::timespec& a, const std::timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
+
+// Sets the access time of the file at `path` to `when`, so the order of use
+// survives a restart.
+void touch_access(const fs::path& path, const std::timespec& when) {
+  const struct timespec times[2] = {when, {0, UTIME_OMIT}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// The ".jpg" files of `folder` by name (without the suffix when
+// `strip_suffix`), with their sizes and access times.
+std::map<std::string, CacheEntry> jpegs_in(const fs::path& folder, bool strip_suffix) {
+  std::map<std::string, CacheEntry> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    struct stat st {};
+    if (!name.ends_with(".jpg") || is_temp_name(name) || ::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    files[strip_suffix ? name.substr(0, name.size() - 4) : name] = {static_cast<std::uint64_t>(st.st_size), st.st_atim};
+  }
+  return files;
+}
+
 }  // namespace
 
 fs::path cache_root_for(const fs::path& app_data_dir) { return data_folder(app_data_dir) / "cache"; }
@@ -121,7 +154,9 @@ std::expected<std::string, std::string> CacheRoot::write_preview(const std::stri
                                                                  const std::function<void(const std::string&)>& then) {
   std::string text;
   auto placed = place_file("previews", asset_id + ".jpg", jpeg, "Cache write error: ", [&](const fs::path& path) {
-    record_locked(asset_id, jpeg.size());
+    auto& entry = previews_.files[asset_id];
+    previews_.bytes += jpeg.size() - entry.bytes;
+    entry = {jpeg.size(), now_realtime()};
     text = path_to_text(path);
     if (then) then(text);
   });
@@ -139,14 +174,51 @@ std::expected<void, std::string> CacheRoot::write_exif(const std::string& asset_
 
 void CacheRoot::mark_shown(const std::string& asset_id) {
   std::lock_guard lock(mutex_);
-  auto found = previews_.find(asset_id);
-  if (!root_ || found == previews_.end()) return;
-  std::timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  found->second.shown = now;
-  // Kept on the file too, so the order survives a restart.
-  const struct timespec times[2] = {now, {0, UTIME_OMIT}};
-  ::utimensat(AT_FDCWD, (*root_ / "previews" / (asset_id + ".jpg")).c_str(), times, 0);
+  auto found = previews_.files.find(asset_id);
+  if (!root_ || found == previews_.files.end()) return;
+  found->second.shown = now_realtime();
+  touch_access(*root_ / "previews" / (asset_id + ".jpg"), found->second.shown);
+}
+
+std::optional<std::string> CacheRoot::read_cell(const std::string& name) {
+  std::optional<fs::path> root;
+  {
+    std::lock_guard lock(mutex_);
+    root = root_;
+  }
+  if (!root) return std::nullopt;
+  const fs::path path = *root / "cells" / name;
+  auto bytes = read_file_text(path);
+  std::lock_guard lock(mutex_);
+  if (!bytes) {
+    // Cleared or evicted behind the index's back.
+    remove_cell_locked(name);
+    return std::nullopt;
+  }
+  auto& entry = cells_.files[name];
+  cells_.bytes += bytes->size() - entry.bytes;
+  entry = {bytes->size(), now_realtime()};
+  touch_access(path, entry.shown);
+  return std::move(*bytes);
+}
+
+std::expected<void, std::string> CacheRoot::write_cell(const std::string& name, Bytes jpeg) {
+  return place_file("cells", name, jpeg, "Cell write error: ", [&](const fs::path&) {
+    auto& entry = cells_.files[name];
+    cells_.bytes += jpeg.size() - entry.bytes;
+    entry = {jpeg.size(), now_realtime()};
+    if (!over_limit_locked()) return;
+    std::vector<std::pair<std::timespec, std::string>> order;
+    for (const auto& [other, kept] : cells_.files)
+      if (other != name) order.emplace_back(kept.shown, other);
+    std::ranges::sort(order, [](const auto& a, const auto& b) { return earlier(a.first, b.first); });
+    for (const auto& [used, other] : order) {
+      if (!over_limit_locked()) break;
+      std::error_code ec;
+      fs::remove(*root_ / "cells" / other, ec);
+      remove_cell_locked(other);
+    }
+  });
 }
 
 void CacheRoot::set_limit(std::uint64_t bytes) {
@@ -160,60 +232,69 @@ std::vector<EvictedPreview> CacheRoot::evict_over_limit() {
   if (!root_ || !over_limit_locked()) return evicted;
   reindex_locked();
   if (!over_limit_locked()) return evicted;
-  std::vector<std::pair<std::timespec, std::string>> order;
-  order.reserve(previews_.size());
-  for (const auto& [id, entry] : previews_) order.emplace_back(entry.shown, id);
-  std::ranges::sort(order, [](const auto& a, const auto& b) {
-    return a.first.tv_sec != b.first.tv_sec ? a.first.tv_sec < b.first.tv_sec : a.first.tv_nsec < b.first.tv_nsec;
-  });
-  for (const auto& [shown, id] : order) {
+  struct Candidate {
+    std::timespec used;
+    bool cell;
+    std::string name;
+  };
+  std::vector<Candidate> order;
+  order.reserve(previews_.files.size() + cells_.files.size());
+  for (const auto& [id, entry] : previews_.files) order.push_back({entry.shown, false, id});
+  for (const auto& [name, entry] : cells_.files) order.push_back({entry.shown, true, name});
+  std::ranges::sort(order, [](const Candidate& a, const Candidate& b) { return earlier(a.used, b.used); });
+  std::size_t cells_removed = 0;
+  for (const Candidate& candidate : order) {
     if (!over_limit_locked()) break;
     std::error_code ec;
+    if (candidate.cell) {
+      fs::remove(*root_ / "cells" / candidate.name, ec);
+      remove_cell_locked(candidate.name);
+      ++cells_removed;
+      continue;
+    }
+    const std::string& id = candidate.name;
     const fs::path path = *root_ / "previews" / (id + ".jpg");
     fs::remove(path, ec);
     fs::remove(*root_ / "exif" / (id + ".json"), ec);
-    total_bytes_ -= previews_[id].bytes;
-    previews_.erase(id);
+    previews_.bytes -= previews_.files[id].bytes;
+    previews_.files.erase(id);
     evicted.push_back({id, path_to_text(path)});
   }
-  log::info(kTarget, "Removed " + std::to_string(evicted.size()) +
-                         " least recently shown previews to keep the cache within its limit");
+  log::info(kTarget, "Removed " + std::to_string(evicted.size()) + " least recently shown previews and " +
+                         std::to_string(cells_removed) + " cell pictures to keep the cache within its limit");
   return evicted;
 }
 
 std::uint64_t CacheRoot::preview_bytes() const {
   std::lock_guard lock(mutex_);
-  return total_bytes_;
+  return previews_.bytes;
+}
+
+std::uint64_t CacheRoot::cell_bytes() const {
+  std::lock_guard lock(mutex_);
+  return cells_.bytes;
 }
 
 std::optional<CacheEntry> CacheRoot::entry(const std::string& asset_id) const {
   std::lock_guard lock(mutex_);
-  auto found = previews_.find(asset_id);
-  if (found == previews_.end()) return std::nullopt;
+  auto found = previews_.files.find(asset_id);
+  if (found == previews_.files.end()) return std::nullopt;
   return found->second;
 }
 
 void CacheRoot::reindex_locked() {
-  previews_.clear();
-  total_bytes_ = 0;
-  std::error_code ec;
-  for (fs::directory_iterator it(*root_ / "previews", ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    struct stat st {};
-    if (!name.ends_with(".jpg") || is_temp_name(name) || ::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-      continue;
-    previews_[name.substr(0, name.size() - 4)] = {static_cast<std::uint64_t>(st.st_size), st.st_atim};
-    total_bytes_ += static_cast<std::uint64_t>(st.st_size);
+  for (auto [folder, strip_suffix] : {std::pair{&previews_, true}, std::pair{&cells_, false}}) {
+    folder->files = jpegs_in(*root_ / folder->name, strip_suffix);
+    folder->bytes = 0;
+    for (const auto& [name, entry] : folder->files) folder->bytes += entry.bytes;
   }
 }
 
-void CacheRoot::record_locked(const std::string& asset_id, std::uint64_t bytes) {
-  std::timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  auto [it, added] = previews_.try_emplace(asset_id);
-  if (!added) total_bytes_ -= it->second.bytes;
-  it->second = {bytes, now};
-  total_bytes_ += bytes;
+void CacheRoot::remove_cell_locked(const std::string& name) {
+  auto found = cells_.files.find(name);
+  if (found == cells_.files.end()) return;
+  cells_.bytes -= found->second.bytes;
+  cells_.files.erase(found);
 }
 
 }  // namespace loupewise::preview

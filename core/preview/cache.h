@@ -1,8 +1,9 @@
 #pragma once
 // The preview cache on disk: data folder / "cache" with the folders
-// "thumbnails", "previews" (asset id + ".jpg") and "exif" (asset id +
-// ".json"). A file is written under a hidden temporary name and renamed
-// into place when whole, so a reader never sees a partial file.
+// "thumbnails", "previews" (asset id + ".jpg"), "exif" (asset id +
+// ".json") and "cells" (the grid's cell pictures, named by the preview they
+// were made from). A file is written under a hidden temporary name and
+// renamed into place when whole, so a reader never sees a partial file.
 #include <array>
 #include <cstdint>
 #include <ctime>
@@ -22,7 +23,9 @@
 namespace loupewise::preview {
 
 // The cache folders, in the order they are created and emptied.
-inline constexpr std::array<const char*, 3> kCacheFolders{"thumbnails", "previews", "exif"};
+inline constexpr std::array<const char*, 4> kCacheFolders{"thumbnails", "previews", "exif", "cells"};
+// The cache folders whose files are named by asset id.
+inline constexpr std::array<const char*, 3> kAssetCacheFolders{"thumbnails", "previews", "exif"};
 
 // app data directory / "loupewise" / "cache".
 std::filesystem::path cache_root_for(const std::filesystem::path& app_data_dir);
@@ -70,17 +73,30 @@ class CacheRoot {
   // file's access time). An asset without a preview file is left alone.
   void mark_shown(const std::string& asset_id);
 
-  // The previews' size limit in bytes (kDefaultPreviewCacheLimitBytes until set).
+  // The bytes of the cell picture cells/{name}, when it is there; it then
+  // counts as used now.
+  std::optional<std::string> read_cell(const std::string& name);
+
+  // Writes cells/{name}. While previews and cells then take more than the
+  // limit, the least recently used other cells go (never a preview: those
+  // go with the next preview written). Errors: "Cache not initialized",
+  // "Cell write error: {io error}"; nothing of a failed write is left.
+  std::expected<void, std::string> write_cell(const std::string& name, Bytes jpeg);
+
+  // The size limit of previews and cells together, in bytes
+  // (kDefaultPreviewCacheLimitBytes until set).
   void set_limit(std::uint64_t bytes);
 
-  // While the previews take more than the limit, deletes the least recently
-  // shown ones; answers the previews that went. The index is read
-  // again from disk first, so files removed behind the cache's back count
-  // no more.
+  // While previews and cells take more than the limit, deletes the least
+  // recently shown or used of them; answers the previews that went. The
+  // index is read again from disk first, so files removed behind the
+  // cache's back count no more.
   std::vector<EvictedPreview> evict_over_limit();
 
-  // The bytes the indexed previews take, and one entry (tests, reports).
+  // The bytes the indexed previews and cells take, and one preview's entry
+  // (tests, reports).
   std::uint64_t preview_bytes() const;
+  std::uint64_t cell_bytes() const;
   std::optional<CacheEntry> entry(const std::string& asset_id) const;
 
  private:
@@ -90,14 +106,20 @@ class CacheRoot {
   std::expected<void, std::string> place_file(const char* folder, const std::string& name, Bytes bytes,
                                               std::string_view error_prefix,
                                               const std::function<void(const std::filesystem::path&)>& placed);
+  // The files of one folder the index keeps: name (without suffix) to entry.
+  struct Folder {
+    const char* name;
+    std::map<std::string, CacheEntry> files;
+    std::uint64_t bytes = 0;
+  };
   void reindex_locked();
-  bool over_limit_locked() const { return total_bytes_ > limit_bytes_; }
-  void record_locked(const std::string& asset_id, std::uint64_t bytes);
+  bool over_limit_locked() const { return previews_.bytes + cells_.bytes > limit_bytes_; }
+  void remove_cell_locked(const std::string& name);
 
   mutable std::mutex mutex_;
   std::optional<std::filesystem::path> root_;
-  std::map<std::string, CacheEntry> previews_;
-  std::uint64_t total_bytes_ = 0;
+  Folder previews_{"previews", {}};
+  Folder cells_{"cells", {}};
   std::uint64_t limit_bytes_ = kDefaultPreviewCacheLimitBytes;
 };
 

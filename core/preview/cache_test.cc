@@ -143,6 +143,39 @@ TEST_F(CacheTest, LimitEvictsTheLeastRecentlyShownPreviews) {
   EXPECT_EQ(evicted[0].asset_id, "e");
 }
 
+TEST_F(CacheTest, CellPicturesCountTowardTheLimitAndGoInOrderOfUseWithThePreviews) {
+  const fs::path cells = tmp.path() / "loupewise" / "cache" / "cells";
+  const auto bytes = payload(996, 7);  // 1000 bytes each
+  auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+  ASSERT_TRUE(cache.write_cell("old-240.jpg", Bytes(bytes)));
+  pause();
+  ASSERT_TRUE(cache.write_preview("a", Bytes(bytes), nullptr));
+  pause();
+  ASSERT_TRUE(cache.write_cell("new-240.jpg", Bytes(bytes)));
+  pause();
+  ASSERT_TRUE(cache.write_preview("b", Bytes(bytes), nullptr));
+  EXPECT_EQ(cache.cell_bytes(), 2000u);
+  EXPECT_EQ(cache.read_cell("old-240.jpg"), std::string(bytes.begin(), bytes.end()));  // used now: newest
+
+  cache.set_limit(2500);
+  auto evicted = cache.evict_over_limit();
+  ASSERT_EQ(evicted.size(), 1u);
+  EXPECT_EQ(evicted[0].asset_id, "a");
+  EXPECT_EQ(names_in(cells), std::vector<std::string>{"old-240.jpg"});
+  EXPECT_EQ(cache.preview_bytes() + cache.cell_bytes(), 2000u);
+
+  // A cell written beyond the limit pushes out other cells, never previews.
+  cache.set_limit(2000);
+  ASSERT_TRUE(cache.write_cell("next-240.jpg", Bytes(bytes)));
+  EXPECT_EQ(names_in(cells), std::vector<std::string>{"next-240.jpg"});
+  EXPECT_EQ(names_in(previews()), std::vector<std::string>{"b.jpg"});
+
+  // A cell removed behind the cache's back is read as missing and counts no more.
+  fs::remove(cells / "next-240.jpg");
+  EXPECT_FALSE(cache.read_cell("next-240.jpg"));
+  EXPECT_EQ(cache.cell_bytes(), 0u);
+}
+
 TEST_F(CacheTest, AWriteThatFindsTheDiskFullLeavesNothingAndKeepsTheEarlierFile) {
   std::string why;
   auto disk = testing::Tmpfs::mount(previews(), 256 * 1024, why);

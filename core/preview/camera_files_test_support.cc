@@ -104,6 +104,50 @@ TiffEntry srational(std::uint16_t tag, std::int32_t n, std::int32_t d) {
   return {tag, 10, 1, concat({le32(static_cast<std::uint32_t>(n)), le32(static_cast<std::uint32_t>(d))})};
 }
 
+static void put_be(Buffer& out, std::uint64_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// An ISO base media box: its size, its four-letter type, then `body`
+// (which starts with version and flags for a full box).
+static Buffer box(const std::string& type, const Buffer& body) {
+  Buffer out;
+  put_be(out, 8 + body.size(), 4);
+  out.insert(out.end(), type.begin(), type.end());
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+static Buffer text(const std::string& s) { return Buffer(s.begin(), s.end()); }
+
+Buffer heif_with_exif(const Buffer& exif) {
+  const Buffer ftyp = box("ftyp", text(std::string("mif1\0\0\0\0mif1heic", 16)));
+  const Buffer hdlr = box("hdlr", concat({Buffer(8, 0), text("pict"), Buffer(13, 0)}));
+  Buffer infe_body{2, 0, 0, 0};  // version 2
+  put_be(infe_body, 1, 2);       // item 1
+  put_be(infe_body, 0, 2);       // no protection
+  infe_body.insert(infe_body.end(), {'E', 'x', 'i', 'f', 0});
+  Buffer iinf_body{0, 0, 0, 0};
+  put_be(iinf_body, 1, 2);
+  const Buffer iinf = box("iinf", concat({iinf_body, box("infe", infe_body)}));
+  // The item's data: the offset of the TIFF header after this field, then the block.
+  Buffer item;
+  put_be(item, 6, 4);
+  item.insert(item.end(), exif.begin(), exif.end());
+  const auto iloc_size = 8 + 4 + 1 + 1 + 2 + 14;
+  const auto meta_size = 12 + hdlr.size() + iinf.size() + iloc_size;
+  const auto item_at = ftyp.size() + meta_size + 8;
+  Buffer iloc_body{0, 0, 0, 0, 0x44, 0x00};
+  put_be(iloc_body, 1, 2);  // one item
+  put_be(iloc_body, 1, 2);  // item 1
+  put_be(iloc_body, 0, 2);  // in this file
+  put_be(iloc_body, 1, 2);  // one extent
+  put_be(iloc_body, item_at, 4);
+  put_be(iloc_body, item.size(), 4);
+  const Buffer meta = box("meta", concat({Buffer{0, 0, 0, 0}, hdlr, iinf, box("iloc", iloc_body)}));
+  return concat({ftyp, meta, box("mdat", item)});
+}
+
 Buffer exif_app1_rated(std::uint16_t stars) {
   Buffer body = tiff({{{ascii(0x010F, "Canon"), short_value(0x4746, stars), TiffEntry{0x8769, 4, 1, {}, 1}}},
                       {{rational(0x829A, 1, 60)}}});

@@ -64,6 +64,11 @@ Buffer exif_app1(const std::string& make, const std::string& model, const Buffer
 // EXIF IFD (ExposureTime 1/60).
 Buffer exif_app1_rated(std::uint16_t stars);
 
+// A HEIF file as cameras write it, cut down to its metadata: the brands,
+// a meta box whose item 1 is the EXIF block `exif` ("Exif\0\0" and a TIFF
+// stream), kept in mdat. No picture item.
+Buffer heif_with_exif(const Buffer& exif);
+
 // Bytes that look like sensor data: no FF D8 FF, no FF D9 anywhere.
 Buffer sensor_data(std::size_t size, std::uint8_t seed = 7);
 

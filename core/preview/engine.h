@@ -16,6 +16,7 @@
 #include "catalog/found_ratings.h"
 #include "preview/analysis_worker.h"
 #include "preview/cache.h"
+#include "preview/cell_picture.h"
 #include "preview/results.h"
 #include "preview/scheduler.h"
 #include "preview/space_gate.h"
@@ -41,6 +42,8 @@ class Engine {
   std::expected<void, std::string> start();
 
   CacheRoot cache;
+  // The grid's cell pictures, kept in the cache's "cells" folder.
+  CellPictures cells{cache};
   // Where the flush hands the ratings cameras stored; set before start().
   TakeFoundRatings take_found_ratings;
   ResultBuffers results;

@@ -56,6 +56,21 @@ std::optional<analysis::FocusArea> nikon_area(const Exiv2::ExifData& data) {
   return analysis::FocusArea{cx - 0.05, cy - 0.05, 0.1, 0.1};
 }
 
+// Sony: the focal-plane AF point, a position in a coordinate frame whose
+// size the notes give beside it (tags 0x2026 and 0x2027 of the maker notes,
+// which exiv2 names by number), in either maker-note layout.
+std::optional<analysis::FocusArea> sony_area(const Exiv2::ExifData& data) {
+  for (const char* group : {"Exif.Sony2.", "Exif.Sony1."}) {
+    const auto frame = numbers(data, (std::string(group) + "0x2026").c_str());
+    const auto point = numbers(data, (std::string(group) + "0x2027").c_str());
+    if (frame.size() < 2 || point.size() < 2 || frame[0] <= 0 || frame[1] <= 0) continue;
+    if (point[0] <= 0 || point[1] <= 0 || point[0] >= frame[0] || point[1] >= frame[1]) continue;  // no point used
+    const double cx = static_cast<double>(point[0]) / frame[0], cy = static_cast<double>(point[1]) / frame[1];
+    return analysis::FocusArea{std::max(0.0, cx - 0.05), std::max(0.0, cy - 0.05), 0.1, 0.1};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<analysis::FocusArea> read_focus_area(const std::string& path) {
@@ -66,6 +81,7 @@ std::optional<analysis::FocusArea> read_focus_area(const std::string& path) {
     image->readMetadata();
     const Exiv2::ExifData& data = image->exifData();
     if (auto area = canon_area(data)) return area;
+    if (auto area = sony_area(data)) return area;
     return nikon_area(data);
   } catch (...) {
     return std::nullopt;

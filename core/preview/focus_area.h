@@ -1,7 +1,7 @@
 #pragma once
 // Where the camera focused, from its maker notes: Canon's AF information
-// (the in-focus points' rectangles) and Nikon's AF point (the 11-point
-// layout). Other makers and files without the notes give none.
+// (the in-focus points' rectangles), Nikon's AF point (the 11-point
+// layout) and Sony's focal-plane AF point. Other makers and files without the notes give none.
 #include <optional>
 #include <string>
 

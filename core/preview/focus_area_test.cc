@@ -1,9 +1,14 @@
 #include "preview/focus_area.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <exiv2/exiv2.hpp>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 namespace loupewise::preview {
 namespace {
@@ -31,6 +36,53 @@ TEST(ReadFocusArea, FindsTheAfPointOfCanonAndNikonFiles) {
   EXPECT_FALSE(read_focus_area(sample("Canon.jpg").string()));
   EXPECT_FALSE(read_focus_area(sample("PNG.png").string()));
   EXPECT_FALSE(read_focus_area("/nonexistent/file.cr2"));
+}
+
+// A small JPEG of a Sony body whose maker notes hold `tags` (number → values).
+std::filesystem::path sony_file(const std::filesystem::path& dir, const std::string& name,
+                                const std::vector<std::pair<std::string, std::string>>& tags) {
+  auto path = dir / name;
+  std::filesystem::copy_file(sample("Sony.jpg"), path, std::filesystem::copy_options::overwrite_existing);
+  auto image = Exiv2::ImageFactory::open(path.string());
+  image->readMetadata();
+  Exiv2::ExifData data;
+  data["Exif.Image.Make"] = "SONY";
+  data["Exif.Image.Model"] = "ILCE-7M3";
+  for (const auto& [key, value] : tags) {
+    auto v = Exiv2::Value::create(Exiv2::unsignedShort);
+    v->read(value);
+    data.add(Exiv2::ExifKey("Exif.Sony2." + key), v.get());
+  }
+  image->setExifData(data);
+  image->writeMetadata();
+  return path;
+}
+
+TEST(ReadFocusArea, FindsTheFocalPlaneAfPointOfSonyFiles) {
+  if (!std::filesystem::exists(sample("Sony.jpg"))) GTEST_SKIP() << "no sample files in ../shared/samples";
+  auto dir = std::filesystem::temp_directory_path() / ("focus-area-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> tags;
+    std::optional<std::pair<double, double>> centre;
+  };
+  const Case cases[] = {
+      {"left third", {{"0x2026", "640 428"}, {"0x2027", "213 214"}}, std::pair{213.0 / 640, 0.5}},
+      {"top right", {{"0x2026", "640 428"}, {"0x2027", "600 40"}}, std::pair{600.0 / 640, 40.0 / 428}},
+      {"no point used", {{"0x2026", "640 428"}, {"0x2027", "0 0"}}, std::nullopt},
+      {"outside the frame", {{"0x2026", "640 428"}, {"0x2027", "700 100"}}, std::nullopt},
+      {"no frame", {{"0x2027", "320 214"}}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto area = read_focus_area(sony_file(dir, std::string(c.name) + ".jpg", c.tags).string());
+    ASSERT_EQ(area.has_value(), c.centre.has_value()) << c.name;
+    if (!area) continue;
+    EXPECT_NEAR(area->left + area->width / 2, c.centre->first, 0.051) << c.name;
+    EXPECT_NEAR(area->top + area->height / 2, c.centre->second, 0.051) << c.name;
+    EXPECT_GE(area->left, 0.0) << c.name;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

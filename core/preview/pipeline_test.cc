@@ -200,7 +200,7 @@ TEST(PreviewPipeline, HealingSendsAssetsWithoutFilesBack) {
 
 TEST(PreviewPipeline, ClearingEmptiesTheCacheAndRestartsEveryFolder) {
   CoreFixture f;
-  for (const char* name : {"thumbnails", "previews", "exif"}) write_file(f.cache() / name / "x.bin", {1, 2});
+  for (const char* name : {"thumbnails", "previews", "exif", "cells"}) write_file(f.cache() / name / "x.bin", {1, 2});
   write_file(f.cache() / "previews" / "y.jpg", {1});
   std::filesystem::create_directories(f.cache() / "previews" / "keep-me");
   f.add_folder("one");
@@ -212,20 +212,20 @@ TEST(PreviewPipeline, ClearingEmptiesTheCacheAndRestartsEveryFolder) {
   f.set_asset("a", "ready", photo.string(), photo.string());
   f.set_asset("b", "error", std::nullopt, std::nullopt);
 
-  // The size counts the regular files of the three folders only.
+  // The size counts the regular files of the four folders only.
   auto size = f.invoke("get_preview_cache_size");
   ASSERT_TRUE(size.ok) << size.value;
-  EXPECT_EQ(size.value, 7);
+  EXPECT_EQ(size.value, 9);
 
   auto cleared = f.invoke("clear_preview_cache");
   ASSERT_TRUE(cleared.ok) << cleared.value;
-  EXPECT_EQ(cleared.value, 4);
+  EXPECT_EQ(cleared.value, 5);
   // The restarted folders may already have made new previews; the old files are gone.
-  for (const char* name : {"thumbnails/x.bin", "previews/x.bin", "exif/x.bin", "previews/y.jpg"})
+  for (const char* name : {"thumbnails/x.bin", "previews/x.bin", "exif/x.bin", "cells/x.bin", "previews/y.jpg"})
     EXPECT_FALSE(std::filesystem::exists(f.cache() / name)) << name;
-  EXPECT_TRUE(f.logged("[loupewise_lib::preview::cache][INFO] Cleared 4 cache files"));
+  EXPECT_TRUE(f.logged("[loupewise_lib::preview::cache][INFO] Cleared 5 cache files"));
   EXPECT_TRUE(std::filesystem::exists(f.cache() / "previews" / "keep-me"));
-  EXPECT_EQ(f.events("preview://cache-cleared").at(0).dump(), R"({"cleared":4})");
+  EXPECT_EQ(f.events("preview://cache-cleared").at(0).dump(), R"({"cleared":5})");
   // Both folders start again, the first with reset; the error asset is
   // queued although the reset statement left it alone.
   auto started = f.events("pipeline://started");
@@ -547,6 +547,40 @@ TEST(PreviewEngine, CameraJpegsGetTheirCaptureTimeAndBody) {
   EXPECT_EQ(stored["Olympus.jpg"], (Row{"1999-12-06T16:38:40", "exif", "OLYMPUS OPTICAL CO.,LTD C2000Z"}));
   EXPECT_EQ(stored["Writer.jpg"][0], "2020-02-03T04:00:00Z");
   EXPECT_EQ(stored["Writer.jpg"][1], "file_modified");
+}
+
+// The web view shows no HEIF: a HEIF is shown by the JPEG thumbnail of its
+// EXIF block, copied into the cache; one without has no preview. Its RAW
+// partner is never decoded, only searched for its embedded JPEG.
+TEST(PreviewEngine, AHeifIsShownByItsExifThumbnailOrNotAtAll) {
+  CoreFixture f;
+  std::filesystem::create_directories(f.photos());
+  const Buffer thumbnail = jpeg({.entropy_bytes = 300, .seed = 9});
+  write_file(f.photos() / "IMG_1.HEIC", heif_with_exif(exif_app1("Canon", "Canon EOS R5", thumbnail)));
+  write_file(f.photos() / "IMG_2.heif", heif_with_exif(exif_app1_rated(2)));
+  f.host_.queue_pick({FolderPick::Kind::Path, f.photos().string()});
+  const std::string id = f.invoke("select_library_folder").value["id"];
+  ASSERT_TRUE(f.invoke("start_folder_scan", {{"folderId", id}}).ok);
+  ASSERT_TRUE(f.wait_for("pipeline://completed"));
+  ASSERT_TRUE(f.invoke("flush_preview_results").ok);
+
+  std::map<std::string, std::string> ids;
+  {
+    auto guard = f.core_->db->lock();
+    sql::Statement q(guard.get(), "SELECT file_name, id FROM photo_assets");
+    ASSERT_TRUE(sql::for_each_row(q, [&](sql::Statement& row) { ids[row.text(0)] = row.text(1); }));
+  }
+  const auto shown = f.asset(ids["IMG_1.HEIC"]);
+  EXPECT_EQ(shown.status, "ready");
+  ASSERT_TRUE(shown.preview);
+  EXPECT_NE(*shown.preview, (f.photos() / "IMG_1.HEIC").string());
+  std::ifstream cached(*shown.preview, std::ios::binary);
+  EXPECT_EQ(Buffer(std::istreambuf_iterator<char>(cached), {}), thumbnail);
+
+  const auto unshown = f.asset(ids["IMG_2.heif"]);
+  EXPECT_EQ(unshown.status, "error");
+  EXPECT_EQ(unshown.preview, std::nullopt);
+  EXPECT_EQ(unshown.error, "No JPEG thumbnail in HEIF");
 }
 
 TEST(PreviewEngine, CameraRatingsFollowTheScanButNeverReplaceASidecarRating) {

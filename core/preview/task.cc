@@ -10,6 +10,7 @@
 #include "preview/exif_json.h"
 #include "preview/exif_reader.h"
 #include "preview/extractor.h"
+#include "preview/heif_thumbnail.h"
 
 namespace loupewise::preview {
 namespace {
@@ -60,7 +61,8 @@ void process_preview_task(const PreviewTask& task, CacheRoot& cache, ResultBuffe
       hand_on_exif(task.asset_id, *record, cache, results);
   };
 
-  if (task.media_type != "raw") {
+  const bool heif = task.media_type != "raw" && is_heif_file(task.absolute_path);
+  if (task.media_type != "raw" && !heif) {
     // A file deleted or locked since the scan fails rather than being
     // called ready under a path nothing can show.
     if (auto reason = unreadable_reason(task.absolute_path)) {
@@ -73,7 +75,9 @@ void process_preview_task(const PreviewTask& task, CacheRoot& cache, ResultBuffe
     return;
   }
 
-  auto jpeg = extract_embedded_jpeg(task.absolute_path);
+  // The web view shows no HEIF: its preview is the JPEG thumbnail of its
+  // EXIF block, when the camera wrote one.
+  auto jpeg = heif ? heif_exif_thumbnail(task.absolute_path) : extract_embedded_jpeg(task.absolute_path);
   if (!jpeg) {
     log::warn(kTarget, "No embedded JPEG in " + task.asset_id + ": " + jpeg.error());
     results.append_failure(task.asset_id, jpeg.error());
@@ -82,7 +86,7 @@ void process_preview_task(const PreviewTask& task, CacheRoot& cache, ResultBuffe
   }
   log::debug(kTarget, "Extracted " + std::to_string(jpeg->size()) + " bytes JPEG from " + task.asset_id + " in \"" +
                           std::filesystem::path(task.absolute_path).filename().string() + "\"");
-  auto preview_exif = read_exif_bytes(Bytes(*jpeg));
+  auto preview_exif = heif ? std::nullopt : read_exif_bytes(Bytes(*jpeg));
   auto written = cache.write_preview(task.asset_id, Bytes(*jpeg), [&](const std::string& path) {
     // Thumbnail and preview name the one file: the page shows either path.
     results.append_ready(task.asset_id, path, path);

@@ -94,7 +94,7 @@ std::vector<OnlinePhoto> online_photos(const std::vector<PhotoAsset>& assets) {
   for (const auto& asset : assets) {
     const PhotoAsset* partner = partner_of(asset);
     // A pair goes once, led by its RAW.
-    if (partner && asset.media_type == MediaType::Jpeg) continue;
+    if (partner && asset.media_type != MediaType::Raw) continue;
     auto source = upload_source(asset);
     if (!source && partner) source = upload_source(*partner);
     if (!source) continue;

@@ -25,6 +25,22 @@ std::int64_t integer_of(const Json& object, const char* key, std::int64_t fallba
   return fallback;
 }
 
+std::optional<std::int64_t> optional_integer(const Json& object, const char* key) {
+  if (object.is_object() && object.contains(key) && object[key].is_number_integer()) return object[key].get<std::int64_t>();
+  return std::nullopt;
+}
+
+// The strings of the array under `key`; anything else is left out.
+std::vector<std::string> texts_of(const Json& object, const char* key) {
+  std::vector<std::string> out;
+  if (!object.is_object() || !object.contains(key) || !object[key].is_array()) return out;
+  for (const auto& item : object[key])
+    if (item.is_string()) out.push_back(item.get<std::string>());
+  return out;
+}
+
+Json optional_json(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
 Failure malformed(const std::string& what) {
   return Failure{0, "The proofing service answered without " + what};
 }
@@ -40,6 +56,9 @@ Result<Project> read_project(const Json& object) {
   project.selection_limit = integer_of(object, "selectionLimit", 1);
   if (object.contains("activeAccessCode") && object["activeAccessCode"].is_object())
     project.access_code = optional_text(object["activeAccessCode"], "code");
+  project.expires_at = optional_integer(object, "expiresAt");
+  project.client_download = object.contains("clientDownload") && object["clientDownload"].is_boolean() &&
+                            object["clientDownload"].get<bool>();
   return project;
 }
 
@@ -77,7 +96,9 @@ Json to_json(const Project& project) {
           {"name", project.name},
           {"sourceFolderId", project.source_folder_id ? Json(*project.source_folder_id) : Json(nullptr)},
           {"selectionLimit", project.selection_limit},
-          {"activeAccessCode", project.access_code ? Json{{"code", *project.access_code}} : Json(nullptr)}};
+          {"activeAccessCode", project.access_code ? Json{{"code", *project.access_code}} : Json(nullptr)},
+          {"expiresAt", project.expires_at ? Json(*project.expires_at) : Json(nullptr)},
+          {"clientDownload", project.client_download}};
 }
 
 Json to_json(const Selection& selection) {
@@ -88,9 +109,21 @@ Json to_json(const Selection& selection) {
                       {"previewUrl", photo.preview_url},
                       {"assetId", photo.asset_id ? Json(*photo.asset_id) : Json(nullptr)},
                       {"localAssetId", photo.local_asset_id ? Json(*photo.local_asset_id) : Json(nullptr)}});
-  return {{"projectId", selection.project_id},     {"projectName", selection.project_name},
-          {"status", selection.status},            {"selectionLimit", selection.selection_limit},
-          {"submitted", selection.submitted},      {"photos", std::move(photos)}};
+  Json comments = Json::array();
+  for (const auto& comment : selection.comments)
+    comments.push_back({{"photoId", comment.photo_id}, {"person", optional_json(comment.person)}, {"text", comment.text}});
+  Json people = Json::array();
+  for (const auto& person : selection.people)
+    people.push_back({{"name", optional_json(person.name)}, {"photoIds", person.photo_ids}, {"unsureIds", person.unsure_ids}});
+  return {{"projectId", selection.project_id},
+          {"projectName", selection.project_name},
+          {"status", selection.status},
+          {"selectionLimit", selection.selection_limit},
+          {"submitted", selection.submitted},
+          {"submittedAt", selection.submitted_at ? Json(*selection.submitted_at) : Json(nullptr)},
+          {"photos", std::move(photos)},
+          {"comments", std::move(comments)},
+          {"people", std::move(people)}};
 }
 
 Json to_json(const AccessCode& code) {
@@ -135,6 +168,12 @@ Result<Project> update_project(ServiceClient& client, const std::string& project
   return project_of(client.send({"PATCH", project_path(project_id), fields_json(fields)}));
 }
 
+Result<Project> set_gallery_options(ServiceClient& client, const std::string& project_id, const GalleryOptions& options) {
+  Json body{{"expiresAt", options.expires_at ? Json(*options.expires_at) : Json(nullptr)},
+            {"clientDownload", options.client_download}};
+  return project_of(client.send({"PATCH", project_path(project_id), std::move(body)}));
+}
+
 Result<void> upload_photo(ServiceClient& client, const std::string& project_id, const PhotoUpload& photo) {
   Call call{"POST", project_path(project_id) + "/photos"};
   call.form = {{"file", photo.jpeg, photo.file_name, "image/jpeg"},
@@ -166,7 +205,16 @@ Result<Selection> get_selection(ServiceClient& client, const std::string& projec
   selection.status = text_of(object, "status");
   selection.selection_limit = integer_of(object, "selectionLimit", 1);
   selection.submitted = object.contains("submitted") && object["submitted"].is_boolean() && object["submitted"].get<bool>();
+  selection.submitted_at = optional_integer(object, "submittedAt");
   selection.photos = photos_of(object, client.base_url());
+  if (object.contains("comments") && object["comments"].is_array())
+    for (const auto& comment : object["comments"])
+      if (comment.is_object() && !text_of(comment, "photoId").empty())
+        selection.comments.push_back({text_of(comment, "photoId"), optional_text(comment, "person"), text_of(comment, "text")});
+  if (object.contains("people") && object["people"].is_array())
+    for (const auto& person : object["people"])
+      if (person.is_object())
+        selection.people.push_back({optional_text(person, "name"), texts_of(person, "photoIds"), texts_of(person, "unsureIds")});
   return selection;
 }
 

@@ -16,6 +16,16 @@ struct Project {
   std::optional<std::string> source_folder_id;
   std::int64_t selection_limit = 1;
   std::optional<std::string> access_code;  // the active one
+  // After this time (ms since 1970) the gallery is closed to clients.
+  std::optional<std::int64_t> expires_at;
+  // Clients may download the proofs of the photos they picked.
+  bool client_download = false;
+};
+
+// What the photographer sets on a gallery besides its name and limit.
+struct GalleryOptions {
+  std::optional<std::int64_t> expires_at;  // none: open for good
+  bool client_download = false;
 };
 
 struct ProjectFields {
@@ -37,13 +47,31 @@ struct ProjectPhoto {
   std::optional<std::string> local_asset_id;
 };
 
+// A client's comment on a photo of the project (`person` none for a client
+// who gave no name).
+struct SelectionComment {
+  std::string photo_id;
+  std::optional<std::string> person;
+  std::string text;
+};
+
+// One person's own list of picks, and those marked "not sure".
+struct SelectionPerson {
+  std::optional<std::string> name;
+  std::vector<std::string> photo_ids;
+  std::vector<std::string> unsure_ids;
+};
+
 struct Selection {
   std::string project_id;
   std::string project_name;
   std::string status;
   std::int64_t selection_limit = 1;
   bool submitted = false;
-  std::vector<ProjectPhoto> photos;
+  std::optional<std::int64_t> submitted_at;
+  std::vector<ProjectPhoto> photos;  // the union of everyone's picks
+  std::vector<SelectionComment> comments;
+  std::vector<SelectionPerson> people;
 };
 
 struct AccessCode {
@@ -73,6 +101,9 @@ Result<std::vector<Project>> list_projects(ServiceClient& client);
 Result<std::optional<Project>> find_folder_project(ServiceClient& client, const std::string& folder_id);
 Result<Project> create_project(ServiceClient& client, const ProjectFields& fields);
 Result<Project> update_project(ServiceClient& client, const std::string& project_id, const ProjectFields& fields);
+
+// Sets the gallery's expiry and download switch; answers the project.
+Result<Project> set_gallery_options(ServiceClient& client, const std::string& project_id, const GalleryOptions& options);
 // Uploads one photo as the form fields `file`, `originalFileName` and `assetId`.
 Result<void> upload_photo(ServiceClient& client, const std::string& project_id, const PhotoUpload& photo);
 // Replaces the project's access code with a new one.

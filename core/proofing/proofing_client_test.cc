@@ -59,11 +59,14 @@ class Service {
     return Json::parse(answer->body, nullptr, false);
   }
 
-  // Picks every photo of the project on the client side and submits.
-  void client_picks_all(const std::string& slug, const std::string& code) {
+  // Picks every photo of the project on the client side as `name`, comments
+  // the first when `comment` is given, and submits.
+  void client_picks_all(const std::string& slug, const std::string& code, const std::string& name = "",
+                        const std::string& comment = "") {
     const httplib::Headers origin{{"Origin", base_url()}};
     auto c = client();
-    auto unlocked = c.Post("/api/client/projects/" + slug + "/unlock", origin, Json{{"code", code}}.dump(), "application/json");
+    auto unlocked = c.Post("/api/client/projects/" + slug + "/unlock", origin, Json{{"code", code}, {"name", name}}.dump(),
+                           "application/json");
     ASSERT_TRUE(unlocked && unlocked->status == 200) << (unlocked ? unlocked->body : "no answer");
     auto cookie = unlocked->get_header_value("Set-Cookie");
     httplib::Headers session{{"Origin", base_url()}, {"Cookie", cookie.substr(0, cookie.find(';'))}};
@@ -73,6 +76,11 @@ class Service {
     for (const auto& photo : listed["photos"]) {
       auto picked = c.Put("/api/client/projects/" + slug + "/picks/" + photo["id"].get<std::string>(), session, "", "text/plain");
       ASSERT_TRUE(picked && picked->status / 100 == 2) << (picked ? picked->body : "no answer");
+    }
+    if (!comment.empty()) {
+      auto said = c.Put("/api/client/projects/" + slug + "/comments/" + listed["photos"][0]["id"].get<std::string>(),
+                        session, Json{{"text", comment}}.dump(), "application/json");
+      ASSERT_TRUE(said && said->status == 200) << (said ? said->body : "no answer");
     }
     auto submitted = c.Post("/api/client/projects/" + slug + "/submit", session, "", "text/plain");
     ASSERT_TRUE(submitted && submitted->status / 100 == 2) << (submitted ? submitted->body : "no answer");
@@ -167,6 +175,43 @@ TEST_F(ProofingClientTest, UploadSendsEachPhotoOnceWithItsAssetIdAndSyncMapsPick
   EXPECT_TRUE(kept["syncedAt"].is_string());
   kept.erase("syncedAt");
   EXPECT_EQ(kept, selection);
+}
+
+TEST_F(ProofingClientTest, SyncBringsCommentsAndEachPersonsPicksAndSaysWhenASelectionIsNew) {
+  const std::string folder = folder_with({{"IMG_0001.JPG", make_jpeg(64, 48, 1)}, {"IMG_0002.JPG", make_jpeg(64, 48, 2)}});
+  Json result = upload(folder);
+  service_.client_picks_all(result["slug"], result["code"], "Mia", "Warmer, <b>please</b>");
+  Json answer = ok("proofing_sync");
+  ASSERT_EQ(answer["folders"].size(), 1u);
+  EXPECT_TRUE(answer["folders"][0]["newSelection"].get<bool>());
+  Json selection = answer["folders"][0]["selection"];
+  ASSERT_EQ(selection["comments"].size(), 1u);
+  EXPECT_EQ(selection["comments"][0]["person"], "Mia");
+  EXPECT_EQ(selection["comments"][0]["text"], "Warmer, <b>please</b>");
+  EXPECT_EQ(selection["comments"][0]["photoId"], selection["photos"][0]["id"]);
+  ASSERT_EQ(selection["people"].size(), 1u);
+  EXPECT_EQ(selection["people"][0]["name"], "Mia");
+  EXPECT_EQ(selection["people"][0]["photoIds"].size(), 2u);
+  EXPECT_TRUE(selection["submittedAt"].is_number_integer());
+  // Kept in the catalogue with the picks; the next sync brings nothing new.
+  EXPECT_EQ(ok("proofing_picks")["selections"][folder]["comments"], selection["comments"]);
+  EXPECT_FALSE(ok("proofing_sync")["folders"][0]["newSelection"].get<bool>());
+}
+
+TEST_F(ProofingClientTest, TheGalleryExpiryAndDownloadSwitchAreSetFromTheApp) {
+  const std::string folder = folder_with({{"IMG_0001.JPG", make_jpeg(64, 48, 1)}});
+  upload(folder);
+  Json project = ok("proofing_gallery_options", {{"folderId", folder}, {"expiresAt", 1'900'000'000'000}, {"clientDownload", true}});
+  EXPECT_EQ(project["expiresAt"], 1'900'000'000'000);
+  EXPECT_EQ(project["clientDownload"], true);
+  EXPECT_EQ(ok("proofing_folder_project", {{"folderId", folder}})["expiresAt"], 1'900'000'000'000);
+  project = ok("proofing_gallery_options", {{"folderId", folder}, {"expiresAt", nullptr}, {"clientDownload", false}});
+  EXPECT_EQ(project["expiresAt"], nullptr);
+  EXPECT_EQ(project["clientDownload"], false);
+  for (const Json& bad : {Json{{"folderId", folder}, {"expiresAt", "soon"}, {"clientDownload", false}},
+                          Json{{"folderId", folder}, {"expiresAt", -1}, {"clientDownload", false}},
+                          Json{{"folderId", folder}, {"expiresAt", nullptr}, {"clientDownload", "yes"}}})
+    EXPECT_FALSE(error("proofing_gallery_options", bad).empty()) << bad.dump();
 }
 
 TEST_F(ProofingClientTest, UploadingAgainSendsOnlyWhatTheProjectLacksAndRegenerateGivesANewCode) {

@@ -69,10 +69,40 @@ Outcome regenerate_code(const Json& args, CommandContext& ctx) {
   return kept(proofing::store_link(ctx.db, folder_id_of(args), link_of(*code)), to_json(*code));
 }
 
+// Whether `selection` is a submission the stored picks did not hold yet.
+bool newly_submitted(const proofing::Selection& selection, const Json& stored) {
+  if (!selection.submitted) return false;
+  if (!stored.is_object() || !stored.value("submitted", false)) return true;
+  const Json at = stored.value("submittedAt", Json(nullptr));
+  return selection.submitted_at && (!at.is_number_integer() || at.get<std::int64_t>() != *selection.submitted_at);
+}
+
+Outcome gallery_options(const Json& args, CommandContext& ctx) {
+  const Json& expires = args["expiresAt"];
+  if (!expires.is_null() && (!expires.is_number_integer() || expires.get<std::int64_t>() <= 0))
+    return Outcome::failure("expiresAt must be a time in milliseconds or null");
+  if (!args["clientDownload"].is_boolean()) return Outcome::failure("clientDownload must be true or false");
+  auto client = client_for(args, ctx);
+  auto project = proofing::find_folder_project(client, folder_id_of(args));
+  if (!project) return failed(project.error());
+  if (!*project) return Outcome::failure("PROJECT_NOT_FOUND");
+  proofing::GalleryOptions options{expires.is_null() ? std::nullopt : std::optional(expires.get<std::int64_t>()),
+                                   args["clientDownload"].get<bool>()};
+  auto updated = proofing::set_gallery_options(client, (*project)->id, options);
+  if (!updated) return failed(updated.error());
+  return Outcome::success(to_json(*updated));
+}
+
 Outcome sync(const Json& args, CommandContext& ctx) {
   auto client = client_for(args, ctx);
+  auto before = proofing::read_picks(ctx.db);
+  if (!before) return Outcome::failure(before.error());
   auto folders = proofing::sync_selections(client, ctx.host, ctx.db);
   if (!folders) return failed(folders.error());
+  for (auto& folder : *folders)
+    if (folder.selection)
+      folder.new_selection =
+          newly_submitted(*folder.selection, (*before)["selections"].value(folder.folder_id, Json(nullptr)));
   const std::string synced_at = catalogue_now() + "Z";
   for (const auto& folder : *folders) {
     if (!folder.lookup_failed) {
@@ -117,6 +147,7 @@ void bind_proofing_commands(Dispatcher& dispatcher) {
   dispatcher.bind("proofing_web_copy", web_copy);
   dispatcher.bind("proofing_picks", picks);
   dispatcher.bind("proofing_import_picks", import_picks);
+  dispatcher.bind("proofing_gallery_options", gallery_options);
 }
 
 }  // namespace loupewise

@@ -24,7 +24,8 @@ Json to_json(const std::vector<SyncedFolder>& folders) {
     list.push_back({{"folderId", folder.folder_id},
                     {"project", folder.project ? to_json(*folder.project) : Json(nullptr)},
                     {"selection", folder.selection ? to_json(*folder.selection) : Json(nullptr)},
-                    {"lookupFailed", folder.lookup_failed}});
+                    {"lookupFailed", folder.lookup_failed},
+                    {"newSelection", folder.new_selection}});
   return {{"folders", std::move(list)}};
 }
 

@@ -24,6 +24,7 @@ struct SyncedFolder {
   std::optional<Project> project;
   std::optional<Selection> selection;
   bool lookup_failed = false;  // the project could not be looked up
+  bool new_selection = false;  // a submission the catalogue did not hold before this sync
 };
 
 Json to_json(const std::vector<SyncedFolder>& folders);

@@ -61,15 +61,23 @@ constexpr Expected kDefaults[] = {
     {"nav.pageNext.pagedown", "nav.pageNext", "PageDown", "PageDown", false, 0},
     {"nav.pagePrev.pageup", "nav.pagePrev", "PageUp", "PageUp", false, 0},
     {"panel.pinRight.i", "panel.pinRight", "i", "KeyI", false, 0},
+    {"view.compare.c", "view.compare", "c", "KeyC", false, 0},
+    {"compare.syncZoom.s", "compare.syncZoom", "s", "KeyS", false, 0},
+    {"compare.lockReference.l", "compare.lockReference", "l", "KeyL", false, 0},
+    {"compare.promote.p", "compare.promote", "p", "KeyP", false, 0},
+    {"compare.nextPane.tab", "compare.nextPane", "Tab", "Tab", false, 0},
+    {"compare.prevPane.shift-tab", "compare.prevPane", "Tab", "Tab", false, 0, false, true},
     {"view.exitDetail.esc", "view.exitDetail", "Escape", "Escape", false, 0},
     {"app.commandPalette.k", "app.commandPalette", "k", "KeyK", true, 0},
     {"app.preferences.comma", "app.preferences", ",", "Comma", true, 0},
     {"app.shortcutSheet.question", "app.shortcutSheet", "?", "Slash", false, 0, false, true},
 };
 
-// The same thirty-one ordered by command id, sort order and id.
+// The same ordered by command id, sort order and id.
 const std::vector<std::string> kQueryOrder = {
     "app.commandPalette.k", "app.preferences.comma", "app.shortcutSheet.question",
+    "compare.lockReference.l", "compare.nextPane.tab", "compare.prevPane.shift-tab",
+    "compare.promote.p", "compare.syncZoom.s",
     "filter.all.alt-1", "filter.keep.alt-2", "filter.maybe.alt-3",
     "filter.reject.alt-4", "filter.unrated.alt-5", "label.blue.alt-9",
     "label.green.alt-8", "label.none.alt-backquote", "label.purple.alt-0",
@@ -83,7 +91,7 @@ const std::vector<std::string> kQueryOrder = {
     "rating.reject.3", "rating.reject.x", "rating.stars0.shift-0",
     "rating.stars1.shift-1", "rating.stars2.shift-2", "rating.stars3.shift-3",
     "rating.stars4.shift-4", "rating.stars5.shift-5", "rating.undo.z",
-    "view.exitDetail.esc",
+    "view.compare.c", "view.exitDetail.esc",
 };
 
 Json default_json(const Expected& e) {

@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "app/paths.h"
-#include "library/file_classify.h"
+#include "app/file_classify.h"
 #include "sidecars/xmp_packet.h"
 #include "app/fd.h"
 #include "app/ids.h"

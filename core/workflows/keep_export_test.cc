@@ -298,30 +298,35 @@ TEST_F(KeepExportTest, NameWithBackslashIsExportedAsItself) {
   EXPECT_FALSE(fs::exists(target / "slash.jpg"));
 }
 
-// A kept RAW+JPEG pair is one photo: rated once, it is exported as both
-// files with their sidecars, or as the file the preference names.
+// A kept RAW+JPEG (or RAW+HEIF) pair is one photo: rated once, it is
+// exported as both files with their sidecars, or as the file the
+// preference names.
 TEST_F(KeepExportTest, AKeptPairIsExportedAsTheFilesThePreferenceNames) {
   struct Case {
     const char* pair_export;
     std::vector<std::string> files;
   };
   const std::vector<Case> cases = {
-      {"both", {"IMG_1.CR2", "IMG_1.JPG", "IMG_1.JPG.xmp", "IMG_1.xmp", "IMG_2.JPG", "IMG_2.xmp"}},
-      {"raw", {"IMG_1.CR2", "IMG_1.xmp", "IMG_2.JPG", "IMG_2.xmp"}},
-      // A JPEG takes every sidecar of its stem along.
-      {"jpeg", {"IMG_1.JPG", "IMG_1.JPG.xmp", "IMG_1.xmp", "IMG_2.JPG", "IMG_2.xmp"}},
+      {"both",
+       {"IMG_1.CR2", "IMG_1.JPG", "IMG_1.JPG.xmp", "IMG_1.xmp", "IMG_2.JPG", "IMG_2.xmp", "IMG_3.CR3", "IMG_3.HEIC",
+        "IMG_3.xmp"}},
+      {"raw", {"IMG_1.CR2", "IMG_1.xmp", "IMG_2.JPG", "IMG_2.xmp", "IMG_3.CR3", "IMG_3.xmp"}},
+      // A JPEG or HEIF takes every sidecar of its stem along.
+      {"jpeg", {"IMG_1.JPG", "IMG_1.JPG.xmp", "IMG_1.xmp", "IMG_2.JPG", "IMG_2.xmp", "IMG_3.HEIC", "IMG_3.xmp"}},
   };
   dir_ = make_dir("shoot");
   write_file(dir_ / "IMG_1.CR2", "raw");
   write_file(dir_ / "IMG_1.JPG", jpeg_bytes());
   write_file(dir_ / "IMG_2.JPG", jpeg_bytes());
+  write_file(dir_ / "IMG_3.CR3", "raw");
+  write_file(dir_ / "IMG_3.HEIC", "heif");
   std::string id = scan_folder(dir_);
   Json prefs = ok("load_preferences");
   prefs["xmp_sidecars"] = Json{{"enabled", true}, {"include_jpeg", true}};
   ok("save_preferences", Json{{"preferences", prefs}});
   Json keeps = Json::array();
   for (const Json& photo : assets(id)) keeps.push_back(Json::array({photo["id"], "keep"}));
-  ASSERT_EQ(keeps.size(), 2u) << "the pair is one item";
+  ASSERT_EQ(keeps.size(), 3u) << "each pair is one item";
   ok("set_asset_ratings_batch", {{"ratings", keeps}});
   core_.sidecar_writer->flush();
 

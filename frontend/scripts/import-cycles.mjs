@@ -3,16 +3,16 @@
 // folders (a feature folder such as src/features/culling, or a top folder
 // such as src/bridge). Type-only imports count: they tie the code together
 // as much as the others. Tests and their helpers may import from anywhere,
-// so the folder cycles leave them out. Exits 1 when there is a cycle between
-// files.
+// so the folder cycles leave them out. Exits 1 when there is any cycle: a
+// piece two folders share belongs in a folder below both.
 //
-//   node scripts/import-cycles.mjs            (from frontend/)
+//   node scripts/import-cycles.mjs [SRC]      (from frontend/; SRC defaults to src)
 import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import ts from 'typescript';
 
 const root = resolve(dirname(new URL(import.meta.url).pathname), '..');
-const src = join(root, 'src');
+const src = resolve(process.argv[2] ?? join(root, 'src'));
 const options = { module: ts.ModuleKind.ESNext, moduleResolution: ts.ModuleResolutionKind.Bundler, jsx: ts.JsxEmit.ReactJSX };
 
 function sourceFiles(dir) {
@@ -73,7 +73,7 @@ function folderOf(file) {
 
 const files = new Map(sourceFiles(src).map((file) => [file, importsOf(file)]));
 /** A test, or a helper that only tests use. */
-const forTests = (file) => /\.test\.tsx?$|\/testing(\.tsx?|\/)/.test(relative(root, file));
+const forTests = (file) => /\.test\.tsx?$|(^|\/)testing(\.tsx?|\/)/.test(relative(src, file));
 const folders = new Map();
 /** One file import behind each folder edge ("a -> b"), to show where a folder cycle comes from. */
 const witness = new Map();
@@ -102,4 +102,4 @@ for (const part of folderCycles) {
     for (const to of folders.get(from))
       if (part.includes(to)) console.log(`    ${from} -> ${to}: ${witness.get(`${from} -> ${to}`)}`);
 }
-process.exit(fileCycles.length ? 1 : 0);
+process.exit(fileCycles.length || folderCycles.length ? 1 : 0);

@@ -21,7 +21,7 @@ constexpr Table kTables[] = {
     {"refresh_tokens", "token_hash, sign_in_id, expires_at, used_at"},
     {"projects",
      "id, user_id, slug, name, selection_limit, source_folder_path, source_folder_id, status, submitted_at, "
-     "access_code, access_code_created_at, created_at, updated_at"},
+     "access_code, access_code_created_at, created_at, updated_at, expires_at, client_download"},
     {"photos",
      "id, project_id, original_file_name, blob_key, etag, thumbnail_key, byte_size, width, height, created_at, "
      "asset_id"},
@@ -31,6 +31,7 @@ constexpr Table kTables[] = {
     {"secrets", "name, value"},
     {"attempts", "key, at"},
     {"account_failures", "account, count, last_at"},
+    {"mail_outbox", "id, to_address, subject, body, created_at, attempts, next_attempt_at, last_error"},
 };
 
 std::string placeholders(std::string_view columns) {

@@ -86,7 +86,14 @@ int serve(const ServeOptions& options) {
   else if (*orphans > 0)
     log::info(kLog, "Removed " + std::to_string(*orphans) + " photo files without a record");
 
-  Service service(*stores->records, *stores->blobs, options.settings);
+  Settings settings = options.settings;
+  if (options.smtp) {
+    settings.notices.enabled = true;
+    settings.notices.public_url = !options.server.public_url.empty()
+                                      ? options.server.public_url
+                                      : "http://" + options.server.host + ":" + std::to_string(options.server.port);
+  }
+  Service service(*stores->records, *stores->blobs, settings);
   http::ProofingServer server(service, options.server);
   auto port = server.bind();
   if (!port) {
@@ -96,6 +103,8 @@ int serve(const ServeOptions& options) {
   {
     SignalWatcher watcher(server);  // first: threads started after it inherit the blocked signals
     PeriodicSweep sweep(service);
+    std::optional<MailSender> mail;
+    if (options.smtp) mail.emplace(service, *options.smtp);
     if (!options.port_file.empty()) std::ofstream(options.port_file) << *port << "\n";
     // The database URL is not logged: it may hold a password.
     log::info(kLog, "Serving " + (options.stores.database.empty() ? options.data_dir.string() : "PostgreSQL records") +

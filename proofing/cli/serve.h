@@ -1,9 +1,11 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cli/data_dir.h"
 #include "http/server.h"
+#include "service/mail_sender.h"
 
 namespace loupewise::proofing {
 
@@ -13,6 +15,7 @@ struct ServeOptions {
   http::ServerOptions server;
   Settings settings;
   std::filesystem::path port_file;  // when set, the bound port is written there
+  std::optional<SmtpSettings> smtp;  // when set, photographers are told of submissions by mail
 };
 
 // Opens the data folder and serves until SIGTERM or SIGINT: then it stops

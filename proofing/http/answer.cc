@@ -1,5 +1,7 @@
 #include "http/answer.h"
 
+#include <cctype>
+
 #include "app/json.h"
 #include "app/logging.h"
 #include "service/text.h"
@@ -10,8 +12,10 @@ int status_of(Fault fault) {
   switch (fault) {
     case Fault::bad_request: return 400;
     case Fault::unauthorized: return 401;
+    case Fault::forbidden: return 403;
     case Fault::not_found: return 404;
     case Fault::conflict: return 409;
+    case Fault::closed: return 410;
     case Fault::too_large: return 413;
     case Fault::unsupported: return 415;
     case Fault::too_many: return 429;
@@ -77,6 +81,27 @@ Result<std::optional<std::int64_t>> optional_integer(const json& body, const cha
       return std::optional(static_cast<std::int64_t>(value));
   }
   return fail(Fault::bad_request, std::string(name) + " must be a whole number");
+}
+
+std::string attachment_disposition(const std::string& file_name) {
+  std::string base = file_name.substr(0, file_name.find_last_of('.'));
+  if (auto slash = base.find_last_of("/\\"); slash != std::string::npos) base = base.substr(slash + 1);
+  if (base.empty()) base = "photo";
+  const std::string name = base + ".jpg";
+  std::string plain, encoded;
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned char c : name) {
+    bool safe_ascii = c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '/' && c != '%';
+    plain.push_back(safe_ascii ? static_cast<char>(c) : '_');
+    if (std::isalnum(c) || c == '.' || c == '-' || c == '_') {
+      encoded.push_back(static_cast<char>(c));
+    } else {
+      encoded += '%';
+      encoded += kHex[c >> 4];
+      encoded += kHex[c & 15];
+    }
+  }
+  return "attachment; filename=\"" + plain + "\"; filename*=UTF-8''" + encoded;
 }
 
 std::string bearer_token(const httplib::Request& req) {

@@ -46,6 +46,12 @@ Result<std::string> required_text(const json& body, const char* name, std::size_
 // An integer field (a JSON number without fraction); absent gives nothing.
 Result<std::optional<std::int64_t>> optional_integer(const json& body, const char* name);
 
+// A Content-Disposition value that saves the answer as `file_name` with a
+// ".jpg" ending (the proofs are JPEGs): a plain-ASCII name for old
+// browsers and the exact name percent-encoded beside it. Quotes, slashes
+// and control characters never reach the header.
+std::string attachment_disposition(const std::string& file_name);
+
 // The bearer token of the Authorization header, or empty.
 std::string bearer_token(const httplib::Request& req);
 

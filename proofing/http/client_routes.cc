@@ -61,7 +61,8 @@ void add_client_routes(Router& server, const RouteContext& context) {
   server.Get(kProject + "/cover", [&service](const httplib::Request& req, httplib::Response& res) {
     auto project = linked_project(service, req.matches[1]);
     if (!project) return answer_failure(res, project.error());
-    answer_json(res, 200, {{"project", {{"name", project->name}}}});
+    answer_json(res, 200,
+                {{"project", {{"name", project->name}, {"closed", gallery_closed(*project, service.now())}}}});
   });
 
   server.Get(kProject, unlocked(service, [&service](const OpenProject& open, const httplib::Request&,
@@ -122,6 +123,18 @@ void add_client_routes(Router& server, const RouteContext& context) {
     auto comment = comment_photo(service, open, req.matches[2], *text);
     if (!comment) return answer_failure(res, comment.error());
     answer_json(res, 200, {{"comment", comment_json(*comment)}});
+  }));
+
+  // A picked photo's proof as a file to keep, when the gallery offers downloads.
+  server.Get(kProject + "/downloads/([^/]+)", unlocked(service, [&service](const OpenProject& open,
+                                                                          const httplib::Request& req,
+                                                                          httplib::Response& res) {
+    auto proof = picked_proof(service, open, req.matches[2]);
+    if (!proof) return answer_failure(res, proof.error());
+    res.set_header("Content-Disposition", attachment_disposition(proof->file_name));
+    res.set_header("Cache-Control", "private, no-store");
+    res.status = 200;
+    res.set_content(std::move(proof->bytes), "image/jpeg");
   }));
 
   server.Post(kProject + "/submit", unlocked(service, [&service](const OpenProject& open,

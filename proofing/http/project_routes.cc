@@ -26,6 +26,15 @@ Result<ProjectFields> project_fields(const json& body) {
   auto folder = optional_text(body, "sourceFolderId", kMaxFolderId);
   if (!folder) return std::unexpected(folder.error());
   if (body.contains("sourceFolderId")) fields.source_folder_id = *folder;
+  if (body.contains("expiresAt")) {
+    auto expires = optional_integer(body, "expiresAt");
+    if (!expires) return std::unexpected(expires.error());
+    fields.expires_at = *expires;
+  }
+  if (auto it = body.find("clientDownload"); it != body.end()) {
+    if (!it->is_boolean()) return fail(Fault::bad_request, "clientDownload must be true or false");
+    fields.client_download = it->get<bool>();
+  }
   return fields;
 }
 

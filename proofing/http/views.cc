@@ -50,6 +50,8 @@ nlohmann::json project_json(const ProjectRecord& p) {
           {"submitted", p.status == "submitted"},
           {"photoCount", p.photo_count},
           {"activeAccessCode", code},
+          {"expiresAt", or_null(p.expires_at)},
+          {"clientDownload", p.client_download},
           {"createdAt", p.created_at},
           {"updatedAt", p.updated_at}};
 }
@@ -113,7 +115,8 @@ nlohmann::json client_project_json(const ProjectRecord& p) {
           {"selectionLimit", p.selection_limit},
           {"status", p.status},
           {"submitted", p.status == "submitted"},
-          {"photoCount", p.photo_count}};
+          {"photoCount", p.photo_count},
+          {"clientDownload", p.client_download}};
 }
 
 std::string client_photos_text(const OpenProject& open, const PhotoList& list, const std::string& media_query,

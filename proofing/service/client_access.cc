@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "service/mail_notice.h"
 #include "service/text.h"
 
 namespace loupewise::proofing {
@@ -37,6 +38,18 @@ Result<std::vector<std::string>> picks_of(Service& service, const OpenProject& o
   return std::move(*picks);
 }
 
+// The mail that tells the photographer of a submission, when the service sends mail.
+Result<std::optional<MailRecord>> submission_notice(Service& service, const OpenProject& open) {
+  if (!service.settings.notices.enabled) return std::nullopt;
+  auto owner = service.records.user_email(open.project.user_id);
+  if (!owner) return storage_failure(owner.error());
+  if (!*owner) return std::nullopt;
+  auto all = service.records.list_picks(open.project.id, std::nullopt);
+  if (!all) return storage_failure(all.error());
+  return selection_notice(open.project, open.session.person, all->size(), **owner,
+                          service.settings.notices.public_url, random_hex(16), service.now());
+}
+
 std::unexpected<Failure> too_many(int seconds) {
   return std::unexpected(Failure{Fault::too_many, "Too many attempts; try again later", seconds});
 }
@@ -52,6 +65,7 @@ Result<Unlocked> unlock_project(Service& service, const std::string& slug, const
   auto project = project_by_slug(service, slug);
   if (!project) return std::unexpected(project.error());
   auto now = service.now();
+  if (gallery_closed(*project, now)) return fail(Fault::closed, std::string(kGalleryClosed));
   const auto& limits = service.settings;
   std::string project_key = "project:" + project->id;
   std::string address_key = project_key + "|address:" + client_address;
@@ -88,6 +102,7 @@ Result<ProjectRecord> linked_project(Service& service, const std::string& slug) 
 Result<OpenProject> client_project(Service& service, const std::string& slug, const std::string& session_token) {
   auto project = project_by_slug(service, slug);
   if (!project) return std::unexpected(project.error());
+  if (gallery_closed(*project, service.now())) return fail(Fault::closed, std::string(kGalleryClosed));
   if (session_token.empty()) return fail(Fault::unauthorized, std::string(kLocked));
   auto session = service.records.find_client_session(token_hash(session_token), service.now());
   if (!session) return storage_failure(session.error());
@@ -141,11 +156,28 @@ Result<std::vector<std::string>> mark_unsure(Service& service, const OpenProject
   return fail(Fault::internal, "unexpected mark outcome");
 }
 
+Result<Download> picked_proof(Service& service, const OpenProject& open, const std::string& photo_id) {
+  if (!open.project.client_download) return fail(Fault::forbidden, "Downloads are off for this gallery");
+  auto picks = picks_of(service, open);
+  if (!picks) return std::unexpected(picks.error());
+  if (std::find(picks->begin(), picks->end(), photo_id) == picks->end())
+    return fail(Fault::not_found, "Pick the photo to download it");
+  auto photos = service.records.list_photos(open.project.id);
+  if (!photos) return storage_failure(photos.error());
+  auto photo = std::find_if(photos->begin(), photos->end(), [&](const PhotoRecord& p) { return p.id == photo_id; });
+  if (photo == photos->end()) return fail(Fault::not_found, "Photo not found");
+  auto media = photo_media(service, *photo, photo->blob_key);
+  if (!media) return std::unexpected(media.error());
+  return Download{photo->original_file_name, std::move(media->bytes)};
+}
+
 Result<void> submit_picks(Service& service, const OpenProject& open) {
   auto picks = picks_of(service, open);
   if (!picks) return std::unexpected(picks.error());
   if (picks->empty()) return fail(Fault::bad_request, "Pick at least one photo before submitting");
-  auto submitted = service.records.submit_project(open.project.id, service.now());
+  auto notice = submission_notice(service, open);
+  if (!notice) return std::unexpected(notice.error());
+  auto submitted = service.records.submit_project(open.project.id, service.now(), *notice);
   if (!submitted) return storage_failure(submitted.error());
   if (!*submitted) return fail(Fault::conflict, "The selection has already been submitted");
   return {};

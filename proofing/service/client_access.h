@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "service/photos.h"
 #include "service/projects.h"
 
 namespace loupewise::proofing {
@@ -61,6 +62,17 @@ Result<std::vector<std::string>> mark_unsure(Service& service, const OpenProject
 
 // The session's person's picks marked "not sure".
 Result<std::vector<std::string>> own_unsure(Service& service, const OpenProject& open);
+
+// A proof as the client downloads it: the photo's stored bytes under its
+// original file name.
+struct Download {
+  std::string file_name;
+  std::string bytes;
+};
+
+// The proof of a photo the session's person picked, when the gallery offers
+// downloads (forbidden otherwise; not found for a photo they have not picked).
+Result<Download> picked_proof(Service& service, const OpenProject& open, const std::string& photo_id);
 
 // Submits the gallery's picks (the person's own list holds at least one);
 // every list is read-only afterwards.

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "service/projects.h"
+
 namespace loupewise::proofing {
 namespace {
 
@@ -87,6 +89,12 @@ Result<Media> viewable_media(Service& service, const std::string& blob_key, cons
   if (!photo) return storage_failure(photo.error());
   if (!*photo) return fail(Fault::not_found, "Not found");
   bool allowed = viewer->project_id == (*photo)->project_id;
+  if (allowed) {
+    // A client's grant stops working when the gallery closes.
+    auto project = service.records.find_project((*photo)->project_id);
+    if (!project) return storage_failure(project.error());
+    if (*project && gallery_closed(**project, service.now())) return fail(Fault::closed, std::string(kGalleryClosed));
+  }
   if (!allowed && viewer->user_id) {
     auto project = service.records.find_project((*photo)->project_id);
     if (!project) return storage_failure(project.error());

@@ -9,8 +9,10 @@ namespace loupewise::proofing {
 enum class Fault {
   bad_request,    // malformed or missing input
   unauthorized,   // no valid token, session or password
+  forbidden,      // known, but not offered to this caller
   not_found,      // no such thing, or not the caller's
   conflict,       // the request clashes with the current state
+  closed,         // the gallery has closed (its expiry passed)
   too_large,      // a body or file above its limit
   unsupported,    // a file that is not what the route accepts
   too_many,       // an attempt limit was reached

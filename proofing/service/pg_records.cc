@@ -25,6 +25,8 @@ ProjectRecord read_project(const pg::Rows& r, int i) {
   p.created_at = r.int64(i, 11);
   p.updated_at = r.int64(i, 12);
   p.photo_count = r.int64(i, 13);
+  p.expires_at = r.optional_int64(i, 14);
+  p.client_download = r.int64(i, 15) != 0;
   return p;
 }
 
@@ -189,9 +191,10 @@ Stored<void> PgRecords::insert_project(const ProjectRecord& p) {
   LEASE(db);
   PG_TRY(pg::run(db,
                  "INSERT INTO projects (id, user_id, slug, name, selection_limit, source_folder_path, "
-                 "source_folder_id, status, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, 'open', $8, $9)",
+                 "source_folder_id, status, created_at, updated_at, expires_at, client_download) "
+                 "VALUES ($1, $2, $3, $4, $5, $6, $7, 'open', $8, $9, $10, $11)",
                  p.id, p.user_id, p.slug, p.name, p.selection_limit, p.source_folder_path, p.source_folder_id,
-                 p.created_at, p.updated_at));
+                 p.created_at, p.updated_at, p.expires_at, static_cast<std::int64_t>(p.client_download)));
   return {};
 }
 
@@ -199,8 +202,9 @@ Stored<bool> PgRecords::update_project(const ProjectRecord& p) {
   LEASE(db);
   ROWS(updated, db,
        "UPDATE projects SET name = $1, selection_limit = $2, source_folder_path = $3, source_folder_id = $4, "
-       "updated_at = $5 WHERE id = $6",
-       p.name, p.selection_limit, p.source_folder_path, p.source_folder_id, p.updated_at, p.id);
+       "updated_at = $5, expires_at = $6, client_download = $7 WHERE id = $8",
+       p.name, p.selection_limit, p.source_folder_path, p.source_folder_id, p.updated_at, p.expires_at,
+       static_cast<std::int64_t>(p.client_download), p.id);
   return updated->changed() > 0;
 }
 
@@ -241,15 +245,23 @@ Stored<void> PgRecords::set_access_code(const std::string& project_id, const std
   return tx.commit();
 }
 
-Stored<bool> PgRecords::submit_project(const std::string& project_id, std::int64_t now) {
+Stored<bool> PgRecords::submit_project(const std::string& project_id, std::int64_t now,
+                                       const std::optional<MailRecord>& notice) {
   LEASE(db);
   pg::Transaction tx(db);
   PG_TRY(tx.begun());
   PG_TRY(pg::durable_commit(db));
   ROWS(updated, db, "UPDATE projects SET status = 'submitted', submitted_at = $1 WHERE id = $2 AND status = 'open'",
        now, project_id);
+  const bool submitted = updated->changed() > 0;
+  if (submitted && notice)
+    PG_TRY(pg::run(db,
+                   "INSERT INTO mail_outbox (id, to_address, subject, body, created_at, attempts, next_attempt_at) "
+                   "VALUES ($1, $2, $3, $4, $5, 0, $6)",
+                   notice->id, notice->to_address, notice->subject, notice->body, notice->created_at,
+                   notice->next_attempt_at));
   PG_TRY(tx.commit());
-  return updated->changed() > 0;
+  return submitted;
 }
 
 Stored<PhotoWriteResult> PgRecords::write_photo(const PhotoRecord& photo, std::int64_t max_photos) {

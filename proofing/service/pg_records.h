@@ -46,7 +46,8 @@ class PgRecords final : public RecordStore {
   Stored<std::optional<ProjectRecord>> find_project_by_folder(const std::string& user_id,
                                                               const std::string& folder_id) override;
   Stored<void> set_access_code(const std::string& project_id, const std::string& code, std::int64_t now) override;
-  Stored<bool> submit_project(const std::string& project_id, std::int64_t now) override;
+  Stored<bool> submit_project(const std::string& project_id, std::int64_t now,
+                              const std::optional<MailRecord>& notice) override;
 
   Stored<PhotoWriteResult> write_photo(const PhotoRecord& photo, std::int64_t max_photos) override;
   Stored<std::vector<PhotoRecord>> list_photos(const std::string& project_id) override;
@@ -80,6 +81,10 @@ class PgRecords final : public RecordStore {
   Stored<std::optional<AccountFailures>> account_failures(const std::string& account) override;
   Stored<AccountFailures> record_account_failure(const std::string& account, std::int64_t now) override;
   Stored<void> clear_account_failures(const std::string& account) override;
+  Stored<std::vector<MailRecord>> claim_mail(std::int64_t now, std::int64_t hold_ms, int limit) override;
+  Stored<void> mail_sent(const std::string& id) override;
+  Stored<void> mail_failed(const std::string& id, std::int64_t next_attempt_at, const std::string& error) override;
+  Stored<std::optional<std::string>> user_email(const std::string& user_id) override;
 
  private:
   explicit PgRecords(std::unique_ptr<pg::Pool> pool) : pool_(std::move(pool)) {}

@@ -169,6 +169,21 @@ $$;
     R"sql(
 ALTER TABLE picks ADD COLUMN unsure BOOLEAN NOT NULL DEFAULT false;
 )sql",
+    R"sql(
+ALTER TABLE projects ADD COLUMN expires_at BIGINT;
+ALTER TABLE projects ADD COLUMN client_download INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE mail_outbox (
+  id TEXT PRIMARY KEY,
+  to_address TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  body TEXT NOT NULL,
+  created_at BIGINT NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  next_attempt_at BIGINT NOT NULL,
+  last_error TEXT
+);
+CREATE INDEX mail_outbox_due ON mail_outbox(next_attempt_at);
+)sql",
 };
 
 // Any constant the processes agree on: the lock that serialises migrations.

@@ -8,6 +8,9 @@
 namespace loupewise::proofing {
 namespace {
 
+// 9999-12-31T23:59:59.999Z in milliseconds.
+constexpr std::int64_t kLatestExpiry = 253402300799999;
+
 // Applies `fields` to `project`, checking each given value.
 Result<void> apply_fields(const Service& service, const ProjectFields& fields, ProjectRecord& project) {
   if (fields.name) {
@@ -23,6 +26,12 @@ Result<void> apply_fields(const Service& service, const ProjectFields& fields, P
                   "selectionLimit must be at most " + std::to_string(service.settings.max_selection_limit));
     project.selection_limit = *fields.selection_limit;
   }
+  if (fields.expires_at) {
+    if (*fields.expires_at && (**fields.expires_at <= 0 || **fields.expires_at > kLatestExpiry))
+      return fail(Fault::bad_request, "expiresAt must be a time in milliseconds since 1970, before the year 10000");
+    project.expires_at = *fields.expires_at;
+  }
+  if (fields.client_download) project.client_download = *fields.client_download;
   if (fields.source_folder_path) project.source_folder_path = *fields.source_folder_path;
   if (fields.source_folder_id) project.source_folder_id = *fields.source_folder_id;
   return {};
@@ -31,6 +40,10 @@ Result<void> apply_fields(const Service& service, const ProjectFields& fields, P
 bool plausible_id(const std::string& id) { return !id.empty() && id.size() <= 64; }
 
 }  // namespace
+
+bool gallery_closed(const ProjectRecord& project, std::int64_t now) {
+  return project.expires_at && *project.expires_at <= now;
+}
 
 Result<std::vector<ProjectRecord>> list_projects(Service& service, const Caller& caller) {
   auto projects = service.records.list_projects(caller.user_id);

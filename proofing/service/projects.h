@@ -16,7 +16,15 @@ struct ProjectFields {
   std::optional<std::int64_t> selection_limit;
   std::optional<std::optional<std::string>> source_folder_path;
   std::optional<std::optional<std::string>> source_folder_id;
+  std::optional<std::optional<std::int64_t>> expires_at;  // a value sets the expiry, none clears it
+  std::optional<bool> client_download;
 };
+
+// Whether the gallery has closed to clients by `now` (its expiry passed).
+bool gallery_closed(const ProjectRecord& project, std::int64_t now);
+
+// What a client is told about a closed gallery.
+inline constexpr std::string_view kGalleryClosed = "This gallery has closed";
 
 Result<std::vector<ProjectRecord>> list_projects(Service& service, const Caller& caller);
 

@@ -51,6 +51,10 @@ struct ProjectRecord {
   std::int64_t created_at = 0;
   std::int64_t updated_at = 0;
   std::int64_t photo_count = 0;  // read only: filled by the queries
+  // After this time the gallery is closed to clients; none: open for good.
+  std::optional<std::int64_t> expires_at;
+  // Clients may download the proofs of the photos they picked.
+  bool client_download = false;
 };
 
 // One photo of a project; `blob_key` names its bytes in the blob store and is
@@ -134,6 +138,19 @@ enum class CommentOutcome { saved, submitted, no_such_photo };
 
 enum class MarkOutcome { marked, submitted, not_picked };
 
+// A message waiting to go out, kept until the mail server took it.
+// `attempts` counts the tries so far; it is not tried before `next_attempt_at`.
+struct MailRecord {
+  std::string id;
+  std::string to_address;
+  std::string subject;
+  std::string body;  // plain text
+  std::int64_t created_at = 0;
+  int attempts = 0;
+  std::int64_t next_attempt_at = 0;
+  bool operator==(const MailRecord&) const = default;
+};
+
 class RecordStore {
  public:
   virtual ~RecordStore() = default;
@@ -148,6 +165,8 @@ class RecordStore {
   // (nothing when unknown).
   virtual Stored<std::optional<std::vector<std::string>>> remove_user(const std::string& email) = 0;
   virtual Stored<std::vector<UserSummary>> list_users() = 0;
+  // The e-mail of the user, if there is one.
+  virtual Stored<std::optional<std::string>> user_email(const std::string& user_id) = 0;
   // Counts a wrong password for the user; answers the failures since the
   // last successful sign-in.
   virtual Stored<int> record_failed_sign_in(const std::string& user_id, std::int64_t now) = 0;
@@ -171,7 +190,8 @@ class RecordStore {
 
   // Projects.
   virtual Stored<void> insert_project(const ProjectRecord& project) = 0;
-  // Writes name, selection limit and source folder fields; false when unknown.
+  // Writes name, selection limit, source folder, expiry and download fields;
+  // false when unknown.
   virtual Stored<bool> update_project(const ProjectRecord& project) = 0;
   virtual Stored<std::vector<ProjectRecord>> list_projects(const std::string& user_id) = 0;
   virtual Stored<std::optional<ProjectRecord>> find_project(const std::string& project_id) = 0;
@@ -182,8 +202,11 @@ class RecordStore {
   // Makes `code` the project's active code and ends its client sessions.
   virtual Stored<void> set_access_code(const std::string& project_id, const std::string& code,
                                        std::int64_t now) = 0;
-  // Marks the project submitted; false when it already was.
-  virtual Stored<bool> submit_project(const std::string& project_id, std::int64_t now) = 0;
+  // Marks the project submitted; false when it already was. A `notice` is
+  // queued in the same commit, so a submission and the mail telling of it
+  // are kept together or not at all.
+  virtual Stored<bool> submit_project(const std::string& project_id, std::int64_t now,
+                                      const std::optional<MailRecord>& notice = std::nullopt) = 0;
 
   // Photos. write_photo inserts a photo, or replaces the bytes of the
   // project's photo of the same original file name (its id and picks stay);
@@ -248,6 +271,14 @@ class RecordStore {
   // `now`; attempts_since answers those of `key` after `since`.
   virtual Stored<void> record_attempt(const std::string& key, std::int64_t now) = 0;
   virtual Stored<AttemptWindow> attempts_since(const std::string& key, std::int64_t since) = 0;
+
+  // Mail waiting to go out. claim_mail takes up to `limit` messages due by
+  // `now`, counts a try for each and holds them back until `now + hold_ms`,
+  // so two service processes never send one message at once; mail_sent
+  // removes a message, mail_failed sets when it is tried next.
+  virtual Stored<std::vector<MailRecord>> claim_mail(std::int64_t now, std::int64_t hold_ms, int limit) = 0;
+  virtual Stored<void> mail_sent(const std::string& id) = 0;
+  virtual Stored<void> mail_failed(const std::string& id, std::int64_t next_attempt_at, const std::string& error) = 0;
 
   // Failed sign-ins per account (an e-mail, known or not), shared by every
   // service process. Recording one answers the count with it; clearing

@@ -22,6 +22,13 @@ using Clock = std::function<std::int64_t()>;
 // The wall clock in milliseconds since 1970.
 std::int64_t system_now_ms();
 
+// Mail to the photographer when a client submits a selection; none unless
+// the service was given a mail server.
+struct MailNotices {
+  bool enabled = false;
+  std::string public_url;  // what the gallery link in the message starts with
+};
+
 struct Settings {
   PasswordCost password_cost;
   std::int64_t access_token_ms = 15LL * 60 * 1000;
@@ -38,6 +45,7 @@ struct Settings {
   int sign_ins_per_source = 10;                        // per address, in the window below
   std::int64_t sign_in_window_ms = 60LL * 1000;
   SignInDelays sign_in_delays;                         // per account, from all addresses
+  MailNotices notices;
 };
 
 struct Service {

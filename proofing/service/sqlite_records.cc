@@ -25,6 +25,8 @@ ProjectRecord read_project(const sql::Statement& s) {
   p.created_at = s.int64(11);
   p.updated_at = s.int64(12);
   p.photo_count = s.int64(13);
+  p.expires_at = s.optional_int64(14);
+  p.client_download = s.int64(15) != 0;
   return p;
 }
 
@@ -199,17 +201,18 @@ Stored<void> SqliteRecords::insert_project(const ProjectRecord& p) {
   std::lock_guard lock(mutex_);
   return run(db_.get(),
              "INSERT INTO projects (id, user_id, slug, name, selection_limit, source_folder_path, source_folder_id, "
-             "status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, 'open', ?, ?)",
+             "status, created_at, updated_at, expires_at, client_download) VALUES (?, ?, ?, ?, ?, ?, ?, 'open', ?, ?, ?, ?)",
              p.id, p.user_id, p.slug, p.name, p.selection_limit, p.source_folder_path, p.source_folder_id,
-             p.created_at, p.updated_at);
+             p.created_at, p.updated_at, p.expires_at, static_cast<std::int64_t>(p.client_download));
 }
 
 Stored<bool> SqliteRecords::update_project(const ProjectRecord& p) {
   std::lock_guard lock(mutex_);
   TRY(run(db_.get(),
           "UPDATE projects SET name = ?, selection_limit = ?, source_folder_path = ?, source_folder_id = ?, "
-          "updated_at = ? WHERE id = ?",
-          p.name, p.selection_limit, p.source_folder_path, p.source_folder_id, p.updated_at, p.id));
+          "updated_at = ?, expires_at = ?, client_download = ? WHERE id = ?",
+          p.name, p.selection_limit, p.source_folder_path, p.source_folder_id, p.updated_at, p.expires_at,
+          static_cast<std::int64_t>(p.client_download), p.id));
   return sqlite3_changes(db_.get()) > 0;
 }
 
@@ -248,12 +251,23 @@ Stored<void> SqliteRecords::set_access_code(const std::string& project_id, const
   return tx.commit();
 }
 
-Stored<bool> SqliteRecords::submit_project(const std::string& project_id, std::int64_t now) {
+Stored<bool> SqliteRecords::submit_project(const std::string& project_id, std::int64_t now,
+                                           const std::optional<MailRecord>& notice) {
   std::lock_guard lock(mutex_);
   FullSync durable(db_.get());
+  sql::Transaction tx(db_.get(), sql::Transaction::Kind::Immediate);
+  TRY(tx.begun());
   TRY(run(db_.get(), "UPDATE projects SET status = 'submitted', submitted_at = ? WHERE id = ? AND status = 'open'",
           now, project_id));
-  return sqlite3_changes(db_.get()) > 0;
+  const bool submitted = sqlite3_changes(db_.get()) > 0;
+  if (submitted && notice)
+    TRY(run(db_.get(),
+            "INSERT INTO mail_outbox (id, to_address, subject, body, created_at, attempts, next_attempt_at) "
+            "VALUES (?, ?, ?, ?, ?, 0, ?)",
+            notice->id, notice->to_address, notice->subject, notice->body, notice->created_at,
+            notice->next_attempt_at));
+  TRY(tx.commit());
+  return submitted;
 }
 
 Stored<PhotoWriteResult> SqliteRecords::write_photo(const PhotoRecord& photo, std::int64_t max_photos) {

@@ -20,6 +20,10 @@ inline void bind_value(sql::Statement& s, int index, const std::string& text) { 
 inline void bind_value(sql::Statement& s, int index, const std::optional<std::string>& text) { s.bind(index, text); }
 inline void bind_value(sql::Statement& s, int index, std::int64_t value) { s.bind(index, value); }
 inline void bind_value(sql::Statement& s, int index, int value) { s.bind(index, value); }
+inline void bind_value(sql::Statement& s, int index, const std::optional<std::int64_t>& value) {
+  if (value) s.bind(index, *value);
+  else s.bind(index, std::optional<std::string>());
+}
 
 // Runs a statement that returns no rows.
 template <class... Args>

@@ -47,7 +47,9 @@ CREATE TABLE IF NOT EXISTS projects (
   access_code TEXT,
   access_code_created_at INTEGER,
   created_at INTEGER NOT NULL,
-  updated_at INTEGER NOT NULL
+  updated_at INTEGER NOT NULL,
+  expires_at INTEGER,
+  client_download INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS projects_by_user ON projects(user_id, source_folder_id);
 CREATE TABLE IF NOT EXISTS photos (
@@ -109,7 +111,18 @@ CREATE TABLE IF NOT EXISTS comments (
   PRIMARY KEY (project_id, photo_id, person)
 );
 CREATE INDEX IF NOT EXISTS comments_by_photo ON comments(photo_id);
-PRAGMA user_version = 8;
+CREATE TABLE IF NOT EXISTS mail_outbox (
+  id TEXT PRIMARY KEY,
+  to_address TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  body TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  next_attempt_at INTEGER NOT NULL,
+  last_error TEXT
+);
+CREATE INDEX IF NOT EXISTS mail_outbox_due ON mail_outbox(next_attempt_at);
+PRAGMA user_version = 10;
 )sql";
 
 // Columns added since the first schema, for databases written before them
@@ -128,6 +141,8 @@ constexpr AddedColumn kAddedColumns[] = {
     // The desktop's id of the photo shown; photos uploaded before it have none.
     {"photos", "asset_id", "TEXT"},
     {"client_sessions", "person", "TEXT NOT NULL DEFAULT ''"},
+    {"projects", "expires_at", "INTEGER"},
+    {"projects", "client_download", "INTEGER NOT NULL DEFAULT 0"},
 };
 
 // Picks before people had names: one list per project, keyed without a

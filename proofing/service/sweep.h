@@ -2,12 +2,10 @@
 // Housekeeping: expired client sessions and desktop tokens are removed, so
 // the records do not pile up however many sessions clients open.
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 #include "service/outcome.h"
+#include "service/periodic_task.h"
 #include "service/service.h"
 
 namespace loupewise::proofing {
@@ -20,19 +18,9 @@ Result<std::int64_t> sweep_expired(Service& service);
 class PeriodicSweep {
  public:
   explicit PeriodicSweep(Service& service, std::chrono::milliseconds interval = std::chrono::hours(24));
-  ~PeriodicSweep();
-  PeriodicSweep(const PeriodicSweep&) = delete;
-  PeriodicSweep& operator=(const PeriodicSweep&) = delete;
 
  private:
-  void loop();
-
-  Service& service_;
-  const std::chrono::milliseconds interval_;
-  std::mutex mutex_;
-  std::condition_variable stop_changed_;
-  bool stopping_ = false;
-  std::thread thread_;
+  PeriodicTask task_;
 };
 
 }  // namespace loupewise::proofing

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "catalog/sqlite.h"
+#include "http/answer.h"
 #include "service/sweep.h"
 #include "tests/jpeg_test_support.h"
 #include "tests/server_test_support.h"
@@ -71,7 +72,7 @@ TEST_F(ClientTest, PhotoNamesSurviveTheListingAsWritten) {
 TEST_F(ClientTest, TheCoverShowsOnlyTheNameBeforeUnlocking) {
   auto cover = server.client_send("GET", base() + "/cover", "");
   ASSERT_EQ(cover->status, 200) << cover->body;
-  EXPECT_EQ(body_of(cover), json({{"project", {{"name", project["name"]}}}}));
+  EXPECT_EQ(body_of(cover), json({{"project", {{"name", project["name"]}, {"closed", false}}}}));
   for (const char* slug : {"AAAAAAAAAAAAAAAA", "not%20a%20slug"}) {
     auto missing = server.client_send("GET", "/api/client/projects/" + std::string(slug) + "/cover", "");
     EXPECT_EQ(missing->status, 404) << slug;
@@ -295,6 +296,91 @@ TEST_F(ClientTest, EachNamedVisitorPicksOnTheirOwnListAndTheDesktopSeesEachAndTh
   ASSERT_EQ(server.client_send("POST", base() + "/submit", bo)->status, 200);
   EXPECT_EQ(pick(ana, photo_ids[0], "DELETE"), 409);  // one submission closes every list
   EXPECT_EQ(mark(ana, photo_ids[1], "DELETE")->status, 409);
+}
+
+TEST_F(ClientTest, AGalleryClosesAtItsExpiryAndReopensWhenMovedOn) {
+  const std::string path = "/api/desktop/projects/" + project["id"].get<std::string>();
+  auto cookie = server.client_cookie(token, project);
+  auto view = body_of(server.client_send("GET", base(), cookie));
+  const std::string media = view["photos"][0]["previewUrl"];
+  ASSERT_EQ(server.client_send("GET", media, "")->status, 200);
+
+  for (const json& bad : {json("tomorrow"), json(-5), json(0), json(1e16), json(1.5)})
+    EXPECT_EQ(server.send("PATCH", path, token, json{{"expiresAt", bad}})->status, 400) << bad.dump();
+
+  const std::int64_t expiry = server.service().now() + 60'000;
+  auto set = server.send("PATCH", path, token, json{{"expiresAt", expiry}});
+  ASSERT_EQ(set->status, 200) << set->body;
+  EXPECT_EQ(body_of(set)["project"]["expiresAt"], expiry);
+  EXPECT_EQ(server.client_send("GET", base(), cookie)->status, 200);  // open until then
+  server.advance_ms(60'000);
+
+  auto closed = server.client_send("GET", base(), cookie);
+  EXPECT_EQ(closed->status, 410);
+  EXPECT_EQ(body_of(closed)["error"], "This gallery has closed");
+  EXPECT_FALSE(body_of(closed).contains("photos"));
+  EXPECT_EQ(body_of(server.client_send("GET", base() + "/cover", ""))["project"]["closed"], true);
+  EXPECT_EQ(server.client_send("GET", media, "")->status, 410);
+  EXPECT_EQ(pick(cookie, photo_ids[0]), 410);
+  EXPECT_EQ(server.client_send("POST", base() + "/submit", cookie)->status, 410);
+  EXPECT_EQ(server.unlock(project, server.new_code(token, project))->status, 410);
+  // The photographer still sees everything.
+  EXPECT_EQ(server.send("GET", path + "/selection", token)->status, 200);
+  EXPECT_EQ(server.send("GET", path + "/photos", token)->status, 200);
+
+  auto reopened = server.send("PATCH", path, token, json{{"expiresAt", nullptr}});
+  ASSERT_EQ(reopened->status, 200);
+  EXPECT_EQ(body_of(reopened)["project"]["expiresAt"], nullptr);
+  auto fresh = server.client_cookie(token, project);
+  EXPECT_EQ(server.client_send("GET", base(), fresh)->status, 200);
+  EXPECT_EQ(body_of(server.client_send("GET", base() + "/cover", ""))["project"]["closed"], false);
+}
+
+TEST_F(ClientTest, PickedProofsDownloadOnlyWhenTheGalleryOffersThem) {
+  const std::string path = "/api/desktop/projects/" + project["id"].get<std::string>();
+  auto cookie = server.client_cookie(token, project);
+  ASSERT_EQ(pick(cookie, photo_ids[0]), 200);
+  const std::string download = base() + "/downloads/" + photo_ids[0];
+  EXPECT_EQ(body_of(server.client_send("GET", base(), cookie))["project"]["clientDownload"], false);
+  auto off = server.client_send("GET", download, cookie);
+  EXPECT_EQ(off->status, 403);
+  EXPECT_EQ(body_of(off)["error"], "Downloads are off for this gallery");
+
+  EXPECT_EQ(server.send("PATCH", path, token, json{{"clientDownload", "yes"}})->status, 400);
+  auto on = server.send("PATCH", path, token, json{{"clientDownload", true}});
+  ASSERT_EQ(on->status, 200);
+  EXPECT_EQ(body_of(on)["project"]["clientDownload"], true);
+  EXPECT_EQ(body_of(server.client_send("GET", base(), cookie))["project"]["clientDownload"], true);
+
+  auto got = server.client_send("GET", download, cookie);
+  ASSERT_EQ(got->status, 200) << got->body;
+  EXPECT_EQ(got->body, make_jpeg(16, 16, 0));
+  EXPECT_EQ(got->get_header_value("Content-Type"), "image/jpeg");
+  EXPECT_EQ(got->get_header_value("Content-Disposition"),
+            "attachment; filename=\"IMG_0.jpg\"; filename*=UTF-8''IMG_0.jpg");
+  EXPECT_EQ(server.client_send("GET", base() + "/downloads/" + photo_ids[1], cookie)->status, 404);  // not picked
+  EXPECT_EQ(server.client_send("GET", base() + "/downloads/no-such-photo", cookie)->status, 404);
+  EXPECT_EQ(server.client_send("GET", download, "")->status, 401);
+  // Another visitor has not picked it.
+  auto other = server.unlock(project, server.new_code(token, project), "Ben");
+  auto other_cookie = other->get_header_value("Set-Cookie");
+  EXPECT_EQ(server.client_send("GET", download, other_cookie.substr(0, other_cookie.find(';')))->status, 404);
+}
+
+TEST(AttachmentName, KeepsTheNameAndNothingThatBreaksTheHeader) {
+  struct Case {
+    std::string name, header;
+  };
+  const Case cases[] = {
+      {"IMG_0050.CR2", "attachment; filename=\"IMG_0050.jpg\"; filename*=UTF-8''IMG_0050.jpg"},
+      {"no extension", "attachment; filename=\"no extension.jpg\"; filename*=UTF-8''no%20extension.jpg"},
+      {"say \"cheese\".jpg", "attachment; filename=\"say _cheese_.jpg\"; filename*=UTF-8''say%20%22cheese%22.jpg"},
+      {"../../etc/passwd.jpg", "attachment; filename=\"passwd.jpg\"; filename*=UTF-8''passwd.jpg"},
+      {"\xE7\x9B\xB8.jpg", "attachment; filename=\"___.jpg\"; filename*=UTF-8''%E7%9B%B8.jpg"},
+      {"line\r\nbreak.jpg", "attachment; filename=\"line__break.jpg\"; filename*=UTF-8''line%0D%0Abreak.jpg"},
+      {".jpg", "attachment; filename=\"photo.jpg\"; filename*=UTF-8''photo.jpg"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(http::attachment_disposition(c.name), c.header) << c.name;
 }
 
 TEST_F(ClientTest, ChangesFromAnotherOriginAreRefused) {

@@ -38,4 +38,7 @@ class PgCluster {
   bool running_ = false;
 };
 
+// A loopback TCP port nothing listens on at the moment of asking.
+int free_port();
+
 }  // namespace loupewise::proofing::testing

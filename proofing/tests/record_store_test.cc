@@ -77,6 +77,52 @@ TYPED_TEST(RecordStoreTest, UsersAreFoundWithoutRegardToCaseAndTakenEmailsRefuse
   EXPECT_EQ(db.set_password_hash("nobody", "h"), Stored<bool>(false));
 }
 
+TYPED_TEST(RecordStoreTest, AProjectKeepsItsExpiryAndDownloadSwitch) {
+  auto p = this->project("p1");
+  auto read = [&] {
+    auto found = this->db().find_project("p1");
+    EXPECT_TRUE(found && *found);
+    return found && *found ? **found : ProjectRecord{};
+  };
+  EXPECT_EQ(read().expires_at, std::nullopt);
+  EXPECT_FALSE(read().client_download);
+  p.expires_at = 1'900'000'000'000;
+  p.client_download = true;
+  ASSERT_EQ(this->db().update_project(p), Stored<bool>(true));
+  EXPECT_EQ(read().expires_at, 1'900'000'000'000);
+  EXPECT_TRUE(read().client_download);
+  p.expires_at.reset();
+  p.client_download = false;
+  ASSERT_EQ(this->db().update_project(p), Stored<bool>(true));
+  EXPECT_EQ(read().expires_at, std::nullopt);
+  EXPECT_FALSE(read().client_download);
+}
+
+TYPED_TEST(RecordStoreTest, ASubmissionQueuesItsMailOnceAndTheOutboxHandsEachMessageToOneSender) {
+  auto& db = this->db();
+  this->project("p1");
+  MailRecord notice{"m1", "ana@example.com", "New selection", "text", 100, 0, 100};
+  ASSERT_EQ(db.submit_project("p1", 100, notice), Stored<bool>(true));
+  ASSERT_EQ(db.submit_project("p1", 101, MailRecord{"m2", "x@y", "again", "t", 101, 0, 101}), Stored<bool>(false));
+  EXPECT_EQ(db.user_email("u1"), Stored<std::optional<std::string>>("Ana@Example.com"));
+  EXPECT_EQ(db.user_email("nobody"), Stored<std::optional<std::string>>(std::nullopt));
+
+  EXPECT_EQ(db.claim_mail(99, 1000, 10)->size(), 0u);  // not due yet
+  auto first = db.claim_mail(200, 1000, 10);
+  ASSERT_TRUE(first && first->size() == 1);  // the second submission queued nothing
+  EXPECT_EQ((*first)[0].id, "m1");
+  EXPECT_EQ((*first)[0].attempts, 1);
+  EXPECT_EQ((*first)[0].body, "text");
+  EXPECT_EQ(db.claim_mail(200, 1000, 10)->size(), 0u);  // held for the sender that claimed it
+  ASSERT_TRUE(db.mail_failed("m1", 5000, "refused"));
+  EXPECT_EQ(db.claim_mail(4999, 1000, 10)->size(), 0u);
+  auto again = db.claim_mail(5000, 1000, 10);
+  ASSERT_TRUE(again && again->size() == 1);
+  EXPECT_EQ((*again)[0].attempts, 2);
+  ASSERT_TRUE(db.mail_sent("m1"));
+  EXPECT_EQ(db.claim_mail(1'000'000, 1000, 10)->size(), 0u);
+}
+
 TYPED_TEST(RecordStoreTest, ARefreshTokenIsExchangedOnceAndItsReuseEndsTheSignIn) {
   auto& db = this->db();
   ASSERT_TRUE(db.add_sign_in("s1", "u1", "a1", 1000, "r1", 5000, 10));

@@ -1,8 +1,7 @@
 #include "web/asset_access.h"
 
 #include "app/logging.h"
-#include "catalog/db_state.h"
-#include "catalog/sqlite.h"
+#include "library/photo_files.h"
 
 namespace loupewise::shell {
 namespace {
@@ -44,16 +43,12 @@ std::optional<std::filesystem::path> AssetAccess::servable(const std::string& pa
 
 bool AssetAccess::catalogued(const std::string& path, const std::string& resolved) const {
   if (!db_) return false;
-  auto reader = db_->read();
-  if (!reader) {
-    log::warn(kLog, "The library cannot be read to check an asset request: " + reader.error());
+  auto held = is_library_photo(*db_, path, resolved);
+  if (!held) {
+    log::warn(kLog, "The library cannot be read to check an asset request: " + held.error());
     return false;
   }
-  // normalized_path holds the photo's path text and is indexed.
-  sql::Statement find(reader->get(), "SELECT 1 FROM photo_assets WHERE normalized_path IN (?1, ?2) LIMIT 1");
-  find.bind_borrowed(1, path).bind_borrowed(2, resolved);
-  auto row = find.step();
-  return row && *row;
+  return *held;
 }
 
 }  // namespace loupewise::shell

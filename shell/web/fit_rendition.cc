@@ -105,31 +105,27 @@ RenditionCache::RenditionCache(std::size_t max_bytes, std::size_t max_entries)
     : max_bytes_(max_bytes), max_entries_(max_entries) {}
 
 RenditionResult RenditionCache::get_or_make(const RenditionKey& key, const std::function<RenditionResult()>& make) {
-  std::promise<RenditionResult> promise;
-  std::unique_lock lock(mutex_);
-  if (auto kept = index_.find(key); kept != index_.end()) {
-    recent_.splice(recent_.begin(), recent_, kept->second);
-    return kept->second->rendition;
-  }
-  if (auto making = making_.find(key); making != making_.end()) {
-    auto waiting = making->second;
-    lock.unlock();
-    return waiting.get();
-  }
-  making_.emplace(key, promise.get_future().share());
-  lock.unlock();
-  // Made outside the lock, so renditions of different files are made side by side.
-  RenditionResult made = std::unexpected(QWebEngineUrlRequestJob::RequestFailed);
-  try {
-    made = make();
-  } catch (...) {
-  }
-  lock.lock();
-  making_.erase(key);
-  if (made) keep(key, *made);
-  lock.unlock();
-  promise.set_value(made);
-  return made;
+  // Kept renditions are looked up inside the one making, so a request that
+  // comes just as another's rendition is kept finds it.
+  return making_.run(
+      key,
+      [&]() -> RenditionResult {
+        {
+          std::lock_guard lock(mutex_);
+          if (auto kept = index_.find(key); kept != index_.end()) {
+            recent_.splice(recent_.begin(), recent_, kept->second);
+            return kept->second->rendition;
+          }
+        }
+        // Made outside the lock, so renditions of different files are made side by side.
+        RenditionResult made = make();
+        if (made) {
+          std::lock_guard lock(mutex_);
+          keep(key, *made);
+        }
+        return made;
+      },
+      std::unexpected(QWebEngineUrlRequestJob::RequestFailed));
 }
 
 void RenditionCache::keep(const RenditionKey& key, std::shared_ptr<const Rendition> rendition) {
@@ -161,12 +157,7 @@ AssetAnswer answer_fitted_asset(RenditionCache& cache, const QString& path, cons
     return answer_asset(path, false);
   // The key is taken before the file is read: a file that changes meanwhile
   // is made again on the next request, under its new identity.
-  const RenditionKey key{path.toStdString(),
-                         static_cast<std::uint64_t>(info.st_dev),
-                         static_cast<std::uint64_t>(info.st_ino),
-                         static_cast<std::int64_t>(info.st_size),
-                         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
-                         *fit};
+  const RenditionKey key{preview::file_identity(path.toStdString(), info), *fit};
   auto made = cache.get_or_make(key, [&] { return make_rendition(path, *fit); });
   if (!made) return {made.error(), {}, nullptr};
   return {QWebEngineUrlRequestJob::NoError, (*made)->content_type, buffer_of((*made)->bytes)};

@@ -15,13 +15,15 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
-#include <future>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "app/one_making.h"
+#include "preview/file_identity.h"
 
 namespace loupewise::shell {
 
@@ -48,14 +50,10 @@ struct Rendition {
   QByteArray bytes;
 };
 
-// A rendition's cache key: the file as it is on disk (a changed file has a
-// new size, modification time or inode, so a new key) and the fit.
+// A rendition's cache key: the file as it is on disk (a changed file gets
+// a new key) and the fit.
 struct RenditionKey {
-  std::string path;
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::int64_t size = 0;
-  std::int64_t modified_ns = 0;
+  preview::FileIdentity file;
   Fit fit;
   auto operator<=>(const RenditionKey&) const = default;
 };
@@ -91,7 +89,7 @@ class RenditionCache {
   mutable std::mutex mutex_;
   std::list<Entry> recent_;  // newest first
   std::map<RenditionKey, std::list<Entry>::iterator> index_;
-  std::map<RenditionKey, std::shared_future<RenditionResult>> making_;
+  OneMaking<RenditionKey, RenditionResult> making_;
   std::size_t bytes_ = 0;
 };
 

@@ -11,7 +11,7 @@
 #include "qt_test_support.h"
 #include "testing/temp_dir_test_support.h"
 #include "preview/jpeg_rendition.h"
-#include "web/picture_test_support.h"
+#include "preview/picture_test_support.h"
 #include "web/url_schemes.h"
 
 namespace loupewise::shell {
@@ -19,6 +19,11 @@ namespace loupewise::shell {
 using preview::decode_scaled;
 using preview::encode_jpeg;
 using preview::Picture;
+using preview::decoded;
+using preview::jpeg_of;
+using preview::painted;
+using preview::red_at;
+using preview::with_orientation;
 namespace {
 
 // A width × height JPEG whose top-left quarter is red and the rest blue,
@@ -148,7 +153,7 @@ std::function<RenditionResult()> making(std::size_t size, std::atomic<int>& made
   };
 }
 
-RenditionKey key(int n) { return {"/photos/" + std::to_string(n) + ".jpg", 1, 2, 3, 4, {1600, 1000}}; }
+RenditionKey key(int n) { return {{"/photos/" + std::to_string(n) + ".jpg", 1, 2, 3, 4}, {1600, 1000}}; }
 
 TEST(RenditionCache, KeepsTheRecentlyUsedWithinItsByteBound) {
   RenditionCache cache(1000, 100);

@@ -9,11 +9,13 @@ set(frontend_qrc ${CMAKE_CURRENT_BINARY_DIR}/frontend.qrc)
 set(frontend_cpp ${CMAKE_CURRENT_BINARY_DIR}/frontend_resources.cpp)
 file(GLOB_RECURSE frontend_inputs CONFIGURE_DEPENDS
   ${frontend_dir}/src/* ${frontend_dir}/public/*)
-# The page also imports the built-in key bindings from the core's table.
+# The page also imports the built-in key bindings from the core's table, and
+# its build writes its command map from the core's command declarations.
 list(APPEND frontend_inputs
   ${frontend_dir}/index.html ${frontend_dir}/vite.config.ts ${frontend_dir}/tsconfig.json
   ${PROJECT_SOURCE_DIR}/CMakeLists.txt  # the version the page shows
-  ${PROJECT_SOURCE_DIR}/core/settings/default_shortcuts.json)
+  ${PROJECT_SOURCE_DIR}/core/settings/default_shortcuts.json
+  ${PROJECT_SOURCE_DIR}/core/bridge/commands.json ${frontend_dir}/scripts/commands.mjs)
 
 loupewise_npm_install(${frontend_dir} "the front end" npm_stamp)
 

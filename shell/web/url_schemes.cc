@@ -17,6 +17,7 @@
 
 #include "web/answer_store.h"
 #include "web/asset_access.h"
+#include "web/cell_answer.h"
 #include "preview/exif_thumbnail.h"
 
 namespace loupewise::shell {
@@ -115,9 +116,10 @@ void register_url_schemes() {
                   QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::CorsEnabled);
 }
 
-void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers, const AssetAccess& access) {
+void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers, const AssetAccess& access,
+                                 preview::CellPictures* cells) {
   profile.installUrlSchemeHandler(kAppScheme, new AppSchemeHandler(":/frontend", &profile));
-  profile.installUrlSchemeHandler(kAssetScheme, new AssetSchemeHandler(&profile, &access));
+  profile.installUrlSchemeHandler(kAssetScheme, new AssetSchemeHandler(&profile, &access, cells));
   profile.installUrlSchemeHandler(kAnswerScheme, new AnswerSchemeHandler(answers, &profile));
 }
 
@@ -170,20 +172,28 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   reply_with_file(job, path);
 }
 
-AssetSchemeHandler::AssetSchemeHandler(QObject* parent, const AssetAccess* access)
-    : QWebEngineUrlSchemeHandler(parent), access_(access) {
+AssetSchemeHandler::AssetSchemeHandler(QObject* parent, const AssetAccess* access, preview::CellPictures* cells)
+    : QWebEngineUrlSchemeHandler(parent), access_(access), cells_(cells), cell_workers_(preview::cell_worker_count()) {
   workers_.setMaxThreadCount(4);
 }
 
-void AssetSchemeHandler::answer(const QUrl& url, std::function<void(AssetAnswer)> done) {
+void AssetSchemeHandler::answer(const QUrl& url, std::function<void(AssetAnswer)> done, Cancelled cancelled) {
   const QString path = asset_file_path(url);
   const bool thumbnail = url.query() == QLatin1String("thumbnail");
   const auto fit = fit_request_of(url);
-  workers_.start([this, path, thumbnail, fit, done = std::move(done)] {
-    auto answer = std::make_shared<AssetAnswer>(fit ? answer_fitted_asset(renditions_, served_path(path), *fit)
-                                                    : answer_asset(served_path(path), thumbnail));
+  const auto cell = cell_request_of(url);
+  auto hand_on = [this, done = std::move(done)](AssetAnswer made) {
+    auto answer = std::make_shared<AssetAnswer>(std::move(made));
     if (answer->body) answer->body->moveToThread(thread());
     QMetaObject::invokeMethod(this, [answer, done] { done(std::move(*answer)); }, Qt::QueuedConnection);
+  };
+  if (cell) {
+    cell_workers_.submit([this, path, cell, hand_on] { hand_on(answer_cell(cells_, served_path(path), *cell)); },
+                         std::move(cancelled));
+    return;
+  }
+  workers_.start([this, path, thumbnail, fit, hand_on] {
+    hand_on(fit ? answer_fitted_asset(renditions_, served_path(path), *fit) : answer_asset(served_path(path), thumbnail));
   });
 }
 
@@ -198,14 +208,20 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     job->fail(QWebEngineUrlRequestJob::RequestDenied);
     return;
   }
-  // The web engine deletes a job whose request is cancelled meanwhile.
-  answer(job->requestUrl(), [job = QPointer<QWebEngineUrlRequestJob>(job)](AssetAnswer answer) {
-    if (!job) return;
-    if (!answer.body) return job->fail(answer.error);
-    QIODevice* body = answer.body.release();
-    body->setParent(job);
-    job->reply(answer.content_type, body);
-  });
+  // The web engine deletes a job whose request is cancelled meanwhile (the
+  // page scrolled on): work not yet started for it is then dropped.
+  auto cancelled = std::make_shared<std::atomic<bool>>(false);
+  QObject::connect(job, &QObject::destroyed, [cancelled] { cancelled->store(true); });
+  answer(
+      job->requestUrl(),
+      [job = QPointer<QWebEngineUrlRequestJob>(job)](AssetAnswer answer) {
+        if (!job) return;
+        if (!answer.body) return job->fail(answer.error);
+        QIODevice* body = answer.body.release();
+        body->setParent(job);
+        job->reply(answer.content_type, body);
+      },
+      cancelled);
 }
 
 }  // namespace loupewise::shell

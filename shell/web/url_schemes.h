@@ -14,6 +14,10 @@
 //   asset://localhost/<path>?fit=<width>x<height>
 //                        the file's picture scaled to fit (see
 //                        fit_rendition.h);
+//   asset://localhost/<path>?cell=<long side>
+//                        the grid cell's picture of a preview (see
+//                        cell_answer.h), made on low-priority workers of
+//                        its own, latest request first;
 //   ipc://localhost/<token>
 //                        a large command answer, once (see AnswerStore).
 #include <QIODevice>
@@ -26,9 +30,12 @@
 #include <functional>
 #include <memory>
 
+#include "app/latest_first_pool.h"
+#include "preview/cell_picture.h"
 #include "web/fit_rendition.h"
 
 class QWebEngineProfile;
+
 
 namespace loupewise::shell {
 
@@ -40,8 +47,10 @@ class AssetAccess;
 void register_url_schemes();
 
 // Serves the schemes in `profile`, large answers from `answers`, files
-// that `access` allows.
-void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers, const AssetAccess& access);
+// that `access` allows, cell pictures from `cells` (none without the
+// preview engine).
+void install_url_scheme_handlers(QWebEngineProfile& profile, AnswerStore& answers, const AssetAccess& access,
+                                 preview::CellPictures* cells);
 
 // The file an asset URL names: the percent-decoded path after the host,
 // read as an absolute path. Empty when the URL names no file.
@@ -84,12 +93,15 @@ class AppSchemeHandler : public QWebEngineUrlSchemeHandler {
 
 class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
-  // Serves the files `access` allows; without it (tests of the answers), any file.
-  explicit AssetSchemeHandler(QObject* parent = nullptr, const AssetAccess* access = nullptr);
+  // Serves the files `access` allows (without it, in tests of the answers,
+  // any file) and cell pictures from `cells`.
+  explicit AssetSchemeHandler(QObject* parent = nullptr, const AssetAccess* access = nullptr,
+                              preview::CellPictures* cells = nullptr);
 
   // Works out the answer for the asset `url` on a worker thread and hands it
-  // to `done` on the handler's thread.
-  void answer(const QUrl& url, std::function<void(AssetAnswer)> done);
+  // to `done` on the handler's thread. A cell picture whose request is
+  // `cancelled` before a worker takes it is not made and `done` not called.
+  void answer(const QUrl& url, std::function<void(AssetAnswer)> done, Cancelled cancelled = nullptr);
 
   void requestStarted(QWebEngineUrlRequestJob* job) override;
 
@@ -98,8 +110,11 @@ class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
   QString served_path(const QString& path) const;
 
   const AssetAccess* access_;
+  preview::CellPictures* cells_;
   RenditionCache renditions_;
   QThreadPool workers_;  // finishes its tasks before the handler goes away
+  // Cells never take the workers of the viewer's pictures.
+  LatestFirstPool cell_workers_;
 };
 
 }  // namespace loupewise::shell

@@ -1,8 +1,11 @@
 import { describe, expect, it } from 'vitest';
+import { compareActions } from '../features/culling/logic/compare';
 import { cullingActions } from '../features/culling/logic/cullingActions';
 import { cullingDeps } from '../features/culling/logic/testing';
 import { FRAME_ACTIONS } from '../features/frame/actions';
 import { INGEST_ACTIONS } from '../features/ingest/actions';
+import { orderActions } from '../features/order/actions';
+import { orderDeps } from '../features/order/testing';
 import { PROOFING_ACTIONS } from '../features/proofing/actions';
 import { en } from '../i18n/en';
 import { DEFAULT_BINDINGS } from '../queries/shortcuts';
@@ -12,7 +15,10 @@ import { ACTION } from './ids';
 describe('the action catalogue', () => {
   it('describes exactly the actions the app registers, each once', () => {
     const culling = cullingActions(cullingDeps());
-    const registered = [...FRAME_ACTIONS, ...culling, ...PROOFING_ACTIONS, ...INGEST_ACTIONS].map((action) => action.id).sort();
+    const compare = compareActions({ store: cullingDeps().store, tellNothingToCompare: () => {} });
+    const registered = [...FRAME_ACTIONS, ...culling, ...compare, ...PROOFING_ACTIONS, ...INGEST_ACTIONS, ...orderActions(orderDeps())]
+      .map((action) => action.id)
+      .sort();
     expect(ACTIONS.map((action) => action.id).sort()).toEqual(registered);
   });
 
@@ -27,7 +33,10 @@ describe('the action catalogue', () => {
   });
 
   it('lists every action the app registers in the palette, but the palette\'s own key', () => {
-    const registered = [...FRAME_ACTIONS, ...cullingActions(cullingDeps()), ...PROOFING_ACTIONS, ...INGEST_ACTIONS].map((action) => action.id);
+    const compare = compareActions({ store: cullingDeps().store, tellNothingToCompare: () => {} });
+    const registered = [...FRAME_ACTIONS, ...cullingActions(cullingDeps()), ...compare, ...PROOFING_ACTIONS, ...INGEST_ACTIONS, ...orderActions(orderDeps())].map(
+      (action) => action.id,
+    );
     const listed = new Set(PALETTE_ENTRIES.map((entry) => entry.action));
     expect(registered.filter((id) => !listed.has(id))).toEqual([ACTION.toggleCommandPalette]);
   });

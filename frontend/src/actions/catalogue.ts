@@ -5,7 +5,7 @@
 // registered under the same id in registry.ts.
 import type { StringKey } from '../i18n/setup';
 import { DEFAULT_BINDINGS, type ShortcutBinding } from '../queries/shortcuts';
-import { ACTION, CULLING_ACTION, INGEST_ACTION, PROOFING_ACTION } from './ids';
+import { ACTION, COMPARE_ACTION, CULLING_ACTION, INGEST_ACTION, ORDER_ACTION, PROOFING_ACTION } from './ids';
 
 export type ActionGroup = 'culling' | 'navigation' | 'library' | 'view' | 'settings';
 
@@ -64,6 +64,25 @@ const DESCRIBED: readonly Described[] = [
   { id: CULLING_ACTION.filterReject, label: 'commands.filter.reject', group: 'culling', menu: {} },
   { id: CULLING_ACTION.filterUnrated, label: 'commands.filter.unrated', group: 'culling', menu: {} },
   { id: CULLING_ACTION.filterClient, label: 'commands.filter.clientSelected', group: 'culling', menu: {} },
+  // The stars and label filters have no keys: every digit chord already rates or filters.
+  { id: CULLING_ACTION.starsAny, label: 'commands.filter.starsAny', group: 'culling' },
+  ...([1, 2, 3, 4, 5] as const).map((count): Described => ({
+    id: CULLING_ACTION[`starsAtLeast${count}`],
+    label: `commands.filter.starsAtLeast${count}`,
+    group: 'culling',
+  })),
+  ...([1, 2, 3, 4, 5] as const).map((count): Described => ({
+    id: CULLING_ACTION[`starsExactly${count}`],
+    label: `commands.filter.starsExactly${count}`,
+    group: 'culling',
+  })),
+  { id: CULLING_ACTION.labelsAny, label: 'commands.filter.labelsAny', group: 'culling' },
+  { id: CULLING_ACTION.labelFilterRed, label: 'commands.filter.label.red', group: 'culling' },
+  { id: CULLING_ACTION.labelFilterYellow, label: 'commands.filter.label.yellow', group: 'culling' },
+  { id: CULLING_ACTION.labelFilterGreen, label: 'commands.filter.label.green', group: 'culling' },
+  { id: CULLING_ACTION.labelFilterBlue, label: 'commands.filter.label.blue', group: 'culling' },
+  { id: CULLING_ACTION.labelFilterPurple, label: 'commands.filter.label.purple', group: 'culling' },
+  { id: CULLING_ACTION.labelFilterNone, label: 'commands.filter.label.none', group: 'culling' },
   { id: CULLING_ACTION.next, label: 'preferences.shortcut.nextPhoto', group: 'navigation' },
   { id: CULLING_ACTION.prev, label: 'preferences.shortcut.prevPhoto', group: 'navigation' },
   { id: CULLING_ACTION.first, label: 'preferences.shortcut.firstPhoto', group: 'navigation' },
@@ -90,6 +109,7 @@ const DESCRIBED: readonly Described[] = [
     group: 'library',
     palette: { entry: 'write-xmp-sidecars' },
   },
+  { id: ORDER_ACTION.cameraClocks, label: 'folder.cameraClocks', group: 'library', palette: { entry: 'camera-clocks' } },
   { id: ACTION.quit, label: 'commands.quit.label', group: 'library' },
   {
     id: ACTION.toggleRightPanelPin,
@@ -98,9 +118,17 @@ const DESCRIBED: readonly Described[] = [
     palette: { entry: 'toggle-right-panel', label: 'commands.toggleRightPanel.label', group: 'navigation', lead: 3 },
     menu: { label: 'menu.toggleRightSidebar', accelerator: 'CmdOrCtrl+2' },
   },
+  { id: ORDER_ACTION.sortByFileName, label: 'commands.sortByFileName', group: 'view', menu: {} },
+  { id: ORDER_ACTION.sortByCaptureTime, label: 'commands.sortByCaptureTime', group: 'view', menu: {} },
   { id: CULLING_ACTION.openDetail, label: 'detail.open', group: 'view', menu: {} },
   { id: CULLING_ACTION.exitDetail, label: 'preferences.shortcut.exitDetail', group: 'view' },
   { id: CULLING_ACTION.lockZoom, label: 'detail.lockZoom', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.toggle, label: 'compare.open', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.nextPane, label: 'compare.nextPane', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.prevPane, label: 'compare.prevPane', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.lockReference, label: 'compare.lockReference', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.promote, label: 'compare.promote', group: 'view', menu: {} },
+  { id: COMPARE_ACTION.syncZoom, label: 'compare.syncZoom', group: 'view', menu: {} },
   { id: ACTION.shortcutSheet, label: 'help.shortcuts', group: 'view', menu: {} },
   { id: ACTION.toggleCommandPalette, label: 'commandPalette.title', group: 'view', palette: false },
   {

@@ -48,6 +48,24 @@ export const CULLING_ACTION = {
   filterReject: 'filter.reject',
   filterUnrated: 'filter.unrated',
   filterClient: 'filter.clientSelected',
+  starsAny: 'filter.starsAny',
+  starsAtLeast1: 'filter.starsAtLeast1',
+  starsAtLeast2: 'filter.starsAtLeast2',
+  starsAtLeast3: 'filter.starsAtLeast3',
+  starsAtLeast4: 'filter.starsAtLeast4',
+  starsAtLeast5: 'filter.starsAtLeast5',
+  starsExactly1: 'filter.starsExactly1',
+  starsExactly2: 'filter.starsExactly2',
+  starsExactly3: 'filter.starsExactly3',
+  starsExactly4: 'filter.starsExactly4',
+  starsExactly5: 'filter.starsExactly5',
+  labelsAny: 'filter.labelsAny',
+  labelFilterRed: 'filter.label.red',
+  labelFilterYellow: 'filter.label.yellow',
+  labelFilterGreen: 'filter.label.green',
+  labelFilterBlue: 'filter.label.blue',
+  labelFilterPurple: 'filter.label.purple',
+  labelFilterNone: 'filter.label.none',
   importFolder: 'library.import',
   rescan: 'library.rescan',
   exportKeeps: 'library.exportKeeps',
@@ -55,6 +73,16 @@ export const CULLING_ACTION = {
   writeSidecars: 'library.writeSidecars',
   lockZoom: 'view.lockZoom',
   exitDetail: 'view.exitDetail',
+} as const;
+
+/** The compare view's actions. */
+export const COMPARE_ACTION = {
+  toggle: 'view.compare',
+  syncZoom: 'compare.syncZoom',
+  lockReference: 'compare.lockReference',
+  promote: 'compare.promote',
+  nextPane: 'compare.nextPane',
+  prevPane: 'compare.prevPane',
 } as const;
 
 /** The proofing workflow's actions. */
@@ -67,4 +95,11 @@ export const PROOFING_ACTION = {
 /** The card ingest's actions. */
 export const INGEST_ACTION = {
   fromCard: 'library.ingest',
+} as const;
+
+/** The folder's photo order and its cameras' clocks. */
+export const ORDER_ACTION = {
+  sortByFileName: 'view.sortByFileName',
+  sortByCaptureTime: 'view.sortByCaptureTime',
+  cameraClocks: 'library.cameraClocks',
 } as const;

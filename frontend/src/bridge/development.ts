@@ -1,8 +1,10 @@
 // Development builds of the shell forward every back-end log line to the
 // page's console and expose the bridge to the DevTools console (and to the
 // end-to-end tests) as `window.loupewise`: invoke and listen, the desktop
-// services, and `callService` for calling a service by name (the shell's
-// test entry points among them). Release builds do neither.
+// services, `callService` for calling a service by name (the shell's
+// test entry points among them) and `pageCalls`, how often the page itself
+// invoked each command (the tests' own invokes are not counted). Release
+// builds do none of it.
 import type { BridgeClient } from './client';
 import type { ShellServices } from './services';
 
@@ -14,12 +16,16 @@ export interface DevelopmentExtras {
   services?: () => ShellServices;
   /** Calls a desktop service by name; absent outside the shell. */
   callService?: <T>(service: string, args?: object) => Promise<T>;
+  /** Starts counting the page's own commands: called with the function to call for each. */
+  countPageCalls?: (count: (command: string) => void) => void;
 }
 
 export type DevelopmentGlobals = {
   loupewise?: Pick<BridgeClient, 'invoke' | 'listen'> & {
     services?: ShellServices;
     callService?: DevelopmentExtras['callService'];
+    /** How many times the page invoked each command so far. */
+    pageCalls?: () => Record<string, number>;
   };
 };
 
@@ -32,6 +38,8 @@ export async function installDevelopmentHooks(
   const shell = await client.shell();
   if (!shell.developmentBuild) return false;
   client.listen(LOG_LINE_EVENT, (payload) => console.log(payload.line));
+  const calls: Record<string, number> = {};
+  extras.countPageCalls?.((command) => void (calls[command] = (calls[command] ?? 0) + 1));
   globals.loupewise = {
     invoke: client.invoke,
     listen: client.listen,
@@ -40,6 +48,7 @@ export async function installDevelopmentHooks(
       return extras.services?.();
     },
     callService: extras.callService,
+    pageCalls: () => ({ ...calls }),
   };
   return true;
 }

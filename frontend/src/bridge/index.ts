@@ -39,8 +39,14 @@ const shellServices: ShellServicesConnection | null = insideShell()
     )
   : null;
 
+// Development builds count the page's own commands (see development.ts).
+let countCall: ((command: string) => void) | null = null;
+
 /** Runs a back-end command; rejects with the command's error value. */
-export const invoke: Invoke = (command, ...args) => client.invoke(command, ...args);
+export const invoke: Invoke = (command, ...args) => {
+  countCall?.(command);
+  return client.invoke(command, ...args);
+};
 
 /** Subscribes to a back-end event; returns the unsubscribe function. */
 export const listen: Listen = (event, handler) => client.listen(event, handler);
@@ -57,7 +63,11 @@ export const bridgeClient = client;
  * (see development.ts); resolves to whether it is.
  */
 export function installDevelopmentHooks(bridge = client, globals?: DevelopmentGlobals): Promise<boolean> {
-  return installHooks(bridge, globals, { services, callService: shellServices?.call });
+  return installHooks(bridge, globals, {
+    services,
+    callService: shellServices?.call,
+    countPageCalls: (count) => void (countCall = count),
+  });
 }
 
 let currentServices: ShellServices = shellServices?.services ?? unavailableServices;

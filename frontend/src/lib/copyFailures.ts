@@ -1,7 +1,6 @@
 // How the page tells of copies that failed: the task that failed with its
 // files, and the toast that names how many and why.
 import type { CopyFailure } from '../records/workflows';
-import type { Task } from '../stores/tasks';
 
 /** The string lookup the texts are made with. */
 type Translate = (key: string, values: Record<string, unknown>) => string;
@@ -13,8 +12,15 @@ export interface CopyFailureReport {
   files?: readonly CopyFailure[];
 }
 
+/** What a failed copying task is updated with. */
+export interface FailedCopyTask {
+  status: 'failed';
+  error: string;
+  failures: CopyFailure[];
+}
+
 /** The failed task's fields: its error names how many and the first reason; the files are listed. */
-export function failedCopyTask(report: CopyFailureReport, t: Translate): Partial<Task> {
+export function failedCopyTask(report: CopyFailureReport, t: Translate): FailedCopyTask {
   return {
     status: 'failed',
     error: t('task.copiesFailed', { count: report.failed, reason: report.firstError ?? '' }),

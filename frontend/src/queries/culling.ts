@@ -4,7 +4,8 @@ import { replaceEqualDeep, type QueryObserverOptions } from '@tanstack/react-que
 import { invoke, type Invoke } from '../bridge';
 import type { ExifMetadata, LibraryFolder, PhotoAsset, RatingCounts } from '../records/library';
 import { NO_COUNTS } from '../records/library';
-import type { CullingFilter } from '../stores/culling';
+import { NO_REFINEMENT, type CullingFilter, type RatingRefinement } from '../stores/culling';
+import { refinementArgs } from '../lib/ratingFilter';
 
 /** Most photos one list load reads. */
 export const LIST_LIMIT = 10_000;
@@ -21,9 +22,11 @@ const firstWindows = new WeakSet<PhotoAsset[]>();
 export const isFirstWindow = (list: PhotoAsset[]): boolean => firstWindows.has(list);
 
 export const FOLDERS_KEY = ['folders', 'list'] as const;
-export const assetsListKey = (folderId: string | null, filter: CullingFilter) =>
-  ['assets', 'list', folderId, filter] as const;
-export const countsKey = (folderId: string | null) => ['assets', 'counts', folderId] as const;
+export const assetsListKey = (folderId: string | null, filter: CullingFilter, refinement: RatingRefinement = NO_REFINEMENT) =>
+  ['assets', 'list', folderId, filter, refinement] as const;
+/** The counts of a folder under a stars and label filter; ['assets', 'counts', folder id] names them all. */
+export const countsKey = (folderId: string | null, refinement: RatingRefinement = NO_REFINEMENT) =>
+  ['assets', 'counts', folderId, refinement] as const;
 export const exifKey = (assetId: string | null) => ['assets', 'detail', assetId, 'exif'] as const;
 
 /** The folder list, most recently added first. */
@@ -36,18 +39,24 @@ export function foldersQuery(run: Invoke = invoke) {
 }
 
 /**
- * The first photos of a folder under a rating filter; off without a folder
+ * The first photos of a folder under a rating filter and a stars and label filter; off without a folder
  * and for client picks. A list not yet in the cache, or shorter than the
  * first window (read while a scan stored its rows), shows its first window
  * (marked, see isFirstWindow) while the whole list is read; a longer list
  * read again replaces the one shown in one step, so the position is kept.
  */
-export function assetsListQuery(folderId: string | null, filter: CullingFilter, run: Invoke = invoke) {
+export function assetsListQuery(
+  folderId: string | null,
+  filter: CullingFilter,
+  refinement: RatingRefinement = NO_REFINEMENT,
+  run: Invoke = invoke,
+) {
   return {
-    queryKey: assetsListKey(folderId, filter),
+    queryKey: assetsListKey(folderId, filter, refinement),
     queryFn: async ({ client, queryKey, signal }) => {
       if (folderId === null) return [];
-      const read = (limit: number) => run('get_assets_window', { folderId, filter, offset: 0, limit });
+      const narrowed = refinementArgs(refinement);
+      const read = (limit: number) => run('get_assets_window', { folderId, filter, offset: 0, limit, ...narrowed });
       const shown = client.getQueryData<PhotoAsset[]>(queryKey);
       if (shown && shown.length > FIRST_WINDOW) return read(LIST_LIMIT);
       const head = await read(FIRST_WINDOW);
@@ -65,11 +74,14 @@ export function assetsListQuery(folderId: string | null, filter: CullingFilter, 
   } satisfies QueryObserverOptions<PhotoAsset[]>;
 }
 
-/** The rating counts of a folder; all 0 without one. */
-export function countsQuery(folderId: string | null, run: Invoke = invoke) {
+/** The rating counts of a folder's photos that pass the stars and label filter; all 0 without a folder. */
+export function countsQuery(folderId: string | null, refinement: RatingRefinement = NO_REFINEMENT, run: Invoke = invoke) {
   return {
-    queryKey: countsKey(folderId),
-    queryFn: () => (folderId === null ? Promise.resolve(NO_COUNTS) : run('get_rating_counts', { folderId })),
+    queryKey: countsKey(folderId, refinement),
+    queryFn: () =>
+      folderId === null
+        ? Promise.resolve(NO_COUNTS)
+        : run('get_rating_counts', { folderId, ...refinementArgs(refinement) }),
     enabled: folderId !== null,
     staleTime: 60_000,
   } satisfies QueryObserverOptions<RatingCounts>;

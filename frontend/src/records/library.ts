@@ -128,8 +128,8 @@ export interface AssetRefinement {
   /** 0–5; not with `starsExactly`. */
   starsAtLeast?: number | null;
   starsExactly?: number | null;
-  /** "none" for photos without a label. */
-  colorLabel?: ColorLabel | null;
+  /** Any of these labels ("none" for photos without one); absent or empty: any label. */
+  colorLabels?: ColorLabel[] | null;
 }
 
 /** The new values of one photo a rating write touched. */
@@ -141,11 +141,21 @@ export interface ChangedRating {
   color_label: ColorLabel;
 }
 
-/** The counts of one folder after a rating write. */
+/** How many of a folder's photos have one whole rating, and how many of those are RAW+JPEG pairs. */
+export interface TallyEntry {
+  rating_tag: RatingTag;
+  stars: number;
+  color_label: ColorLabel;
+  count: number;
+  pairs: number;
+}
+
+/** The counts of one folder after a rating write; the tally gives them under any stars and label filter. */
 export interface ChangedFolderCounts {
   folder_id: string;
   processed_count: number;
   counts: RatingCounts;
+  tally: TallyEntry[];
 }
 
 export const NO_COUNTS: RatingCounts = { all: 0, keep: 0, maybe: 0, reject: 0, none: 0 };

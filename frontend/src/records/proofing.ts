@@ -1,6 +1,9 @@
 // The proofing records the back end answers with: a project of the service,
 // an access code, an upload's outcome and the client picks a sync brings back.
 
+/** The interface language the proofing service answers in: "zh…" for Chinese, anything else for English. */
+export type ServiceLanguage = string;
+
 /** A project as the proofing service describes it. */
 export interface ProofingProjectRecord {
   id: string;
@@ -9,6 +12,10 @@ export interface ProofingProjectRecord {
   sourceFolderId: string | null;
   selectionLimit: number;
   activeAccessCode: { code: string } | null;
+  /** After this time (ms since 1970) the gallery is closed to clients; null: open for good. */
+  expiresAt?: number | null;
+  /** Clients may download the proofs of the photos they picked. */
+  clientDownload?: boolean;
 }
 
 /** A new access code and the project it opens. */
@@ -52,14 +59,32 @@ export interface ProjectPhotoRecord {
   localAssetId: string | null;
 }
 
-/** A project's client selection. */
+/** A client's comment on a photo of the selection (`person` null for a client who gave no name). */
+export interface SelectionCommentRecord {
+  photoId: string;
+  person: string | null;
+  text: string;
+}
+
+/** One person's own picks, and those marked "not sure" (photo ids of the project). */
+export interface SelectionPersonRecord {
+  name: string | null;
+  photoIds: string[];
+  unsureIds: string[];
+}
+
+/** A project's client selection: `photos` is the union of everyone's picks. */
 export interface ClientSelectionRecord {
   projectId: string;
   projectName: string;
   status: string;
   selectionLimit: number;
   submitted: boolean;
+  /** Selections synced before these came along lack them. */
+  submittedAt?: number | null;
   photos: ProjectPhotoRecord[];
+  comments?: SelectionCommentRecord[];
+  people?: SelectionPersonRecord[];
 }
 
 /** One folder of a sync: its project (null: none) and selection (null: none or the lookup failed). */
@@ -68,6 +93,8 @@ export interface SyncedFolderRecord {
   project: ProofingProjectRecord | null;
   selection: ClientSelectionRecord | null;
   lookupFailed: boolean;
+  /** A submission the catalogue did not hold before this sync. */
+  newSelection?: boolean;
 }
 
 /** A folder's project as the catalogue keeps it: id, slug and active access code (null when none). */

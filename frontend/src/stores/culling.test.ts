@@ -1,15 +1,21 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { folder, loadList, photo } from '../testing/records';
 import type { RatingTag } from '../records/library';
-import { createCullingStore, type CullingStore, type RatingPair } from './culling';
+import { createCullingStore, shownParts, type CullingStore, type RatingPair } from './culling';
 
 let store: CullingStore;
 const state = () => store.getState();
+/** The id and rating parts the photo on screen shows. */
+const onScreen = () => ({ id: state().currentAsset?.id, ...shownParts(state(), state().currentAsset?.id ?? '') });
 
 const load = (ids: string[], index = 0) => loadList(store, ids, index);
-/** The queued ratings, in order, then written: the queue as one successful write leaves it. */
+/**
+ * The queued ratings, in order, then written: the catalogue announces what
+ * it stored, then answers the write.
+ */
 function writeQueue(): RatingPair[] {
   const pairs = [...state().ratingQueue];
+  state().applyStoredRatings(pairs.map(([id, parts]) => [id, { ...shownParts(state(), id), ...parts }]));
   state().ratingsWritten(pairs);
   return pairs;
 }
@@ -114,11 +120,11 @@ describe('the rating queue', () => {
     expect(writeQueue()).toEqual([]);
   });
 
-  it('shows the rating on the current photo at once and leaves the list entries as loaded', () => {
+  it('shows the rating on the current photo at once and leaves the stored rows as loaded', () => {
     load(['a', 'b']);
     state().applyRating('a', 'keep');
     state().applyRating('b', 'reject');
-    expect(state().currentAsset?.ratingTag).toBe('keep');
+    expect(onScreen().ratingTag).toBe('keep');
     expect(state().assetMap.get('a')?.ratingTag).toBe('none');
     expect(state().assetMap.get('b')?.ratingTag).toBe('none');
   });
@@ -159,7 +165,7 @@ describe('the rating queue', () => {
       ['b', { ratingTag: 'maybe' }],
       ['a', { ratingTag: 'keep' }],
     ]);
-    expect(state().currentAsset?.ratingTag).toBe('keep');
+    expect(onScreen().ratingTag).toBe('keep');
     expect(state().ratingHistory).toEqual([{ assetId: 'b', folderId: 'f1', fileName: 'b.jpg', field: 'ratingTag', before: 'none', after: 'maybe' }]);
   });
 });
@@ -189,7 +195,7 @@ describe('undoing ratings', () => {
     rateOnScreen([...tags], advance);
     for (let i = 0; i < undos; i += 1) state().undoRating();
     expect(writeQueue()).toEqual(queue);
-    expect(state().currentAsset).toMatchObject({ id: shown, ratingTag: rating });
+    expect(onScreen()).toMatchObject({ id: shown, ratingTag: rating });
     expect(state().assetIds[state().currentAssetIndex]).toBe(shown);
   });
 
@@ -207,7 +213,7 @@ describe('undoing ratings', () => {
     loadList(store, ['a'], 0, { ratingTag: 'maybe' });
     state().applyRating('a', 'none');
     state().undoRating();
-    expect(state().currentAsset?.ratingTag).toBe('maybe');
+    expect(onScreen().ratingTag).toBe('maybe');
   });
 
   it('a photo no longer in the list gets its rating back and is shown once a list holds it again', () => {
@@ -235,7 +241,7 @@ describe('redoing ratings', () => {
     for (let i = 0; i < undos; i += 1) state().undoRating();
     for (let i = 0; i < redos; i += 1) state().redoRating();
     expect(writeQueue()).toEqual(queue);
-    expect(state().currentAsset?.ratingTag).toBe(rating);
+    expect(onScreen().ratingTag).toBe(rating);
   });
 
   it('a new rating after an undo forgets what redo would make again', () => {
@@ -253,7 +259,7 @@ describe('redoing ratings', () => {
     state().undoRating();
     state().goToIndex(2);
     expect(state().redoRating()).toEqual({ assetId: 'a', folderId: 'f1', fileName: 'a.jpg', field: 'ratingTag', before: 'none', after: 'keep' });
-    expect(state().currentAsset).toMatchObject({ id: 'a', ratingTag: 'keep' });
+    expect(onScreen()).toMatchObject({ id: 'a', ratingTag: 'keep' });
   });
 });
 
@@ -265,7 +271,8 @@ describe('preview results', () => {
     state().applyRating('a', 'keep');
     state().applyPreviewReady('a', ready);
     expect(state().assetMap.get('a')).toMatchObject({ ...ready, previewStatus: 'ready' });
-    expect(state().currentAsset).toMatchObject({ ...ready, previewStatus: 'ready', ratingTag: 'keep' });
+    expect(state().currentAsset).toMatchObject({ ...ready, previewStatus: 'ready' });
+    expect(onScreen().ratingTag).toBe('keep');
   });
 
   it('an empty path counts as absent and keeps the earlier file', () => {
@@ -357,7 +364,7 @@ describe('stars and colour labels', () => {
     state().applyRatingEdit('a', { field: 'stars', value: 5 });
     const sent = [...state().ratingQueue];
     state().applyRatingEdit('a', { field: 'colorLabel', value: 'blue' });
-    expect(state().currentAsset).toMatchObject({ ratingTag: 'keep', stars: 5, colorLabel: 'blue' });
+    expect(onScreen()).toMatchObject({ ratingTag: 'keep', stars: 5, colorLabel: 'blue' });
     state().ratingsWritten(sent);
     expect([...state().ratingQueue]).toEqual([['a', { colorLabel: 'blue' }]]);
   });
@@ -369,9 +376,9 @@ describe('stars and colour labels', () => {
     state().applyRatingEdit('a', { field: 'stars', value: 3 });
     expect(state().ratingHistory).toHaveLength(2);
     state().undoRating();
-    expect(state().currentAsset).toMatchObject({ stars: 3, colorLabel: 'none' });
+    expect(onScreen()).toMatchObject({ stars: 3, colorLabel: 'none' });
     state().undoRating();
-    expect(state().currentAsset).toMatchObject({ stars: 0, colorLabel: 'none' });
+    expect(onScreen()).toMatchObject({ stars: 0, colorLabel: 'none' });
     state().redoRating();
     expect(state().ratingQueue.get('a')).toEqual({ stars: 3, colorLabel: 'none' });
   });

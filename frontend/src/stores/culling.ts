@@ -3,9 +3,18 @@
 // stored. Not persisted; the workspace record brings the position and the
 // unstored ratings back.
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
-import type { ColorLabel, FileState, LibraryFolder, PhotoAsset, RatingTag } from '../records/library';
+import type { FileState, LibraryFolder, PhotoAsset, RatingTag } from '../records/library';
+import { NO_REFINEMENT, sameRefinement, type CullingFilter, type RatingParts, type RatingRefinement } from '../lib/ratingFilter';
 
-export type CullingFilter = 'all' | 'keep' | 'maybe' | 'reject' | 'unrated' | 'client-selected';
+export {
+  COLOR_LABELS,
+  NO_REFINEMENT,
+  type CullingFilter,
+  type RatingParts,
+  type RatingRefinement,
+  type StarsFilter,
+} from '../lib/ratingFilter';
+
 export const CULLING_FILTERS: readonly CullingFilter[] = ['all', 'keep', 'maybe', 'reject', 'unrated', 'client-selected'];
 
 export interface ScanProgress {
@@ -23,12 +32,6 @@ export interface PreviewPaths {
 /** One finished preview: [asset id, its files]. */
 export type PreviewResult = [string, PreviewPaths];
 
-/** The three parts of a rating, each as the photo's record names it. */
-export interface RatingParts {
-  ratingTag: RatingTag;
-  stars: number;
-  colorLabel: ColorLabel;
-}
 export type RatingField = keyof RatingParts;
 
 /** One part of a rating set to a value. */
@@ -36,6 +39,9 @@ export type RatingEdit = { [F in RatingField]: { field: F; value: RatingParts[F]
 
 /** The parts of a photo's rating not stored yet; a part left out is not pending. */
 export type PendingRating = Partial<RatingParts>;
+
+/** The rating the catalogue holds for a photo: [asset id, its parts]. */
+export type StoredRating = [string, RatingParts];
 
 /** One queued rating: [asset id, its pending parts]. */
 export type RatingPair = [string, PendingRating];
@@ -60,6 +66,8 @@ export interface CullingFields {
   folders: LibraryFolder[];
   activeFolderId: string | null;
   activeFilter: CullingFilter;
+  /** The stars and label filter combined with `activeFilter`. */
+  refinement: RatingRefinement;
   assetIds: string[];
   /** Whether `assetIds` holds only the first window of the list while the whole is read. */
   listPartial: boolean;
@@ -102,6 +110,8 @@ export interface CullingOperations {
    * keeps the photo on screen (see keptIndex). The active filter again changes nothing.
    */
   setActiveFilter(filter: CullingFilter): void;
+  /** Changes the stars and label filter the same way. */
+  setRefinement(refinement: RatingRefinement): void;
   /** Replaces the list's ids; `partial` when they are only its first window. */
   setAssetIds(ids: string[], partial?: boolean): void;
   /** Replaces the loaded assets, merging in (and consuming) preview results that arrived earlier. */
@@ -125,7 +135,7 @@ export interface CullingOperations {
   goToPrevFolder(): void;
   /**
    * Queues `tag` for `assetId` (a later rating of the same photo replaces it in
-   * place) and shows it at once on the current photo. A rating that differs
+   * place); views show it at once (shownPart). A rating that differs
    * from the photo's rating is remembered for undo.
    */
   applyRating(assetId: string, tag: RatingTag): void;
@@ -146,11 +156,16 @@ export interface CullingOperations {
    * queued. Clears `ratingSaveError`.
    */
   ratingsWritten(pairs: readonly RatingPair[]): void;
+  /**
+   * Takes the ratings the catalogue now holds into the loaded photos (and
+   * the photo on screen); photos not loaded are left alone.
+   */
+  applyStoredRatings(stored: readonly StoredRating[]): void;
   /** Records that a write of the queue failed with `error`; the queue keeps every rating. */
   ratingsNotWritten(error: string): void;
   /**
    * Queues ratings a restart brought back from the recovery folder, each
-   * part unless the photo has a newer queued value of it; shows them on the current photo.
+   * part unless the photo has a newer queued value of it; views show them at once.
    * They are not steps of undo.
    */
   requeueRatings(pairs: readonly RatingPair[]): void;
@@ -175,6 +190,7 @@ export function cullingStart(): CullingFields {
     folders: [],
     activeFolderId: null,
     activeFilter: 'all',
+    refinement: NO_REFINEMENT,
     assetIds: [],
     listPartial: false,
     assetMap: new Map(),
@@ -227,14 +243,34 @@ function withoutPreview(asset: PhotoAsset): PhotoAsset {
   };
 }
 
-/** The value of `field` that `assetId` shows now: queued, else on screen, else as loaded; the empty value when unknown. */
-export function shownPart<F extends RatingField>(state: CullingFields, assetId: string, field: F): RatingParts[F] {
+/**
+ * The value of `field` that `assetId` shows now: queued, else as stored
+ * (the loaded row, which rating changes patch), else the photo on screen;
+ * the empty value when unknown. The queue and the loaded rows are the only
+ * holders of a rating; every view reads it through here.
+ */
+export function shownPart<F extends RatingField>(
+  state: CullingFields,
+  assetId: string,
+  field: F,
+  /** The photo's own record, for a photo the store does not hold (a client's pick). */
+  own?: PhotoAsset,
+): RatingParts[F] {
   const { ratingQueue, currentAsset, assetMap } = state;
-  const photo = currentAsset?.id === assetId ? currentAsset : assetMap.get(assetId);
+  const photo = assetMap.get(assetId) ?? (currentAsset?.id === assetId ? currentAsset : own);
   return (ratingQueue.get(assetId)?.[field] ?? photo?.[field] ?? EMPTY_RATING[field]) as RatingParts[F];
 }
 
-/** The rating `assetId` shows now: queued, else on screen, else as loaded; "none" when unknown. */
+/** All three parts `assetId` shows now (see shownPart). */
+export function shownParts(state: CullingFields, assetId: string): RatingParts {
+  return {
+    ratingTag: shownPart(state, assetId, 'ratingTag'),
+    stars: shownPart(state, assetId, 'stars'),
+    colorLabel: shownPart(state, assetId, 'colorLabel'),
+  };
+}
+
+/** The rating `assetId` shows now: queued, else as stored; "none" when unknown. */
 export function shownRating(state: CullingFields, assetId: string): RatingTag {
   return shownPart(state, assetId, 'ratingTag');
 }
@@ -242,15 +278,11 @@ export function shownRating(state: CullingFields, assetId: string): RatingTag {
 /** A photo's rating parts before any is given. */
 export const EMPTY_RATING: RatingParts = { ratingTag: 'none', stars: 0, colorLabel: 'none' };
 
-/** The fields that queue `edit` for `assetId` and show it on the current photo. */
+/** The fields that queue `edit` for `assetId`. */
 function queued(state: CullingFields, assetId: string, edit: RatingEdit): Partial<CullingFields> {
   const queue = new Map(state.ratingQueue);
   queue.set(assetId, { ...queue.get(assetId), [edit.field]: edit.value });
-  const { currentAsset } = state;
-  return {
-    ratingQueue: queue,
-    ...(currentAsset?.id === assetId ? { currentAsset: { ...currentAsset, [edit.field]: edit.value } } : {}),
-  };
+  return { ratingQueue: queue };
 }
 
 /**
@@ -265,9 +297,7 @@ function revisited(state: CullingFields, assetId: string, edit: RatingEdit): Par
   return {
     ...queued(state, assetId, edit),
     returnTo: null,
-    ...(index !== state.currentAssetIndex
-      ? { currentAssetIndex: index, currentAsset: { ...listed, [edit.field]: edit.value } }
-      : {}),
+    ...(index !== state.currentAssetIndex ? { currentAssetIndex: index, currentAsset: listed } : {}),
   };
 }
 
@@ -289,6 +319,9 @@ export function createCullingStore(): CullingStore {
     },
     setActiveFilter: (activeFilter) => {
       if (activeFilter !== get().activeFilter) set({ activeFilter, returnTo: null });
+    },
+    setRefinement: (refinement) => {
+      if (!sameRefinement(get().refinement, refinement)) set({ refinement, returnTo: null });
     },
     setAssetIds: (assetIds, partial = false) => set({ assetIds, listPartial: partial }),
     setAssetMap: (assets) => {
@@ -381,6 +414,19 @@ export function createCullingStore(): CullingStore {
       }
       set({ ratingQueue: changed ? queue : ratingQueue, ratingSaveError: null });
     },
+    applyStoredRatings: (stored) => {
+      const { assetMap, currentAsset } = get();
+      let next: Map<string, PhotoAsset> | null = null;
+      let current = currentAsset;
+      for (const [assetId, parts] of stored) {
+        if (current?.id === assetId) current = { ...current, ...parts };
+        const loaded = (next ?? assetMap).get(assetId);
+        if (!loaded) continue;
+        next ??= new Map(assetMap);
+        next.set(assetId, { ...loaded, ...parts });
+      }
+      if (next || current !== currentAsset) set({ assetMap: next ?? assetMap, currentAsset: current });
+    },
     ratingsNotWritten: (ratingSaveError) => set({ ratingSaveError }),
     requeueRatings: (pairs) => {
       let state: CullingFields = get();
@@ -388,7 +434,7 @@ export function createCullingStore(): CullingStore {
         for (const field of Object.keys(parts) as RatingField[])
           if (state.ratingQueue.get(assetId)?.[field] === undefined)
             state = { ...state, ...queued(state, assetId, { field, value: parts[field] } as RatingEdit) };
-      set({ ratingQueue: state.ratingQueue, currentAsset: state.currentAsset });
+      set({ ratingQueue: state.ratingQueue });
     },
     applyPreviewReady: (assetId, paths) => get().applyPreviewsReady([[assetId, paths]]),
     applyPreviewsReady: (results) => {

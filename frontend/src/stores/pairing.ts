@@ -2,14 +2,15 @@
 // results, the status filter, the zone under a drag and the step shown. Not
 // persisted; kept while another workflow is shown.
 import { create } from 'zustand';
-import type {
-  CopyMatchedResult,
-  FolderZone,
-  PairDirection,
-  PairScanResult,
-  PairingStep,
-  StatusFilter,
-} from '../features/pairing/types';
+import type { CopyMatchedResult, PairDirection, PairScanResult, PairStatus } from '../records/workflows';
+
+/** The two folder drop zones. */
+export type FolderZone = 'raw' | 'jpeg';
+
+export type StatusFilter = 'all' | PairStatus;
+
+/** 0 select folders, 1 match results, 2 copy done. */
+export type PairingStep = 0 | 1 | 2;
 
 export interface PairingFields {
   direction: PairDirection;

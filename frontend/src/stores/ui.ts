@@ -8,8 +8,13 @@ import { createJSONStorage, persist, type PersistOptions } from 'zustand/middlew
 export const WORKFLOWS = ['quick-select', 'pair-match', 'help'] as const;
 export type Workflow = (typeof WORKFLOWS)[number];
 
+/** How the culling screen shows the photos: one large, a grid, or side by side. */
+export const CULLING_VIEWS = ['loupe', 'grid', 'compare'] as const;
+export type CullingView = (typeof CULLING_VIEWS)[number];
+
 export interface UiFields {
   activeWorkflow: Workflow;
+  cullingView: CullingView;
   /** Library dock expanded. */
   leftDockExpanded: boolean;
   /** Top menu bar always shown. */
@@ -28,6 +33,7 @@ export interface UiFields {
 
 export interface UiOperations {
   setActiveWorkflow(workflow: Workflow): void;
+  setCullingView(view: CullingView): void;
   toggleLeftDock(): void;
   setLeftDockExpanded(expanded: boolean): void;
   toggleTopMenuPin(): void;
@@ -47,6 +53,7 @@ export type UiState = UiFields & UiOperations;
 /** The start values of every field. */
 export const UI_START: UiFields = {
   activeWorkflow: 'quick-select',
+  cullingView: 'loupe',
   leftDockExpanded: false,
   topMenuPinned: false,
   rightPanelPinned: false,
@@ -82,6 +89,7 @@ export const useUiStore = create<UiState>()(
     (set) => ({
       ...UI_START,
       setActiveWorkflow: (activeWorkflow) => set({ activeWorkflow }),
+      setCullingView: (cullingView) => set({ cullingView }),
       toggleLeftDock: () => set((state) => ({ leftDockExpanded: !state.leftDockExpanded })),
       setLeftDockExpanded: (leftDockExpanded) => set({ leftDockExpanded }),
       toggleTopMenuPin: () => set((state) => ({ topMenuPinned: !state.topMenuPinned })),

@@ -17,6 +17,7 @@ import { browserStore } from './waiting';
 type View =
   | { kind: 'loading' }
   | { kind: 'missing' }
+  | { kind: 'closed' }
   | { kind: 'failed' }
   | { kind: 'locked'; name: string; notice?: string }
   | { kind: 'open' }
@@ -87,6 +88,7 @@ export function App({ route }: { route: Route }) {
       const failure = error as ApiError;
       if (failure.status === 401) await showLock();
       else if (failure.status === 404) setView({ kind: 'missing' });
+      else if (failure.status === 410) closeGallery();
       else if (!galleryShown.current) setView({ kind: 'failed' });
     }
   }
@@ -95,10 +97,20 @@ export function App({ route }: { route: Route }) {
     try {
       const cover = await api.cover();
       document.title = `${cover.project.name} · ${t('page.title')}`;
+      if (cover.project.closed) return closeGallery();
       setView({ kind: 'locked', name: cover.project.name, notice });
     } catch (error) {
       setView({ kind: (error as ApiError).status === 404 ? 'missing' : 'failed' });
     }
+  }
+
+  // After its expiry a gallery shows nothing but that it has closed.
+  function closeGallery() {
+    setViewer(null);
+    setSend(null);
+    setGallery(null);
+    saver.discard();
+    setView({ kind: 'closed' });
   }
 
   handlers.current = {
@@ -205,6 +217,8 @@ export function App({ route }: { route: Route }) {
       return <main class="notice" aria-busy="true"><p>{t('loading')}</p></main>;
     case 'missing':
       return <Missing language={language} />;
+    case 'closed':
+      return <Missing language={language} closed />;
     case 'failed':
       return (
         <main class="notice">
@@ -221,7 +235,12 @@ export function App({ route }: { route: Route }) {
           projectName={view.name}
           notice={view.notice}
           unlock={async (code, name) => {
-            await api.unlock(code, name);
+            try {
+              await api.unlock(code, name);
+            } catch (error) {
+              if ((error as ApiError).status === 410) return closeGallery();
+              throw error;
+            }
             await load();
           }}
         />
@@ -243,6 +262,20 @@ export function App({ route }: { route: Route }) {
         </header>
         <main>
           <Grid language={language} photos={chosen} picked={picked} comments={comments} unsure={unsure} readOnly />
+          {project.clientDownload && chosen.length > 0 && (
+            <section class="downloads" aria-label={t('download.title')}>
+              <h2>{t('download.title')}</h2>
+              <ul>
+                {chosen.map((photo) => (
+                  <li key={photo.id}>
+                    <a href={api.downloadUrl(photo.id)} download aria-label={t('download.one', { name: photo.fileName })}>
+                      {photo.fileName}
+                    </a>
+                  </li>
+                ))}
+              </ul>
+            </section>
+          )}
         </main>
       </div>
     );
@@ -299,6 +332,7 @@ export function App({ route }: { route: Route }) {
           onMove={(index) => setViewer({ ...viewer, index })}
           onToggle={toggle}
           onClose={closeViewer}
+          downloadUrl={project.clientDownload ? api.downloadUrl : undefined}
         />
       )}
       {send && (

@@ -18,6 +18,8 @@ interface Props {
   onMove(index: number): void;
   onToggle(photoId: string): void;
   onClose(): void;
+  // Where a picked photo's proof downloads from, when the gallery offers it.
+  downloadUrl?: (photoId: string) => string;
 }
 
 const kSwipeDistance = 50;
@@ -127,6 +129,16 @@ export function Viewer(props: Props) {
           >
             {t('unsure.label')}
           </button>
+        )}
+        {picked.has(photo.id) && props.downloadUrl && (
+          <a
+            class="download"
+            href={props.downloadUrl(photo.id)}
+            download
+            aria-label={t('download.one', { name: photo.fileName })}
+          >
+            {t('download.label')}
+          </a>
         )}
         <button
           type="button"

@@ -9,6 +9,8 @@ export interface Project {
   status: string;
   submitted: boolean;
   photoCount: number;
+  // The visitor may download the proofs of the photos they picked.
+  clientDownload?: boolean;
   // The name the visitor gave at unlock (in the gallery's answer).
   person?: string;
 }
@@ -97,7 +99,7 @@ async function request<T>(method: string, path: string, body?: unknown): Promise
 export function projectApi(slug: string) {
   const base = `/api/client/projects/${encodeURIComponent(slug)}`;
   return {
-    cover: () => request<{ project: Pick<Project, 'name'> }>('GET', `${base}/cover`),
+    cover: () => request<{ project: Pick<Project, 'name'> & { closed?: boolean } }>('GET', `${base}/cover`),
     unlock: (code: string, name: string) => request<{ project: Project }>('POST', `${base}/unlock`, { code, name }),
     gallery: () => request<Gallery>('GET', base),
     pick: (photoId: string) => request<PickAnswer>('PUT', `${base}/picks/${encodeURIComponent(photoId)}`),
@@ -107,6 +109,8 @@ export function projectApi(slug: string) {
     comment: (photoId: string, text: string) =>
       request<{ comment: Comment }>('PUT', `${base}/comments/${encodeURIComponent(photoId)}`, { text }),
     submit: () => request<{ project: Project }>('POST', `${base}/submit`),
+    // Where the browser saves a picked photo's proof from (the session cookie goes with it).
+    downloadUrl: (photoId: string) => `${base}/downloads/${encodeURIComponent(photoId)}`,
   };
 }
 

@@ -12,21 +12,15 @@ import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
 import { previewSource, sensorLargerThan, type PixelSize } from './logic/imageSource';
 import { overlayOpen } from './logic/keyReach';
-import { FIT, panToClick, toggleZoom, wheelZoom, zoomPercent } from './logic/zoom';
+import { FIT, panToClick, toggleZoom, wheelZoom, zoomPercent } from '../../lib/zoom';
 import { RatingBadge } from './RatingBadge';
 import { RatingMarks } from './RatingMarks';
 import { useShownMarks } from './useShownMarks';
+import { usePanDrag } from './usePanDrag';
 import { useShownRating } from './useShownRating';
 
 /** The longest pause between the two clicks of a double-click, in milliseconds. */
 const DOUBLE_CLICK_MS = 500;
-
-interface Drag {
-  x: number;
-  y: number;
-  panX: number;
-  panY: number;
-}
 
 /** A control of the overlay: light on its dark backing, brighter when pressed. */
 const OverlayButton = forwardRef<HTMLButtonElement, ButtonHTMLAttributes<HTMLButtonElement> & { pressed?: boolean }>(
@@ -62,8 +56,7 @@ function DetailLayer() {
   lockedNow.current = zoomLocked;
   const [zoom, setZoom] = useState(FIT);
   const [pan, setPan] = useState({ x: 0, y: 0 });
-  const drag = useRef<Drag | null>(null);
-  const [dragging, setDragging] = useState(false);
+  const { dragging, start, move, end } = usePanDrag(pan, setPan);
   const assetId = asset?.id;
 
   useEffect(() => {
@@ -94,20 +87,6 @@ function DetailLayer() {
   const onWheel = (event: WheelEvent) => {
     setZoom((current) => wheelZoom(current, event.deltaY));
   };
-  const startDrag = (event: MouseEvent) => {
-    if (zoom === FIT) return;
-    drag.current = { x: event.clientX, y: event.clientY, panX: pan.x, panY: pan.y };
-    setDragging(true);
-  };
-  const moveDrag = (event: MouseEvent) => {
-    const start = drag.current;
-    if (!start) return;
-    setPan({ x: start.panX + event.clientX - start.x, y: start.panY + event.clientY - start.y });
-  };
-  const endDrag = () => {
-    drag.current = null;
-    setDragging(false);
-  };
   const setFit = (next: number) => {
     setZoom(next);
     setPan({ x: 0, y: 0 });
@@ -132,10 +111,10 @@ function DetailLayer() {
       data-testid="detail-view"
       className="fixed inset-0 z-50 flex items-center justify-center overflow-hidden bg-black"
       onWheel={onWheel}
-      onMouseDown={startDrag}
-      onMouseMove={moveDrag}
-      onMouseUp={endDrag}
-      onMouseLeave={endDrag}
+      onMouseDown={(event) => start(event, zoom !== FIT)}
+      onMouseMove={move}
+      onMouseUp={end}
+      onMouseLeave={end}
       onDoubleClick={onDoubleClick}
     >
       {source ? (

@@ -52,6 +52,7 @@ export const FilmstripCell = memo(function FilmstripCell({ asset, index, current
       type="button"
       data-testid="filmstrip-cell"
       data-index={index}
+      data-file-name={asset?.fileName}
       aria-current={current}
       onClick={() => onSelect(index)}
       className={`group relative mr-1 h-10 w-14 shrink-0 overflow-hidden rounded-sm bg-panel ${

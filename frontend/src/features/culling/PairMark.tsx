@@ -1,5 +1,5 @@
-// The mark of a photo that is a RAW+JPEG pair: one photo, two files. The
-// hint names both files.
+// The mark of a photo that is a RAW+JPEG or RAW+HEIF pair: one photo, two
+// files. The hint names both files.
 import { useTranslation } from 'react-i18next';
 import type { PhotoAsset } from '../../records/library';
 
@@ -17,7 +17,7 @@ function partnerName(asset: PhotoAsset): string {
   return `${stem}.${asset.pairedExtension ?? ''}`;
 }
 
-/** "RAW+JPEG" on a paired photo; nothing on a photo of one file. */
+/** "RAW+JPEG" (or "RAW+HEIF", when a HEIF stands for the pair) on a paired photo; nothing on a photo of one file. */
 export function PairMark({ asset, tone = 'badge', className = '' }: PairMarkProps) {
   const { t } = useTranslation();
   if (!asset?.pairedAssetId) return null;
@@ -28,7 +28,7 @@ export function PairMark({ asset, tone = 'badge', className = '' }: PairMarkProp
       : 'rounded-full bg-black/75 px-2 py-0.5 text-xs shadow';
   return (
     <span data-testid="pair-mark" title={title} className={`font-semibold text-white ${look} ${className}`}>
-      {t('photo.rawJpeg')}
+      {t(/\.(heic|heif)$/i.test(asset.fileName) ? 'photo.rawHeif' : 'photo.rawJpeg')}
     </span>
   );
 }

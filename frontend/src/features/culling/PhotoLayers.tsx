@@ -15,7 +15,7 @@ import type { PhotoAsset } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
 import { aheadSources, HELD_GAP_MS, RESTING, travelAfter, warmSources, type Travel } from './logic/preload';
-import { fitFor, useViewerFit } from './logic/viewerFit';
+import { fitFor, useViewerFit, type FitStore } from './logic/viewerFit';
 
 const currentAhead = (travel: Travel = RESTING) =>
   aheadSources(useCullingStore.getState(), useViewerFit.getState().fit, travel);
@@ -93,12 +93,12 @@ export function useAheadSources(): string[] {
 }
 
 /**
- * A ref callback that keeps the viewer's rendition size (useViewerFit) to the
- * element's size in device pixels, through resizes and changes of the
- * device-pixel ratio (a window moved to another screen, a zoom).
+ * A ref callback that keeps a rendition size (the viewer's, useViewerFit, by
+ * default) to the element's size in device pixels, through resizes and
+ * changes of the device-pixel ratio (a window moved to another screen, a zoom).
  */
-export function useMeasuredFit(): (element: HTMLElement | null) => void {
-  const setFit = useViewerFit((state) => state.setFit);
+export function useMeasuredFit(store: FitStore = useViewerFit): (element: HTMLElement | null) => void {
+  const setFit = store((state) => state.setFit);
   const [element, setElement] = useState<HTMLElement | null>(null);
   useEffect(() => {
     if (!element) return;
@@ -138,9 +138,11 @@ export interface PhotoLayersProps {
   ahead: readonly string[];
   /** A picture failed to load. */
   onFailed(url: string): void;
+  /** A double-click on the photo on screen; opens the detail view when not given. */
+  onDoubleClick?: () => void;
 }
 
-export function PhotoLayers({ shown, ahead, onFailed }: PhotoLayersProps) {
+export function PhotoLayers({ shown, ahead, onFailed, onDoubleClick }: PhotoLayersProps) {
   const openDetailView = useUiStore((state) => state.openDetailView);
   const urls = shown ? [shown.url, ...ahead.filter((url) => url !== shown.url)] : ahead;
   return (
@@ -165,7 +167,7 @@ export function PhotoLayers({ shown, ahead, onFailed }: PhotoLayersProps) {
               // Ahead pictures decode off the painting path; made 'sync', every step waited for a decode.
               decoding={asset ? 'sync' : 'async'}
               onError={() => onFailed(url)}
-              onDoubleClick={asset ? openDetailView : undefined}
+              onDoubleClick={asset ? (onDoubleClick ?? openDetailView) : undefined}
               className={`max-h-full max-w-full select-none object-contain ${asset ? 'cursor-zoom-in' : ''}`}
             />
           </div>

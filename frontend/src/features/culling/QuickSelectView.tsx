@@ -1,6 +1,9 @@
 // The quick-select workflow's main column: the workspace (bar, viewer, info
-// panel) above the filmstrip.
+// panel) above the filmstrip; the compare view takes the viewer's place
+// while photos are compared.
+import { MIN_PANES, useCompareStore } from '../../stores/compare';
 import { useUiStore } from '../../stores/ui';
+import { CompareView } from './CompareView';
 import { Filmstrip } from './Filmstrip';
 import { InfoPanel } from './InfoPanel';
 import { Viewer } from './Viewer';
@@ -8,6 +11,8 @@ import { WorkspaceBar } from './WorkspaceBar';
 
 export function QuickSelectView() {
   const pinned = useUiStore((state) => state.rightPanelPinned);
+  const comparing = useUiStore((state) => state.cullingView === 'compare');
+  const compared = useCompareStore((state) => state.paneIds.length >= MIN_PANES);
   return (
     <div data-testid="quick-select-view" className="flex h-full min-h-0 flex-col">
       <WorkspaceBar />
@@ -16,7 +21,7 @@ export function QuickSelectView() {
           className="absolute inset-4 transition-[right] duration-standard ease-standard"
           style={{ right: pinned ? 'calc(var(--info-panel-width) + 16px)' : '16px' }}
         >
-          <Viewer />
+          {comparing && compared ? <CompareView /> : <Viewer />}
         </div>
         <InfoPanel />
       </div>

@@ -1,16 +1,19 @@
 // The bar above the viewer: folder and position, the rating filter pills
-// with their counts (and the CLIENT pill), "Export keeps" (the folder's
+// with their counts under the stars and label filters beside them (and the
+// CLIENT pill), the sort order, "Export keeps" (the folder's
 // keeps, whatever the filter) and the proofing buttons.
 import { Download } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { CULLING_ACTION } from '../../actions/ids';
 import { runAction } from '../../actions/registry';
+import { useRatingCounts } from '../../queries/counts';
 import type { RatingCounts } from '../../records/library';
 import { useCullingStore, type CullingFilter } from '../../stores/culling';
+import { SortChoice } from '../order/SortChoice';
 import { ClientPill, ProofingBarButtons } from '../proofing/WorkspaceProofing';
+import { RefinementControls } from './RefinementControls';
 import { UnsavedRatings } from './UnsavedRatings';
-import { useRatingCounts } from './useCounts';
 
 const PILLS: { filter: Exclude<CullingFilter, 'client-selected'>; label: string; count: Exclude<keyof RatingCounts, 'pairs'> }[] = [
   { filter: 'all', label: 'filter.all', count: 'all' },
@@ -69,8 +72,10 @@ export function WorkspaceBar() {
         ))}
         <ClientPill />
       </div>
+      <RefinementControls />
       <UnsavedRatings />
       <div className="ml-auto flex shrink-0 gap-2 whitespace-nowrap">
+        <SortChoice />
         {folderId !== null && (
           <button
             type="button"

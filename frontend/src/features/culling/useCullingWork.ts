@@ -18,6 +18,7 @@ import { importFolder, scanFolder } from '../library/useImportFolder';
 import { writeFolderSidecars } from '../library/writeFolderSidecars';
 import { startCullingCoordinator } from './logic/coordinator';
 import { exportKeeps } from './logic/exportKeeps';
+import { prioritizeComparedPreviews, registerCompareActions } from './logic/compare';
 import { registerCullingActions } from './logic/cullingActions';
 import { listenToCullingEvents } from './logic/events';
 import { recheckAssetFile } from './logic/fileChecks';
@@ -37,7 +38,6 @@ export function useCullingWork(): void {
     const autosave = startWorkspaceAutosave(store, invoke);
     const ratings = startRatingQueue({
       store,
-      client,
       invoke,
       tellNotRated: (count) => toast.error(tr('toast.error.ratingsNotStored', { count })),
       slowReason: () => tr('rating.catalogueNotAnswering'),
@@ -107,10 +107,17 @@ export function useCullingWork(): void {
           ),
         offersClientFilter: (folderId) => offersClientFilter(useClientSelectionStore.getState().byFolderId[folderId]),
         stepElsewhere: () => stepToNextOpened(appOpenedPhotos(services())),
+        tellNothingToRate: () => toast.info(tr('compare.nothingToRate'), { id: 'compare-nothing-to-rate' }),
       }),
+      registerCompareActions({
+        store,
+        tellNothingToCompare: () => toast.info(tr('compare.needsTwo'), { id: 'compare-needs-two' }),
+      }),
+      prioritizeComparedPreviews(store, invoke),
       startKeyboardController({
         bindings: () => client.getQueryData<ShortcutBinding[]>(SHORTCUTS_KEY) ?? DEFAULT_BINDINGS,
         detailViewOpen: () => useUiStore.getState().detailViewOpen,
+        cullingView: () => useUiStore.getState().cullingView,
         workflow: () => useUiStore.getState().activeWorkflow,
       }),
       autosave.stop,

@@ -2,7 +2,7 @@
 // not stored it yet, else the stored one; and whether it is still unsaved
 // because writes fail.
 import type { PhotoAsset, RatingTag } from '../../records/library';
-import { useCullingStore } from '../../stores/culling';
+import { shownPart, useCullingStore } from '../../stores/culling';
 
 export interface ShownRating {
   tag: RatingTag | undefined;
@@ -10,9 +10,10 @@ export interface ShownRating {
   notSavedReason: string | null;
 }
 
-/** The rating `asset` shows, read from the queue of unstored ratings first. */
+/** The rating `asset` shows (see shownPart); undefined for no photo. */
 export function useShownRating(asset: PhotoAsset | null | undefined): ShownRating {
-  const queued = useCullingStore((state) => (asset ? state.ratingQueue.get(asset.id)?.ratingTag : undefined));
+  const tag = useCullingStore((state) => (asset ? shownPart(state, asset.id, 'ratingTag', asset) : undefined));
+  const queued = useCullingStore((state) => (asset ? state.ratingQueue.get(asset.id)?.ratingTag !== undefined : false));
   const error = useCullingStore((state) => state.ratingSaveError);
-  return { tag: queued ?? asset?.ratingTag, notSavedReason: queued !== undefined ? error : null };
+  return { tag, notSavedReason: queued ? error : null };
 }

@@ -18,6 +18,8 @@ import { centredScroll, STEP_PAUSE_MS } from './logic/filmstripWindow';
 import { InfoPanel } from './InfoPanel';
 import { Viewer } from './Viewer';
 import { WorkspaceBar } from './WorkspaceBar';
+import { registerCullingActions } from './logic/cullingActions';
+import { cullingDeps } from './logic/testing';
 
 let client: QueryClient;
 const culling = () => useCullingStore.getState();
@@ -240,7 +242,11 @@ describe('ratings the catalogue has not stored yet', () => {
     expect(viewerMark()).toBe('Not saved yetFailed: database is locked');
     act(() => culling().applyRating('p1', 'reject'));
     expect(notice()).toBe('Not saved yet: 2 ratings— Failed: database is locked');
-    act(() => culling().ratingsWritten([...culling().ratingQueue]));
+    act(() => {
+      // The catalogue announces what it stored, then answers the write.
+      culling().applyStoredRatings([['p0', { ratingTag: 'keep', stars: 0, colorLabel: 'none' }], ['p1', { ratingTag: 'reject', stars: 0, colorLabel: 'none' }]]);
+      culling().ratingsWritten([...culling().ratingQueue]);
+    });
     expect([notice(), viewerMark()]).toEqual([null, null]);
     expect(screen.getByTestId('rating-badge').textContent).toBe('Keep');
   });
@@ -344,6 +350,31 @@ describe('the workspace bar', () => {
     act(() => client.setQueryData(countsKey('f1'), { all: 3, keep: 1, maybe: 1, reject: 0, none: 1 }));
     await waitFor(() => expect(screen.getByTestId('filter-keep').textContent).toBe('KEEP(1)'));
     expect((screen.getByTestId('export-keeps') as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('the stars and label controls set the filter, and the pills count under it', async () => {
+    showList(3);
+    client.setQueryData(countsKey('f1'), { all: 3, keep: 2, maybe: 1, reject: 0, none: 0 });
+    const atLeast3 = { stars: { count: 3, exactly: false }, labels: ['red', 'none'] } as const;
+    client.setQueryData(countsKey('f1', atLeast3), { all: 1, keep: 1, maybe: 0, reject: 0, none: 0 });
+    const remove = registerCullingActions(cullingDeps({ store: useCullingStore, client }));
+    try {
+      draw(<WorkspaceBar />);
+      expect(screen.getByTestId('filter-all').textContent).toBe('ALL(3)');
+      fireEvent.change(screen.getByTestId('filter-stars'), { target: { value: 'atLeast3' } });
+      fireEvent.click(screen.getByTestId('filter-label-none'));
+      fireEvent.click(screen.getByTestId('filter-label-red'));
+      await waitFor(() => expect(culling().refinement).toEqual(atLeast3));
+      expect(screen.getByTestId('filter-label-red').getAttribute('aria-pressed')).toBe('true');
+      expect(screen.getByTestId('filter-label-blue').getAttribute('aria-pressed')).toBe('false');
+      await waitFor(() => expect(screen.getByTestId('filter-all').textContent).toBe('ALL(1)'));
+      expect(screen.getByTestId('filter-maybe').textContent).toBe('MAYBE(0)');
+      fireEvent.click(screen.getByTestId('filter-label-red'));
+      fireEvent.change(screen.getByTestId('filter-stars'), { target: { value: 'exactly5' } });
+      await waitFor(() => expect(culling().refinement).toEqual({ stars: { count: 5, exactly: true }, labels: ['none'] }));
+    } finally {
+      remove();
+    }
   });
 
   it('while only the first window of the list is in, the position counts the whole list', () => {
@@ -528,5 +559,14 @@ describe('a RAW+JPEG pair', () => {
     expect(marks.map((mark) => mark.textContent)).toEqual(['RAW+JPEG', 'RAW+JPEG']);
     expect(marks[0]!.title).toBe('One photo, two files: IMG_1.JPG, IMG_1.CR2');
     expect(marks.slice(1).map((mark) => mark.closest('button')!.dataset.index)).toEqual(['0']);
+  });
+
+  it('is marked "RAW+HEIF" when a HEIF stands for it', () => {
+    showList(1);
+    const pair = photo('p0', { fileName: 'IMG_1.HEIC', mediaType: 'other', pairedAssetId: 'raw0', pairedExtension: 'CR3' });
+    act(() => culling().setAssetMap([pair]));
+    act(() => culling().setCurrentAsset(pair));
+    draw(<Viewer />);
+    expect(screen.getByTestId('pair-mark').textContent).toBe('RAW+HEIF');
   });
 });

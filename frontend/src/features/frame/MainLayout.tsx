@@ -6,6 +6,7 @@ import { HelpView } from '../help/HelpView';
 import { IngestDialog } from '../ingest/IngestDialog';
 import { KeyboardSheet } from '../help/KeyboardSheet';
 import { LibraryDock } from '../library/LibraryDock';
+import { CameraClocksDialog } from '../order/CameraClocksDialog';
 import { PairingView } from '../pairing/PairingView';
 import { CommandPalette } from '../preferences/CommandPalette';
 import { PreferencesDialog } from '../preferences/PreferencesDialog';
@@ -38,6 +39,7 @@ export function MainLayout() {
       <DetailView />
       <ProofingDialogs />
       <IngestDialog />
+      <CameraClocksDialog />
     </div>
   );
 }

@@ -2,9 +2,12 @@ import { describe, expect, it } from 'vitest';
 import { findAction } from '../../actions/registry';
 import type { MenuItem } from '../../bridge';
 import { createStrings } from '../../i18n/setup';
+import { registerCompareActions } from '../culling/logic/compare';
 import { registerCullingActions } from '../culling/logic/cullingActions';
 import { cullingDeps } from '../culling/logic/testing';
 import { registerIngestActions } from '../ingest/actions';
+import { registerOrderActions } from '../order/actions';
+import { orderDeps } from '../order/testing';
 import { registerProofingActions } from '../proofing/actions';
 import { FRAME_ACTIONS, registerFrameActions } from './actions';
 import { describeMenu } from './menu';
@@ -77,12 +80,22 @@ describe('the application menu', () => {
           'Show Unrated Photos [filter.unrated]',
           'Show Client Picks [filter.clientSelected]',
           '---',
+          'Sort by File Name [view.sortByFileName]',
+          'Sort by Capture Time [view.sortByCaptureTime]',
+          '---',
           'Toggle Left Dock [view.toggleLeftDock] CmdOrCtrl+1',
           'Toggle Right Panel [panel.pinRight] CmdOrCtrl+2',
           'Pin Top Menu [view.toggleTopMenuPin]',
           '---',
           'Detail View [view.openDetail]',
           'Lock Zoom [view.lockZoom]',
+          '---',
+          'Compare [view.compare]',
+          'Next Compare Pane [compare.nextPane]',
+          'Previous Compare Pane [compare.prevPane]',
+          'Lock Reference Pane [compare.lockReference]',
+          'Make Active Photo the Reference [compare.promote]',
+          'Sync Zoom in Compare [compare.syncZoom]',
         ],
       ],
       ['Help', ['Keyboard Shortcuts [app.shortcutSheet]', '---', 'Check for Updates... [app.checkForUpdates]', 'About Loupewise [app.about]']],
@@ -90,7 +103,9 @@ describe('the application menu', () => {
   });
 
   it('names only actions the app registers', () => {
-    const removers = [registerFrameActions(), registerCullingActions(cullingDeps()), registerProofingActions(), registerIngestActions()];
+    const removers = [registerFrameActions(), registerCullingActions(cullingDeps()),
+      registerCompareActions({ store: cullingDeps().store, tellNothingToCompare: () => {} }),
+      registerProofingActions(), registerIngestActions(), registerOrderActions(orderDeps())];
     const ids = describeMenu(en.t.bind(en))
       .submenus.flatMap((submenu) => submenu.items)
       .flatMap((item) => (item.kind === 'action' ? [item.id] : []));

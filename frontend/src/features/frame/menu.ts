@@ -1,7 +1,7 @@
 // The native application menu, described by the page and built by the
 // shell: rebuilt in the current language after every language change.
 import { describeAction } from '../../actions/catalogue';
-import { ACTION, CULLING_ACTION, INGEST_ACTION, PROOFING_ACTION } from '../../actions/ids';
+import { ACTION, COMPARE_ACTION, CULLING_ACTION, INGEST_ACTION, ORDER_ACTION, PROOFING_ACTION } from '../../actions/ids';
 import { runAction } from '../../actions/registry';
 import type { MenuDescription, MenuItem, ShellServices } from '../../bridge';
 import { PRODUCT_NAME } from '../../config/app';
@@ -75,9 +75,20 @@ export function describeMenu(t: Translate): MenuDescription {
             CULLING_ACTION.filterClient,
           ),
           separator,
+          ...items(ORDER_ACTION.sortByFileName, ORDER_ACTION.sortByCaptureTime),
+          separator,
           ...items(ACTION.toggleLeftDock, ACTION.toggleRightPanelPin, ACTION.toggleTopMenuPin),
           separator,
           ...items(CULLING_ACTION.openDetail, CULLING_ACTION.lockZoom),
+          separator,
+          ...items(
+            COMPARE_ACTION.toggle,
+            COMPARE_ACTION.nextPane,
+            COMPARE_ACTION.prevPane,
+            COMPARE_ACTION.lockReference,
+            COMPARE_ACTION.promote,
+            COMPARE_ACTION.syncZoom,
+          ),
         ],
       },
       {

@@ -6,7 +6,7 @@ import { services } from '../../bridge';
 import { useCardStore } from './cardStore';
 import { cardText, ejectCard } from './cardWatch';
 import { useIngestStore } from './ingestStore';
-import type { Translate } from './runIngest';
+import type { Translate } from '../../i18n/translate';
 
 export function CardEntries() {
   const { t } = useTranslation();

@@ -4,11 +4,12 @@
 import { FolderPlus, HardDriveDownload, Loader2, X } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { invoke, services } from '../../bridge';
+import type { Translate } from '../../i18n/translate';
 import { ProofingDialog } from '../proofing/ProofingDialog';
 import { folderLabel, ingestOptions } from './ingestOptions';
 import { useIngestStore, type IngestChoices } from './ingestStore';
 import { PlanSummary } from './PlanSummary';
-import { startIngest, type Translate } from './runIngest';
+import { startIngest } from './runIngest';
 import { usePlan } from './usePlan';
 
 const field = 'w-full rounded-md border border-line bg-app px-2 py-1 text-sm';

@@ -6,7 +6,7 @@ import { fakeServices, type FakeServices } from '../../testing/fakeServices';
 import { useCardStore } from './cardStore';
 import { cardText, ejectCard, startCardWatch } from './cardWatch';
 import { DEFAULT_CHOICES, useIngestStore } from './ingestStore';
-import type { Translate } from './runIngest';
+import type { Translate } from '../../i18n/translate';
 
 vi.mock('../../components/toast', () => ({ toast: { success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn() } }));
 

@@ -7,7 +7,7 @@ import { errorText } from '../../lib/errors';
 import { useCardStore, type FoundCard } from './cardStore';
 import { bytesText } from './ingestOptions';
 import { useIngestStore } from './ingestStore';
-import type { Translate } from './runIngest';
+import type { Translate } from '../../i18n/translate';
 
 export interface CardWatchDeps {
   services: ShellServices;

@@ -1,13 +1,14 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { toast } from '../../components/toast';
 import { createStrings } from '../../i18n/setup';
+import type { Translate } from '../../i18n/translate';
 import type { LibraryFolder } from '../../records/library';
 import { useTaskStore } from '../../stores/tasks';
 import { fakeBackend, type FakeBackend } from '../../testing/fakeBackend';
 import { folder } from '../../testing/records';
 import { cancelTask } from '../frame/cancelTask';
 import { useCardStore } from './cardStore';
-import { folderOf, ingestTaskId, progressText, startIngestWork, type Translate } from './runIngest';
+import { folderOf, ingestTaskId, progressText, startIngestWork } from './runIngest';
 import { summaryLines } from './summary';
 
 vi.mock('../../components/toast', () => ({ toast: { success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn() } }));

@@ -4,6 +4,7 @@
 // the summary at the end.
 import { invoke as bridgeInvoke, type Invoke, type Listen } from '../../bridge';
 import { toast } from '../../components/toast';
+import type { Translate } from '../../i18n/translate';
 import { errorText } from '../../lib/errors';
 import type { IngestOptions } from '../../records/ingest';
 import type { LibraryFolder } from '../../records/library';
@@ -11,9 +12,6 @@ import { useTaskStore } from '../../stores/tasks';
 import { useCardStore } from './cardStore';
 import { bytesText, folderLabel } from './ingestOptions';
 import { summaryLines } from './summary';
-
-/** The texts the coordinator shows, in the page's language. */
-export type Translate = (key: string, values?: Record<string, unknown>) => string;
 
 export interface IngestWorkDeps {
   invoke: Invoke;

@@ -2,7 +2,7 @@
 // failed with the reasons, and each source that stopped with why.
 import type { IngestSummary } from '../../records/ingest';
 import { folderLabel } from './ingestOptions';
-import type { Translate } from './runIngest';
+import type { Translate } from '../../i18n/translate';
 
 /** How many failed files the summary names. */
 export const FAILED_SHOWN = 5;

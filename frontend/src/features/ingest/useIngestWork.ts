@@ -5,10 +5,11 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import { invoke, listen, services } from '../../bridge';
-import { showImportedFolder } from '../library/useImportFolder';
+import type { Translate } from '../../i18n/translate';
+import { showImportedFolder } from '../../queries/folders';
 import { registerIngestActions } from './actions';
 import { ejectCard, startCardWatch } from './cardWatch';
-import { startIngestWork, type Translate } from './runIngest';
+import { startIngestWork } from './runIngest';
 
 export function useIngestWork(): void {
   const client = useQueryClient();

@@ -6,6 +6,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useCullingStore } from '../../stores/culling';
 import { CardEntries } from '../ingest/CardEntries';
+import { useCameraClocksStore } from '../order/cameraClocksStore';
 import { SyncButton } from '../proofing/SyncButton';
 import { FolderMenu, type MenuState } from './FolderMenu';
 import { FolderRow } from './FolderRow';
@@ -95,6 +96,7 @@ export function ExpandedDock({ rows, progress, onCollapse }: ExpandedDockProps) 
           onClose={() => setMenu(null)}
           onOpenFolder={(folder) => void revealFolder(folder, t)}
           onRescan={(folder) => scanFolder(folder.id, client, t('toast.error.scanFailed'))}
+          onCameraClocks={(folder) => useCameraClocksStore.getState().openFor(folder.id)}
           onWriteSidecars={(folder) => void writeFolderSidecars(folder.id, t)}
           onRemoveMissing={(folder) => void removeMissingPhotos(folder, client, t)}
           onRemove={(folder) => void removeFolder(folder)}

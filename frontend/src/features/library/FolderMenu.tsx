@@ -1,7 +1,7 @@
 // The context menu of a folder row, at the pointer above the dock. A
 // transparent layer over the window closes it when pressed; every item
 // closes it first.
-import { FileText, FileX, FolderOpen, RefreshCw, Trash2, type LucideIcon } from 'lucide-react';
+import { Clock, FileText, FileX, FolderOpen, RefreshCw, Trash2, type LucideIcon } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { FolderMenuProofing } from '../proofing/FolderMenuProofing';
 import type { FolderRef } from './useRemoveFolder';
@@ -17,6 +17,8 @@ export interface FolderMenuProps {
   onClose(): void;
   onOpenFolder(folder: FolderRef): void;
   onRescan(folder: FolderRef): void;
+  /** Opens the folder's camera clocks. Absent: no such item. */
+  onCameraClocks?(folder: FolderRef): void;
   /** Absent: no sidecar item. */
   onWriteSidecars?(folder: FolderRef): void;
   /** Removes the photos not found on disk, after asking. Absent: no such item. */
@@ -41,6 +43,7 @@ export function FolderMenu({
   onClose,
   onOpenFolder,
   onRescan,
+  onCameraClocks,
   onWriteSidecars,
   onRemoveMissing,
   onRemove,
@@ -49,6 +52,7 @@ export function FolderMenu({
   const items: MenuItem[] = [
     { icon: FolderOpen, label: t('folder.openFolder'), run: onOpenFolder },
     { icon: RefreshCw, label: t('folder.rescan'), run: onRescan },
+    ...(onCameraClocks ? [{ icon: Clock, label: t('folder.cameraClocks'), run: onCameraClocks }] : []),
     ...(onWriteSidecars ? [{ icon: FileText, label: t('folder.writeSidecars'), run: onWriteSidecars }] : []),
     ...(onRemoveMissing ? [{ icon: FileX, label: t('folder.removeMissing'), run: onRemoveMissing }] : []),
     { icon: Trash2, label: t('folder.removeFromLibrary'), run: onRemove, danger: true, disabled: removing },

@@ -1,8 +1,10 @@
 // The folder list as the dock shows it: each folder with its count text and
 // the photos it has left unrated, the active one marked, and the overall
-// progress. The active folder's figures follow its live rating counts.
+// progress. The active folder's figures follow its live rating counts under
+// the stars and label filter in force.
 import { useQuery } from '@tanstack/react-query';
-import { countsQuery, foldersQuery } from '../../queries/culling';
+import { useActiveCounts } from '../../queries/counts';
+import { foldersQuery } from '../../queries/culling';
 import type { LibraryFolder } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
 import { folderCountText, globalProgress, photoCount, unratedLeft } from './folderStats';
@@ -19,7 +21,7 @@ export interface DockFolder {
 export function useDockFolders() {
   const folders = useQuery(foldersQuery()).data ?? [];
   const activeId = useCullingStore((state) => state.activeFolderId);
-  const counts = useQuery(countsQuery(activeId)).data ?? null;
+  const counts = useActiveCounts();
   const rows: DockFolder[] = folders.map((folder) => {
     const active = folder.id === activeId;
     const live = active ? counts : null;

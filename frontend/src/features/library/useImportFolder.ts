@@ -5,11 +5,11 @@ import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { invoke } from '../../bridge';
 import { toast } from '../../components/toast';
-import { FOLDERS_KEY } from '../../queries/culling';
+import { errorText } from '../../lib/errors';
+import { showImportedFolder } from '../../queries/folders';
 import type { LibraryFolder } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
 import { useTaskStore } from '../../stores/tasks';
-import { errorText } from '../../lib/errors';
 
 /** Clicks this soon after an import ended are ignored. */
 export const IMPORT_GUARD_MS = 400;
@@ -65,25 +65,6 @@ export function scanFolder(folderId: string, client: QueryClient, scanFailedTitl
 export function openImportedFolder(folder: LibraryFolder, client: QueryClient, scanFailedTitle: string): void {
   scanFolder(folder.id, client, scanFailedTitle);
   showImportedFolder(folder, client);
-}
-
-/**
- * The folder heads the folder list and becomes the active folder shown with
- * every photo; the folder list is reloaded. Starts no scan.
- */
-export function showImportedFolder(folder: LibraryFolder, client: QueryClient): void {
-  // The folder heads the known list (newest first) before it becomes
-  // active: the workspace restore makes the first listed folder active
-  // whenever the active one is missing from the list, and the reloaded list
-  // arrives only later.
-  const culling = useCullingStore.getState();
-  const known = client.getQueryData<LibraryFolder[]>(FOLDERS_KEY) ?? culling.folders;
-  const listed = [folder, ...known.filter((other) => other.id !== folder.id)];
-  client.setQueryData(FOLDERS_KEY, listed);
-  culling.setFolders(listed);
-  culling.setActiveFolderId(folder.id);
-  culling.setActiveFilter('all');
-  void client.invalidateQueries({ queryKey: ['folders'] });
 }
 
 // One import at a time, whether the dock, the menu or the palette starts it.

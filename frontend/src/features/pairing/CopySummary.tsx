@@ -1,8 +1,8 @@
 // Step 2: the outcome of the copy and the output folder card.
 import { Check, Folder } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
+import type { CopyMatchedResult } from '../../records/workflows';
 import { lastComponent } from './rules';
-import type { CopyMatchedResult } from './types';
 
 export interface CopySummaryProps {
   result: CopyMatchedResult;

@@ -2,8 +2,7 @@
 import { Folder } from 'lucide-react';
 import type { RefObject } from 'react';
 import { useTranslation } from 'react-i18next';
-import { usePairingStore } from '../../stores/pairing';
-import type { FolderZone } from './types';
+import { usePairingStore, type FolderZone } from '../../stores/pairing';
 
 interface ZoneProps {
   zone: FolderZone;

@@ -2,10 +2,10 @@
 // warning when nothing matched.
 import { TriangleAlert } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
-import { usePairingStore } from '../../stores/pairing';
+import type { PairScanResult } from '../../records/workflows';
+import { usePairingStore, type StatusFilter } from '../../stores/pairing';
 import { Pills } from './Pills';
 import { itemsForFilter } from './rules';
-import type { PairScanResult, StatusFilter } from './types';
 
 const FILTERS: { value: StatusFilter; label: string }[] = [
   { value: 'all', label: 'pairing.filter.all' },

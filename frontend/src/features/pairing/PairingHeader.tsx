@@ -1,8 +1,8 @@
 // The pairing view's title, subtitle and the two direction pills.
 import { useTranslation } from 'react-i18next';
+import type { PairDirection } from '../../records/workflows';
 import { usePairingStore } from '../../stores/pairing';
 import { Pills } from './Pills';
-import type { PairDirection } from './types';
 
 const DIRECTIONS: { value: PairDirection; label: string }[] = [
   { value: 'jpeg_to_raw', label: 'pairing.direction.jpgToRaw' },

@@ -2,7 +2,7 @@
 import { Copy, Folder, ListFilter } from 'lucide-react';
 import { Fragment } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { PairingStep } from './types';
+import type { PairingStep } from '../../stores/pairing';
 
 const STEPS = [
   { label: 'pairing.step1', Icon: Folder },

@@ -2,7 +2,7 @@
 // pointer positions in physical pixels; the zones' rectangles are in page
 // coordinates.
 import type { PhysicalPosition } from '../../bridge';
-import type { FolderZone } from './types';
+import type { FolderZone } from '../../stores/pairing';
 
 export interface ZoneRect {
   left: number;

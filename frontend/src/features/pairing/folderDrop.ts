@@ -2,9 +2,8 @@
 // drag-and-drop notifications. Only the folder step reacts; at the other
 // steps any notification just clears the drop target.
 import type { DragDropEvent, ShellServices } from '../../bridge';
-import { usePairingStore } from '../../stores/pairing';
+import { usePairingStore, type FolderZone } from '../../stores/pairing';
 import { toPagePoint, zoneAt, type ZoneRect } from './dropTarget';
-import type { FolderZone } from './types';
 import type { PairingDeps } from './workflow';
 
 export interface DropSurface {

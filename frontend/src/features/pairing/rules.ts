@@ -1,6 +1,7 @@
 // Plain rules of the pairing view: which rows a filter shows, which files a
 // copy takes, the folder checks before a scan and the output folder's name.
-import type { PairMatchItem, PairScanResult, StatusFilter } from './types';
+import type { PairMatchItem, PairScanResult } from '../../records/workflows';
+import type { StatusFilter } from '../../stores/pairing';
 
 /** The items that pass `filter`, in result order. */
 export function itemsForFilter(items: readonly PairMatchItem[], filter: StatusFilter): PairMatchItem[] {

@@ -1,8 +1,8 @@
 // Test stand-ins for the pairing view: dependencies with scripted command
 // answers and a small scan result.
 import { vi, type Mock } from 'vitest';
+import type { PairScanResult } from '../../records/workflows';
 import { fakeServices, type FakeServices } from '../../testing/fakeServices';
-import type { PairScanResult } from './types';
 import type { PairingDeps } from './workflow';
 
 export interface FakePairingDeps extends PairingDeps {

@@ -3,12 +3,11 @@
 // writes the pairing store; the desktop services, the command bridge, the
 // toasts and the string table come in as `deps` so tests can stand in for them.
 import type { Invoke, ShellServices } from '../../bridge';
-import { usePairingStore } from '../../stores/pairing';
-import { useTaskStore } from '../../stores/tasks';
 import { failedCopyToast } from '../../lib/copyFailures';
 import { errorText } from '../../lib/errors';
+import { usePairingStore, type FolderZone } from '../../stores/pairing';
+import { useTaskStore } from '../../stores/tasks';
 import { folderProblem, matchedPaths } from './rules';
-import type { FolderZone } from './types';
 
 export interface PairingDeps {
   invoke: Invoke;

@@ -1,8 +1,9 @@
-// The two culling switches and the XMP sidecar settings.
+// The two culling switches, the RAW+JPEG pair settings and the XMP sidecar settings.
 import { useTranslation } from 'react-i18next';
 import type { StringKey } from '../../i18n/setup';
 import { usePreferences, type AppPreferences } from '../../queries/preferences';
 import { Block, Field } from './Field';
+import { PairFields } from './PairFields';
 import { Switch } from './Switch';
 import { useSavePreferences } from './useSavePreferences';
 import { XmpSidecarFields } from './XmpSidecarFields';
@@ -34,6 +35,7 @@ export function CullingSection() {
           />
         </Field>
       ))}
+      <PairFields preferences={preferences} saving={saving} save={save} />
       <XmpSidecarFields preferences={preferences} saving={saving} save={save} />
     </Block>
   );

@@ -115,6 +115,46 @@ describe('the preferences dialog', () => {
   });
 });
 
+describe('the RAW+JPEG pair settings', () => {
+  it('shows a pair as one photo by default and reads the lists again once the change is stored', async () => {
+    answers.save_preferences = () => null;
+    client.setQueryData(['assets', 'list', 'f1', 'all'], []);
+    client.setQueryData(FOLDERS_KEY, []);
+    show('culling');
+    const control = screen.getByRole('switch', { name: 'Show RAW+JPEG as one photo' });
+    expect(control.getAttribute('aria-checked')).toBe('true');
+    fireEvent.click(control);
+    await waitFor(() => expect(client.getQueryState(['assets', 'list', 'f1', 'all'])?.isInvalidated).toBe(true));
+    expect(client.getQueryState(FOLDERS_KEY)?.isInvalidated).toBe(true);
+    expect(sent()).toEqual([['save_preferences', { preferences: { ...SAVED, pairs_as_one: false } }]]);
+  });
+
+  it('keeps the lists when the change is refused', async () => {
+    answers.save_preferences = () => {
+      throw 'Failed to write preferences: disk full';
+    };
+    client.setQueryData(['assets', 'list', 'f1', 'all'], []);
+    show('culling');
+    fireEvent.click(screen.getByRole('switch', { name: 'Show RAW+JPEG as one photo' }));
+    await waitFor(() => expect(toast.error).toHaveBeenCalled());
+    expect(client.getQueryState(['assets', 'list', 'f1', 'all'])?.isInvalidated).toBe(false);
+  });
+
+  it('saves which files of a kept pair the export copies', async () => {
+    answers.save_preferences = () => null;
+    show('culling');
+    const choice = screen.getByLabelText('Export of kept pairs') as HTMLSelectElement;
+    expect([...choice.options].map((option) => [option.value, option.text])).toEqual([
+      ['both', 'Both files'],
+      ['raw', 'RAW only'],
+      ['jpeg', 'JPEG only'],
+    ]);
+    fireEvent.change(choice, { target: { value: 'raw' } });
+    await waitFor(() => expect(toast.success).toHaveBeenCalled());
+    expect(sent()).toEqual([['save_preferences', { preferences: { ...SAVED, pair_export: 'raw' } }]]);
+  });
+});
+
 describe('switching XMP sidecars on', () => {
   const folder = (id: string, processedCount: number): LibraryFolder => ({
     id,

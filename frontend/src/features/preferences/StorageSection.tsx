@@ -3,7 +3,7 @@
 import { Database, FolderOpen, Trash2 } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { formatSize } from '../culling/logic/formatting';
+import { formatSize } from '../../lib/formatSize';
 import { Block, BUTTON_CLASS, Field } from './Field';
 import { backUpDatabase, clearCache, openDataDirectory, readCacheSize } from './storageActions';
 import { usePreferences } from '../../queries/preferences';

@@ -12,6 +12,9 @@ interface SaveRequest {
   quiet: boolean;
 }
 
+/** Saves `change`; `onSaved` runs once the back end stored it. */
+export type SavePreferences = (change: Partial<AppPreferences>, options?: { quiet?: boolean; onSaved?: () => void }) => void;
+
 /**
  * `save(change)` sends the cached record with `change` applied (nothing
  * while no record has loaded). On success the cache holds the record sent
@@ -30,10 +33,10 @@ export function useSavePreferences() {
     },
     onError: (error) => toast.error(t('toast.error.savePreferences'), { description: errorText(error) }),
   });
-  const save = (change: Partial<AppPreferences>, { quiet = false } = {}) => {
+  const save: SavePreferences = (change, { quiet = false, onSaved } = {}) => {
     const loaded = client.getQueryData<AppPreferences>(PREFERENCES_KEY);
     if (!loaded) return;
-    mutation.mutate({ preferences: { ...loaded, ...change }, quiet });
+    mutation.mutate({ preferences: { ...loaded, ...change }, quiet }, onSaved ? { onSuccess: onSaved } : undefined);
   };
   return { save, saving: mutation.isPending };
 }

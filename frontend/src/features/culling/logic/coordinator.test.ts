@@ -3,7 +3,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createCullingStore, type CullingStore } from '../../../stores/culling';
 import { fakeBackend, type FakeBackend } from '../../../testing/fakeBackend';
 import { folder, photo } from '../../../testing/records';
-import { FIRST_WINDOW } from '../../../queries/culling';
+import { FIRST_WINDOW, FOLDERS_KEY } from '../../../queries/culling';
+import type { FolderSortOrder, LibraryFolder } from '../../../records/library';
+import { setFolderSortOrder } from '../../order/folderOrder';
 import { startCullingCoordinator } from './coordinator';
 
 let store: CullingStore;
@@ -230,6 +232,101 @@ describe('a list longer than its first window', () => {
     await settle();
     expect(backend.callsOf('get_assets_window').map((call) => call.limit)).toEqual([FIRST_WINDOW, 10000, 10000]);
     expect(state().currentAsset?.id).toBe('p0300');
+  });
+});
+
+describe('the sort order', () => {
+  /** The folder's stored order, and its photos by name and by capture time. */
+  let order: FolderSortOrder;
+  let byName: string[];
+  let byTime: string[];
+
+  beforeEach(async () => {
+    order = 'file_name';
+    byName = ['a', 'b', 'c', 'd'];
+    // Two cameras: d and b were taken first.
+    byTime = ['d', 'b', 'a', 'c'];
+    backend.on('list_folders', () => [folder('f1', { sortOrder: order }), folder('f2')]);
+    backend.on('get_assets_window', ({ filter, limit }) =>
+      (order === 'file_name' ? byName : byTime)
+        .filter((id) => filter === 'all' || id !== 'b')
+        .slice(0, Number(limit))
+        .map((id) => photo(id)),
+    );
+    backend.on('set_folder_sort_order', ({ sortOrder }) => {
+      order = sortOrder as FolderSortOrder;
+      return null;
+    });
+    await client.invalidateQueries({ queryKey: FOLDERS_KEY });
+  });
+
+  describe('changing it', () => {
+    it('re-sorts the list and keeps the photo on screen', async () => {
+      state().setActiveFolderId('f1');
+      await settle();
+      state().goToIndex(2);
+      await setFolderSortOrder('f1', 'capture_time', { invoke: backend.invoke, client });
+      await settle();
+      expect(state().assetIds).toEqual(byTime);
+      expect(state().currentAsset?.id).toBe('c');
+      expect(state().currentAssetIndex).toBe(3);
+      expect(state().folders.find((f) => f.id === 'f1')?.sortOrder).toBe('capture_time');
+      expect(backend.callsOf('set_folder_sort_order')).toEqual([{ folderId: 'f1', sortOrder: 'capture_time' }]);
+    });
+
+    it('reads the other filters of the folder again in the new order', async () => {
+      state().setActiveFolderId('f1');
+      await settle();
+      await setFolderSortOrder('f1', 'capture_time', { invoke: backend.invoke, client });
+      await settle();
+      state().goToIndex(0);
+      state().setActiveFilter('keep');
+      await settle();
+      expect(state().assetIds).toEqual(['d', 'a', 'c']);
+      expect(state().currentAsset?.id).toBe('d');
+    });
+
+    it('a refused change keeps the cached order and list', async () => {
+      state().setActiveFolderId('f1');
+      await settle();
+      backend.on('set_folder_sort_order', () => {
+        throw 'Unknown sort order: random';
+      });
+      await expect(setFolderSortOrder('f1', 'capture_time', { invoke: backend.invoke, client })).rejects.toBe(
+        'Unknown sort order: random',
+      );
+      await settle();
+      expect(client.getQueryData<LibraryFolder[]>(FOLDERS_KEY)?.[0]?.sortOrder).toBe('file_name');
+      expect(state().assetIds).toEqual(byName);
+    });
+  });
+
+  describe('a filter change in capture-time order', () => {
+    it('waits for the whole list when the first window does not hold the photo', async () => {
+      // By name p0000…p0449; by capture time the last names come first, but p0000 came last.
+      const names = Array.from({ length: 450 }, (_, i) => `p${String(i).padStart(4, '0')}`);
+      byTime = [...names.slice(1).reverse(), names[0]!];
+      order = 'capture_time';
+      let release = () => {};
+      backend.on('get_assets_window', ({ filter, limit }) => {
+        const list = byTime.filter((id) => filter === 'all' || Number(id.slice(1)) % 2 === 0).map((id) => photo(id));
+        if (Number(limit) <= FIRST_WINDOW) return list.slice(0, Number(limit));
+        return new Promise((done) => (release = () => done(list)));
+      });
+      await client.invalidateQueries({ queryKey: FOLDERS_KEY });
+      state().setActiveFolderId('f1');
+      await settle();
+      release();
+      await settle();
+      state().goToIndex(byTime.indexOf('p0000'));
+      state().setActiveFilter('keep');
+      await settle();
+      expect(state().currentAsset?.id).toBe('p0000');
+      release();
+      await settle();
+      expect(state().currentAsset?.id).toBe('p0000');
+      expect(state().currentAssetIndex).toBe(224);
+    });
   });
 });
 

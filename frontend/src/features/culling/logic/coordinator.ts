@@ -2,11 +2,13 @@
 // list in step with the read cache, keeps the photo on screen current, aims
 // the back end's preview work at it and polls for finished previews.
 import { QueryObserver, type QueryClient } from '@tanstack/react-query';
+import { clampIndex } from '../../../lib/clampIndex';
 import type { LibraryFolder, PhotoAsset } from '../../../records/library';
 import { assetsListQuery, foldersQuery, isFirstWindow } from '../../../queries/culling';
-import type { CullingState, CullingStore } from '../../../stores/culling';
-import { assetAt, clampIndex, followedIndex, keptIndex, shownDifferently } from './currentAsset';
+import type { CullingState, CullingStore, RatingRefinement } from '../../../stores/culling';
+import { assetAt, followedIndex, keptIndex, shownDifferently } from './currentAsset';
 import type { Invoke } from '../../../bridge';
+import { folderSortOrder } from '../../order/folderOrder';
 
 export interface CoordinatorDeps {
   store: CullingStore;
@@ -36,23 +38,29 @@ export function startCullingCoordinator({ store, client, invoke }: CoordinatorDe
   }
 
   let loading = false;
-  // The folder and filter of the list last applied: a list of the same folder
-  // under another filter keeps the photo on screen; the same list read again
-  // follows it (see followedIndex).
-  let applied: { folderId: string | null; filter: string } | null = null;
+  // The folder and filters of the list last applied: a list of the same
+  // folder under other filters keeps the photo on screen; the same list read
+  // again (or patched after a rating) follows it (see followedIndex).
+  let applied: { folderId: string | null; filter: string; refinement: RatingRefinement } | null = null;
   function applyList(list: PhotoAsset[]) {
     const state = culling();
     if (state.activeFilter === 'client-selected') return;
     const sameFolder = applied?.folderId === state.activeFolderId;
-    const kept = sameFolder && applied?.filter !== state.activeFilter ? state.currentAsset : null;
-    // A first window that ends before the photo to keep waits for the whole list.
-    if (kept && isFirstWindow(list) && (list.at(-1)?.fileName ?? '') < kept.fileName) return;
+    const refiltered = applied?.filter !== state.activeFilter || applied?.refinement !== state.refinement;
+    const kept = sameFolder && refiltered ? state.currentAsset : null;
+    // A first window that does not reach the photo to keep waits for the
+    // whole list: by file name, when it ends before the photo; by capture
+    // time, whenever it does not hold it.
+    if (kept && isFirstWindow(list) && !list.some((asset) => asset.id === kept.id)) {
+      const byName = folderSortOrder(state.folders, state.activeFolderId) === 'file_name';
+      if (!byName || (list.at(-1)?.fileName ?? '') < kept.fileName) return;
+    }
     const ids = list.map((asset) => asset.id);
     const returnTo = state.returnTo !== null ? ids.indexOf(state.returnTo) : -1;
     const followed =
       sameFolder && !kept ? followedIndex(state.assetIds, state.currentAssetIndex, ids, isFirstWindow(list)) : undefined;
     if (followed === null && returnTo < 0) return;
-    applied = { folderId: state.activeFolderId, filter: state.activeFilter };
+    applied = { folderId: state.activeFolderId, filter: state.activeFilter, refinement: state.refinement };
     loading = true;
     try {
       state.setAssetMap(list);
@@ -88,7 +96,10 @@ export function startCullingCoordinator({ store, client, invoke }: CoordinatorDe
   });
 
   const start = culling();
-  const assets = new QueryObserver<PhotoAsset[]>(client, assetsListQuery(start.activeFolderId, start.activeFilter, invoke));
+  const assets = new QueryObserver<PhotoAsset[]>(
+    client,
+    assetsListQuery(start.activeFolderId, start.activeFilter, start.refinement, invoke),
+  );
   let appliedList: PhotoAsset[] | undefined;
   const stopAssets = assets.subscribe((result) => {
     if (result.data && result.data !== appliedList) {
@@ -99,9 +110,10 @@ export function startCullingCoordinator({ store, client, invoke }: CoordinatorDe
   restartPoll(start.activeFolderId);
 
   const stopStore = store.subscribe((state, before) => {
-    if (state.activeFolderId !== before.activeFolderId || state.activeFilter !== before.activeFilter) {
+    const refiltered = state.activeFilter !== before.activeFilter || state.refinement !== before.refinement;
+    if (state.activeFolderId !== before.activeFolderId || refiltered) {
       appliedList = undefined;
-      assets.setOptions(assetsListQuery(state.activeFolderId, state.activeFilter, invoke));
+      assets.setOptions(assetsListQuery(state.activeFolderId, state.activeFilter, state.refinement, invoke));
       // A list already cached for this folder and filter is applied at once.
       const cached = assets.getCurrentResult().data;
       if (cached && state.activeFilter !== 'client-selected') {
@@ -112,9 +124,7 @@ export function startCullingCoordinator({ store, client, invoke }: CoordinatorDe
     if (state.activeFolderId !== before.activeFolderId) restartPoll(state.activeFolderId);
     if (
       !loading &&
-      (state.currentAssetIndex !== before.currentAssetIndex ||
-      state.assetIds !== before.assetIds ||
-        state.activeFilter !== before.activeFilter)
+      (state.currentAssetIndex !== before.currentAssetIndex || state.assetIds !== before.assetIds || refiltered)
     )
       followPosition(culling());
   });

@@ -1,23 +1,30 @@
 // The culling workflow's actions in the shared action registry: stepping
 // (one photo, ten at a time, to the first or last), folder stepping, rating,
-// clearing, stars and colour labels, undoing and redoing a rating, the rating filters, importing a
+// clearing, stars and colour labels, undoing and redoing a rating, the rating
+// filters and the stars and label filters beside them, importing a
 // folder, rescanning the open folder, exporting its keeps, writing its
 // ratings to XMP sidecars, opening the detail view, locking its zoom and
-// leaving it. Keys, the command palette and menus run them by id.
+// leaving it (and the compare view under it). In the compare view the
+// rating keys rate the active pane's photo and stepping changes its
+// candidates. Keys, the command palette and menus run them by id.
 import type { QueryClient } from '@tanstack/react-query';
 import { CULLING_ACTION } from '../../../actions/ids';
 import { registerAction, type Action } from '../../../actions/registry';
 import { PREFERENCES_KEY, type AppPreferences } from '../../../queries/preferences';
-import type { RatingTag } from '../../../records/library';
+import type { PhotoAsset, RatingTag } from '../../../records/library';
 import {
+  shownParts,
   shownRating,
   type CullingFilter,
   type CullingStore,
   type RatingChange,
   type RatingEdit,
+  type RatingRefinement,
 } from '../../../stores/culling';
 import { useUiStore } from '../../../stores/ui';
+import { compareOpen, compareRatingTarget, leaveCompare, stepCompare } from './compare';
 import { countRatingChange } from './liveCounts';
+import { toggledLabel } from '../../../lib/ratingFilter';
 
 /** The commands that set the current photo's rating, with the rating they set. */
 export const RATING_COMMANDS: Readonly<Record<string, RatingTag>> = {
@@ -53,6 +60,27 @@ export const FILTER_COMMANDS: Readonly<Record<string, CullingFilter>> = {
   [CULLING_ACTION.filterClient]: 'client-selected',
 };
 
+/** The commands that change the stars and label filter, with the change each makes. */
+export const REFINEMENT_COMMANDS: Readonly<Record<string, (refinement: RatingRefinement) => RatingRefinement>> = {
+  [CULLING_ACTION.starsAny]: (refinement) => ({ ...refinement, stars: null }),
+  ...Object.fromEntries(
+    ([1, 2, 3, 4, 5] as const).flatMap((count) => {
+      const stars = (exactly: boolean) => (refinement: RatingRefinement) => ({ ...refinement, stars: { count, exactly } });
+      return [
+        [CULLING_ACTION[`starsAtLeast${count}`], stars(false)],
+        [CULLING_ACTION[`starsExactly${count}`], stars(true)],
+      ];
+    }),
+  ),
+  [CULLING_ACTION.labelsAny]: (refinement) => ({ ...refinement, labels: [] }),
+  [CULLING_ACTION.labelFilterRed]: (refinement) => toggledLabel(refinement, 'red'),
+  [CULLING_ACTION.labelFilterYellow]: (refinement) => toggledLabel(refinement, 'yellow'),
+  [CULLING_ACTION.labelFilterGreen]: (refinement) => toggledLabel(refinement, 'green'),
+  [CULLING_ACTION.labelFilterBlue]: (refinement) => toggledLabel(refinement, 'blue'),
+  [CULLING_ACTION.labelFilterPurple]: (refinement) => toggledLabel(refinement, 'purple'),
+  [CULLING_ACTION.labelFilterNone]: (refinement) => toggledLabel(refinement, 'none'),
+};
+
 /** How many photos PageUp and PageDown move. */
 export const PAGE_STEP = 10;
 
@@ -84,6 +112,8 @@ export interface CullingActionDeps {
   offersClientFilter: (folderId: string) => boolean;
   /** Takes a step forward that is not the list's (to the next photo opened from outside); false when it takes none. */
   stepElsewhere: () => boolean;
+  /** Tells the user that a rating key rated nothing: the active pane of the compare view shows no picture. */
+  tellNothingToRate?: () => void;
 }
 
 /** One photo on: the step `stepElsewhere` takes, else the list's. */
@@ -92,34 +122,45 @@ export function stepForward({ store, stepElsewhere }: CullingActionDeps): void {
 }
 
 /**
- * Rates the photo on screen with `tag`, then steps on when auto-advance is
- * on (also while the preferences are not loaded yet) and it is not the last.
- * Clearing the rating ("none") stays on the photo. Nothing for a client's
- * pick shown from its web copy.
+ * The photo the rating keys act on: in the compare view the active pane's
+ * (and the user is told when that pane shows no picture), else the photo on
+ * screen; null for none and for a client's pick shown from its web copy,
+ * which is not one of the photographer's photos.
+ */
+function ratingTarget({ store, tellNothingToRate }: CullingActionDeps): PhotoAsset | null {
+  const state = store.getState();
+  const compared = compareRatingTarget(state);
+  if (compared === null) tellNothingToRate?.();
+  const photo = compared === undefined ? state.currentAsset : compared;
+  return photo && !photo.remotePreviewUrl ? photo : null;
+}
+
+/**
+ * Rates the photo on screen (see ratingTarget) with `tag`, then steps on
+ * when auto-advance is on (also while the preferences are not loaded yet)
+ * and it is not the last. Clearing the rating ("none") stays on the photo,
+ * as do the compare view's panes and a client's pick shown from its web copy.
  */
 export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
   const { store, client } = deps;
   const state = store.getState();
-  // A client's pick shown from its web copy is not one of the photographer's photos.
-  if (state.currentAsset?.remotePreviewUrl) return;
-  const photo = state.currentAsset;
+  const photo = ratingTarget(deps);
   if (photo) {
-    countRatingChange(client, photo.folderId, shownRating(state, photo.id), tag);
+    countRatingChange(client, photo.folderId, shownParts(state, photo.id), shownRating(state, photo.id), tag);
     state.applyRating(photo.id, tag);
   }
-  if (tag === 'none') return;
+  if (tag === 'none' || compareOpen() || state.currentAsset?.remotePreviewUrl) return;
   const preferences = client.getQueryData<AppPreferences>(PREFERENCES_KEY);
   if (preferences?.auto_advance_after_rating ?? true) stepForward(deps);
 }
 
 /**
- * Gives the photo on screen the stars or colour label of `edit`; it stays
- * on screen, so stars and a label can follow a flag. Nothing for a client's
- * pick shown from its web copy.
+ * Gives the photo on screen (see ratingTarget) the stars or colour label of
+ * `edit`; it stays on screen, so stars and a label can follow a flag.
  */
-export function markPhoto({ store }: CullingActionDeps, edit: RatingEdit): void {
-  const photo = store.getState().currentAsset;
-  if (photo && !photo.remotePreviewUrl) store.getState().applyRatingEdit(photo.id, edit);
+export function markPhoto(deps: CullingActionDeps, edit: RatingEdit): void {
+  const photo = ratingTarget(deps);
+  if (photo) deps.store.getState().applyRatingEdit(photo.id, edit);
 }
 
 /**
@@ -135,7 +176,7 @@ export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): Ra
   if (!change) return null;
   if (change.field === 'ratingTag') {
     const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];
-    countRatingChange(deps.client, change.folderId, from, to);
+    countRatingChange(deps.client, change.folderId, shownParts(deps.store.getState(), change.assetId), from, to);
     deps.tellRatingChange(change.fileName, from, to);
   }
   if (deps.store.getState().returnTo !== null) void deps.flushRatings();
@@ -157,8 +198,8 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
     goToIndex(to(currentAssetIndex, assetIds.length));
   };
   return [
-    { id: CULLING_ACTION.next, run: () => stepForward(deps) },
-    { id: CULLING_ACTION.prev, run: () => culling().goToPrev() },
+    { id: CULLING_ACTION.next, run: () => void (stepCompare(deps.store, 1) || stepForward(deps)) },
+    { id: CULLING_ACTION.prev, run: () => void (stepCompare(deps.store, -1) || culling().goToPrev()) },
     { id: CULLING_ACTION.first, run: jump((_, count) => steppedIndex(0, count, 0)) },
     { id: CULLING_ACTION.last, run: jump((_, count) => steppedIndex(count - 1, count, 0)) },
     { id: CULLING_ACTION.pageNext, run: jump((index, count) => steppedIndex(index, count, PAGE_STEP)) },
@@ -187,6 +228,10 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
         if (filter === 'client-selected' && !deps.offersClientFilter(folderId)) return;
         culling().setActiveFilter(filter);
       }),
+    })),
+    ...Object.entries(REFINEMENT_COMMANDS).map(([id, change]) => ({
+      id,
+      run: withFolder(() => culling().setRefinement(change(culling().refinement))),
     })),
     { id: CULLING_ACTION.importFolder, run: () => deps.importFolder() },
     {
@@ -222,7 +267,15 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
       },
     },
     { id: CULLING_ACTION.lockZoom, run: () => useUiStore.getState().toggleDetailZoomLock() },
-    { id: CULLING_ACTION.exitDetail, run: () => useUiStore.getState().closeDetailView() },
+    {
+      id: CULLING_ACTION.exitDetail,
+      // Escape leaves the detail view first, then the compare view under it.
+      run: () => {
+        const ui = useUiStore.getState();
+        if (ui.detailViewOpen) ui.closeDetailView();
+        else if (ui.cullingView === 'compare') leaveCompare(deps.store);
+      },
+    },
   ];
 }
 

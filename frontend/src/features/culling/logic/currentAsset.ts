@@ -1,11 +1,6 @@
 // Which photo is on screen for a given list and index.
+import { clampIndex } from '../../../lib/clampIndex';
 import type { PhotoAsset } from '../../../records/library';
-
-/** `index` clamped into the list (0 for an empty list). */
-export function clampIndex(index: number, count: number): number {
-  if (count === 0) return 0;
-  return Math.min(count - 1, Math.max(0, index));
-}
 
 /**
  * The photo at `index` (clamped): the map's entry, which carries merged

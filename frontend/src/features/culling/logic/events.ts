@@ -1,14 +1,16 @@
 // What the culling workflow does with each back-end event: scan and preview
-// progress become tasks, finished previews are merged into the loaded photos.
+// progress become tasks, finished previews are merged into the loaded photos,
+// stored ratings patch what the page shows.
 import type { QueryClient } from '@tanstack/react-query';
 import type { TFunction } from 'i18next';
 import type { Listen, Unlisten } from '../../../bridge';
+import { failedCopyTask } from '../../../lib/copyFailures';
+import { formatSize } from '../../../lib/formatSize';
 import type { CullingStore, PreviewResult } from '../../../stores/culling';
 import type { Task, TaskState } from '../../../stores/tasks';
 import { fileProblemOf } from './fileChecks';
 import { scanSummary } from './scanSummary';
-import { failedCopyTask } from '../../../lib/copyFailures';
-import { formatSize } from './formatting';
+import { patchFromRatingChange } from './ratingPatch';
 
 export interface EventDeps {
   store: CullingStore;
@@ -131,6 +133,7 @@ export function listenToCullingEvents({
       if (total_count === 0 && onNothingFound) onNothingFound(folder_id);
       else toastSuccess(t('toast.success.scanComplete'), scanSummary(scan, t));
     }),
+    listen('ratings://changed', (changed) => patchFromRatingChange(store, client, changed)),
     // Ratings the cameras stored arrive with the previews, after the scan:
     // they join the count of ratings taken from sidecars in the dock's notice.
     listen('ratings://from-camera', ({ count }) => {

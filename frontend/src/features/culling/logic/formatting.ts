@@ -1,14 +1,7 @@
-// Texts of the info panel: file sizes and optical metrics (key combinations
+// Texts of the info panel: optical metrics (key combinations
 // are written by the shortcut editor's formatter).
 import type { ExifMetadata } from '../../../records/library';
 import { apertureText, focalLengthText, shutterText } from './exifDisplay';
-
-/** "{n} B" below 1 KB, else KB or MB with one decimal (1 KB = 1024 bytes). */
-export function formatSize(bytes: number): string {
-  if (bytes < 1024) return `${bytes} B`;
-  if (bytes < 1_048_576) return `${(bytes / 1024).toFixed(1)} KB`;
-  return `${(bytes / 1_048_576).toFixed(1)} MB`;
-}
 
 /** Shutter speed, aperture, ISO and focal length that are present, as read, joined by " · "; "—" for none. */
 export function opticalMetrics(exif: ExifMetadata | null | undefined): string {

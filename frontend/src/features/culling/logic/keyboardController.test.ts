@@ -128,10 +128,9 @@ describe('the keyboard controller', () => {
   ])('%s clears the rating of the photo on screen and stays on it', (_, code, key, mods) => {
     press('Digit1', '1');
     state().goToPrev();
-    state().setCurrentAsset({ ...state().assetMap.get('a')!, ratingTag: 'keep' });
     expect(press(code, key, mods)).toBe(true);
     expect(state().ratingQueue.get('a')?.ratingTag).toBe('none');
-    expect(state().currentAsset).toMatchObject({ id: 'a', ratingTag: 'none' });
+    expect(state().currentAsset?.id).toBe('a');
     expect(state().currentAssetIndex).toBe(0);
   });
 

@@ -3,9 +3,9 @@
 // the shared action registry, where the key may act (see keyReach).
 import { CULLING_ACTION } from '../../../actions/ids';
 import { runAction } from '../../../actions/registry';
+import { commandFor } from '../../../lib/keyMatch';
 import type { ShortcutBinding } from '../../../queries/shortcuts';
-import type { Workflow } from '../../../stores/ui';
-import { commandFor } from './keyMatch';
+import type { CullingView, Workflow } from '../../../stores/ui';
 import { isTextField, keyMayAct, overlayOpen } from './keyReach';
 
 export interface KeyboardDeps {
@@ -14,6 +14,8 @@ export interface KeyboardDeps {
   detailViewOpen: () => boolean;
   /** The workflow that fills the window. */
   workflow: () => Workflow;
+  /** How the culling screen shows its photos; the loupe when not given. */
+  cullingView?: () => CullingView;
   /** Whether a dialog, popover or menu is open; the page's own by default. */
   overlay?: () => boolean;
   run?: (id: string) => unknown;
@@ -25,14 +27,16 @@ export function handleKeyDown(event: KeyboardEvent, deps: KeyboardDeps): string 
   const command = commandFor(deps.bindings(), event);
   if (command === null) return null;
   const typing = isTextField(document.activeElement);
+  const view = deps.cullingView?.() ?? 'loupe';
   if (command === CULLING_ACTION.exitDetail) {
-    // The detail view covers everything: Escape leaves it unless a field or a dialog above takes the key.
-    if (!deps.detailViewOpen() || typing || (deps.overlay ?? overlayOpen)()) return null;
+    // The detail view covers everything, the compare view the loupe: Escape
+    // leaves them unless a field or a dialog above takes the key.
+    if (!(deps.detailViewOpen() || view === 'compare') || typing || (deps.overlay ?? overlayOpen)()) return null;
     event.preventDefault();
     void run(command);
     return command;
   }
-  if (!keyMayAct(command, { workflow: deps.workflow(), overlay: (deps.overlay ?? overlayOpen)(), typing })) return null;
+  if (!keyMayAct(command, { workflow: deps.workflow(), view, overlay: (deps.overlay ?? overlayOpen)(), typing })) return null;
   event.preventDefault();
   void run(command);
   return command;

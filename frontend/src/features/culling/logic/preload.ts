@@ -9,6 +9,7 @@
 // (HTMLImageElement.decode()) does not do that: a 6000×4000 preview then
 // costs about half a second and 96 MB per photo and still has to be scaled
 // when it is shown.
+import { candidatePage, candidatePanes, type CompareFields } from '../../../stores/compare';
 import type { CullingFields } from '../../../stores/culling';
 import { viewerSource } from './imageSource';
 import type { Fit } from './viewerFit';
@@ -86,4 +87,28 @@ export function warmSources(state: ListFields, fit: Fit | null, travel: Travel =
   return warmIndexes(currentAssetIndex, assetIds.length, travel)
     .map((index) => viewerSource(assetMap.get(assetIds[index] ?? ''), fit))
     .filter((url): url is string => !!url?.startsWith('asset://'));
+}
+
+/**
+ * The pictures each pane of the compare view paints ahead: for every pane
+ * that stepping replaces, its photo one and two pages on in the direction
+ * of the last step and one page back, as viewer sources fitted to the
+ * panes' `fit`; nothing for the reference pane.
+ */
+export function compareAheadSources(
+  compare: Pick<CompareFields, 'paneIds' | 'referencePane' | 'direction'>,
+  list: Pick<CullingFields, 'assetIds' | 'assetMap'>,
+  fit: Fit | null,
+): string[][] {
+  const ahead: string[][] = compare.paneIds.map(() => []);
+  const panes = candidatePanes(compare);
+  for (const pages of [1, 2, -1].map((by) => by * compare.direction)) {
+    const page = candidatePage(compare, list.assetIds, pages);
+    page?.forEach((id, i) => {
+      const url = viewerSource(list.assetMap.get(id), fit);
+      const pane = ahead[panes[i]!]!;
+      if (url && !pane.includes(url)) pane.push(url);
+    });
+  }
+  return ahead;
 }

@@ -1,4 +1,3 @@
-import { QueryClient } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createCullingStore, type CullingStore, type RatingPair } from '../../../stores/culling';
 import { fakeBackend, type FakeBackend } from '../../../testing/fakeBackend';
@@ -9,7 +8,6 @@ const IDS = Array.from({ length: 40 }, (_, i) => `p${i}`);
 
 let store: CullingStore;
 let backend: FakeBackend;
-let client: QueryClient;
 let deps: RatingQueueDeps;
 let queue: RatingQueue;
 const tellNotRated = vi.fn();
@@ -32,7 +30,6 @@ beforeEach(() => {
   vi.useFakeTimers({ now: 0 });
   store = createCullingStore();
   backend = fakeBackend();
-  client = new QueryClient();
   tellNotRated.mockReset();
   batches = [];
   core(() => ({ notRatedIds: [] }));
@@ -41,7 +38,7 @@ beforeEach(() => {
     closingWrites.push(write);
     return () => void (closingWrites = closingWrites.filter((other) => other !== write));
   };
-  deps = { store, client, invoke: backend.invoke, tellNotRated, slowReason: () => 'no answer yet', onWindowClosing };
+  deps = { store, invoke: backend.invoke, tellNotRated, slowReason: () => 'no answer yet', onWindowClosing };
   queue = startRatingQueue(deps);
   store.getState().setAssetIds(IDS);
   store.getState().setAssetMap(IDS.map((id) => photo(id)));
@@ -176,7 +173,6 @@ describe('a write the core cannot store', () => {
       if (failures-- > 0) throw 'Failed: database is locked';
       return { notRatedIds: [] };
     });
-    const invalidate = vi.spyOn(client, 'invalidateQueries');
     rate('p0', 'keep');
     rate('p1', 'reject');
     for (const at of expected) {
@@ -188,8 +184,6 @@ describe('a write the core cannot store', () => {
     batches.forEach(({ ratings }) => expect(ratings).toEqual([['p0', 'keep'], ['p1', 'reject']]));
     expect(seen).toEqual([...Array<string>(failing).fill('Failed: database is locked'), null]);
     expect(store.getState()).toMatchObject({ ratingQueue: new Map(), ratingSaveError: null });
-    // The lists are read again once, after the write that stored the ratings.
-    expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([['assets'], ['folders']]);
   });
 
   it('ratings made while writes fail wait for the next try and go with it', async () => {

@@ -4,7 +4,6 @@
 // window closes, when the page goes away or before stepping to another
 // folder is written at once. A write that fails keeps its ratings queued
 // and is tried again, later each time, until the catalogue takes them.
-import type { QueryClient } from '@tanstack/react-query';
 import type { CullingStore, RatingPair } from '../../../stores/culling';
 import { errorText } from '../../../lib/errors';
 import type { Invoke } from '../../../bridge';
@@ -12,7 +11,6 @@ import type { ColorLabel, RatingTag } from '../../../records/library';
 
 export interface RatingQueueDeps {
   store: CullingStore;
-  client: QueryClient;
   invoke: Invoke;
   /** Tells the user that `count` ratings were not stored because their photos are no longer in the catalogue. */
   tellNotRated: (count: number) => void;
@@ -51,7 +49,7 @@ export function retryDelay(failures: number): number {
 }
 
 export interface RatingQueue {
-  /** Writes what the queue holds now (after a write under way); resolves once it and the reloads it starts are done. */
+  /** Writes what the queue holds now (after a write under way); resolves once it has ended. */
   flush(): Promise<void>;
   /** Stops the timer and the listeners; ratings still queued stay in the store. */
   stop(): void;
@@ -69,7 +67,7 @@ export interface RatingQueue {
  * reported.
  */
 export function startRatingQueue(deps: RatingQueueDeps): RatingQueue {
-  const { store, client, invoke } = deps;
+  const { store, invoke } = deps;
   let timer: ReturnType<typeof setTimeout> | undefined;
   let failures = 0;
   let stopped = false;
@@ -78,8 +76,6 @@ export function startRatingQueue(deps: RatingQueueDeps): RatingQueue {
   let following: Promise<void> | null = null;
   // Whether the timer came due while a write was under way.
   let dueDuringWrite = false;
-  // The reload of the lists after the last write that stored ratings.
-  let reloaded: Promise<unknown> = Promise.resolve();
 
   const schedule = (ms: number) => {
     clearTimeout(timer);
@@ -103,12 +99,10 @@ export function startRatingQueue(deps: RatingQueueDeps): RatingQueue {
       clearTimeout(slow);
     }
     failures = 0;
+    // What the catalogue stored reaches the views through "ratings://changed"
+    // (see ratingPatch), which the core sends before it answers.
     store.getState().ratingsWritten(ratings);
     if (notRated.size > 0) deps.tellNotRated(notRated.size);
-    reloaded = Promise.all([
-      client.invalidateQueries({ queryKey: ['assets'] }),
-      client.invalidateQueries({ queryKey: ['folders'] }),
-    ]);
     return true;
   }
 
@@ -132,12 +126,12 @@ export function startRatingQueue(deps: RatingQueueDeps): RatingQueue {
   function flush(): Promise<void> {
     clearTimeout(timer);
     timer = undefined;
-    if (!writing) return startWrite().then(() => reloaded).then(() => {});
+    if (!writing) return startWrite();
     following ??= writing.then(() => {
       following = null;
       return startWrite();
     });
-    return following.then(() => reloaded).then(() => {});
+    return following;
   }
 
   const stopWatching = store.subscribe((state, previous) => {

@@ -1,12 +1,13 @@
 import { describe, expect, it } from 'vitest';
+import { formatSize } from '../../../lib/formatSize';
+import { bindingMatches, commandFor, type KeyPress } from '../../../lib/keyMatch';
 import { DEFAULT_BINDINGS, type ShortcutBinding } from '../../../queries/shortcuts';
 import { photo } from '../../../testing/records';
 import { centredScroll, visibleRange } from './filmstripWindow';
-import { formatSize, opticalMetrics } from './formatting';
+import { opticalMetrics } from './formatting';
 import { filmstripSource, previewSource, thumbnailSource } from './imageSource';
-import { bindingMatches, commandFor, type KeyPress } from './keyMatch';
 import { neighbourIndexes } from './preload';
-import { toggleZoom, wheelZoom, zoomPercent } from './zoom';
+import { toggleZoom, wheelZoom, zoomPercent } from '../../../lib/zoom';
 
 const press = (code: string, key: string, mods: Partial<KeyPress> = {}): KeyPress => ({
   code,

@@ -3,7 +3,7 @@
 // so the web engine decodes and keeps a screen-sized bitmap per photo, not a
 // camera-sized one. The size is rounded up to a step, so a window resized by
 // a few pixels keeps the renditions it has.
-import { create } from 'zustand';
+import { create, type StoreApi, type UseBoundStore } from 'zustand';
 
 export interface Fit {
   width: number;
@@ -48,18 +48,29 @@ export function grownFit(current: Fit | null, measured: Fit | null): Fit | null 
   return { width: Math.max(current.width, measured.width), height: Math.max(current.height, measured.height) };
 }
 
+export type FitStore = UseBoundStore<StoreApi<ViewerFitState>>;
+
 /**
- * The viewer's rendition size. Until the viewer measures itself it is the
- * window's size, so the first photo is not asked for at full size; the
- * first measure is taken as it is, later ones only grow it (see grownFit).
+ * A store of a rendition size. Until its view measures itself it is `start`
+ * (from the window's size), so the first photo is not asked for at full
+ * size; the first measure is taken as it is, later ones only grow it (see
+ * grownFit).
  */
-export const useViewerFit = create<ViewerFitState>((set) => ({
-  fit: typeof window === 'undefined' ? null : fitFor(window.innerWidth, window.innerHeight, window.devicePixelRatio),
-  measured: false,
-  setFit: (measured) =>
-    set((state) => {
-      if (!measured) return state;
-      const fit = state.measured ? grownFit(state.fit, measured) : measured;
-      return state.measured && sameFit(state.fit, fit) ? state : { fit, measured: true };
-    }),
-}));
+function createFitStore(start: (width: number, height: number) => Fit | null): FitStore {
+  return create<ViewerFitState>((set) => ({
+    fit: typeof window === 'undefined' ? null : start(window.innerWidth, window.innerHeight),
+    measured: false,
+    setFit: (measured) =>
+      set((state) => {
+        if (!measured) return state;
+        const fit = state.measured ? grownFit(state.fit, measured) : measured;
+        return state.measured && sameFit(state.fit, fit) ? state : { fit, measured: true };
+      }),
+  }));
+}
+
+/** The viewer's rendition size, the window's until it measures itself. */
+export const useViewerFit = createFitStore((width, height) => fitFor(width, height, window.devicePixelRatio));
+
+/** The rendition size of the compare view's panes (all of one size), a quarter of the window's until measured. */
+export const usePaneFit = createFitStore((width, height) => fitFor(width / 2, height / 2, window.devicePixelRatio));

@@ -1,5 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { COMPARE_START, useCompareStore } from '../../../stores/compare';
 import { createCullingStore, type CullingStore } from '../../../stores/culling';
+import { UI_START, useUiStore } from '../../../stores/ui';
 import { fakeBackend, type FakeBackend } from '../../../testing/fakeBackend';
 import { folder } from '../../../testing/records';
 import { startWorkspaceAutosave, startWorkspaceRestore, type WorkspaceAutosave } from './workspace';
@@ -14,6 +16,8 @@ const saved = { activeFolderId: 'f2', activeFilter: 'keep', currentAssetIndex: 4
 
 beforeEach(() => {
   vi.useFakeTimers({ now: 10_000 });
+  useUiStore.setState(UI_START);
+  useCompareStore.setState(COMPARE_START);
   store = createCullingStore();
   backend = fakeBackend();
   restoreEnabled = true;
@@ -49,6 +53,20 @@ describe('workspace restore', () => {
     expect(state()).toMatchObject({ activeFolderId: 'f1', activeFilter: 'all' });
   });
 
+  // What a record holds of the stars and label filter, and what it brings back.
+  it.each([
+    ['a record from before the filter existed', undefined, { stars: null, labels: [] }],
+    ['at least three stars and red or no label', { stars: { count: 3, exactly: false }, labels: ['none', 'red'] }, { stars: { count: 3, exactly: false }, labels: ['red', 'none'] }],
+    ['exactly five stars', { stars: { count: 5, exactly: true }, labels: [] }, { stars: { count: 5, exactly: true }, labels: [] }],
+    ['stars out of range and unknown labels', { stars: { count: 9, exactly: true }, labels: ['orange', 'blue'] }, { stars: null, labels: ['blue'] }],
+    ['not an object', 'three stars', { stars: null, labels: [] }],
+  ])('brings back the stars and label filter of %s', async (_, refinement, expected) => {
+    backend.on('load_emergency_data', () => ({ ...saved, refinement }));
+    state().setFolders([folder('f1'), folder('f2')]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(state()).toMatchObject({ activeFolderId: 'f2', activeFilter: 'keep', refinement: expected });
+  });
+
   it('reads the saved workspace only once; removing the active folder opens the first remaining one', async () => {
     state().setFolders([folder('f1'), folder('f2')]);
     await vi.advanceTimersByTimeAsync(0);
@@ -73,8 +91,29 @@ describe('workspace autosave', () => {
     expect(backend.callsOf('save_emergency_data')).toEqual([
       {
         filename: 'culling-session',
-        data: { activeFolderId: 'f1', activeFilter: 'all', currentAssetIndex: 2, savedAt: 11_600, pendingRatings: [] },
+        data: {
+          activeFolderId: 'f1',
+          activeFilter: 'all',
+          refinement: { stars: null, labels: [] },
+          currentAssetIndex: 2,
+          cullingView: 'loupe',
+          savedAt: 11_600,
+          pendingRatings: [],
+        },
       },
+    ]);
+  });
+
+  it('saves a change of the stars and label filter', async () => {
+    restoreEnabled = false;
+    state().setFolders([folder('f1')]);
+    await vi.advanceTimersByTimeAsync(2000);
+    const before = backend.callsOf('save_emergency_data').length;
+    state().setRefinement({ stars: { count: 4, exactly: false }, labels: ['green'] });
+    await vi.advanceTimersByTimeAsync(1000);
+    const calls = backend.callsOf('save_emergency_data').slice(before);
+    expect(calls.map(({ data }) => (data as { refinement: unknown }).refinement)).toEqual([
+      { stars: { count: 4, exactly: false }, labels: ['green'] },
     ]);
   });
 
@@ -82,6 +121,36 @@ describe('workspace autosave', () => {
     state().setActiveFilter('keep');
     await vi.advanceTimersByTimeAsync(2000);
     expect(backend.callsOf('save_emergency_data')).toHaveLength(0);
+  });
+});
+
+describe('the compare view in the workspace', () => {
+  const view = () => ({ view: useUiStore.getState().cullingView, ids: useCompareStore.getState().paneIds });
+
+  it('is saved a second after it opens, with the compared photos', async () => {
+    restoreEnabled = false;
+    state().setFolders([folder('f1')]);
+    await vi.advanceTimersByTimeAsync(2000);
+    const before = backend.callsOf('save_emergency_data').length;
+    useCompareStore.getState().openCompare(['a', 'b', 'c']);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(backend.callsOf('save_emergency_data').slice(before).map(({ data }) => data)).toMatchObject([
+      { cullingView: 'compare', compareIds: ['a', 'b', 'c'] },
+    ]);
+  });
+
+  it.each([
+    ['brings back the compared photos', { cullingView: 'compare', compareIds: ['a', 'b'] }, { view: 'compare', ids: ['a', 'b'] }],
+    ['shows the loupe for one compared photo', { cullingView: 'compare', compareIds: ['a', 7] }, { view: 'loupe', ids: [] }],
+    ['shows the loupe for compared ids that are not a list', { cullingView: 'compare', compareIds: 'a,b' }, { view: 'loupe', ids: [] }],
+    ['ignores a view it does not know', { cullingView: 'film' }, { view: 'loupe', ids: [] }],
+    ['shows the loupe for an older record', {}, { view: 'loupe', ids: [] }],
+  ])('%s at the next start', async (_, record, expected) => {
+    backend.on('load_emergency_data', () => ({ ...saved, ...record }));
+    state().setFolders([folder('f1'), folder('f2')]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(state().activeFolderId).toBe('f2');
+    expect(view()).toEqual(expected);
   });
 });
 

@@ -1,11 +1,15 @@
-// The workspace record: the folder, filter and photo, autosaved a second
+// The workspace record: the folder, filters and photo, how the culling
+// screen shows them (with the compared photos), autosaved a second
 // after they change and brought back once per start, and the ratings the
 // catalogue has not stored yet, saved as soon as a write of them fails so
 // that the next start sends them again.
 import type { CullingFields, CullingFilter, CullingStore, PendingRating, RatingPair } from '../../../stores/culling';
 import { CULLING_FILTERS } from '../../../stores/culling';
 import type { ColorLabel, RatingTag } from '../../../records/library';
+import { COLOR_LABELS, readRefinement, sameRefinement, type RatingRefinement } from '../../../lib/ratingFilter';
 import type { Invoke } from '../../../bridge';
+import { MIN_PANES, useCompareStore } from '../../../stores/compare';
+import { CULLING_VIEWS, useUiStore, type CullingView } from '../../../stores/ui';
 
 export const WORKSPACE_FILE = 'culling-session';
 /** Quiet time before the workspace is saved. */
@@ -14,7 +18,13 @@ export const AUTOSAVE_MS = 1000;
 export interface WorkspaceRecord {
   activeFolderId: string;
   activeFilter: string;
+  /** The stars and label filter; records saved before it existed have none, which narrows nothing. */
+  refinement?: RatingRefinement;
   currentAssetIndex: number;
+  /** How the culling screen showed the photos; older records have none (the loupe). */
+  cullingView?: CullingView;
+  /** The photos of the compare view's panes while it was shown. */
+  compareIds?: string[];
   savedAt: number;
   /** The ratings not yet stored when the record was saved, in queue order. */
   pendingRatings: RatingPair[];
@@ -28,8 +38,17 @@ export interface WorkspaceAutosave {
   stop(): void;
 }
 
+/** How the culling screen shows the photos now, as the record keeps it. */
+function currentView(): Pick<WorkspaceRecord, 'cullingView' | 'compareIds'> {
+  const cullingView = useUiStore.getState().cullingView;
+  return cullingView === 'compare' ? { cullingView, compareIds: [...useCompareStore.getState().paneIds] } : { cullingView };
+}
+
 const samePosition = (a: CullingFields, b: CullingFields) =>
-  a.activeFolderId === b.activeFolderId && a.activeFilter === b.activeFilter && a.currentAssetIndex === b.currentAssetIndex;
+  a.activeFolderId === b.activeFolderId &&
+  a.activeFilter === b.activeFilter &&
+  sameRefinement(a.refinement, b.refinement) &&
+  a.currentAssetIndex === b.currentAssetIndex;
 
 /**
  * Saves the workspace 1000 ms after the last change of the position while a
@@ -46,10 +65,18 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): Wor
   let savedPending: RatingPair[] = [];
 
   function write(): Promise<void> {
-    const { activeFolderId, activeFilter, currentAssetIndex, ratingQueue } = store.getState();
+    const { activeFolderId, activeFilter, refinement, currentAssetIndex, ratingQueue } = store.getState();
     if (activeFolderId === null) return Promise.resolve();
     const pendingRatings = [...ratingQueue] as RatingPair[];
-    const record: WorkspaceRecord = { activeFolderId, activeFilter, currentAssetIndex, savedAt: Date.now(), pendingRatings };
+    const record: WorkspaceRecord = {
+      activeFolderId,
+      activeFilter,
+      refinement,
+      currentAssetIndex,
+      ...currentView(),
+      savedAt: Date.now(),
+      pendingRatings,
+    };
     return invoke('save_emergency_data', { filename: WORKSPACE_FILE, data: record }).then(
       () => void (savedPending = pendingRatings),
       (error: unknown) => console.warn('Cannot save the workspace:', error),
@@ -68,17 +95,28 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): Wor
 
   const stale = (state: CullingFields) => savedPending.some(([id, parts]) => state.ratingQueue.get(id) !== parts);
 
-  const stop = store.subscribe((state, before) => {
-    if (state.ratingQueue !== before.ratingQueue || state.ratingSaveError !== before.ratingSaveError) {
-      if (state.ratingSaveError !== null || stale(state)) save();
-    }
-    if (samePosition(state, before) || state.activeFolderId === null) return;
+  function saveLater(): void {
+    if (store.getState().activeFolderId === null) return;
     if (timer !== null) clearTimeout(timer);
     timer = setTimeout(() => {
       timer = null;
       save();
     }, AUTOSAVE_MS);
+  }
+
+  const stopCulling = store.subscribe((state, before) => {
+    if (state.ratingQueue !== before.ratingQueue || state.ratingSaveError !== before.ratingSaveError) {
+      if (state.ratingSaveError !== null || stale(state)) save();
+    }
+    if (!samePosition(state, before)) saveLater();
   });
+  const stopView = useUiStore.subscribe((state, before) => {
+    if (state.cullingView !== before.cullingView) saveLater();
+  });
+  const stopCompare = useCompareStore.subscribe((state, before) => {
+    if (state.paneIds !== before.paneIds) saveLater();
+  });
+  const stop = () => [stopCulling, stopView, stopCompare].forEach((end) => end());
   return {
     saveNow: () => {
       save();
@@ -93,7 +131,6 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): Wor
 }
 
 const RATING_TAGS: readonly unknown[] = ['none', 'keep', 'maybe', 'reject'] satisfies RatingTag[];
-const COLOR_LABELS: readonly unknown[] = ['none', 'red', 'yellow', 'green', 'blue', 'purple'] satisfies ColorLabel[];
 
 /** The well-formed parts of one saved pending rating: a bare flag (older records) or its parts. */
 function pendingParts(value: unknown): PendingRating {
@@ -103,7 +140,7 @@ function pendingParts(value: unknown): PendingRating {
   const parts: PendingRating = {};
   if (RATING_TAGS.includes(ratingTag)) parts.ratingTag = ratingTag as RatingTag;
   if (Number.isInteger(stars) && (stars as number) >= 0 && (stars as number) <= 5) parts.stars = stars as number;
-  if (COLOR_LABELS.includes(colorLabel)) parts.colorLabel = colorLabel as ColorLabel;
+  if ((COLOR_LABELS as readonly unknown[]).includes(colorLabel)) parts.colorLabel = colorLabel as ColorLabel;
   return parts;
 }
 
@@ -128,6 +165,14 @@ function safeParse(text: string): unknown {
   } catch {
     return null;
   }
+}
+
+/** Shows the photos as the record says; compare only with at least two well-formed ids, else the loupe. */
+function restoreView({ cullingView, compareIds }: Partial<WorkspaceRecord>): void {
+  if (!CULLING_VIEWS.includes(cullingView as CullingView)) return;
+  if (cullingView !== 'compare') return useUiStore.getState().setCullingView(cullingView as CullingView);
+  const ids = Array.isArray(compareIds) ? compareIds.filter((id): id is string => typeof id === 'string') : [];
+  if (ids.length < MIN_PANES || !useCompareStore.getState().openCompare(ids)) useUiStore.getState().setCullingView('loupe');
 }
 
 export interface RestoreDeps {
@@ -159,8 +204,10 @@ export function startWorkspaceRestore({ store, invoke, restoreEnabled }: Restore
     state.setActiveFolderId(saved.activeFolderId ?? null);
     if (CULLING_FILTERS.includes(saved.activeFilter as CullingFilter))
       store.getState().setActiveFilter(saved.activeFilter as CullingFilter);
+    store.getState().setRefinement(readRefinement(saved.refinement));
     const index = saved.currentAssetIndex;
     store.getState().setCurrentAssetIndex(typeof index === 'number' && Number.isInteger(index) && index >= 0 ? index : 0);
+    restoreView(saved);
     return true;
   }
 

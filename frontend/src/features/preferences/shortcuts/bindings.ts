@@ -1,7 +1,7 @@
 // What the shortcut editor needs beyond the cached binding list: the
 // built-in default of a binding and a command's chips.
 import { DEFAULT_BINDINGS, type ShortcutBinding } from '../../../queries/shortcuts';
-import { bindingMatches } from '../../culling/logic/keyMatch';
+import { bindingMatches } from '../../../lib/keyMatch';
 
 export { DEFAULT_BINDINGS, SHORTCUTS_KEY, useShortcutBindings, type ShortcutBinding } from '../../../queries/shortcuts';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { commandFor } from '../../culling/logic/keyMatch';
+import { commandFor } from '../../../lib/keyMatch';
 import { DEFAULT_BINDINGS, type ShortcutBinding } from './bindings';
 import { lightroomPreset } from './preset';
 

@@ -7,9 +7,9 @@
 // a web copy is the local copy the back end makes of the service's.
 import type { Invoke } from '../../../bridge';
 import { strings } from '../../../i18n/setup';
+import { clampIndex } from '../../../lib/clampIndex';
 import { LIST_LIMIT } from '../../../queries/culling';
 import type { PhotoAsset } from '../../../records/library';
-import { clampIndex } from '../../culling/logic/currentAsset';
 import { offersClientFilter, type ClientSelection, type ClientSelectionStore } from '../../../stores/clientSelection';
 import type { CullingStore } from '../../../stores/culling';
 import { clientSubstituteAssets, clientViewAssets } from '../rules/clientAssets';

@@ -1,11 +1,11 @@
-#include "web/picture_test_support.h"
+#include "preview/picture_test_support.h"
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
 #include <cstdint>
 
-namespace loupewise::shell {
+namespace loupewise::preview {
 
 Picture painted(int width, int height, const std::function<bool(int x, int y)>& red) {
   Picture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
@@ -55,4 +55,4 @@ bool red_at(const Picture& picture, int x, int y) {
   return pixel[0] > 150 && pixel[2] < 100;
 }
 
-}  // namespace loupewise::shell
+}  // namespace loupewise::preview

@@ -1,4 +1,4 @@
-#include "library/file_classify.h"
+#include "app/file_classify.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/paths.h"
-#include "library/path_text.h"
 
 namespace loupewise {
 namespace {
@@ -32,13 +31,14 @@ FileKind file_kind_for_name(std::string_view file_name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (std::ranges::find(kJpegExtensions, lower) != kJpegExtensions.end()) return FileKind::Jpeg;
   if (lower == "png") return FileKind::Png;
+  if (lower == "heic" || lower == "heif") return FileKind::Heif;
   if (std::ranges::find(kRawExtensions, lower) != kRawExtensions.end()) return FileKind::Raw;
   return FileKind::Unsupported;
 }
 
 SignatureCheck check_signature(int fd, FileKind kind) {
   using Result = SignatureCheck::Result;
-  if (kind != FileKind::Jpeg && kind != FileKind::Png) return {Result::Differs};
+  if (!has_signature(kind)) return {Result::Differs};
   std::string_view signature = kind == FileKind::Jpeg ? kJpegSignature : kPngSignature;
   std::array<char, 8> head{};
   std::size_t got = 0;
@@ -54,6 +54,8 @@ SignatureCheck check_signature(int fd, FileKind kind) {
   if (signature.starts_with(read)) return {Result::TooShort};
   return {Result::Differs};
 }
+
+bool has_signature(FileKind kind) { return kind == FileKind::Jpeg || kind == FileKind::Png; }
 
 MediaType media_type_of(FileKind kind) {
   switch (kind) {

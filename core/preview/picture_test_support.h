@@ -8,11 +8,7 @@
 
 #include "preview/jpeg_rendition.h"
 
-namespace loupewise::shell {
-
-using preview::decode_scaled;
-using preview::encode_jpeg;
-using preview::Picture;
+namespace loupewise::preview {
 
 // A width × height picture, red where `red(x, y)` holds and blue elsewhere.
 Picture painted(int width, int height, const std::function<bool(int x, int y)>& red);
@@ -30,4 +26,4 @@ Picture decoded(std::string_view jpeg);
 // Whether the pixel at (x, y) of `picture` reads as the red of `painted`.
 bool red_at(const Picture& picture, int x, int y);
 
-}  // namespace loupewise::shell
+}  // namespace loupewise::preview

@@ -1,5 +1,5 @@
 // Which shortcut binding a key press triggers.
-import type { ShortcutBinding } from '../../../queries/shortcuts';
+import type { ShortcutBinding } from '../records/settings';
 
 export type KeyPress = Pick<KeyboardEvent, 'key' | 'code' | 'ctrlKey' | 'metaKey' | 'altKey' | 'shiftKey'>;
 

@@ -1,0 +1,43 @@
+# The commands have one source, commands.json (the page's typed command map
+# is generated from the same file). This writes the table rows for
+# command_table.cc: one std::array of ArgSpec per command (its arguments in
+# order, each a key and an ArgType name) and kCommands, a CommandSpec per
+# command in the file's order, flagged when its error value is a
+# RecoveryError. The output changes only when the file does.
+function(loupewise_write_command_table json output)
+  file(READ ${json} text)
+  string(JSON count LENGTH "${text}")
+  math(EXPR last "${count} - 1")
+  set(arrays "")
+  set(rows "")
+  foreach(i RANGE ${last})
+    string(JSON name GET "${text}" ${i} name)
+    string(JSON args ERROR_VARIABLE no_args GET "${text}" ${i} args)
+    set(specs "")
+    set(arity 0)
+    if(NOT no_args)
+      string(JSON arity LENGTH "${args}")
+      if(arity GREATER 0)
+        math(EXPR last_arg "${arity} - 1")
+        foreach(j RANGE ${last_arg})
+          string(JSON key GET "${args}" ${j} key)
+          string(JSON type GET "${args}" ${j} type)
+          list(APPEND specs "{\"${key}\", ${type}}")
+        endforeach()
+      endif()
+    endif()
+    list(JOIN specs ", " specs)
+    string(APPEND arrays "constexpr std::array<ArgSpec, ${arity}> kArgs${i}{{${specs}}};\n")
+    string(JSON error ERROR_VARIABLE no_error GET "${text}" ${i} error)
+    if(no_error)
+      string(APPEND rows "    {\"${name}\", kArgs${i}},\n")
+    elseif(error STREQUAL "RecoveryError")
+      string(APPEND rows "    {\"${name}\", kArgs${i}, true},\n")
+    else()
+      message(FATAL_ERROR "${json}: the error value of ${name} is a text (leave \"error\" out) or RecoveryError, not ${error}")
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT ${output} CONTENT
+    "// Generated from commands.json.\n${arrays}\nconstexpr std::array<CommandSpec, ${count}> kCommands{{\n${rows}}};\n")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${json})
+endfunction()
