@@ -78,8 +78,10 @@ std::string HeadlessProcess::read_line() {
 
 void HeadlessProcess::queue_pick(const std::string& path) { write_line(Json{{"pick", path}}.dump()); }
 
-void HeadlessProcess::send(const std::string& cmd, const Json& args) {
-  write_line(Json{{"id", next_id_++}, {"cmd", cmd}, {"args", args}}.dump());
+long HeadlessProcess::send(const std::string& cmd, const Json& args) {
+  const long id = next_id_++;
+  write_line(Json{{"id", id}, {"cmd", cmd}, {"args", args}}.dump());
+  return id;
 }
 
 std::string HeadlessProcess::request_raw(const std::string& cmd, const Json& args) {

@@ -36,8 +36,9 @@ class HeadlessProcess {
   Json request(const std::string& cmd, const Json& args);
   // Like request, but returns the raw answer line without parsing it.
   std::string request_raw(const std::string& cmd, const Json& args);
-  // Sends one request without waiting; the answer is read by next_line.
-  void send(const std::string& cmd, const Json& args);
+  // Sends one request without waiting and returns its id; the answer is
+  // read by next_line.
+  long send(const std::string& cmd, const Json& args);
   // The next line the child writes (an answer or an event).
   std::string next_line() { return read_line(); }
 

@@ -1,7 +1,7 @@
 // A card mounted while the app runs: it shows in the library dock with its
 // photos and bytes, opens the ingest dialog with itself as the source, and
-// leaves the dock when it is unmounted. Mounting needs root: the test skips
-// otherwise.
+// leaves the dock when it is unmounted; "Eject card" unmounts it. Mounting
+// needs root: the tests skip otherwise.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -57,6 +57,18 @@ describe('a card mounted while the app runs', { skip: root ? false : 'mounting a
     await page.keyboard.press('Escape');
 
     run('umount', card);
+    mounted.pop();
+    await page.waitForSelector('[data-testid="card-entry"]', { hidden: true, timeout: 15_000 });
+  });
+
+  it('unmounts the card with "Eject card" and drops it from the dock', async () => {
+    const { page } = app;
+    run('mount', '-t', 'tmpfs', '-o', 'size=1m', 'tmpfs', card);
+    mounted.push(card);
+    await page.waitForSelector('[data-testid="card-entry"]', { visible: true, timeout: 15_000 });
+    await page.click('button[aria-label="Eject card"]');
+    await page.waitForFunction(() => document.body.textContent.includes('Card ejected'), { timeout: 15_000 });
+    assert.notEqual(spawnSync('mountpoint', ['-q', card]).status, 0, 'the card is no longer mounted');
     mounted.pop();
     await page.waitForSelector('[data-testid="card-entry"]', { hidden: true, timeout: 15_000 });
   });

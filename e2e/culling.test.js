@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { appendFileSync, copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, sleep, start, startPicking, stop, tempFolder, waitForText } from './harness.js';
+import { invoke, openTaskCenter, sleep, start, startPicking, stop, tempFolder, waitForText } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const COLOURS = ['red', 'green', 'blue', 'orange'];
@@ -65,14 +65,6 @@ function writeCopies(dir, count) {
   const made = spawnSync('convert', ['-size', '64x48', 'gradient:teal-white', sample]);
   assert.equal(made.status, 0, `convert failed: ${made.stderr}`);
   for (let i = 0; i < count; i++) copyFileSync(sample, join(dir, `IMG_${String(i).padStart(4, '0')}.jpg`));
-}
-
-/** Opens the task center from the top bar, which slides in while the pointer is at the window's top edge. */
-async function openTaskCenter(page) {
-  await page.mouse.move(400, 1);
-  await page.waitForFunction(() => document.querySelector('[data-testid="top-menu-bar"]')?.getBoundingClientRect().top === 0);
-  await page.click('[data-testid="task-center-button"]');
-  await page.waitForSelector('[data-testid="task-center"]', { visible: true });
 }
 
 const text = (page, selector) => page.$eval(selector, (element) => element.textContent);

@@ -203,6 +203,26 @@ export async function startPicking({ display, home, photos, picks, fill, env = {
   return app;
 }
 
+/** The first `limit` photos of the folder `folderId` as the catalogue lists them, unfiltered. */
+export async function storedAssets(app, folderId, limit = 10) {
+  const answer = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit });
+  assert.equal(answer.ok, true, JSON.stringify(answer));
+  return answer.value;
+}
+
+/**
+ * Adds the folder the next scripted pick answers to the library of `app`,
+ * scans it and waits until its first photo shows; resolves with the folder's id.
+ */
+export async function importPickedFolder(app) {
+  const picked = await invoke(app, 'select_library_folder', {});
+  assert.equal(picked.ok, true, JSON.stringify(picked));
+  const folderId = picked.value.id;
+  assert.equal((await invoke(app, 'start_folder_scan', { folderId })).ok, true);
+  await app.page.waitForSelector('[data-testid="viewer-image"]', { timeout: 30_000 });
+  return folderId;
+}
+
 /**
  * Ends the app the way a user or the system would (SIGTERM, which closes the
  * window), then kills it if it does not go. Resolves with its exit code.
@@ -285,17 +305,25 @@ export async function clickText(page, selector, text) {
   await handle.asElement().click();
 }
 
+/** Opens the task center from the top bar, which slides in while the pointer is at the window's top edge. */
+export async function openTaskCenter(page) {
+  await page.mouse.move(400, 1);
+  await page.waitForFunction(() => document.querySelector('[data-testid="top-menu-bar"]')?.getBoundingClientRect().top === 0);
+  await page.click('[data-testid="task-center-button"]');
+  await page.waitForSelector('[data-testid="task-center"]', { visible: true });
+}
+
 /** Waits until the first element matching `selector` reads exactly `expected`. */
 export async function waitForText(page, selector, expected, timeout = 30_000) {
   await page.waitForFunction((sel, want) => document.querySelector(sel)?.textContent === want, { timeout }, selector, expected);
 }
 
-/** Polls `check` (which may return a promise) every 100 ms until it is true; fails naming `what` after `ms`. */
-export async function until(check, what, ms = 20_000) {
+/** Polls `check` (which may return a promise) every `pauseMs` until it is true; fails naming `what` after `ms`. */
+export async function until(check, what, ms = 20_000, pauseMs = 100) {
   const deadline = Date.now() + ms;
   while (!(await check())) {
     if (Date.now() > deadline) throw new Error(`timed out waiting until ${what}`);
-    await sleep(100);
+    await sleep(pauseMs);
   }
 }
 

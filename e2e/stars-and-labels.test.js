@@ -1,10 +1,9 @@
 // Stars and colour labels in the real app: the default keys give them to the
 // photo on screen, the viewer shows them in words, the catalogue stores them,
 // and undo takes one back.
-import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, pressChord, startPicking, stop, tempFolder, untilEqual, writeSampleCopies } from './harness.js';
+import { importPickedFolder, pressChord, startPicking, stop, storedAssets, tempFolder, untilEqual, writeSampleCopies } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const NAMES = ['IMG_2000.jpg', 'IMG_2001.jpg'];
@@ -20,20 +19,13 @@ describe('stars and colour labels', () => {
   let app;
   let folderId;
 
-  const stored = async () => {
-    const answer = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 10 });
-    assert.equal(answer.ok, true, JSON.stringify(answer));
-    return answer.value.map((asset) => [asset.fileName, asset.ratingTag, asset.stars, asset.colorLabel]);
-  };
+  const stored = async () =>
+    (await storedAssets(app, folderId)).map((asset) => [asset.fileName, asset.ratingTag, asset.stars, asset.colorLabel]);
   const marks = () => app.page.$eval('[data-testid="rating-marks"]', (element) => element.textContent).catch(() => null);
 
   before(async () => {
     app = await startPicking({ display: xvfb.display, home, photos, picks, fill: writePhotos, env: { LOUPEWISE_TEST_HOOKS: '1' } });
-    const picked = await invoke(app, 'select_library_folder', {});
-    assert.equal(picked.ok, true, JSON.stringify(picked));
-    folderId = picked.value.id;
-    assert.equal((await invoke(app, 'start_folder_scan', { folderId })).ok, true);
-    await app.page.waitForSelector('[data-testid="viewer-image"]', { timeout: 30_000 });
+    folderId = await importPickedFolder(app);
   });
   after(async () => {
     if (app) await stop(app);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "app/logging.h"
@@ -26,6 +27,7 @@
 #include "services/folder_picker.h"
 #include "gui_thread.h"
 #include "cards/card_watcher.h"
+#include "cards/mount_table_watcher.h"
 #include "launch_folders.h"
 #include "main_window.h"
 #include "services/process_control.h"
@@ -165,8 +167,13 @@ Ending run(int& argc, char** argv) {
                    });
   // Cards mounted below the media folders, offered for ingest.
   const QString media_root = test_variable(kMediaRootVariable);
-  auto* cards = new CardWatcher("/proc/self/mountinfo",
-                                media_root.isEmpty() ? default_media_roots() : std::vector{media_root.toStdString()}, window);
+  // A test's media root is a folder of its own: the mount table, never UDisks2.
+  std::unique_ptr<CardWatcher> watcher =
+      media_root.isEmpty()
+          ? make_card_watcher(QDBusConnection::systemBus(), "/proc/self/mountinfo", default_media_roots())
+          : std::make_unique<MountTableWatcher>("/proc/self/mountinfo", std::vector{media_root.toStdString()});
+  auto* cards = watcher.release();
+  cards->setParent(window);
   add_card_services(*services, *cards, *pool);
   cards->start();
   // Closing waits for the page to write its queued ratings: the window

@@ -200,6 +200,7 @@ Json to_json(const AppPreferences& p) {
               {"xmp_sidecars", to_json(p.xmp_sidecars)},
               {"preview_cache_limit_bytes", p.preview_cache_limit_bytes},
               {"burst_gap_seconds", p.burst_gap_seconds},
+              {"blurry_below", p.blurry_below},
               {"pairs_as_one", p.pairs_as_one},
               {"pair_export", p.pair_export}};
 }
@@ -306,6 +307,11 @@ std::expected<AppPreferences, std::string> preferences_from_json(const Json& val
     if (!it->is_number() || it->get<double>() < kMinBurstGapSeconds || it->get<double>() > kMaxBurstGapSeconds)
       return std::unexpected("invalid value for `burst_gap_seconds`: expected seconds from 0.1 to 10");
     p.burst_gap_seconds = it->get<double>();
+  }
+  if (auto it = value.find("blurry_below"); it != value.end() && !it->is_null()) {
+    if (!it->is_number_integer() || it->get<std::int64_t>() < 1 || it->get<std::int64_t>() > 99)
+      return std::unexpected("invalid value for `blurry_below`: expected a whole score from 1 to 99");
+    p.blurry_below = it->get<int>();
   }
   auto pairs = boolean(value, "pairs_as_one", true);
   if (!pairs) return std::unexpected(pairs.error());

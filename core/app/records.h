@@ -144,6 +144,7 @@ inline constexpr std::uint64_t kMinPreviewCacheLimitBytes = 100'000'000;
 inline constexpr double kDefaultBurstGapSeconds = 1.0;
 inline constexpr double kMinBurstGapSeconds = 0.1;
 inline constexpr double kMaxBurstGapSeconds = 10.0;
+inline constexpr int kDefaultBlurryBelow = 35;
 
 struct AppPreferences {
   std::string theme = "system";
@@ -157,6 +158,9 @@ struct AppPreferences {
   // The largest step between two capture times of one burst, in seconds,
   // kMinBurstGapSeconds to kMaxBurstGapSeconds.
   double burst_gap_seconds = kDefaultBurstGapSeconds;
+  // The sharpness score (0–100 against the folder's sharpest) below which a
+  // photo reads "possibly blurry", 1 to 99.
+  int blurry_below = kDefaultBlurryBelow;
   // A RAW and a JPEG of one stem in one folder show as one photo.
   bool pairs_as_one = true;
   // Which files of a kept pair the keep export copies: "both", "raw" or "jpeg".
@@ -201,7 +205,8 @@ Json to_json(const RecoveryError& error);
 // two booleans true when absent, xmp_sidecars and preview_cache_limit_bytes
 // the defaults when absent or null, unknown keys ignored. A cache limit
 // below kMinPreviewCacheLimitBytes is an error; so is a burst_gap_seconds
-// outside kMinBurstGapSeconds..kMaxBurstGapSeconds (absent or null: 1.0).
+// outside kMinBurstGapSeconds..kMaxBurstGapSeconds (absent or null: 1.0),
+// and a blurry_below that is not a whole number from 1 to 99 (absent or null: 35).
 // pairs_as_one is true when absent; pair_export "both" when absent or null,
 // any text but "both", "raw" and "jpeg" an error.
 std::expected<AppPreferences, std::string> preferences_from_json(const Json& value);

@@ -164,11 +164,14 @@ TEST(Preferences, DefaultsAndRequiredTheme) {
   EXPECT_EQ(to_json(*p).dump(),
             R"({"theme":"dark","language":null,"auto_advance_after_rating":true,"restore_workspace_on_startup":true,)"
             R"("xmp_sidecars":{"enabled":false,"include_jpeg":false,"keep_stars":1,"maybe_label":"Yellow"},)"
-            R"("preview_cache_limit_bytes":10000000000,"burst_gap_seconds":1.0,"pairs_as_one":true,)"
+            R"("preview_cache_limit_bytes":10000000000,"burst_gap_seconds":1.0,"blurry_below":35,"pairs_as_one":true,)"
             R"("pair_export":"both"})");
   EXPECT_FALSE(preferences_from_json(Json::parse(R"({"language":"en"})")));
   EXPECT_FALSE(preferences_from_json(Json::parse(R"({"theme":"dark","auto_advance_after_rating":"yes"})")));
   EXPECT_FALSE(preferences_from_json(Json::parse(R"({"theme":"dark","pair_export":"all"})")));
+  for (const char* below : {"0", "100", "3.5", "\"35\""})
+    EXPECT_FALSE(preferences_from_json(Json::parse(std::string(R"({"theme":"dark","blurry_below":)") + below + "}"))) << below;
+  EXPECT_EQ(preferences_from_json(Json::parse(R"({"theme":"dark","blurry_below":20})"))->blurry_below, 20);
   EXPECT_EQ(debug_text(AppPreferences{}),
             "AppPreferences { theme: \"system\", language: None, auto_advance_after_rating: true, "
             "restore_workspace_on_startup: true }");

@@ -23,6 +23,7 @@
 #include "catalog/schema_v10.h"
 #include "catalog/schema_v11.h"
 #include "catalog/schema_v12.h"
+#include "catalog/schema_v13.h"
 
 namespace loupewise {
 namespace {
@@ -142,7 +143,7 @@ std::expected<fs::path, std::string> backup_before(sqlite3* db, Host& host, int 
 }  // namespace
 
 std::span<const Migration> migration_registry() {
-  static const std::array<Migration, 12> registry{
+  static const std::array<Migration, 13> registry{
       {{1, "initial_schema", kSchemaV1},
        {2, "xmp_sidecars", kSchemaV2},
        {3, "file_states", kSchemaV3},
@@ -154,7 +155,8 @@ std::span<const Migration> migration_registry() {
        {9, "photo_analysis", kSchemaV9},
        {10, "proofing_picks", kSchemaV10},
        {11, "photo_partners", kSchemaV11},
-       {12, "heif_partners", kSchemaV12}}};
+       {12, "heif_partners", kSchemaV12},
+       {13, "blurry_below", kSchemaV13}}};
   return registry;
 }
 

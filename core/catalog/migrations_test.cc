@@ -106,7 +106,7 @@ const std::map<std::string, std::string> kExpectedColumns = {
     {"app_preferences",
      "id INTEGER 0 - 1, theme TEXT 1 'system' 0, language TEXT 0 - 0, auto_advance_after_rating INTEGER 1 1 0, "
      "restore_workspace_on_startup INTEGER 1 1 0, xmp_sidecars TEXT 0 - 0, preview_cache_limit_bytes INTEGER 0 - 0, "
-     "burst_gap_seconds REAL 0 - 0, pairs_as_one INTEGER 0 - 0, pair_export TEXT 0 - 0"},
+     "burst_gap_seconds REAL 0 - 0, pairs_as_one INTEGER 0 - 0, pair_export TEXT 0 - 0, blurry_below INTEGER 0 - 0"},
     {"shortcut_bindings",
      "id TEXT 0 - 1, command_id TEXT 1 - 0, scope TEXT 1 - 0, key TEXT 1 - 0, code TEXT 0 - 0, "
      "modifiers_ctrl INTEGER 1 0 0, modifiers_alt INTEGER 1 0 0, modifiers_shift INTEGER 1 0 0, "

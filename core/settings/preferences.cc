@@ -19,14 +19,14 @@ constexpr std::string_view kTarget = "loupewise_lib::commands::preferences";
 
 constexpr std::string_view kSelect =
     "SELECT theme, language, auto_advance_after_rating, restore_workspace_on_startup, xmp_sidecars,\n"
-    "    burst_gap_seconds, pairs_as_one, pair_export\n"
+    "    burst_gap_seconds, pairs_as_one, pair_export, blurry_below\n"
     "FROM app_preferences WHERE id = ?1";
 
 constexpr std::string_view kUpsert =
     "INSERT INTO app_preferences (\n"
     "    id, theme, language, auto_advance_after_rating, restore_workspace_on_startup, xmp_sidecars,\n"
-    "    preview_cache_limit_bytes, burst_gap_seconds, pairs_as_one, pair_export\n"
-    ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)\n"
+    "    preview_cache_limit_bytes, burst_gap_seconds, pairs_as_one, pair_export, blurry_below\n"
+    ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)\n"
     "ON CONFLICT(id) DO UPDATE SET\n"
     "    theme = excluded.theme,\n"
     "    language = excluded.language,\n"
@@ -36,7 +36,8 @@ constexpr std::string_view kUpsert =
     "    preview_cache_limit_bytes = excluded.preview_cache_limit_bytes,\n"
     "    burst_gap_seconds = excluded.burst_gap_seconds,\n"
     "    pairs_as_one = excluded.pairs_as_one,\n"
-    "    pair_export = excluded.pair_export";
+    "    pair_export = excluded.pair_export,\n"
+    "    blurry_below = excluded.blurry_below";
 
 // Writes the single row (id 1) on the locked connection.
 std::expected<void, std::string> save_row(sqlite3* db, const AppPreferences& prefs) {
@@ -51,7 +52,8 @@ std::expected<void, std::string> save_row(sqlite3* db, const AppPreferences& pre
       .bind(7, static_cast<std::int64_t>(prefs.preview_cache_limit_bytes))
       .bind(8, prefs.burst_gap_seconds)
       .bind(9, prefs.pairs_as_one)
-      .bind(10, std::string_view(prefs.pair_export));
+      .bind(10, std::string_view(prefs.pair_export))
+      .bind(11, prefs.blurry_below);
   if (auto ok = upsert.run(); !ok) return std::unexpected("Failed to save preferences: " + ok.error());
   return {};
 }
@@ -83,6 +85,7 @@ std::expected<std::optional<AppPreferences>, std::string> read_row(sqlite3* db) 
   if (!query.is_null(5)) prefs.burst_gap_seconds = query.real(5);
   if (!query.is_null(6)) prefs.pairs_as_one = query.int64(6) != 0;
   if (!query.is_null(7)) prefs.pair_export = query.text(7);
+  if (!query.is_null(8)) prefs.blurry_below = static_cast<int>(query.int64(8));
   return std::optional<AppPreferences>(std::move(prefs));
 }
 

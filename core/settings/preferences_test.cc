@@ -16,6 +16,7 @@ const Json kDefaults = {{"theme", "system"},
                         {"xmp_sidecars", kSidecarDefaults},
                         {"preview_cache_limit_bytes", 10'000'000'000u},
                         {"burst_gap_seconds", 1.0},
+                        {"blurry_below", 35},
                         {"pairs_as_one", true},
                         {"pair_export", "both"}};
 
@@ -55,6 +56,7 @@ TEST_F(PreferencesTest, LegacyFileIsImportedOnceThenArchived) {
                                 {"xmp_sidecars", kSidecarDefaults},
                                 {"preview_cache_limit_bytes", 10'000'000'000u},
                                 {"burst_gap_seconds", 1.0},
+                                {"blurry_below", 35},
                                 {"pairs_as_one", true},
                                 {"pair_export", "both"}}));
   EXPECT_FALSE(fs::exists(legacy()));
@@ -76,13 +78,15 @@ TEST_F(PreferencesTest, SidecarAndCacheSettingsRoundTripAndAnOlderRowReadsTheDef
   ASSERT_TRUE(invoke("load_preferences").ok);
   // A row from before these settings: the columns are NULL.
   ASSERT_EQ(query_text("SELECT xmp_sidecars IS NOT NULL FROM app_preferences"), "1");
-  exec_sql("UPDATE app_preferences SET xmp_sidecars = NULL, preview_cache_limit_bytes = NULL, burst_gap_seconds = NULL");
+  exec_sql("UPDATE app_preferences SET xmp_sidecars = NULL, preview_cache_limit_bytes = NULL, burst_gap_seconds = NULL, "
+           "blurry_below = NULL");
   EXPECT_EQ(invoke("load_preferences").value, kDefaults);
 
   Json prefs = kDefaults;
   prefs["xmp_sidecars"] = {{"enabled", true}, {"include_jpeg", true}, {"keep_stars", 3}, {"maybe_label", nullptr}};
   prefs["preview_cache_limit_bytes"] = 2'000'000'000u;
   prefs["burst_gap_seconds"] = 0.5;
+  prefs["blurry_below"] = 20;
   ASSERT_TRUE(invoke("save_preferences", Json{{"preferences", prefs}}).ok);
   EXPECT_EQ(invoke("load_preferences").value, prefs);
 
@@ -97,6 +101,7 @@ TEST_F(PreferencesTest, SidecarAndCacheSettingsRoundTripAndAnOlderRowReadsTheDef
     EXPECT_FALSE(invoke("save_preferences", Json{{"preferences", prefs}}).ok) << gap;
   }
   EXPECT_EQ(query_text("SELECT burst_gap_seconds FROM app_preferences"), "0.5");
+  EXPECT_EQ(query_text("SELECT blurry_below FROM app_preferences"), "20");
 }
 
 TEST_F(PreferencesTest, ImportedThemeIsStoredUnchecked) {
@@ -186,6 +191,7 @@ TEST_F(PreferencesTest, SaveChecksThemeAndStoresTheRecord) {
                 {"xmp_sidecars", kSidecarDefaults},
                 {"preview_cache_limit_bytes", 10'000'000'000u},
                 {"burst_gap_seconds", 1.0},
+                {"blurry_below", 35},
                 {"pairs_as_one", true},
                 {"pair_export", "both"}};
   auto saved = invoke("save_preferences", {{"preferences", prefs}});

@@ -71,11 +71,19 @@ constexpr Expected kDefaults[] = {
     {"app.commandPalette.k", "app.commandPalette", "k", "KeyK", true, 0},
     {"app.preferences.comma", "app.preferences", ",", "Comma", true, 0},
     {"app.shortcutSheet.question", "app.shortcutSheet", "?", "Slash", false, 0, false, true},
+    {"burst.fold.e", "burst.fold", "e", "KeyE", false, 0},
+    {"nav.nextBurst.bracketright", "nav.nextBurst", "]", "BracketRight", false, 0},
+    {"nav.prevBurst.bracketleft", "nav.prevBurst", "[", "BracketLeft", false, 0},
+    {"burst.keepRejectRest.shift-f", "burst.keepRejectRest", "F", "KeyF", false, 0, false, true},
+    {"burst.compare.shift-c", "burst.compare", "C", "KeyC", false, 0, false, true},
+    {"view.focusOverlay.o", "view.focusOverlay", "o", "KeyO", false, 0},
+    {"view.clippingOverlay.j", "view.clippingOverlay", "j", "KeyJ", false, 0},
 };
 
 // The same ordered by command id, sort order and id.
 const std::vector<std::string> kQueryOrder = {
     "app.commandPalette.k", "app.preferences.comma", "app.shortcutSheet.question",
+    "burst.compare.shift-c", "burst.fold.e", "burst.keepRejectRest.shift-f",
     "compare.lockReference.l", "compare.nextPane.tab", "compare.prevPane.shift-tab",
     "compare.promote.p", "compare.syncZoom.s",
     "filter.all.alt-1", "filter.keep.alt-2", "filter.maybe.alt-3",
@@ -83,15 +91,15 @@ const std::vector<std::string> kQueryOrder = {
     "label.green.alt-8", "label.none.alt-backquote", "label.purple.alt-0",
     "label.red.alt-6", "label.yellow.alt-7", "nav.first.home",
     "nav.folderNext.down", "nav.folderPrev.up", "nav.last.end",
-    "nav.next.right", "nav.next.d", "nav.pageNext.pagedown",
-    "nav.pagePrev.pageup", "nav.prev.left", "nav.prev.a",
+    "nav.next.right", "nav.next.d", "nav.nextBurst.bracketright", "nav.pageNext.pagedown",
+    "nav.pagePrev.pageup", "nav.prev.left", "nav.prev.a", "nav.prevBurst.bracketleft",
     "panel.pinRight.i", "rating.clear.0", "rating.clear.backspace",
     "rating.keep.1", "rating.keep.f", "rating.keep.space",
     "rating.maybe.2", "rating.redo.shift-z", "rating.redo.y",
     "rating.reject.3", "rating.reject.x", "rating.stars0.shift-0",
     "rating.stars1.shift-1", "rating.stars2.shift-2", "rating.stars3.shift-3",
     "rating.stars4.shift-4", "rating.stars5.shift-5", "rating.undo.z",
-    "view.compare.c", "view.exitDetail.esc",
+    "view.clippingOverlay.j", "view.compare.c", "view.exitDetail.esc", "view.focusOverlay.o",
 };
 
 Json default_json(const Expected& e) {

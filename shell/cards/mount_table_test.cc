@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cards/card_watcher.h"
+#include "cards/mount_table_watcher.h"
 #include "qt_test_support.h"
 #include "testing/temp_dir_test_support.h"
 #include "testing/tmpfs_test_support.h"
@@ -53,10 +53,10 @@ TEST(MediaMounts, NamesTheCardByItsMountPointAndKeepsItsDevice) {
 }
 
 // A real mount appearing and going away under a media root of the test's own.
-TEST(CardWatcher, SeesATmpfsMountedBelowItsRootAndItsUnmount) {
+TEST(MountTableWatcher, SeesATmpfsMountedBelowItsRootAndItsUnmount) {
   testing::qt_test_app();
   loupewise::testing::TempDir root;
-  CardWatcher watcher("/proc/self/mountinfo", {root.path().string()});
+  MountTableWatcher watcher("/proc/self/mountinfo", {root.path().string()});
   int changes = 0;
   QObject::connect(&watcher, &CardWatcher::changed, [&changes] { ++changes; });
   watcher.refresh();

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { burstActions } from '../features/culling/logic/burstActions';
 import { compareActions } from '../features/culling/logic/compare';
 import { cullingActions } from '../features/culling/logic/cullingActions';
-import { cullingDeps } from '../features/culling/logic/testing';
+import { burstDeps, cullingDeps } from '../features/culling/logic/testing';
 import { FRAME_ACTIONS } from '../features/frame/actions';
 import { INGEST_ACTIONS } from '../features/ingest/actions';
 import { orderActions } from '../features/order/actions';
@@ -14,7 +15,7 @@ import { ACTION } from './ids';
 
 describe('the action catalogue', () => {
   it('describes exactly the actions the app registers, each once', () => {
-    const culling = cullingActions(cullingDeps());
+    const culling = [...cullingActions(cullingDeps()), ...burstActions(burstDeps())];
     const compare = compareActions({ store: cullingDeps().store, tellNothingToCompare: () => {} });
     const registered = [...FRAME_ACTIONS, ...culling, ...compare, ...PROOFING_ACTIONS, ...INGEST_ACTIONS, ...orderActions(orderDeps())]
       .map((action) => action.id)
@@ -34,9 +35,15 @@ describe('the action catalogue', () => {
 
   it('lists every action the app registers in the palette, but the palette\'s own key', () => {
     const compare = compareActions({ store: cullingDeps().store, tellNothingToCompare: () => {} });
-    const registered = [...FRAME_ACTIONS, ...cullingActions(cullingDeps()), ...compare, ...PROOFING_ACTIONS, ...INGEST_ACTIONS, ...orderActions(orderDeps())].map(
-      (action) => action.id,
-    );
+    const registered = [
+      ...FRAME_ACTIONS,
+      ...cullingActions(cullingDeps()),
+      ...burstActions(burstDeps()),
+      ...compare,
+      ...PROOFING_ACTIONS,
+      ...INGEST_ACTIONS,
+      ...orderActions(orderDeps()),
+    ].map((action) => action.id);
     const listed = new Set(PALETTE_ENTRIES.map((entry) => entry.action));
     expect(registered.filter((id) => !listed.has(id))).toEqual([ACTION.toggleCommandPalette]);
   });

@@ -5,7 +5,7 @@
 // registered under the same id in registry.ts.
 import type { StringKey } from '../i18n/setup';
 import { DEFAULT_BINDINGS, type ShortcutBinding } from '../queries/shortcuts';
-import { ACTION, COMPARE_ACTION, CULLING_ACTION, INGEST_ACTION, ORDER_ACTION, PROOFING_ACTION } from './ids';
+import { ACTION, BURST_ACTION, COMPARE_ACTION, CULLING_ACTION, INGEST_ACTION, ORDER_ACTION, PROOFING_ACTION } from './ids';
 
 export type ActionGroup = 'culling' | 'navigation' | 'library' | 'view' | 'settings';
 
@@ -58,6 +58,7 @@ const DESCRIBED: readonly Described[] = [
   // from text fields, where they undo typing.
   { id: CULLING_ACTION.undo, label: 'rating.undo', group: 'culling', menu: {} },
   { id: CULLING_ACTION.redo, label: 'rating.redo', group: 'culling', menu: {} },
+  { id: BURST_ACTION.keepRejectRest, label: 'burst.keepRejectRest', group: 'culling' },
   { id: CULLING_ACTION.filterAll, label: 'commands.filter.all', group: 'culling', menu: {} },
   { id: CULLING_ACTION.filterKeep, label: 'commands.filter.keep', group: 'culling', menu: {} },
   { id: CULLING_ACTION.filterMaybe, label: 'commands.filter.maybe', group: 'culling', menu: {} },
@@ -91,6 +92,8 @@ const DESCRIBED: readonly Described[] = [
   { id: CULLING_ACTION.pagePrev, label: 'preferences.shortcut.pagePrev', group: 'navigation' },
   { id: CULLING_ACTION.folderNext, label: 'preferences.shortcut.nextFolder', group: 'navigation' },
   { id: CULLING_ACTION.folderPrev, label: 'preferences.shortcut.prevFolder', group: 'navigation' },
+  { id: BURST_ACTION.next, label: 'burst.next', group: 'navigation' },
+  { id: BURST_ACTION.prev, label: 'burst.prev', group: 'navigation' },
   { id: CULLING_ACTION.importFolder, label: 'folder.importFolder', group: 'library', menu: { accelerator: 'CmdOrCtrl+O' } },
   { id: INGEST_ACTION.fromCard, label: 'ingest.fromCard', group: 'library', palette: { entry: 'ingest-from-card' }, menu: {} },
   { id: CULLING_ACTION.rescan, label: 'folder.rescan', group: 'library', menu: {} },
@@ -129,6 +132,10 @@ const DESCRIBED: readonly Described[] = [
   { id: COMPARE_ACTION.lockReference, label: 'compare.lockReference', group: 'view', menu: {} },
   { id: COMPARE_ACTION.promote, label: 'compare.promote', group: 'view', menu: {} },
   { id: COMPARE_ACTION.syncZoom, label: 'compare.syncZoom', group: 'view', menu: {} },
+  { id: BURST_ACTION.toggleStack, label: 'burst.toggleStack', group: 'view' },
+  { id: BURST_ACTION.compare, label: 'burst.compare', group: 'view' },
+  { id: BURST_ACTION.focusOverlay, label: 'overlay.focus', group: 'view' },
+  { id: BURST_ACTION.clippingOverlay, label: 'overlay.clipping', group: 'view' },
   { id: ACTION.shortcutSheet, label: 'help.shortcuts', group: 'view', menu: {} },
   { id: ACTION.toggleCommandPalette, label: 'commandPalette.title', group: 'view', palette: false },
   {

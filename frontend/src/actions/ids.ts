@@ -75,6 +75,17 @@ export const CULLING_ACTION = {
   exitDetail: 'view.exitDetail',
 } as const;
 
+/** The actions on bursts and brackets, and the overlays of the loupe and the detail view. */
+export const BURST_ACTION = {
+  toggleStack: 'burst.fold',
+  next: 'nav.nextBurst',
+  prev: 'nav.prevBurst',
+  keepRejectRest: 'burst.keepRejectRest',
+  compare: 'burst.compare',
+  focusOverlay: 'view.focusOverlay',
+  clippingOverlay: 'view.clippingOverlay',
+} as const;
+
 /** The compare view's actions. */
 export const COMPARE_ACTION = {
   toggle: 'view.compare',

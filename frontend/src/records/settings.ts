@@ -13,11 +13,17 @@ export interface AppPreferences {
   preview_cache_limit_bytes?: number;
   /** The largest step between two capture times of one burst, 0.1–10 s (default 1). */
   burst_gap_seconds?: number;
+  /** Below this sharpness score (1–99, against the folder's sharpest) a photo is "possibly blurry" (default 35). */
+  blurry_below?: number;
   /** A RAW and a JPEG of one stem in one folder show as one photo (default true). */
   pairs_as_one?: boolean;
   /** Which files of a kept pair the keep export copies (default "both"). */
   pair_export?: 'both' | 'raw' | 'jpeg';
 }
+
+/** The "possibly blurry" thresholds the Culling section offers; 35 is the default. */
+export const BLURRY_THRESHOLDS = [15, 25, 35, 50, 65];
+export const DEFAULT_BLURRY_BELOW = 35;
 
 /** The cache limits the Storage section offers, in bytes; 10 GB is the default. */
 export const CACHE_LIMITS = [1e9, 2e9, 5e9, 10e9, 20e9, 50e9, 100e9];

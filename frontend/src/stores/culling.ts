@@ -56,6 +56,8 @@ export type RatingChange = {
     field: F;
     before: RatingParts[F];
     after: RatingParts[F];
+    /** Shared by the changes made as one step (several photos rated at once), which undo and redo take together. */
+    step?: number;
   };
 }[RatingField];
 
@@ -141,10 +143,13 @@ export interface CullingOperations {
   applyRating(assetId: string, tag: RatingTag): void;
   /** applyRating for any part of the rating: the flag, the stars or the colour label. */
   applyRatingEdit(assetId: string, edit: RatingEdit): void;
+  /** applyRatingEdit for several photos at once: one step of undo, which takes them all back. */
+  applyRatingEdits(edits: readonly [string, RatingEdit][]): void;
   /**
    * Takes back the last remembered rating change: queues the rating the photo
    * had before, like any rating, and goes to that photo when it is in the
-   * list. Returns the change, or null when there is none.
+   * list. Returns the change, or null when there is none. The changes of one
+   * step go back together; the first of them is the one returned and gone to.
    */
   undoRating(): RatingChange | null;
   /** Makes the last change undo took back again, the same way; returns it, or null when there is none. */
@@ -303,6 +308,34 @@ function revisited(state: CullingFields, assetId: string, edit: RatingEdit): Par
 
 const editOf = (change: RatingChange, side: 'before' | 'after') => ({ field: change.field, value: change[side] }) as RatingEdit;
 
+/** How many changes at the end of `changes` belong to the step of the last one. */
+function stepLength(changes: readonly RatingChange[]): number {
+  const step = changes.at(-1)?.step;
+  if (step === undefined) return changes.length > 0 ? 1 : 0;
+  let count = 0;
+  while (count < changes.length && changes[changes.length - 1 - count]!.step === step) count += 1;
+  return count;
+}
+
+/**
+ * The fields that give the photos of `changes` (one step, first made first)
+ * their `side` value: each queued, the first also gone to (see revisited).
+ */
+function revisitedStep(state: CullingFields, changes: readonly RatingChange[], side: 'before' | 'after'): Partial<CullingFields> {
+  let next: CullingFields = state;
+  for (const change of changes.slice(1)) next = { ...next, ...queued(next, change.assetId, editOf(change, side)) };
+  return { ratingQueue: next.ratingQueue, currentAsset: next.currentAsset, ...revisited(next, changes[0]!.assetId, editOf(changes[0]!, side)) };
+}
+
+let lastStep = 0;
+
+/** The change that `edit` of `assetId` makes from `before`, with the photo's folder and file name. */
+function changeOf(state: CullingFields, assetId: string, edit: RatingEdit, before: RatingParts[RatingField]): RatingChange {
+  const photo = state.currentAsset?.id === assetId ? state.currentAsset : state.assetMap.get(assetId);
+  const where = { assetId, folderId: photo?.folderId ?? '', fileName: photo?.fileName ?? '' };
+  return { ...where, field: edit.field, before, after: edit.value } as RatingChange;
+}
+
 /** A new culling store with its own pending-preview map; the app uses `useCullingStore`. */
 export function createCullingStore(): CullingStore {
   // Preview results from their arrival until a list load has applied them,
@@ -370,33 +403,50 @@ export function createCullingStore(): CullingStore {
         set(queued(state, assetId, edit));
         return;
       }
-      const photo = state.currentAsset?.id === assetId ? state.currentAsset : state.assetMap.get(assetId);
-      const where = { assetId, folderId: photo?.folderId ?? '', fileName: photo?.fileName ?? '' };
-      const change = { ...where, field: edit.field, before, after: edit.value } as RatingChange;
-      const history = [...state.ratingHistory, change].slice(-UNDO_LIMIT);
+      const history = [...state.ratingHistory, changeOf(state, assetId, edit, before)].slice(-UNDO_LIMIT);
       set({ ...queued(state, assetId, edit), ratingHistory: history, ratingFuture: [] });
+    },
+    applyRatingEdits: (edits) => {
+      const state = get();
+      let next: CullingFields = state;
+      const step = edits.length > 1 ? (lastStep += 1) : undefined;
+      const changes: RatingChange[] = [];
+      for (const [assetId, edit] of edits) {
+        const before = shownPart(next, assetId, edit.field);
+        if (before !== edit.value) changes.push({ ...changeOf(next, assetId, edit, before), ...(step ? { step } : {}) });
+        next = { ...next, ...queued(next, assetId, edit) };
+      }
+      set({
+        ratingQueue: next.ratingQueue,
+        currentAsset: next.currentAsset,
+        ...(changes.length > 0
+          ? { ratingHistory: [...state.ratingHistory, ...changes].slice(-UNDO_LIMIT), ratingFuture: [] }
+          : {}),
+      });
     },
     undoRating: () => {
       const state = get();
-      const change = state.ratingHistory.at(-1);
-      if (!change) return null;
+      const count = stepLength(state.ratingHistory);
+      if (count === 0) return null;
+      const changes = state.ratingHistory.slice(-count);
       set({
-        ...revisited(state, change.assetId, editOf(change, 'before')),
-        ratingHistory: state.ratingHistory.slice(0, -1),
-        ratingFuture: [...state.ratingFuture, change],
+        ...revisitedStep(state, changes, 'before'),
+        ratingHistory: state.ratingHistory.slice(0, -count),
+        ratingFuture: [...state.ratingFuture, ...[...changes].reverse()],
       });
-      return change;
+      return changes[0]!;
     },
     redoRating: () => {
       const state = get();
-      const change = state.ratingFuture.at(-1);
-      if (!change) return null;
+      const count = stepLength(state.ratingFuture);
+      if (count === 0) return null;
+      const changes = state.ratingFuture.slice(-count).reverse();
       set({
-        ...revisited(state, change.assetId, editOf(change, 'after')),
-        ratingHistory: [...state.ratingHistory, change].slice(-UNDO_LIMIT),
-        ratingFuture: state.ratingFuture.slice(0, -1),
+        ...revisitedStep(state, changes, 'after'),
+        ratingHistory: [...state.ratingHistory, ...changes].slice(-UNDO_LIMIT),
+        ratingFuture: state.ratingFuture.slice(0, -count),
       });
-      return change;
+      return changes[0]!;
     },
     ratingsWritten: (pairs) => {
       const { ratingQueue } = get();

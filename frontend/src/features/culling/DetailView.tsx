@@ -11,8 +11,10 @@ import { Tip } from '../../components/Tip';
 import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
 import { previewSource, sensorLargerThan, type PixelSize } from './logic/imageSource';
+import { shownOrientation } from './logic/analysisDisplay';
 import { overlayOpen } from './logic/keyReach';
 import { FIT, panToClick, toggleZoom, wheelZoom, zoomPercent } from '../../lib/zoom';
+import { ClippingOverlay, FocusOverlay } from './PictureOverlays';
 import { RatingBadge } from './RatingBadge';
 import { RatingMarks } from './RatingMarks';
 import { useShownMarks } from './useShownMarks';
@@ -118,6 +120,13 @@ function DetailLayer() {
       onDoubleClick={onDoubleClick}
     >
       {source ? (
+        <div
+          className="relative shrink-0"
+          style={{
+            transform: zoom === FIT ? undefined : `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`,
+            transition: dragging ? 'none' : 'transform 0.15s ease-out',
+          }}
+        >
         <img
           data-testid="detail-image"
           src={source}
@@ -128,14 +137,13 @@ function DetailLayer() {
             const image = event.currentTarget;
             setLoaded({ source: source ?? '', width: image.naturalWidth, height: image.naturalHeight });
           }}
-          className={`select-none ${zoom === FIT ? 'max-h-[95vh] max-w-[95vw] object-contain' : 'max-w-none'} ${
+          className={`block select-none ${zoom === FIT ? 'max-h-[95vh] max-w-[95vw] object-contain' : 'max-w-none'} ${
             dragging ? 'cursor-grabbing' : zoom === FIT ? 'cursor-zoom-in' : 'cursor-grab'
           }`}
-          style={{
-            transform: zoom === FIT ? undefined : `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`,
-            transition: dragging ? 'none' : 'transform 0.15s ease-out',
-          }}
         />
+          <ClippingOverlay source={source} className="absolute inset-0 h-full w-full" />
+          {asset && <FocusOverlay assetId={asset.id} orientation={shownOrientation(asset)} />}
+        </div>
       ) : (
         <div className="text-sm text-white/60">{t('detail.previewNotAvailable')}</div>
       )}

@@ -8,6 +8,8 @@ import { useTranslation } from 'react-i18next';
 import { useCullingStore } from '../../stores/culling';
 import { FilmstripCell, thumbnailGate } from './FilmstripCell';
 import { CELL_STEP, centredScroll, STEP_PAUSE_MS, visibleRange } from './logic/filmstripWindow';
+import { slotOf, type StackView } from './logic/stacks';
+import { useShownStacks } from './useShownStacks';
 
 /**
  * The position the strip shows as current. Repainting the strip (a new
@@ -19,6 +21,7 @@ import { CELL_STEP, centredScroll, STEP_PAUSE_MS, visibleRange } from './logic/f
  */
 function useFollowedIndex(
   index: number,
+  slot: number,
   count: number,
   width: number,
   scroller: RefObject<HTMLDivElement | null>,
@@ -31,7 +34,7 @@ function useFollowedIndex(
       frame = requestAnimationFrame(() => {
         timer = setTimeout(() => {
           setFollowed(index);
-          scroller.current?.scrollTo?.({ left: centredScroll(index, width), behavior: 'smooth' });
+          scroller.current?.scrollTo?.({ left: centredScroll(slot, width), behavior: 'smooth' });
           thumbnailGate.release();
         }, STEP_PAUSE_MS);
       });
@@ -40,8 +43,21 @@ function useFollowedIndex(
       cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [index, count, width, scroller]);
+  }, [index, slot, count, width, scroller]);
   return [followed, setFollowed];
+}
+
+/** How the cell of `id` shows the stack it is in. */
+function stackMarks(view: StackView, id: string) {
+  const stack = view.stackOf.get(id);
+  if (!stack) return {};
+  return {
+    stackKind: stack.kind,
+    stackFolded: !view.expanded.has(stack.key),
+    stackCount: stack.ids.length,
+    stackStart: stack.ids[0] === id,
+    sharpest: stack.kind === 'burst' && stack.sharpestId === id,
+  };
 }
 
 export function Filmstrip() {
@@ -50,6 +66,7 @@ export function Filmstrip() {
   const map = useCullingStore((state) => state.assetMap);
   const index = useCullingStore((state) => state.currentAssetIndex);
   const goToIndex = useCullingStore((state) => state.goToIndex);
+  const stacks = useShownStacks();
   const scroller = useRef<HTMLDivElement>(null);
   const [scrollLeft, setScrollLeft] = useState(0);
   const [width, setWidth] = useState(800);
@@ -69,7 +86,9 @@ export function Filmstrip() {
     return () => window.removeEventListener('resize', measure);
   }, [measure, hasCells]);
 
-  const [followed, follow] = useFollowedIndex(index, ids.length, width, scroller);
+  // The strip lays out the shown photos: a folded stack takes one cell.
+  const count = stacks.shown.length;
+  const [followed, follow] = useFollowedIndex(index, slotOf(stacks, index), count, width, scroller);
   const select = useCallback(
     (position: number) => {
       follow(position);
@@ -89,7 +108,7 @@ export function Filmstrip() {
       </div>
     );
 
-  const [start, end] = visibleRange(scrollLeft, width, ids.length);
+  const [start, end] = visibleRange(scrollLeft, width, count);
   return (
     <div
       ref={scroller}
@@ -100,16 +119,20 @@ export function Filmstrip() {
       style={{ willChange: 'scroll-position' }}
     >
       <div style={{ width: start * CELL_STEP, flexShrink: 0 }} aria-hidden />
-      {ids.slice(start, end).map((id, offset) => (
-        <FilmstripCell
-          key={id}
-          asset={map.get(id)}
-          index={start + offset}
-          current={start + offset === followed}
-          onSelect={select}
-        />
-      ))}
-      <div style={{ width: (ids.length - end) * CELL_STEP, flexShrink: 0 }} aria-hidden />
+      {stacks.shown.slice(start, end).map((position) => {
+        const id = ids[position]!;
+        return (
+          <FilmstripCell
+            key={id}
+            asset={map.get(id)}
+            index={position}
+            current={position === followed}
+            onSelect={select}
+            {...stackMarks(stacks, id)}
+          />
+        );
+      })}
+      <div style={{ width: (count - end) * CELL_STEP, flexShrink: 0 }} aria-hidden />
     </div>
   );
 }

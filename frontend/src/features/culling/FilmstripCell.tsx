@@ -16,6 +16,7 @@ import { RatingMarks } from './RatingMarks';
 import { useShownMarks } from './useShownMarks';
 import { FileStateMark } from './FileStateMark';
 import { PairMark } from './PairMark';
+import { StackMark, type StackMarkProps } from './StackMark';
 import { useShownRating } from './useShownRating';
 import { createThumbnailGate } from './logic/thumbnailGate';
 
@@ -32,14 +33,14 @@ function useLetIn(url: string | null, index: number): boolean {
   return useSyncExternalStore(thumbnailGate.subscribe, () => url !== null && thumbnailGate.isShown(url));
 }
 
-export interface FilmstripCellProps {
+export interface FilmstripCellProps extends StackMarkProps {
   asset: PhotoAsset | undefined;
   index: number;
   current: boolean;
   onSelect(index: number): void;
 }
 
-export const FilmstripCell = memo(function FilmstripCell({ asset, index, current, onSelect }: FilmstripCellProps) {
+export const FilmstripCell = memo(function FilmstripCell({ asset, index, current, onSelect, ...stack }: FilmstripCellProps) {
   const source = filmstripSource(asset);
   const [failedSource, setFailedSource] = useState<string | null>(null);
   const letIn = useLetIn(source !== failedSource ? source : null, index);
@@ -53,6 +54,7 @@ export const FilmstripCell = memo(function FilmstripCell({ asset, index, current
       data-testid="filmstrip-cell"
       data-index={index}
       data-file-name={asset?.fileName}
+      data-stack={stack.stackKind ? `${stack.stackKind}-${stack.stackFolded ? 'folded' : 'open'}` : undefined}
       aria-current={current}
       onClick={() => onSelect(index)}
       className={`group relative mr-1 h-10 w-14 shrink-0 overflow-hidden rounded-sm bg-panel ${
@@ -83,6 +85,7 @@ export const FilmstripCell = memo(function FilmstripCell({ asset, index, current
       {rating !== undefined && <RatingMarks marks={marks} tone="cell" className="absolute bottom-0.5 right-0.5" />}
       <FileStateMark asset={asset} tone="cell" className="absolute bottom-0.5 left-0.5" />
       <PairMark asset={asset} tone="cell" className="absolute bottom-0.5 right-0.5" />
+      <StackMark {...stack} />
     </button>
   );
 });

@@ -19,6 +19,7 @@ import { useKeyPlatform } from '../preferences/usePlatform';
 import { bodyText, displayText } from './logic/exifDisplay';
 import { opticalMetrics } from './logic/formatting';
 import { NotInFolderMark } from '../proofing/NotInFolderMark';
+import { AnalysisFields } from './AnalysisFields';
 import { RatingBadge } from './RatingBadge';
 import { RatingMarks } from './RatingMarks';
 import { useShownMarks } from './useShownMarks';
@@ -129,6 +130,11 @@ export function InfoPanel() {
             </Field>
           )}
           {exif?.captureTime && <div className="text-[10px] text-ink-muted">{exif.captureTime}</div>}
+          {asset && !asset.remotePreviewUrl && (
+            <div className="border-t border-line pt-4">
+              <AnalysisFields assetId={asset.id} />
+            </div>
+          )}
         </div>
         <div className="mt-6 space-y-2 border-t border-line pt-4">
           <div className="font-sans text-sm font-semibold text-ink">{t('panel.shortcuts')}</div>

@@ -14,6 +14,7 @@ import { useEffect, useState } from 'react';
 import type { PhotoAsset } from '../../records/library';
 import { useCullingStore } from '../../stores/culling';
 import { useUiStore } from '../../stores/ui';
+import { ClippingOverlay } from './PictureOverlays';
 import { aheadSources, HELD_GAP_MS, RESTING, travelAfter, warmSources, type Travel } from './logic/preload';
 import { fitFor, useViewerFit, type FitStore } from './logic/viewerFit';
 
@@ -173,6 +174,11 @@ export function PhotoLayers({ shown, ahead, onFailed, onDoubleClick }: PhotoLaye
           </div>
         );
       })}
+      {shown && (
+        <div className="pointer-events-none absolute inset-0 z-[2] flex items-center justify-center">
+          <ClippingOverlay source={shown.url} className="max-h-full max-w-full object-contain" />
+        </div>
+      )}
     </>
   );
 }

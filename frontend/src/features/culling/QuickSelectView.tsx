@@ -6,6 +6,7 @@ import { useUiStore } from '../../stores/ui';
 import { CompareView } from './CompareView';
 import { Filmstrip } from './Filmstrip';
 import { InfoPanel } from './InfoPanel';
+import { ClippingFilter } from './PictureOverlays';
 import { Viewer } from './Viewer';
 import { WorkspaceBar } from './WorkspaceBar';
 
@@ -26,6 +27,7 @@ export function QuickSelectView() {
         <InfoPanel />
       </div>
       <Filmstrip />
+      <ClippingFilter />
     </div>
   );
 }

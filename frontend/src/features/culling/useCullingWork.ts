@@ -9,6 +9,8 @@ import { toast } from '../../components/toast';
 import { loadPreferences, PREFERENCES_KEY, DEFAULT_PREFERENCES, type AppPreferences } from '../../queries/preferences';
 import { DEFAULT_BINDINGS, shortcutsQuery, SHORTCUTS_KEY, type ShortcutBinding } from '../../queries/shortcuts';
 import { offersClientFilter, useClientSelectionStore } from '../../stores/clientSelection';
+import { useBurstStore } from '../../stores/bursts';
+import { useCompareStore } from '../../stores/compare';
 import { useCullingStore } from '../../stores/culling';
 import { useTaskStore } from '../../stores/tasks';
 import { useUiStore } from '../../stores/ui';
@@ -18,8 +20,11 @@ import { importFolder, scanFolder } from '../library/useImportFolder';
 import { writeFolderSidecars } from '../library/writeFolderSidecars';
 import { startCullingCoordinator } from './logic/coordinator';
 import { exportKeeps } from './logic/exportKeeps';
+import { registerBurstActions } from './logic/burstActions';
+import { startBurstLoader } from './logic/burstLoader';
 import { prioritizeComparedPreviews, registerCompareActions } from './logic/compare';
-import { registerCullingActions } from './logic/cullingActions';
+import { registerCullingActions, type CullingActionDeps } from './logic/cullingActions';
+import { shownStacks } from './logic/shownStacks';
 import { listenToCullingEvents } from './logic/events';
 import { recheckAssetFile } from './logic/fileChecks';
 import { startKeyboardController } from './logic/keyboardController';
@@ -47,8 +52,45 @@ export function useCullingWork(): void {
         services().window.onClosing(() => Promise.all([autosave.saveNow(), write()]).then(autosave.settled)),
     });
     void client.prefetchQuery(shortcutsQuery());
+    const bursts = useBurstStore;
+    const stacks = () => shownStacks(store.getState(), bursts.getState());
+    const actionDeps: CullingActionDeps = {
+      store,
+      client,
+      stacks,
+      flushRatings: () => ratings.flush(),
+      rescanFolder: (folderId) => scanFolder(folderId, client, tr('toast.error.scanFailed')),
+      writeFolderSidecars: (folderId) => writeFolderSidecars(folderId, tr),
+      importFolder: () =>
+        importFolder(client, { scanFailed: tr('toast.error.scanFailed'), importFailed: tr('toast.error.importFolder') }),
+      exportKeeps: (folderId) =>
+        exportKeeps(folderId, {
+          invoke,
+          listen,
+          services: services(),
+          tasks: () => useTaskStore.getState(),
+          toast: {
+            success: (title, options) => toast.success(title, options),
+            error: (title, description) => toast.error(title, { description }),
+          },
+          t: tr,
+        }),
+      tellRatingChange: (fileName, from, to) =>
+        toast.info(
+          tr('toast.info.ratingChanged', {
+            file: fileName,
+            from: tr(`rating.word.${from}`),
+            to: tr(`rating.word.${to}`),
+          }),
+          { id: 'rating-change' },
+        ),
+      offersClientFilter: (folderId) => offersClientFilter(useClientSelectionStore.getState().byFolderId[folderId]),
+      stepElsewhere: () => stepToNextOpened(appOpenedPhotos(services())),
+      tellNothingToRate: () => toast.info(tr('compare.nothingToRate'), { id: 'compare-nothing-to-rate' }),
+    };
     const stops = [
       startCullingCoordinator({ store, client, invoke }),
+      startBurstLoader({ culling: store, bursts, client, invoke, listen }),
       listenToCullingEvents({
         store,
         client,
@@ -76,39 +118,8 @@ export function useCullingWork(): void {
       listen('sidecar://failed', ({ folder, message }) =>
         toast.error(tr('toast.error.sidecarsFailed', { folder }), { description: message }),
       ),
-      registerCullingActions({
-        store,
-        client,
-        flushRatings: () => ratings.flush(),
-        rescanFolder: (folderId) => scanFolder(folderId, client, tr('toast.error.scanFailed')),
-        writeFolderSidecars: (folderId) => writeFolderSidecars(folderId, tr),
-        importFolder: () =>
-          importFolder(client, { scanFailed: tr('toast.error.scanFailed'), importFailed: tr('toast.error.importFolder') }),
-        exportKeeps: (folderId) =>
-          exportKeeps(folderId, {
-            invoke,
-            listen,
-            services: services(),
-            tasks: () => useTaskStore.getState(),
-            toast: {
-              success: (title, options) => toast.success(title, options),
-              error: (title, description) => toast.error(title, { description }),
-            },
-            t: tr,
-          }),
-        tellRatingChange: (fileName, from, to) =>
-          toast.info(
-            tr('toast.info.ratingChanged', {
-              file: fileName,
-              from: tr(`rating.word.${from}`),
-              to: tr(`rating.word.${to}`),
-            }),
-            { id: 'rating-change' },
-          ),
-        offersClientFilter: (folderId) => offersClientFilter(useClientSelectionStore.getState().byFolderId[folderId]),
-        stepElsewhere: () => stepToNextOpened(appOpenedPhotos(services())),
-        tellNothingToRate: () => toast.info(tr('compare.nothingToRate'), { id: 'compare-nothing-to-rate' }),
-      }),
+      registerCullingActions(actionDeps),
+      registerBurstActions({ ...actionDeps, bursts, stacks, openCompare: (ids) => void useCompareStore.getState().openCompare(ids) }),
       registerCompareActions({
         store,
         tellNothingToCompare: () => toast.info(tr('compare.needsTwo'), { id: 'compare-needs-two' }),

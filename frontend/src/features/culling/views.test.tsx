@@ -492,13 +492,13 @@ describe('the info panel and the detail view', () => {
     fireEvent.click(image, { clientX: 600, clientY: 300, detail: 1 });
     expect(screen.getByTestId('zoom-label').textContent).toBe('100%');
     // 100 px right of the centre at a quarter is 400 px at 100%: moved back by 300.
-    expect(image.style.transform).toBe('translate(-300px, 300px) scale(1)');
+    expect(image.parentElement!.style.transform).toBe('translate(-300px, 300px) scale(1)');
     fireEvent.click(image, { clientX: 600, clientY: 300, detail: 2 });
     fireEvent.doubleClick(image, { clientX: 600, clientY: 300 });
     expect(screen.getByTestId('zoom-label').textContent).toBe('100%');
     // Zoomed in, a click does nothing (it may end a drag).
     fireEvent.click(image, { clientX: 10, clientY: 10, detail: 1 });
-    expect(image.style.transform).toBe('translate(-300px, 300px) scale(1)');
+    expect(image.parentElement!.style.transform).toBe('translate(-300px, 300px) scale(1)');
   });
 
   it.each([
@@ -539,7 +539,8 @@ describe('the info panel and the detail view', () => {
     });
     expect(screen.getByTestId('detail-image').getAttribute('alt')).toBe('p1.jpg');
     expect(screen.getByTestId('zoom-label').textContent).toBe(label);
-    expect(screen.getByTestId('detail-image').style.transform || undefined).toBe(transform);
+    // The picture and its overlays move together.
+    expect(screen.getByTestId('detail-image').parentElement!.style.transform || undefined).toBe(transform);
   });
 });
 

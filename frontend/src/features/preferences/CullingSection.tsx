@@ -1,8 +1,9 @@
-// The two culling switches, the RAW+JPEG pair settings and the XMP sidecar settings.
+// The two culling switches, the RAW+JPEG pair settings, the "possibly blurry" threshold and the XMP sidecar settings.
 import { useTranslation } from 'react-i18next';
 import type { StringKey } from '../../i18n/setup';
 import { usePreferences, type AppPreferences } from '../../queries/preferences';
-import { Block, Field } from './Field';
+import { BLURRY_THRESHOLDS, DEFAULT_BLURRY_BELOW } from '../../records/settings';
+import { Block, ChoiceField, Field } from './Field';
 import { PairFields } from './PairFields';
 import { Switch } from './Switch';
 import { useSavePreferences } from './useSavePreferences';
@@ -36,6 +37,15 @@ export function CullingSection() {
         </Field>
       ))}
       <PairFields preferences={preferences} saving={saving} save={save} />
+      <ChoiceField
+        id="preferences-blurry-below"
+        label={t('preferences.blurryBelow')}
+        description={t('preferences.blurryBelowDescription')}
+        value={preferences?.blurry_below ?? DEFAULT_BLURRY_BELOW}
+        choices={BLURRY_THRESHOLDS}
+        disabled={!preferences || saving}
+        onChange={(score) => save({ blurry_below: score })}
+      />
       <XmpSidecarFields preferences={preferences} saving={saving} save={save} />
     </Block>
   );

@@ -39,3 +39,38 @@ export const SELECT_CLASS =
   'h-8 w-44 rounded-md border border-line bg-panel px-2 text-sm text-ink disabled:opacity-50';
 export const BUTTON_CLASS =
   'inline-flex h-8 items-center gap-2 rounded-md border border-line px-3 text-sm text-ink hover:bg-brand-muted disabled:opacity-50';
+
+export interface ChoiceFieldProps {
+  id: string;
+  label: string;
+  description: string;
+  /** The saved value; offered among the choices also when it is none of them. */
+  value: number;
+  choices: readonly number[];
+  /** The text of a choice. */
+  format?: (choice: number) => string;
+  disabled: boolean;
+  onChange: (choice: number) => void;
+}
+
+/** A field choosing one number among a few, saved by `onChange`. */
+export function ChoiceField({ id, label, description, value, choices, format = String, disabled, onChange }: ChoiceFieldProps) {
+  const offered = choices.includes(value) ? choices : [...choices, value].sort((a, b) => a - b);
+  return (
+    <Field label={label} description={description} htmlFor={id}>
+      <select
+        id={id}
+        className="rounded border border-line bg-surface px-2 py-1 text-sm text-ink"
+        value={value}
+        disabled={disabled}
+        onChange={(e) => onChange(Number(e.target.value))}
+      >
+        {offered.map((choice) => (
+          <option key={choice} value={choice}>
+            {format(choice)}
+          </option>
+        ))}
+      </select>
+    </Field>
+  );
+}

@@ -255,6 +255,16 @@ describe('the storage section', () => {
     await waitFor(() => expect(screen.getByTestId('cache-size').textContent).toBe('Now 0 B'));
   });
 
+  it('shows the "possibly blurry" threshold (35 when none was saved) and saves a new one', async () => {
+    answers.save_preferences = () => null;
+    show('culling');
+    const threshold = screen.getByRole('combobox', { name: 'Possibly blurry below' }) as HTMLSelectElement;
+    expect(threshold.value).toBe('35');
+    fireEvent.change(threshold, { target: { value: '50' } });
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith('Preferences saved'));
+    expect(sent()).toEqual([['save_preferences', { preferences: { ...SAVED, blurry_below: 50 } }]]);
+  });
+
   it('shows the cache limit (10 GB when none was saved) and saves a new one', async () => {
     answers.save_preferences = () => null;
     show('storage');

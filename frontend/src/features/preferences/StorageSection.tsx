@@ -4,7 +4,7 @@ import { Database, FolderOpen, Trash2 } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { formatSize } from '../../lib/formatSize';
-import { Block, BUTTON_CLASS, Field } from './Field';
+import { Block, BUTTON_CLASS, ChoiceField, Field } from './Field';
 import { backUpDatabase, clearCache, openDataDirectory, readCacheSize } from './storageActions';
 import { usePreferences } from '../../queries/preferences';
 import { CACHE_LIMITS, DEFAULT_CACHE_LIMIT } from '../../records/settings';
@@ -25,24 +25,17 @@ function CacheLimitField() {
   const { t } = useTranslation();
   const preferences = usePreferences().data;
   const { save, saving } = useSavePreferences();
-  const limit = preferences?.preview_cache_limit_bytes ?? DEFAULT_CACHE_LIMIT;
-  const choices = CACHE_LIMITS.includes(limit) ? CACHE_LIMITS : [...CACHE_LIMITS, limit].sort((a, b) => a - b);
   return (
-    <Field label={t('preferences.cacheLimit')} description={t('preferences.cacheLimitDesc')} htmlFor="preferences-cache-limit">
-      <select
-        id="preferences-cache-limit"
-        className="rounded border border-line bg-surface px-2 py-1 text-sm text-ink"
-        value={limit}
-        disabled={!preferences || saving}
-        onChange={(e) => save({ preview_cache_limit_bytes: Number(e.target.value) })}
-      >
-        {choices.map((bytes) => (
-          <option key={bytes} value={bytes}>
-            {`${bytes / 1e9} GB`}
-          </option>
-        ))}
-      </select>
-    </Field>
+    <ChoiceField
+      id="preferences-cache-limit"
+      label={t('preferences.cacheLimit')}
+      description={t('preferences.cacheLimitDesc')}
+      value={preferences?.preview_cache_limit_bytes ?? DEFAULT_CACHE_LIMIT}
+      choices={CACHE_LIMITS}
+      format={(bytes) => `${bytes / 1e9} GB`}
+      disabled={!preferences || saving}
+      onChange={(bytes) => save({ preview_cache_limit_bytes: bytes })}
+    />
   );
 }
 

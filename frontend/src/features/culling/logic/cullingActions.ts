@@ -25,6 +25,7 @@ import { useUiStore } from '../../../stores/ui';
 import { compareOpen, compareRatingTarget, leaveCompare, stepCompare } from './compare';
 import { countRatingChange } from './liveCounts';
 import { toggledLabel } from '../../../lib/ratingFilter';
+import { steppedPosition, type StackView } from './stacks';
 
 /** The commands that set the current photo's rating, with the rating they set. */
 export const RATING_COMMANDS: Readonly<Record<string, RatingTag>> = {
@@ -114,11 +115,25 @@ export interface CullingActionDeps {
   stepElsewhere: () => boolean;
   /** Tells the user that a rating key rated nothing: the active pane of the compare view shows no picture. */
   tellNothingToRate?: () => void;
+  /** The list's bursts and brackets, whose folded frames stepping passes over; none when absent. */
+  stacks?: () => StackView;
+}
+
+/**
+ * The list position `by` photos away from `index` in a list of `count`,
+ * held inside the list, a folded stack counting as one photo; -1 for an empty list.
+ */
+export function listStep({ stacks }: CullingActionDeps, index: number, count: number, by: number): number {
+  const view = stacks?.();
+  if (!view || count <= 0) return steppedIndex(index, count, by);
+  return steppedPosition(view, steppedIndex(index, count, 0), by);
 }
 
 /** One photo on: the step `stepElsewhere` takes, else the list's. */
-export function stepForward({ store, stepElsewhere }: CullingActionDeps): void {
-  if (!stepElsewhere()) store.getState().goToNext();
+export function stepForward(deps: CullingActionDeps): void {
+  if (deps.stepElsewhere()) return;
+  const { currentAssetIndex, assetIds, goToIndex } = deps.store.getState();
+  goToIndex(listStep(deps, currentAssetIndex, assetIds.length, 1));
 }
 
 /**
@@ -172,13 +187,18 @@ export function markPhoto(deps: CullingActionDeps, edit: RatingEdit): void {
 export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): RatingChange | null {
   // Web copies of client picks are never rated, so every change in the history is one of the photographer's photos.
   const state = deps.store.getState();
+  const futureBefore = state.ratingFuture;
   const change = way === 'undo' ? state.undoRating() : state.redoRating();
   if (!change) return null;
-  if (change.field === 'ratingTag') {
-    const [from, to] = way === 'undo' ? [change.after, change.before] : [change.before, change.after];
-    countRatingChange(deps.client, change.folderId, shownParts(deps.store.getState(), change.assetId), from, to);
-    deps.tellRatingChange(change.fileName, from, to);
-  }
+  // Every change of the step moves the counts; the one gone to is told.
+  const futureAfter = deps.store.getState().ratingFuture;
+  const changes = way === 'undo' ? futureAfter.slice(futureBefore.length) : futureBefore.slice(futureAfter.length);
+  const sides = (c: RatingChange) => (way === 'undo' ? [c.after, c.before] : [c.before, c.after]) as [RatingTag, RatingTag];
+  const after = deps.store.getState();
+  for (const each of changes)
+    if (each.field === 'ratingTag')
+      countRatingChange(deps.client, each.folderId, shownParts(after, each.assetId), ...sides(each));
+  if (change.field === 'ratingTag') deps.tellRatingChange(change.fileName, ...sides(change));
   if (deps.store.getState().returnTo !== null) void deps.flushRatings();
   return change;
 }
@@ -197,13 +217,14 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
     const { currentAssetIndex, assetIds, goToIndex } = culling();
     goToIndex(to(currentAssetIndex, assetIds.length));
   };
+  const step = (by: number) => jump((index, count) => listStep(deps, index, count, by));
   return [
     { id: CULLING_ACTION.next, run: () => void (stepCompare(deps.store, 1) || stepForward(deps)) },
-    { id: CULLING_ACTION.prev, run: () => void (stepCompare(deps.store, -1) || culling().goToPrev()) },
-    { id: CULLING_ACTION.first, run: jump((_, count) => steppedIndex(0, count, 0)) },
-    { id: CULLING_ACTION.last, run: jump((_, count) => steppedIndex(count - 1, count, 0)) },
-    { id: CULLING_ACTION.pageNext, run: jump((index, count) => steppedIndex(index, count, PAGE_STEP)) },
-    { id: CULLING_ACTION.pagePrev, run: jump((index, count) => steppedIndex(index, count, -PAGE_STEP)) },
+    { id: CULLING_ACTION.prev, run: () => void (stepCompare(deps.store, -1) || step(-1)()) },
+    { id: CULLING_ACTION.first, run: jump((_, count) => listStep(deps, 0, count, 0)) },
+    { id: CULLING_ACTION.last, run: jump((_, count) => listStep(deps, count - 1, count, 0)) },
+    { id: CULLING_ACTION.pageNext, run: step(PAGE_STEP) },
+    { id: CULLING_ACTION.pagePrev, run: step(-PAGE_STEP) },
     {
       id: CULLING_ACTION.folderNext,
       run: () => {

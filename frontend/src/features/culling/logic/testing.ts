@@ -2,7 +2,10 @@
 // the read cache does nothing unless a test gives its own.
 import { QueryClient } from '@tanstack/react-query';
 import { createCullingStore } from '../../../stores/culling';
+import { createBurstStore } from '../../../stores/bursts';
+import type { BurstActionDeps } from './burstActions';
 import type { CullingActionDeps } from './cullingActions';
+import { shownStacks } from './shownStacks';
 
 /** Deps over a fresh store and read cache (or the given ones), with `given` in place of the defaults. */
 export function cullingDeps(given: Partial<CullingActionDeps> = {}): CullingActionDeps {
@@ -19,4 +22,12 @@ export function cullingDeps(given: Partial<CullingActionDeps> = {}): CullingActi
     stepElsewhere: () => false,
     ...given,
   };
+}
+
+/** cullingDeps with a fresh bursts store whose stacks stepping follows. */
+export function burstDeps(given: Partial<BurstActionDeps> = {}): BurstActionDeps {
+  const base = cullingDeps(given);
+  const bursts = given.bursts ?? createBurstStore();
+  const stacks = () => shownStacks(base.store.getState(), bursts.getState());
+  return { ...base, bursts, stacks, ...given };
 }
