@@ -313,9 +313,18 @@ export async function openTaskCenter(page) {
   await page.waitForSelector('[data-testid="task-center"]', { visible: true });
 }
 
-/** Waits until the first element matching `selector` reads exactly `expected`. */
+/** Waits until the first element matching `selector` reads exactly `expected`, or, for a RegExp, a text it matches. */
 export async function waitForText(page, selector, expected, timeout = 30_000) {
-  await page.waitForFunction((sel, want) => document.querySelector(sel)?.textContent === want, { timeout }, selector, expected);
+  await page.waitForFunction(
+    (sel, want, isPattern) => {
+      const text = document.querySelector(sel)?.textContent ?? null;
+      return isPattern ? text !== null && new RegExp(want).test(text) : text === want;
+    },
+    { timeout },
+    selector,
+    expected instanceof RegExp ? expected.source : expected,
+    expected instanceof RegExp,
+  );
 }
 
 /** Polls `check` (which may return a promise) every `pauseMs` until it is true; fails naming `what` after `ms`. */

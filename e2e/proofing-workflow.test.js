@@ -14,63 +14,14 @@ import { spawnSync } from 'node:child_process';
 import { appendFileSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { clickText, invoke, service, sleep, start, stop, tempFolder } from './harness.js';
-import { NO_BUS, startProofingService, waitForServiceAccount } from './proofing-service.js';
+import { clickText, invoke, service, sleep, start, stop, tempFolder, waitForText } from './harness.js';
+import { inputValue, request, scanAndKeepAll, signInThroughShell, unlockAsClient, writeRawFiles } from './proofing-client.js';
+import { NO_BUS, startProofingService } from './proofing-service.js';
 import { screenForTheseTests } from './screen.js';
-
-/**
- * Writes `count` camera files DSC_0001.NEF… into `folder`: each is a
- * 3000×2000 JPEG of varied content, which the preview search finds as the
- * file's embedded preview (too large to upload as it is).
- */
-function writeRawFiles(folder, count) {
-  mkdirSync(folder, { recursive: true });
-  for (let n = 1; n <= count; n += 1) {
-    const file = join(folder, `DSC_${String(n).padStart(4, '0')}.NEF`);
-    const made = spawnSync('convert', ['-seed', String(n), '-size', '3000x2000', 'plasma:fractal', '-quality', '92', `jpg:${file}`]);
-    assert.equal(made.status, 0, `convert failed: ${made.stderr}`);
-  }
-}
 
 const EMAIL = 'ana@example.com';
 const PASSWORD = 'correct horse battery';
 const PREVIEW_LIMIT = 204_800;
-
-/** Sends a JSON request to the service; resolves with { status, body, headers }. */
-async function request(base, method, path, { json, token, cookie } = {}) {
-  const headers = { Origin: base };
-  if (json !== undefined) headers['Content-Type'] = 'application/json';
-  if (token) headers.Authorization = `Bearer ${token}`;
-  if (cookie) headers.Cookie = cookie;
-  const response = await fetch(base + path, { method, headers, body: json === undefined ? undefined : JSON.stringify(json) });
-  const text = await response.text();
-  return { status: response.status, body: text ? JSON.parse(text) : {}, headers: response.headers };
-}
-
-/** Points the app at the service and signs in through the shell. */
-async function signInThroughShell(app, baseUrl) {
-  const saved = await service(app, 'proofing.setBaseUrl', baseUrl);
-  assert.equal(saved.ok, true, JSON.stringify(saved));
-  await waitForServiceAccount(app, baseUrl);
-  const signedIn = await service(app, 'proofing.signIn', EMAIL, PASSWORD);
-  assert.equal(signedIn.ok, true, JSON.stringify(signedIn));
-}
-
-/** Waits until `selector` shows `expected` (a text or a test of the text). */
-async function waitForText(page, selector, expected, timeout = 30_000) {
-  await page.waitForFunction(
-    (sel, want, isPattern) => {
-      const text = document.querySelector(sel)?.textContent ?? null;
-      return isPattern ? text !== null && new RegExp(want).test(text) : text === want;
-    },
-    { timeout },
-    selector,
-    expected instanceof RegExp ? expected.source : expected,
-    expected instanceof RegExp,
-  );
-}
-
-const inputValue = (page, testId) => page.$eval(`[data-testid="${testId}"]`, (input) => input.value);
 
 const xvfb = screenForTheseTests();
 
@@ -103,7 +54,7 @@ describe('online proofing', () => {
     assert.equal(signedIn.status, 200, JSON.stringify(signedIn.body));
     session = signedIn.body;
     app = await launchApp();
-    await signInThroughShell(app, proofing.base);
+    await signInThroughShell(app, proofing.base, EMAIL, PASSWORD);
   });
 
   after(async () => {
@@ -113,17 +64,7 @@ describe('online proofing', () => {
   });
 
   it('uploads the keeps of a folder, each at most 204800 bytes on the service', async () => {
-    const picked = await invoke(app, 'select_library_folder', {});
-    assert.equal(picked.ok, true, JSON.stringify(picked));
-    folderId = picked.value.id;
-    assert.equal((await invoke(app, 'start_folder_scan', { folderId })).ok, true);
-    await waitForText(app.page, '[data-testid="workspace-position"]', '1 / 3');
-    // Every photo kept, once its preview is in the cache.
-    for (let ready = false; !ready; await sleep(200)) {
-      const listed = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 100 });
-      ready = listed.ok && listed.value.length === 3 && listed.value.every((asset) => asset.previewCachePath);
-      if (ready) for (const asset of listed.value) await invoke(app, 'set_asset_rating', { assetId: asset.id, ratingTag: 'keep' });
-    }
+    folderId = await scanAndKeepAll(app, 3);
     const { page } = app;
     await page.click('[data-testid="filter-keep"]');
     await page.click('[data-testid="upload-to-website"]');
@@ -152,9 +93,7 @@ describe('online proofing', () => {
     assert.equal(project.name, 'wedding');
     assert.equal(project.selectionLimit, 2);
 
-    const unlocked = await request(proofing.base, 'POST', `/api/client/projects/${project.slug}/unlock`, { json: { code } });
-    assert.equal(unlocked.status, 200, JSON.stringify(unlocked.body));
-    const cookie = unlocked.headers.get('set-cookie').split(';')[0];
+    const cookie = await unlockAsClient(proofing.base, project.slug, code);
     const gallery = await request(proofing.base, 'GET', `/api/client/projects/${project.slug}`, { cookie });
     assert.deepEqual(gallery.body.photos.map((photo) => photo.fileName).sort(), ['DSC_0001.jpg', 'DSC_0002.jpg', 'DSC_0003.jpg']);
     for (const photo of gallery.body.photos) {
@@ -207,9 +146,7 @@ describe('online proofing', () => {
     const widened = await request(proofing.base, 'PATCH', `/api/desktop/projects/${project.id}`, { json: { selectionLimit: 3 }, token: session.accessToken });
     assert.equal(widened.status, 200, JSON.stringify(widened.body));
 
-    const unlocked = await request(proofing.base, 'POST', `/api/client/projects/${project.slug}/unlock`, { json: { code } });
-    assert.equal(unlocked.status, 200, JSON.stringify(unlocked.body));
-    const cookie = unlocked.headers.get('set-cookie').split(';')[0];
+    const cookie = await unlockAsClient(proofing.base, project.slug, code);
     const gallery = await request(proofing.base, 'GET', `/api/client/projects/${project.slug}`, { cookie });
     const chosen = gallery.body.photos.filter((photo) => photo.fileName !== 'DSC_0002.jpg');
     for (const photo of chosen) {

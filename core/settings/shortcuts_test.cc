@@ -68,6 +68,7 @@ constexpr Expected kDefaults[] = {
     {"compare.nextPane.tab", "compare.nextPane", "Tab", "Tab", false, 0},
     {"compare.prevPane.shift-tab", "compare.prevPane", "Tab", "Tab", false, 0, false, true},
     {"view.exitDetail.esc", "view.exitDetail", "Escape", "Escape", false, 0},
+    {"view.grid.g", "view.grid", "g", "KeyG", false, 0},
     {"app.commandPalette.k", "app.commandPalette", "k", "KeyK", true, 0},
     {"app.preferences.comma", "app.preferences", ",", "Comma", true, 0},
     {"app.shortcutSheet.question", "app.shortcutSheet", "?", "Slash", false, 0, false, true},
@@ -100,6 +101,7 @@ const std::vector<std::string> kQueryOrder = {
     "rating.stars1.shift-1", "rating.stars2.shift-2", "rating.stars3.shift-3",
     "rating.stars4.shift-4", "rating.stars5.shift-5", "rating.undo.z",
     "view.clippingOverlay.j", "view.compare.c", "view.exitDetail.esc", "view.focusOverlay.o",
+    "view.grid.g",
 };
 
 Json default_json(const Expected& e) {

@@ -2,6 +2,7 @@
 
 #include "workflows/pair_workflow.h"
 #include "workflows/selection_sources.h"
+#include "workflows/text_file.h"
 
 namespace loupewise {
 namespace {
@@ -38,6 +39,13 @@ Outcome copy_matched(const Json& args, CommandContext&) {
   return answer(copy_matched_files(strings(args["filePaths"]), args["targetDir"].get<std::string>()));
 }
 
+Outcome write_text(const Json& args, CommandContext&) {
+  const bool overwrite = args["overwrite"].is_boolean() && args["overwrite"].get<bool>();
+  auto written = write_text_file(args["path"].get<std::string>(), args["text"].get<std::string>(), overwrite);
+  if (!written) return Outcome::failure(written.error());
+  return Outcome::success(nullptr);
+}
+
 }  // namespace
 
 void bind_workflow_commands(Dispatcher& dispatcher) {
@@ -45,6 +53,7 @@ void bind_workflow_commands(Dispatcher& dispatcher) {
   dispatcher.bind("export_selection_sources", export_selection);
   dispatcher.bind("scan_pair_matches", scan_pairs);
   dispatcher.bind("copy_matched_files", copy_matched);
+  dispatcher.bind("write_text_file", write_text);
 }
 
 }  // namespace loupewise

@@ -4,7 +4,7 @@
 namespace loupewise {
 
 // Binds match_selection_sources, export_selection_sources, scan_pair_matches
-// and copy_matched_files.
+// copy_matched_files and write_text_file.
 void bind_workflow_commands(Dispatcher& dispatcher);
 
 }  // namespace loupewise

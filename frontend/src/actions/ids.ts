@@ -66,6 +66,7 @@ export const CULLING_ACTION = {
   labelFilterBlue: 'filter.label.blue',
   labelFilterPurple: 'filter.label.purple',
   labelFilterNone: 'filter.label.none',
+  possiblyBlurry: 'filter.possiblyBlurry',
   importFolder: 'library.import',
   rescan: 'library.rescan',
   exportKeeps: 'library.exportKeeps',
@@ -73,6 +74,7 @@ export const CULLING_ACTION = {
   writeSidecars: 'library.writeSidecars',
   lockZoom: 'view.lockZoom',
   exitDetail: 'view.exitDetail',
+  grid: 'view.grid',
 } as const;
 
 /** The actions on bursts and brackets, and the overlays of the loupe and the detail view. */
@@ -112,5 +114,6 @@ export const INGEST_ACTION = {
 export const ORDER_ACTION = {
   sortByFileName: 'view.sortByFileName',
   sortByCaptureTime: 'view.sortByCaptureTime',
+  sortBySharpness: 'view.sortBySharpness',
   cameraClocks: 'library.cameraClocks',
 } as const;

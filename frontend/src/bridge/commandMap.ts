@@ -65,7 +65,8 @@ export interface Commands {
   list_folders: Command<NoArgs, LibraryFolder[]>;
   /**
    * The photos of a folder under a rating filter, at most `limit` from `offset`; the stars and colour labels refine it:
-   * at least or exactly so many stars, any of some labels ("none" for none).
+   * at least or exactly so many stars, any of some labels ("none" for none); possiblyBlurry keeps the analysed photos
+   * scored below the blurry_below preference.
    */
   get_assets_window: Command<
     {
@@ -76,6 +77,7 @@ export interface Commands {
       starsAtLeast?: number | null;
       starsExactly?: number | null;
       colorLabels?: ColorLabel[] | null;
+      possiblyBlurry?: boolean | null;
     },
     PhotoAsset[]
   >;
@@ -86,6 +88,7 @@ export interface Commands {
       starsAtLeast?: number | null;
       starsExactly?: number | null;
       colorLabels?: ColorLabel[] | null;
+      possiblyBlurry?: boolean | null;
     },
     RatingCounts
   >;
@@ -99,7 +102,7 @@ export interface Commands {
   get_asset_detail: Command<{ assetId: string }, PhotoAsset>;
   get_exif_metadata: Command<{ assetId: string }, ExifMetadata>;
   open_folder: Command<{ folderId: string }, null>;
-  /** Kept per folder; get_assets_window lists in it. */
+  /** Kept per folder; get_assets_window lists in it (sharpness: sharpest first, photos not analysed yet last). */
   set_folder_sort_order: Command<{ folderId: string; sortOrder: FolderSortOrder }, null>;
   list_camera_bodies: Command<{ folderId: string }, CameraBody[]>;
   /**
@@ -140,6 +143,11 @@ export interface Commands {
   export_selection_sources: Command<{ sourcePaths: readonly string[]; targetDir: string }, ExportSelectionResult>;
   scan_pair_matches: Command<{ rawDir: string; jpegDir: string; direction: PairDirection }, PairScanResult>;
   copy_matched_files: Command<{ filePaths: readonly string[]; targetDir: string }, CopyMatchedResult>;
+  /**
+   * Writes the whole text to the file or nothing; rejects with "FILE_EXISTS" for a file already there unless
+   * `overwrite`.
+   */
+  write_text_file: Command<{ path: string; text: string; overwrite?: boolean }, null>;
   /** What an ingest would do; changes nothing. */
   plan_ingest: Command<{ options: IngestOptions }, IngestPlan>;
   /**

@@ -5,7 +5,7 @@ describe('the built-in bindings read from the core table', () => {
   it('come in the back end order: command id, then sort order before id', () => {
     const ids = DEFAULT_BINDINGS.map((binding) => binding.id);
     expect(ids[0]).toBe('app.commandPalette.k');
-    expect(ids.at(-1)).toBe('view.focusOverlay.o');
+    expect(ids.at(-1)).toBe('view.grid.g');
     // By id alone "nav.next.d" would come first.
     expect(ids.indexOf('nav.next.right')).toBe(ids.indexOf('nav.next.d') - 1);
     expect(ids.filter((id) => id.startsWith('rating.keep.'))).toEqual(['rating.keep.1', 'rating.keep.f', 'rating.keep.space']);

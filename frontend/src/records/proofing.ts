@@ -1,6 +1,9 @@
 // The proofing records the back end answers with: a project of the service,
 // an access code, an upload's outcome and the client picks a sync brings back.
 
+/** How the id of a stand-in for a client pick (its web copy) starts. */
+export const CLIENT_ASSET_PREFIX = 'client:';
+
 /** The interface language the proofing service answers in: "zh…" for Chinese, anything else for English. */
 export type ServiceLanguage = string;
 

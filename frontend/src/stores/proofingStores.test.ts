@@ -51,3 +51,44 @@ describe('the client-selection store', () => {
     expect(offersClientFilter(value)).toBe(offered);
   });
 });
+
+describe("the clients' notes and people of a folder", () => {
+  const withPeople = (names: (string | null)[]) =>
+    selection({
+      photos: [{ id: 'ph1', fileName: 'A.jpg', previewUrl: 'https://proof.example/m/1', localAssetId: 'a1' }],
+      people: names.map((name) => ({ name, photoIds: ['ph1'], unsureIds: [] })),
+      comments: [{ photoId: 'ph1', person: names[0] ?? null, text: 'Nice' }],
+    });
+
+  it('are made once when a selection arrives, not on every read', () => {
+    const store = createClientSelectionStore();
+    store.getState().setSelection('f1', withPeople(['Anna']));
+    const notes = store.getState().notesByFolderId.f1!;
+    expect(notes.get('a1')).toMatchObject({ pickedBy: ['Anna'], comments: [{ person: 'Anna', text: 'Nice' }] });
+    store.getState().setSyncing(true);
+    store.getState().markNewSelection('f2');
+    expect(store.getState().notesByFolderId.f1).toBe(notes);
+    store.getState().loadSelections({ f1: withPeople(['Bo']), f2: null });
+    expect(store.getState().notesByFolderId.f1!.get('a1')?.pickedBy).toEqual(['Bo']);
+    expect(store.getState().notesByFolderId.f2!.size).toBe(0);
+  });
+
+  it.each([
+    ['keeps a person the new selection still has', ['Anna', 'Bo'], { f1: 'Bo' }],
+    ['goes back to everyone when the person is gone', ['Anna'], {}],
+  ])('%s', (_case, names, chosen) => {
+    const store = createClientSelectionStore();
+    store.getState().setSelection('f1', withPeople(['Anna', 'Bo']));
+    store.getState().choosePerson('f1', 'Bo');
+    store.getState().setSelection('f1', withPeople(names));
+    expect(store.getState().personByFolderId).toEqual(chosen);
+  });
+
+  it('tells the unnamed person from everyone', () => {
+    const store = createClientSelectionStore();
+    store.getState().choosePerson('f1', null);
+    expect(store.getState().personByFolderId).toEqual({ f1: null });
+    store.getState().choosePerson('f1', undefined);
+    expect(store.getState().personByFolderId).toEqual({});
+  });
+});

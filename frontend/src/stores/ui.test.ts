@@ -52,12 +52,18 @@ describe('the UI store', () => {
     expect(useUiStore.getState().detailViewOpen).toBe(false);
   });
 
-  it('keeps the dock and the panel pin across starts, and nothing else', () => {
+  it('keeps the dock, the panel pin and the grid cell size across starts, and nothing else', () => {
     useUiStore.getState().toggleLeftDock();
     useUiStore.getState().toggleRightPanelPin();
     useUiStore.getState().toggleTopMenuPin();
     useUiStore.getState().openDetailView();
-    expect(JSON.parse(localStorage.getItem(UI_LAYOUT_KEY)!).state).toEqual({ leftDockExpanded: true, rightPanelPinned: true });
+    useUiStore.getState().setCullingView('grid');
+    useUiStore.getState().setGridCellSize(280);
+    expect(JSON.parse(localStorage.getItem(UI_LAYOUT_KEY)!).state).toEqual({
+      leftDockExpanded: true,
+      rightPanelPinned: true,
+      gridCellSize: 280,
+    });
 
     useUiStore.setState(UI_START);
     localStorage.setItem(UI_LAYOUT_KEY, JSON.stringify({ state: { leftDockExpanded: true, rightPanelPinned: true }, version: 0 }));
@@ -74,5 +80,27 @@ describe('the UI store', () => {
     localStorage.setItem(UI_LAYOUT_KEY, JSON.stringify(stored));
     void useUiStore.persist.rehydrate();
     expect(useUiStore.getState()).toMatchObject({ leftDockExpanded: false, rightPanelPinned: false });
+  });
+
+  it.each([
+    ['a size inside the range', 280, 280],
+    ['below the smallest', 10, 120],
+    ['above the largest', 5000, 400],
+    ['not a number', Number.NaN, 200],
+  ])('holds the grid cell size inside its range: %s', (_, given, kept) => {
+    useUiStore.getState().setGridCellSize(given);
+    expect(useUiStore.getState().gridCellSize).toBe(kept);
+    useUiStore.setState(UI_START);
+    localStorage.setItem(UI_LAYOUT_KEY, JSON.stringify({ state: { gridCellSize: given }, version: 0 }));
+    void useUiStore.persist.rehydrate();
+    expect(useUiStore.getState().gridCellSize).toBe(Number.isNaN(given) ? 200 : kept);
+  });
+
+  it('opening the loupe from the grid closes the detail view and remembers the way back; choosing a view forgets it', () => {
+    useUiStore.getState().openDetailView();
+    useUiStore.getState().openLoupeFromGrid();
+    expect(useUiStore.getState()).toMatchObject({ cullingView: 'loupe', loupeFromGrid: true, detailViewOpen: false });
+    useUiStore.getState().setCullingView('grid');
+    expect(useUiStore.getState()).toMatchObject({ cullingView: 'grid', loupeFromGrid: false });
   });
 });

@@ -18,6 +18,7 @@ import { formatCombinations } from '../preferences/shortcuts/format';
 import { useKeyPlatform } from '../preferences/usePlatform';
 import { bodyText, displayText } from './logic/exifDisplay';
 import { opticalMetrics } from './logic/formatting';
+import { ClientNotes } from '../proofing/ClientNotes';
 import { NotInFolderMark } from '../proofing/NotInFolderMark';
 import { AnalysisFields } from './AnalysisFields';
 import { RatingBadge } from './RatingBadge';
@@ -113,6 +114,7 @@ export function InfoPanel() {
             )}
             {asset && !asset.remotePreviewUrl && <RatingMarks marks={marks} tone="tinted" className="ml-2" />}
           </Field>
+          <ClientNotes asset={asset} />
           <Field label={t('exif.filePath')}>{(!asset?.remotePreviewUrl && asset?.absolutePath) || '—'}</Field>
           <div className="grid grid-cols-2 gap-3">
             <Field label={t('exif.body')}>{body}</Field>

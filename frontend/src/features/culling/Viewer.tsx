@@ -1,6 +1,6 @@
 // The photo on screen, large, or what stands in for it.
 import { Image as ImageIcon, ImageOff, Loader2 } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { invoke } from '../../bridge';
 import { useCullingStore } from '../../stores/culling';
@@ -16,16 +16,8 @@ import { useShownMarks } from './useShownMarks';
 import { NotInFolderMark } from '../proofing/NotInFolderMark';
 import { FileStateMark } from './FileStateMark';
 import { PairMark } from './PairMark';
+import { Placeholder } from './Placeholder';
 import { useShownRating } from './useShownRating';
-
-function Placeholder({ icon, children }: { icon: ReactNode; children: ReactNode }) {
-  return (
-    <div data-testid="viewer-placeholder" className="flex h-full flex-col items-center justify-center gap-3 text-ink-muted">
-      {icon}
-      <div className="text-sm">{children}</div>
-    </div>
-  );
-}
 
 export function Viewer() {
   const { t } = useTranslation();

@@ -12,8 +12,10 @@ import { offersClientFilter, useClientSelectionStore } from '../../stores/client
 import { useBurstStore } from '../../stores/bursts';
 import { useCompareStore } from '../../stores/compare';
 import { useCullingStore } from '../../stores/culling';
+import { useSelectionStore } from '../../stores/selection';
 import { useTaskStore } from '../../stores/tasks';
 import { useUiStore } from '../../stores/ui';
+import { clientPicksSourceOf } from '../proofing/filter/clientFilter';
 import { appOpenedPhotos, stepToNextOpened } from '../library/openedPhotos';
 import { offerPhotoSubfolders } from '../library/photoSubfolders';
 import { importFolder, scanFolder } from '../library/useImportFolder';
@@ -29,6 +31,7 @@ import { listenToCullingEvents } from './logic/events';
 import { recheckAssetFile } from './logic/fileChecks';
 import { startKeyboardController } from './logic/keyboardController';
 import { startRatingQueue } from './logic/ratingQueue';
+import { startSelectionFollower } from './logic/selecting';
 import { startWorkspaceAutosave, startWorkspaceRestore } from './logic/workspace';
 
 export function useCullingWork(): void {
@@ -56,6 +59,7 @@ export function useCullingWork(): void {
     const stacks = () => shownStacks(store.getState(), bursts.getState());
     const actionDeps: CullingActionDeps = {
       store,
+      selection: useSelectionStore,
       client,
       stacks,
       flushRatings: () => ratings.flush(),
@@ -75,10 +79,10 @@ export function useCullingWork(): void {
           },
           t: tr,
         }),
-      tellRatingChange: (fileName, from, to) =>
+      tellRatingChange: (fileName, from, to, photos) =>
         toast.info(
           tr('toast.info.ratingChanged', {
-            file: fileName,
+            file: photos > 1 ? tr('grid.photos', { count: photos }) : fileName,
             from: tr(`rating.word.${from}`),
             to: tr(`rating.word.${to}`),
           }),
@@ -89,7 +93,13 @@ export function useCullingWork(): void {
       tellNothingToRate: () => toast.info(tr('compare.nothingToRate'), { id: 'compare-nothing-to-rate' }),
     };
     const stops = [
-      startCullingCoordinator({ store, client, invoke }),
+      startCullingCoordinator({
+        store,
+        client,
+        invoke,
+        sources: [clientPicksSourceOf({ selections: useClientSelectionStore, run: invoke })],
+      }),
+      startSelectionFollower({ culling: store, selection: useSelectionStore }),
       startBurstLoader({ culling: store, bursts, client, invoke, listen }),
       listenToCullingEvents({
         store,
@@ -122,6 +132,7 @@ export function useCullingWork(): void {
       registerBurstActions({ ...actionDeps, bursts, stacks, openCompare: (ids) => void useCompareStore.getState().openCompare(ids) }),
       registerCompareActions({
         store,
+        selection: useSelectionStore,
         tellNothingToCompare: () => toast.info(tr('compare.needsTwo'), { id: 'compare-needs-two' }),
       }),
       prioritizeComparedPreviews(store, invoke),

@@ -75,11 +75,11 @@ export function describeMenu(t: Translate): MenuDescription {
             CULLING_ACTION.filterClient,
           ),
           separator,
-          ...items(ORDER_ACTION.sortByFileName, ORDER_ACTION.sortByCaptureTime),
+          ...items(ORDER_ACTION.sortByFileName, ORDER_ACTION.sortByCaptureTime, ORDER_ACTION.sortBySharpness),
           separator,
           ...items(ACTION.toggleLeftDock, ACTION.toggleRightPanelPin, ACTION.toggleTopMenuPin),
           separator,
-          ...items(CULLING_ACTION.openDetail, CULLING_ACTION.lockZoom),
+          ...items(CULLING_ACTION.grid, CULLING_ACTION.openDetail, CULLING_ACTION.lockZoom),
           separator,
           ...items(
             COMPARE_ACTION.toggle,

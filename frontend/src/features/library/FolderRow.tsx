@@ -1,10 +1,11 @@
 // One folder of the dock's list: spinner while scanning (a folder icon
 // otherwise), name with the folder's path below it, count text and how many
-// photos are left unrated.
+// photos are left unrated, and the mark of a new client selection.
 import { Folder, Loader2 } from 'lucide-react';
 import type { MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { LibraryFolder } from '../../records/library';
+import { NewSelectionMark } from '../proofing/NewSelectionMark';
 
 export interface FolderRowProps {
   folder: LibraryFolder;
@@ -43,6 +44,7 @@ export function FolderRow({ folder, active, countText, unrated, photos = null, o
         )}
         <span className="flex min-w-0 flex-1 flex-col">
           <span className="truncate">{folder.displayName}</span>
+          <NewSelectionMark folderId={folder.id} />
           {/* The path's end matters most: it is cut at the start. */}
           <span data-testid="folder-path" className="truncate text-[10px] font-normal text-ink-muted [direction:rtl] [text-align:left]">
             <bdi>{folder.rootPath}</bdi>

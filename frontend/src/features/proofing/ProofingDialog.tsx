@@ -24,7 +24,7 @@ export function ProofingDialog({ open, onClose, testId, title, children }: Proof
         <Dialog.Content
           data-testid={testId}
           aria-describedby={undefined}
-          className="fixed left-1/2 top-1/2 z-50 w-[90vw] max-w-xl -translate-x-1/2 -translate-y-1/2 space-y-4 rounded-xl border border-line bg-panel p-6 font-sans text-ink shadow-2xl"
+          className="fixed left-1/2 top-1/2 z-50 max-h-[90vh] w-[90vw] max-w-xl overflow-y-auto -translate-x-1/2 -translate-y-1/2 space-y-4 rounded-xl border border-line bg-panel p-6 font-sans text-ink shadow-2xl"
         >
           <Dialog.Title className="text-base font-semibold">{title}</Dialog.Title>
           {children}

@@ -1,5 +1,6 @@
 // The workspace bar's proofing parts: the CLIENT pill of a folder with
-// client picks (marked while the client is still picking), "Upload to
+// client picks (marked while the client is still picking) with the choice
+// of whose picks it shows when several people picked, "Upload to
 // website" under every rating filter for a folder not yet published (it
 // uploads the folder's keeps), "Website" for a published one, and "Export
 // client picks" under the CLIENT filter.
@@ -14,7 +15,7 @@ import { lookUpLink } from './links/lookUpLink';
 
 const ignore = () => {};
 
-/** The CLIENT pill, only while the active folder offers the filter; drawn as an underlined tab when active, marked while not submitted. */
+/** The CLIENT pill, only while the active folder offers the filter; drawn as an underlined tab when active, marked while not submitted; then the choice of person. */
 export function ClientPill() {
   const { t } = useTranslation();
   const folderId = useCullingStore((state) => state.activeFolderId);
@@ -23,22 +24,60 @@ export function ClientPill() {
   const selection = useClientSelectionStore((state) => (folderId === null ? null : state.byFolderId[folderId]));
   if (!offersClientFilter(selection)) return null;
   return (
-    <button
-      type="button"
-      data-testid="filter-client-selected"
-      aria-pressed={active}
-      onClick={() => setActiveFilter('client-selected')}
-      className={`px-3 py-1 font-semibold tracking-wide transition-colors duration-standard ${
-        active ? 'border-b-2 border-brand text-brand' : 'rounded-full text-ink-secondary hover:bg-brand-muted'
-      }`}
+    <>
+      <button
+        type="button"
+        data-testid="filter-client-selected"
+        aria-pressed={active}
+        onClick={() => setActiveFilter('client-selected')}
+        className={`px-3 py-1 font-semibold tracking-wide transition-colors duration-standard ${
+          active ? 'border-b-2 border-brand text-brand' : 'rounded-full text-ink-secondary hover:bg-brand-muted'
+        }`}
+      >
+        {`${t('filter.clientSelected')}(${selection!.photos.length})`}
+        {!selection!.submitted && (
+          <span data-testid="client-in-progress" className="ml-1 text-[10px] font-normal uppercase text-maybe">
+            {t('proofing.inProgress')}
+          </span>
+        )}
+      </button>
+      <ClientPersonChoice />
+    </>
+  );
+}
+
+const EVERYONE = 'everyone';
+
+/** The choice between everyone's picks and one person's, while the CLIENT filter is active and the selection has people. */
+export function ClientPersonChoice() {
+  const { t } = useTranslation();
+  const folderId = useCullingStore((state) => state.activeFolderId);
+  const active = useCullingStore((state) => state.activeFilter === 'client-selected');
+  const people = useClientSelectionStore((state) => (folderId === null ? undefined : state.byFolderId[folderId]?.people));
+  const chosen = useClientSelectionStore((state) =>
+    folderId !== null && folderId in state.personByFolderId ? state.personByFolderId[folderId] : undefined,
+  );
+  const choosable = (people ?? []).filter((person) => person.photoIds.length + person.unsureIds.length > 0);
+  if (!active || folderId === null || choosable.length === 0) return null;
+  const index = choosable.findIndex((person) => person.name === chosen);
+  return (
+    <select
+      data-testid="client-person"
+      aria-label={t('proofing.showPicksOf')}
+      className="rounded-md border border-line bg-app px-2 py-1 text-ink"
+      value={index < 0 ? EVERYONE : String(index)}
+      onChange={(event) => {
+        const value = event.target.value;
+        useClientSelectionStore.getState().choosePerson(folderId, value === EVERYONE ? undefined : choosable[Number(value)]!.name);
+      }}
     >
-      {`${t('filter.clientSelected')}(${selection!.photos.length})`}
-      {!selection!.submitted && (
-        <span data-testid="client-in-progress" className="ml-1 text-[10px] font-normal uppercase text-maybe">
-          {t('proofing.inProgress')}
-        </span>
-      )}
-    </button>
+      <option value={EVERYONE}>{t('proofing.everyone')}</option>
+      {choosable.map((person, position) => (
+        <option key={position} value={String(position)}>
+          {person.name ?? t('proofing.unnamedClient')}
+        </option>
+      ))}
+    </select>
   );
 }
 

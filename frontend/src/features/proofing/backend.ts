@@ -23,6 +23,8 @@ export interface ProofingBackend {
   regenerateCode(folderId: string): Promise<AccessCodeRecord>;
   /** The client picks of every published folder. */
   sync(): Promise<SyncedFolderRecord[]>;
+  /** Sets when the folder's gallery closes (null: never) and whether clients may download their picks; answers the project. */
+  galleryOptions(folderId: string, expiresAt: number | null, clientDownload: boolean): Promise<ProofingProjectRecord>;
   onUploadProgress(handler: (event: UploadProgressEvent) => void): Unlisten;
   onSyncProgress(handler: (event: SyncProgressEvent) => void): Unlisten;
 }
@@ -37,6 +39,8 @@ export const proofingBackend: ProofingBackend = {
     invoke('proofing_upload_folder', { folderId, projectName, selectionLimit, language: language() }),
   regenerateCode: (folderId) => invoke('proofing_regenerate_code', { folderId, language: language() }),
   sync: async () => (await invoke('proofing_sync', { language: language() })).folders,
+  galleryOptions: (folderId, expiresAt, clientDownload) =>
+    invoke('proofing_gallery_options', { folderId, expiresAt, clientDownload, language: language() }),
   onUploadProgress: (handler) => listen('proofing://upload-progress', handler),
   onSyncProgress: (handler) => listen('proofing://sync-progress', handler),
 };

@@ -13,6 +13,7 @@ import { answerCommands, type Answers } from '../../testing/scriptedCommands';
 import { FolderMenu } from '../library/FolderMenu';
 import { WorkspaceBar } from '../culling/WorkspaceBar';
 import { useExportDialogStore } from './export/exportDialogStore';
+import { ClientNotes } from './ClientNotes';
 import { ProofingDialogs } from './ProofingDialogs';
 import { SyncButton } from './SyncButton';
 import { installFakeService, publishedProject, SERVICE_BASE, type FakeService } from './testing/fakeService';
@@ -47,7 +48,7 @@ beforeEach(() => {
   localStorage.clear();
   useCullingStore.setState({ ...cullingStart(), folders: [F1], activeFolderId: 'f1' });
   useProjectLinkStore.setState({ linkedByFolderId: {}, open: false, folder: null });
-  useClientSelectionStore.setState({ byFolderId: {}, syncing: false });
+  useClientSelectionStore.setState({ byFolderId: {}, notesByFolderId: {}, personByFolderId: {}, newSelectionFolderIds: new Set(), syncing: false });
   useExportDialogStore.setState({ open: false, target: null });
   useTaskStore.setState({ tasks: [] });
   answers = { get_rating_counts: () => ({ all: 20, keep: 12, maybe: 0, reject: 0, none: 8 }), get_assets_window: () => keeps(12) };
@@ -263,6 +264,106 @@ describe('the upload dialog', () => {
     expect(mark()).not.toBeNull();
     await act(async () => vi.advanceTimersByTime(1));
     expect(mark()).toBeNull();
+  });
+});
+
+describe("a published gallery's options", () => {
+  const open = () => {
+    renderWithProviders(<ProofingDialogs />);
+    act(() => useProjectLinkStore.getState().openUpload({ id: 'f1', rootPath: '/photos/wedding', displayName: 'Wedding' }));
+  };
+  const closeOn = () => screen.getByTestId('gallery-close-on') as HTMLInputElement;
+  const download = () => screen.getByTestId('gallery-client-download') as HTMLInputElement;
+  const sent = () => service.seen.filter((entry) => entry.command === 'proofing_gallery_options').map((entry) => entry.args);
+
+  it('are not offered before the folder is published', async () => {
+    open();
+    await waitFor(() => expect(screen.getByTestId('pending-count').textContent).toBe('12 pending'));
+    expect(screen.queryByTestId('gallery-options')).toBeNull();
+  });
+
+  it('close the gallery at the end of the chosen day and let clients download once ticked', async () => {
+    publishedProject(service, 'f1');
+    open();
+    await screen.findByTestId('gallery-options');
+    expect(closeOn().value).toBe('');
+    expect(download().checked).toBe(false);
+    fireEvent.change(closeOn(), { target: { value: '2099-03-14' } });
+    await waitFor(() => expect(closeOn().value).toBe('2099-03-14'));
+    fireEvent.click(download());
+    await waitFor(() => expect(download().checked).toBe(true));
+    expect(sent()).toEqual([
+      { folderId: 'f1', expiresAt: new Date(2099, 2, 14, 23, 59, 59, 999).getTime(), clientDownload: false, language: 'en' },
+      { folderId: 'f1', expiresAt: new Date(2099, 2, 14, 23, 59, 59, 999).getTime(), clientDownload: true, language: 'en' },
+    ]);
+    expect(screen.queryByTestId('gallery-closed')).toBeNull();
+  });
+
+  it('say since when a closed gallery is closed, and "Reopen" clears the day', async () => {
+    const closedAt = new Date(2026, 0, 5, 23, 59, 59, 999).getTime();
+    publishedProject(service, 'f1', { expiresAt: closedAt, clientDownload: true });
+    open();
+    const closed = await screen.findByTestId('gallery-closed');
+    expect(closed.textContent).toBe(`Closed since ${new Date(closedAt).toLocaleDateString('en')}`);
+    expect(closeOn().value).toBe('2026-01-05');
+    fireEvent.click(screen.getByTestId('gallery-reopen'));
+    await waitFor(() => expect(screen.queryByTestId('gallery-closed')).toBeNull());
+    expect(closeOn().value).toBe('');
+    expect(sent()).toEqual([{ folderId: 'f1', expiresAt: null, clientDownload: true, language: 'en' }]);
+  });
+
+  it('keep their value and say why when saving fails', async () => {
+    publishedProject(service, 'f1');
+    service.fail('proofing_gallery_options', 'Project is archived');
+    open();
+    await screen.findByTestId('gallery-options');
+    fireEvent.click(download());
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith('Project is archived', expect.anything()));
+    expect(download().checked).toBe(false);
+  });
+});
+
+describe("the clients' say on a photo", () => {
+  const gallery = (): ClientSelection => ({
+    ...picks(2),
+    photos: [
+      { ...PICK, id: 'ph1', localAssetId: 'k1' },
+      { ...PICK, id: 'ph2', fileName: 'DSC_2.jpg', localAssetId: null },
+    ],
+    people: [
+      { name: 'Anna', photoIds: ['ph1'], unsureIds: ['ph2'] },
+      { name: '李娜', photoIds: ['ph1', 'ph2'], unsureIds: [] },
+    ],
+    comments: [{ photoId: 'ph1', person: '李娜', text: '<img src=x onerror=alert(1)> brighter' }],
+  });
+
+  it('lists who picked the photo, who is not sure, and the comments as plain text', () => {
+    useClientSelectionStore.getState().setSelection('f1', gallery());
+    const { container } = renderWithProviders(<ClientNotes asset={{ id: 'k1', folderId: 'f1' }} />);
+    expect(screen.getByTestId('client-pickers').textContent).toBe('Anna李娜');
+    expect(screen.getByTestId('client-comments').textContent).toBe('李娜: <img src=x onerror=alert(1)> brighter');
+    expect(container.querySelector('img')).toBeNull();
+  });
+
+  it('marks "not sure" on a pick shown from its web copy, and says nothing on a photo no client mentioned', () => {
+    useClientSelectionStore.getState().setSelection('f1', gallery());
+    const { unmount } = renderWithProviders(<ClientNotes asset={{ id: 'client:ph2', folderId: 'f1' }} />);
+    expect(screen.getByTestId('client-pickers').textContent).toBe('李娜Anna · Not sure');
+    unmount();
+    renderWithProviders(<ClientNotes asset={{ id: 'k9', folderId: 'f1' }} />);
+    expect(screen.queryByTestId('client-notes')).toBeNull();
+  });
+
+  it("lets the CLIENT view show everyone's picks or one person's", () => {
+    useClientSelectionStore.getState().setSelection('f1', gallery());
+    useCullingStore.setState({ activeFilter: 'client-selected' });
+    renderWithProviders(<WorkspaceBar />);
+    const choice = screen.getByTestId('client-person') as HTMLSelectElement;
+    expect([...choice.options].map((option) => option.textContent)).toEqual(['Everyone', 'Anna', '李娜']);
+    fireEvent.change(choice, { target: { value: '1' } });
+    expect(useClientSelectionStore.getState().personByFolderId).toEqual({ f1: '李娜' });
+    fireEvent.change(choice, { target: { value: 'everyone' } });
+    expect(useClientSelectionStore.getState().personByFolderId).toEqual({});
   });
 });
 

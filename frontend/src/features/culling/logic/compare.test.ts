@@ -7,7 +7,8 @@ import { createCullingStore, type CullingStore } from '../../../stores/culling';
 import { UI_START, useUiStore } from '../../../stores/ui';
 import { loadList, photo } from '../../../testing/records';
 import { fakeBackend } from '../../../testing/fakeBackend';
-import { prioritizeComparedPreviews, registerCompareActions } from './compare';
+import { comparedIds, prioritizeComparedPreviews, registerCompareActions } from './compare';
+import { createSelectionStore } from '../../../stores/selection';
 import { registerCullingActions } from './cullingActions';
 import { startKeyboardController } from './keyboardController';
 import { cullingDeps } from './testing';
@@ -58,6 +59,15 @@ describe('opening and leaving compare from the loupe', () => {
     pressC();
     expect(view()).toBe('compare');
     expect(compare().paneIds).toEqual(panes);
+  });
+
+  it.each([
+    ['two or more selected photos, in list order', ['p5', 'p1', 'p3'], ['p1', 'p3', 'p5']],
+    ['one selected photo: the loupe pair', ['p2'], ['p2', 'p3']],
+  ])('the compare key opens %s', (_, selected, panes) => {
+    const selection = createSelectionStore();
+    selection.getState().setSelection({ ids: new Set(selected), anchor: selected[0]! });
+    expect(comparedIds(culling(), selection)).toEqual(panes);
   });
 
   it('C with a single photo tells there is nothing to compare with and stays in the loupe', () => {

@@ -8,6 +8,7 @@ import { registerAction, type Action } from '../../../actions/registry';
 import type { PhotoAsset } from '../../../records/library';
 import { activeCompareId, MIN_PANES, useCompareStore } from '../../../stores/compare';
 import type { CullingFields, CullingStore } from '../../../stores/culling';
+import { selectedInOrder, type SelectionStore } from '../../../stores/selection';
 import { useUiStore } from '../../../stores/ui';
 import { previewSource } from './imageSource';
 
@@ -21,6 +22,12 @@ export function loupePair(state: Pick<CullingFields, 'assetIds' | 'currentAssetI
   const { assetIds, currentAssetIndex } = state;
   const first = currentAssetIndex < assetIds.length - 1 ? currentAssetIndex : currentAssetIndex - 1;
   return first < 0 ? [] : assetIds.slice(first, first + 2);
+}
+
+/** The photos the compare key opens: the selected ones in list order when there are two or more, else the loupe's pair. */
+export function comparedIds(state: Pick<CullingFields, 'assetIds' | 'currentAssetIndex'>, selection?: SelectionStore): string[] {
+  const selected = selection ? selectedInOrder(selection.getState(), state.assetIds) : [];
+  return selected.length >= MIN_PANES ? selected : loupePair(state);
 }
 
 /** Leaves the compare view for the loupe, on the active pane's photo when the list holds it. */
@@ -88,12 +95,14 @@ export function prioritizeComparedPreviews(store: CullingStore, invoke: Invoke):
 
 export interface CompareActionDeps {
   store: CullingStore;
+  /** The selected photos: two or more are compared instead of the loupe's pair. */
+  selection?: SelectionStore;
   /** Tells the user that the loupe has no second photo to compare with. */
   tellNothingToCompare: () => void;
 }
 
 /** The compare view's actions; all but the toggle do nothing while it is not open. */
-export function compareActions({ store, tellNothingToCompare }: CompareActionDeps): Action[] {
+export function compareActions({ store, selection, tellNothingToCompare }: CompareActionDeps): Action[] {
   const compare = () => useCompareStore.getState();
   const inCompare = (run: () => void) => () => {
     if (compareOpen()) run();
@@ -103,7 +112,7 @@ export function compareActions({ store, tellNothingToCompare }: CompareActionDep
       id: COMPARE_ACTION.toggle,
       run: () => {
         if (compareOpen()) leaveCompare(store);
-        else if (!compare().openCompare(loupePair(store.getState()))) tellNothingToCompare();
+        else if (!compare().openCompare(comparedIds(store.getState(), selection))) tellNothingToCompare();
       },
     },
     { id: COMPARE_ACTION.syncZoom, run: inCompare(() => compare().toggleSync()) },

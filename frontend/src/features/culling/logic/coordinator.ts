@@ -4,9 +4,10 @@
 import { QueryObserver, type QueryClient } from '@tanstack/react-query';
 import { clampIndex } from '../../../lib/clampIndex';
 import type { LibraryFolder, PhotoAsset } from '../../../records/library';
-import { assetsListQuery, foldersQuery, isFirstWindow } from '../../../queries/culling';
+import { foldersQuery } from '../../../queries/culling';
 import type { CullingState, CullingStore, RatingRefinement } from '../../../stores/culling';
 import { assetAt, followedIndex, keptIndex, shownDifferently } from './currentAsset';
+import { folderSource, sourceFor, type ListSource, type ListSourceOf, type ListTraits } from '../../../queries/listSources';
 import type { Invoke } from '../../../bridge';
 import { folderSortOrder } from '../../order/folderOrder';
 
@@ -14,6 +15,8 @@ export interface CoordinatorDeps {
   store: CullingStore;
   client: QueryClient;
   invoke: Invoke;
+  /** The sources asked, in order, for the list of the folder and filters shown; the folder query serves the rest. */
+  sources?: readonly ListSourceOf[];
 }
 
 // Beside the core's own flush thread: results buffered in the core reach the page at least once a second.
@@ -23,7 +26,7 @@ export const PREVIEW_POLL_MS = 1000;
 const ignore = () => {};
 
 /** Starts the coordinator; returns the function that stops it. */
-export function startCullingCoordinator({ store, client, invoke }: CoordinatorDeps): () => void {
+export function startCullingCoordinator({ store, client, invoke, sources = [] }: CoordinatorDeps): () => void {
   const culling = () => store.getState();
   let lastPrioritized: string | null = null;
   let poll: ReturnType<typeof setInterval> | null = null;
@@ -42,29 +45,32 @@ export function startCullingCoordinator({ store, client, invoke }: CoordinatorDe
   // folder under other filters keeps the photo on screen; the same list read
   // again (or patched after a rating) follows it (see followedIndex).
   let applied: { folderId: string | null; filter: string; refinement: RatingRefinement } | null = null;
-  function applyList(list: PhotoAsset[]) {
+  function applyList(list: PhotoAsset[], { partial = false, samePositions = false }: ListTraits) {
     const state = culling();
-    if (state.activeFilter === 'client-selected') return;
     const sameFolder = applied?.folderId === state.activeFolderId;
     const refiltered = applied?.filter !== state.activeFilter || applied?.refinement !== state.refinement;
     const kept = sameFolder && refiltered ? state.currentAsset : null;
     // A first window that does not reach the photo to keep waits for the
     // whole list: by file name, when it ends before the photo; by capture
     // time, whenever it does not hold it.
-    if (kept && isFirstWindow(list) && !list.some((asset) => asset.id === kept.id)) {
+    if (kept && partial && !list.some((asset) => asset.id === kept.id)) {
       const byName = folderSortOrder(state.folders, state.activeFolderId) === 'file_name';
       if (!byName || (list.at(-1)?.fileName ?? '') < kept.fileName) return;
     }
     const ids = list.map((asset) => asset.id);
     const returnTo = state.returnTo !== null ? ids.indexOf(state.returnTo) : -1;
     const followed =
-      sameFolder && !kept ? followedIndex(state.assetIds, state.currentAssetIndex, ids, isFirstWindow(list)) : undefined;
+      !sameFolder || kept
+        ? undefined
+        : samePositions
+          ? clampIndex(state.currentAssetIndex, ids.length)
+          : followedIndex(state.assetIds, state.currentAssetIndex, ids, partial);
     if (followed === null && returnTo < 0) return;
     applied = { folderId: state.activeFolderId, filter: state.activeFilter, refinement: state.refinement };
     loading = true;
     try {
       state.setAssetMap(list);
-      state.setAssetIds(ids, isFirstWindow(list));
+      state.setAssetIds(ids, partial);
       const after = culling();
       let index = kept ? keptIndex(list, kept) : (followed ?? clampIndex(after.currentAssetIndex, list.length));
       // The photo undo or redo changed comes back into the list: show it (and forget the wish).
@@ -95,32 +101,32 @@ export function startCullingCoordinator({ store, client, invoke }: CoordinatorDe
     if (result.data && result.data !== culling().folders) culling().setFolders(result.data);
   });
 
+  // The source of the list shown; another folder or filter may need another one.
+  let source: { key: string; stop: () => void } | null = null;
+  function followSource() {
+    const state = culling();
+    const next: ListSource = sourceFor(state, sources, () =>
+      folderSource(client, invoke, state.activeFolderId, state.activeFilter, state.refinement),
+    );
+    if (next.key === source?.key) return;
+    source?.stop();
+    const mine = { key: next.key, stop: () => {} };
+    source = mine;
+    const stop = next.start((list, traits) => {
+      if (source === mine) applyList(list, traits);
+    });
+    // A source started while this one started (its first list changed the filter) is the one in force.
+    if (source === mine) mine.stop = stop;
+    else stop();
+  }
+
   const start = culling();
-  const assets = new QueryObserver<PhotoAsset[]>(
-    client,
-    assetsListQuery(start.activeFolderId, start.activeFilter, start.refinement, invoke),
-  );
-  let appliedList: PhotoAsset[] | undefined;
-  const stopAssets = assets.subscribe((result) => {
-    if (result.data && result.data !== appliedList) {
-      appliedList = result.data;
-      applyList(result.data);
-    }
-  });
+  followSource();
   restartPoll(start.activeFolderId);
 
   const stopStore = store.subscribe((state, before) => {
     const refiltered = state.activeFilter !== before.activeFilter || state.refinement !== before.refinement;
-    if (state.activeFolderId !== before.activeFolderId || refiltered) {
-      appliedList = undefined;
-      assets.setOptions(assetsListQuery(state.activeFolderId, state.activeFilter, state.refinement, invoke));
-      // A list already cached for this folder and filter is applied at once.
-      const cached = assets.getCurrentResult().data;
-      if (cached && state.activeFilter !== 'client-selected') {
-        appliedList = cached;
-        applyList(cached);
-      }
-    }
+    if (state.activeFolderId !== before.activeFolderId || refiltered) followSource();
     if (state.activeFolderId !== before.activeFolderId) restartPoll(state.activeFolderId);
     if (
       !loading &&
@@ -132,7 +138,8 @@ export function startCullingCoordinator({ store, client, invoke }: CoordinatorDe
   return () => {
     stopStore();
     stopFolders();
-    stopAssets();
+    source?.stop();
+    source = null;
     restartPoll(null);
   };
 }

@@ -11,7 +11,7 @@ import type { QueryClient } from '@tanstack/react-query';
 import { CULLING_ACTION } from '../../../actions/ids';
 import { registerAction, type Action } from '../../../actions/registry';
 import { PREFERENCES_KEY, type AppPreferences } from '../../../queries/preferences';
-import type { PhotoAsset, RatingTag } from '../../../records/library';
+import type { RatingTag } from '../../../records/library';
 import {
   shownParts,
   shownRating,
@@ -21,9 +21,11 @@ import {
   type RatingEdit,
   type RatingRefinement,
 } from '../../../stores/culling';
+import type { SelectionStore } from '../../../stores/selection';
 import { useUiStore } from '../../../stores/ui';
 import { compareOpen, compareRatingTarget, leaveCompare, stepCompare } from './compare';
 import { countRatingChange } from './liveCounts';
+import { ratingTargets } from './selecting';
 import { toggledLabel } from '../../../lib/ratingFilter';
 import { steppedPosition, type StackView } from './stacks';
 
@@ -80,6 +82,7 @@ export const REFINEMENT_COMMANDS: Readonly<Record<string, (refinement: RatingRef
   [CULLING_ACTION.labelFilterBlue]: (refinement) => toggledLabel(refinement, 'blue'),
   [CULLING_ACTION.labelFilterPurple]: (refinement) => toggledLabel(refinement, 'purple'),
   [CULLING_ACTION.labelFilterNone]: (refinement) => toggledLabel(refinement, 'none'),
+  [CULLING_ACTION.possiblyBlurry]: (refinement) => ({ ...refinement, blurry: !refinement.blurry }),
 };
 
 /** How many photos PageUp and PageDown move. */
@@ -96,6 +99,8 @@ export function steppedIndex(index: number, count: number, by: number): number {
 
 export interface CullingActionDeps {
   store: CullingStore;
+  /** The selected photos, which rating actions apply to when there are several. */
+  selection: SelectionStore;
   client: QueryClient;
   /** Writes the rating queue now (before stepping to another folder); resolves once it is written. */
   flushRatings: () => void | Promise<void>;
@@ -107,8 +112,8 @@ export interface CullingActionDeps {
   importFolder: () => void | Promise<void>;
   /** Asks for a destination and copies the folder's keeps there, as a task. */
   exportKeeps: (folderId: string) => void | Promise<void>;
-  /** Tells the user what undo or redo changed: the photo's file name, its rating before and after. */
-  tellRatingChange: (fileName: string, from: RatingTag, to: RatingTag) => void;
+  /** Tells the user what undo or redo changed: the photo's file name, its rating before and after, and how many photos changed with it. */
+  tellRatingChange: (fileName: string, from: RatingTag, to: RatingTag, photos: number) => void;
   /** Whether the CLIENT filter can be shown for the folder (it has client picks). */
   offersClientFilter: (folderId: string) => boolean;
   /** Takes a step forward that is not the list's (to the next photo opened from outside); false when it takes none. */
@@ -137,45 +142,50 @@ export function stepForward(deps: CullingActionDeps): void {
 }
 
 /**
- * The photo the rating keys act on: in the compare view the active pane's
- * (and the user is told when that pane shows no picture), else the photo on
- * screen; null for none and for a client's pick shown from its web copy,
- * which is not one of the photographer's photos.
+ * The photos the rating keys act on: in the compare view the active pane's
+ * (and the user is told when that pane shows no picture), else the photos
+ * of the selection when it holds several, else the photo on screen (see
+ * ratingTargets); none for a client's pick shown from its web copy, which
+ * is not one of the photographer's photos.
  */
-function ratingTarget({ store, tellNothingToRate }: CullingActionDeps): PhotoAsset | null {
+function rated({ store, selection, tellNothingToRate }: CullingActionDeps): string[] {
   const state = store.getState();
   const compared = compareRatingTarget(state);
   if (compared === null) tellNothingToRate?.();
-  const photo = compared === undefined ? state.currentAsset : compared;
-  return photo && !photo.remotePreviewUrl ? photo : null;
+  if (compared !== undefined) return compared && !compared.remotePreviewUrl ? [compared.id] : [];
+  if (state.currentAsset?.remotePreviewUrl) return [];
+  return ratingTargets(state, selection.getState());
 }
 
 /**
- * Rates the photo on screen (see ratingTarget) with `tag`, then steps on
- * when auto-advance is on (also while the preferences are not loaded yet)
- * and it is not the last. Clearing the rating ("none") stays on the photo,
- * as do the compare view's panes and a client's pick shown from its web copy.
+ * Rates the photos the rating keys act on (see rated) with `tag`, in one
+ * step of undo; after a single photo, steps on when auto-advance is on
+ * (also while the preferences are not loaded yet) and it is not the last.
+ * Clearing the rating ("none"), a selection, the compare view's panes and a
+ * client's pick shown from its web copy stay where they are.
  */
 export function ratePhoto(deps: CullingActionDeps, tag: RatingTag): void {
   const { store, client } = deps;
+  const targets = rated(deps);
   const state = store.getState();
-  const photo = ratingTarget(deps);
-  if (photo) {
-    countRatingChange(client, photo.folderId, shownParts(state, photo.id), shownRating(state, photo.id), tag);
-    state.applyRating(photo.id, tag);
+  for (const id of targets) {
+    const folderId = (state.currentAsset?.id === id ? state.currentAsset : state.assetMap.get(id))?.folderId;
+    if (folderId) countRatingChange(client, folderId, shownParts(state, id), shownRating(state, id), tag);
   }
-  if (tag === 'none' || compareOpen() || state.currentAsset?.remotePreviewUrl) return;
+  if (targets.length > 0) state.applyRatingEdits(targets.map((id) => [id, { field: 'ratingTag', value: tag }]));
+  if (tag === 'none' || targets.length !== 1 || compareOpen() || state.currentAsset?.remotePreviewUrl) return;
   const preferences = client.getQueryData<AppPreferences>(PREFERENCES_KEY);
   if (preferences?.auto_advance_after_rating ?? true) stepForward(deps);
 }
 
 /**
- * Gives the photo on screen (see ratingTarget) the stars or colour label of
- * `edit`; it stays on screen, so stars and a label can follow a flag.
+ * Gives the photos the rating keys act on (see rated) the stars or colour
+ * label of `edit` in one step of undo; they stay on screen, so stars and a
+ * label can follow a flag.
  */
 export function markPhoto(deps: CullingActionDeps, edit: RatingEdit): void {
-  const photo = ratingTarget(deps);
-  if (photo) deps.store.getState().applyRatingEdit(photo.id, edit);
+  const targets = rated(deps);
+  if (targets.length > 0) deps.store.getState().applyRatingEdits(targets.map((id) => [id, edit]));
 }
 
 /**
@@ -198,7 +208,7 @@ export function revisitRating(deps: CullingActionDeps, way: 'undo' | 'redo'): Ra
   for (const each of changes)
     if (each.field === 'ratingTag')
       countRatingChange(deps.client, each.folderId, shownParts(after, each.assetId), ...sides(each));
-  if (change.field === 'ratingTag') deps.tellRatingChange(change.fileName, ...sides(change));
+  if (change.field === 'ratingTag') deps.tellRatingChange(change.fileName, ...sides(change), changes.length);
   if (deps.store.getState().returnTo !== null) void deps.flushRatings();
   return change;
 }
@@ -285,6 +295,13 @@ export function cullingActions(deps: CullingActionDeps): Action[] {
       id: CULLING_ACTION.openDetail,
       run: () => {
         if (culling().currentAsset) useUiStore.getState().openDetailView();
+      },
+    },
+    {
+      id: CULLING_ACTION.grid,
+      run: () => {
+        const ui = useUiStore.getState();
+        ui.setCullingView(ui.cullingView === 'grid' ? 'loupe' : 'grid');
       },
     },
     { id: CULLING_ACTION.lockZoom, run: () => useUiStore.getState().toggleDetailZoomLock() },

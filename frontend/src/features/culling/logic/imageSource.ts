@@ -48,6 +48,26 @@ export function filmstripSource(asset: PhotoAsset | null | undefined): string | 
   return url && !asset?.remotePreviewUrl ? `${url}?thumbnail` : url;
 }
 
+/** The sizes the shell makes grid cell pictures in, by their longest side in device pixels. */
+export const CELL_PICTURE_SIDES = [160, 240, 320, 480] as const;
+
+/** The cell picture size for a cell whose longest side is `devicePixels`: the next size up, the largest at most. */
+export function cellPictureSide(devicePixels: number): number {
+  return CELL_PICTURE_SIDES.find((side) => side >= Math.ceil(devicePixels)) ?? CELL_PICTURE_SIDES.at(-1)!;
+}
+
+/**
+ * The grid cell's picture of `asset`: a picture of the cached preview made
+ * for a cell of `devicePixels` (its longest side), which the shell keeps in
+ * its cell cache. Null without a cached preview (the cell then shows its
+ * filmstrip picture) and for a client's web copy.
+ */
+export function cellSource(asset: PhotoAsset | null | undefined, devicePixels: number): string | null {
+  if (!asset || asset.remotePreviewUrl) return null;
+  const url = localUrl(asset.previewCachePath);
+  return url && `${url}?cell=${cellPictureSide(devicePixels)}`;
+}
+
 function source(asset: PhotoAsset | null | undefined, first: 'preview' | 'thumbnail'): string | null {
   if (!asset) return null;
   // The web copy the back end made of the service's picture; nothing before.

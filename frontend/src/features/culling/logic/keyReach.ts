@@ -56,3 +56,8 @@ const OVERLAY = '[role="dialog"], [role="alertdialog"], [role="menu"]';
 export function overlayOpen(root: ParentNode = document): boolean {
   return root.querySelector(OVERLAY) !== null;
 }
+
+/** True when a view's own keys may act: no text field in use, no dialog, popover or menu open, and the detail view closed. */
+export function viewKeysFree(detailViewOpen: boolean): boolean {
+  return !detailViewOpen && !isTextField(document.activeElement) && !overlayOpen();
+}

@@ -2,6 +2,7 @@
 // the read cache does nothing unless a test gives its own.
 import { QueryClient } from '@tanstack/react-query';
 import { createCullingStore } from '../../../stores/culling';
+import { createSelectionStore } from '../../../stores/selection';
 import { createBurstStore } from '../../../stores/bursts';
 import type { BurstActionDeps } from './burstActions';
 import type { CullingActionDeps } from './cullingActions';
@@ -11,6 +12,7 @@ import { shownStacks } from './shownStacks';
 export function cullingDeps(given: Partial<CullingActionDeps> = {}): CullingActionDeps {
   return {
     store: createCullingStore(),
+    selection: createSelectionStore(),
     client: new QueryClient({ defaultOptions: { queries: { retry: false } } }),
     flushRatings: () => {},
     rescanFolder: () => {},

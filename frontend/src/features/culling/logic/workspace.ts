@@ -25,6 +25,8 @@ export interface WorkspaceRecord {
   cullingView?: CullingView;
   /** The photos of the compare view's panes while it was shown. */
   compareIds?: string[];
+  /** The photo at the grid's top-left corner, by its position in the list. */
+  gridTop?: number;
   savedAt: number;
   /** The ratings not yet stored when the record was saved, in queue order. */
   pendingRatings: RatingPair[];
@@ -38,10 +40,15 @@ export interface WorkspaceAutosave {
   stop(): void;
 }
 
-/** How the culling screen shows the photos now, as the record keeps it. */
-function currentView(): Pick<WorkspaceRecord, 'cullingView' | 'compareIds'> {
-  const cullingView = useUiStore.getState().cullingView;
-  return cullingView === 'compare' ? { cullingView, compareIds: [...useCompareStore.getState().paneIds] } : { cullingView };
+/** How the culling screen shows the photos of `folderId` now, as the record keeps it. */
+function currentView(folderId: string): Pick<WorkspaceRecord, 'cullingView' | 'compareIds' | 'gridTop'> {
+  const { cullingView, gridTop } = useUiStore.getState();
+  const top = gridTop[folderId];
+  return {
+    cullingView,
+    ...(cullingView === 'compare' ? { compareIds: [...useCompareStore.getState().paneIds] } : {}),
+    ...(top !== undefined ? { gridTop: top } : {}),
+  };
 }
 
 const samePosition = (a: CullingFields, b: CullingFields) =>
@@ -73,7 +80,7 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): Wor
       activeFilter,
       refinement,
       currentAssetIndex,
-      ...currentView(),
+      ...currentView(activeFolderId),
       savedAt: Date.now(),
       pendingRatings,
     };
@@ -111,7 +118,7 @@ export function startWorkspaceAutosave(store: CullingStore, invoke: Invoke): Wor
     if (!samePosition(state, before)) saveLater();
   });
   const stopView = useUiStore.subscribe((state, before) => {
-    if (state.cullingView !== before.cullingView) saveLater();
+    if (state.cullingView !== before.cullingView || state.gridTop !== before.gridTop) saveLater();
   });
   const stopCompare = useCompareStore.subscribe((state, before) => {
     if (state.paneIds !== before.paneIds) saveLater();
@@ -167,8 +174,13 @@ function safeParse(text: string): unknown {
   }
 }
 
-/** Shows the photos as the record says; compare only with at least two well-formed ids, else the loupe. */
-function restoreView({ cullingView, compareIds }: Partial<WorkspaceRecord>): void {
+/**
+ * Shows the photos as the record says; compare only with at least two
+ * well-formed ids, else the loupe. The grid goes back to its position.
+ */
+function restoreView({ activeFolderId, cullingView, compareIds, gridTop }: Partial<WorkspaceRecord>): void {
+  const whole = typeof gridTop === 'number' && Number.isInteger(gridTop) && gridTop >= 0;
+  if (activeFolderId && whole) useUiStore.getState().setGridTop(activeFolderId, gridTop);
   if (!CULLING_VIEWS.includes(cullingView as CullingView)) return;
   if (cullingView !== 'compare') return useUiStore.getState().setCullingView(cullingView as CullingView);
   const ids = Array.isArray(compareIds) ? compareIds.filter((id): id is string => typeof id === 'string') : [];

@@ -63,7 +63,8 @@ export function ExportClientPicksDialog() {
   const start = async () => {
     if (!destination) return;
     setExporting(true);
-    const done = await exportClientPicks({ run: invoke, tasks: useTaskStore, toasts: proofingToasts }, rows, ticked, destination);
+    const selection = target ? (useClientSelectionStore.getState().byFolderId[target.folderId] ?? null) : null;
+    const done = await exportClientPicks({ run: invoke, tasks: useTaskStore, toasts: proofingToasts }, rows, ticked, destination, selection);
     setExporting(false);
     if (done) close();
   };

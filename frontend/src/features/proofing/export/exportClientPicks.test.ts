@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { sampleSelection } from '../../../stores/clientSelection.testing';
 import { useTaskStore } from '../../../stores/tasks';
 import { exportClientPicks, matchClientPicks, type SelectionMatchRow } from './exportClientPicks';
 
@@ -89,5 +90,50 @@ describe('exporting the ticked originals', () => {
     expect(await exportClientPicks({ run, tasks: useTaskStore, toasts: shown }, ROWS, new Set([0]), '/ro')).toBe(false);
     expect(useTaskStore.getState().tasks[0]).toMatchObject({ status: 'failed', error: 'Target folder is not writable' });
     expect(shown.error).toHaveBeenCalledWith('Export failed', { description: 'Target folder is not writable' });
+  });
+});
+
+describe('comments.csv beside the exported originals', () => {
+  const toasts = () => ({ success: vi.fn(), error: vi.fn() });
+  const COPIED = { copied: 2, skipped: 0, missing: 0, targetDir: '/out' };
+  const commented = sampleSelection({
+    photos: ['A', 'B', 'C', 'D'].map((stem) => ({ id: stem, fileName: `${stem}.jpg`, previewUrl: `https://proof.example/${stem}` })),
+    people: [{ name: 'Anna', photoIds: ['A', 'B'], unsureIds: ['C'] }],
+    comments: [{ photoId: 'A', person: 'Anna', text: '=print, big' }],
+  });
+
+  it('names the exported files, keeps the online names of the others and is written without replacing a file', async () => {
+    const run = backend({ export_selection_sources: COPIED, write_text_file: null });
+    const shown = toasts();
+    expect(await exportClientPicks({ run, tasks: useTaskStore, toasts: shown }, ROWS, new Set([0, 2]), '/out/', commented)).toBe(true);
+    expect(run.calls[1]).toEqual([
+      'write_text_file',
+      {
+        path: '/out/comments.csv',
+        text: '\uFEFFfile name,person,pick,not sure,comment\r\nA.NEF,Anna,yes,no,"\'=print, big"\r\nB.jpg,Anna,yes,no,\r\nC.NEF,Anna,no,yes,\r\n',
+      },
+    ]);
+    expect(shown.success).toHaveBeenCalledWith('Export complete: 2 files', { description: 'comments.csv written beside the files' });
+  });
+
+  it.each([
+    ['an existing comments.csv is kept and told', new Error('FILE_EXISTS'), ['comments.csv is already in that folder and was left as it was', {}]],
+    ['a failed write is told with its reason', new Error('No space left on device'), ['comments.csv could not be written', { description: 'No space left on device' }]],
+  ])('%s; the copied files still count', async (_case, failure, toast) => {
+    const run = backend({ export_selection_sources: COPIED, write_text_file: failure });
+    const shown = toasts();
+    expect(await exportClientPicks({ run, tasks: useTaskStore, toasts: shown }, ROWS, new Set([0, 2]), '/out', commented)).toBe(true);
+    expect(shown.error).toHaveBeenCalledWith(...toast);
+    expect(shown.success).toHaveBeenCalledWith('Export complete: 2 files', {});
+    expect(useTaskStore.getState().tasks[0]).toMatchObject({ status: 'completed' });
+  });
+
+  it.each([
+    ['a selection from before people', sampleSelection()],
+    ['one unnamed client without comments or marks', sampleSelection({ people: [{ name: null, photoIds: ['ph1'], unsureIds: [] }], comments: [] })],
+  ])('is not written for plain picks: %s', async (_case, plain) => {
+    const run = backend({ export_selection_sources: COPIED });
+    await exportClientPicks({ run, tasks: useTaskStore, toasts: toasts() }, ROWS, new Set([0]), '/out', plain);
+    expect(run.calls.map(([command]) => command)).toEqual(['export_selection_sources']);
   });
 });

@@ -1,3 +1,4 @@
+import { QueryClient } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Invoke } from '../../../bridge';
 import type { PhotoAsset } from '../../../records/library';
@@ -5,7 +6,8 @@ import type { SelectionMatchRow } from '../../../records/workflows';
 import { createClientSelectionStore, type ClientSelection, type ClientSelectionStore } from '../../../stores/clientSelection';
 import { createCullingStore, type CullingStore } from '../../../stores/culling';
 import { photo } from '../../../testing/records';
-import { startClientFilter } from './clientFilter';
+import { startCullingCoordinator } from '../../culling/logic/coordinator';
+import { clientPicksSourceOf, startClientFilterFallback } from './clientFilter';
 
 const picks = (...ids: string[]): ClientSelection => ({
   projectId: 'p1',
@@ -57,7 +59,13 @@ beforeEach(() => {
   selections = createClientSelectionStore();
   selections.getState().setSelection('f1', picks('a', 'b', 'c'));
   selections.getState().setSelection('f2', picks('x'));
-  stop = startClientFilter({ culling, selections, run, now: () => new Date('2026-12-16T08:00:00Z') });
+  const sources = [clientPicksSourceOf({ selections, run, now: () => new Date('2026-12-16T08:00:00Z') })];
+  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const stops = [startCullingCoordinator({ store: culling, client, invoke: run, sources }), startClientFilterFallback(culling, selections)];
+  stop = () => {
+    stops.forEach((each) => each());
+    client.clear();
+  };
   state().setActiveFolderId('f1');
 });
 
@@ -110,6 +118,23 @@ describe('the CLIENT filter', () => {
     expect(state().assetIds).toEqual(['client:a', 'client:b']);
     expect(state().currentAssetIndex).toBe(1);
     expect(state().currentAsset?.id).toBe('client:b');
+  });
+
+  it("shows one person's picks and goes back to everyone's, also for a person without picks", () => {
+    selections.getState().setSelection('f1', {
+      ...picks('a', 'b', 'c'),
+      people: [
+        { name: 'Anna', photoIds: ['a'], unsureIds: ['c'] },
+        { name: 'Bo', photoIds: [], unsureIds: [] },
+      ],
+    });
+    state().setActiveFilter('client-selected');
+    selections.getState().choosePerson('f1', 'Anna');
+    expect(state().assetIds).toEqual(['client:a', 'client:c']);
+    selections.getState().choosePerson('f1', 'Bo');
+    expect(state().assetIds).toEqual([]);
+    selections.getState().choosePerson('f1', undefined);
+    expect(state().assetIds).toEqual(['client:a', 'client:b', 'client:c']);
   });
 
   it('takes the picks of the folder switched to', () => {

@@ -3,10 +3,9 @@
 // matches, a stand-in drawn from the pick's remote preview and rated keep.
 import type { PhotoAsset } from '../../../records/library';
 import type { SelectionMatchRow } from '../../../records/workflows';
-import type { ClientPhoto } from '../../../stores/clientSelection';
+import { CLIENT_ASSET_PREFIX, type StoredPhotoRecord as ClientPhoto } from '../../../records/proofing';
 
-/** The id prefix that marks a stand-in for a client's pick. */
-export const CLIENT_ASSET_PREFIX = 'client:';
+export { CLIENT_ASSET_PREFIX };
 
 /** The text after the last "." of `fileName` in lower case; "jpg" when there is none. */
 export function clientPhotoExtension(fileName: string): string {

@@ -4,7 +4,9 @@ import { createClientSelectionStore, type ClientSelectionStore } from '../../../
 import { createProjectLinkStore, type ProjectLinkStore } from '../../../stores/projectLinks';
 import { useTaskStore } from '../../../stores/tasks';
 import type { ProofingToasts } from '../toasts';
+import { startSeenSelections } from './seenSelections';
 import { SYNC_TASK_ID, syncClientSelections } from './syncClientSelections';
+import { createCullingStore } from '../../../stores/culling';
 
 const SYNCED_AT = new Date('2026-12-15T10:00:00.000Z');
 
@@ -182,5 +184,28 @@ describe('what a sync stores', () => {
     expect(api.sync).not.toHaveBeenCalled();
     expect(toasts.loading).not.toHaveBeenCalled();
     expect(selections.getState().syncing).toBe(true);
+  });
+});
+
+describe('a new selection', () => {
+  it('is told in a toast and marks its folder until the folder is opened', async () => {
+    const culling = createCullingStore();
+    const stop = startSeenSelections({ culling, selections });
+    await sync(backend([{ ...folderOf('f1', 'a', true, 2), newSelection: true }, folderOf('f2', 'b', true, 1)]));
+    expect(shown()).toContainEqual({ kind: 'success', text: 'New selection from Project a' });
+    expect(shown().filter((toast) => toast.text.startsWith('New selection'))).toHaveLength(1);
+    expect([...selections.getState().newSelectionFolderIds]).toEqual(['f1']);
+
+    culling.getState().setActiveFolderId('f2');
+    expect([...selections.getState().newSelectionFolderIds]).toEqual(['f1']);
+    culling.getState().setActiveFolderId('f1');
+    expect(selections.getState().newSelectionFolderIds.size).toBe(0);
+    stop();
+  });
+
+  it('a sync that brings nothing new leaves an earlier mark on', async () => {
+    selections.getState().markNewSelection('f1');
+    await sync(backend([folderOf('f1', 'a', true, 2)]));
+    expect([...selections.getState().newSelectionFolderIds]).toEqual(['f1']);
   });
 });

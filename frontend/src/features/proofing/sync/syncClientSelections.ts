@@ -18,7 +18,7 @@ export const SYNC_TASK_ID = 'sync-client-selection';
 export interface SyncDependencies {
   api: Pick<ProofingBackend, 'sync' | 'onSyncProgress'>;
   links: { getState(): Pick<ProjectLinkState, 'linkFolder'> };
-  selections: { getState(): Pick<ClientSelectionState, 'syncing' | 'setSelection' | 'setSyncing'> };
+  selections: { getState(): Pick<ClientSelectionState, 'syncing' | 'setSelection' | 'setSyncing' | 'markNewSelection'> };
   tasks: { getState(): Pick<TaskState, 'addTask' | 'updateTask'> };
   toasts: ProofingToasts;
   now?: () => Date;
@@ -94,11 +94,16 @@ export async function syncClientSelections(deps: SyncDependencies): Promise<Sync
   try {
     const folders = await deps.api.sync();
     const rows: SyncRow[] = [];
-    for (const { folderId, project, selection: answer, lookupFailed } of folders) {
+    const fresh: string[] = [];
+    for (const { folderId, project, selection: answer, lookupFailed, newSelection } of folders) {
       if (!lookupFailed) deps.links.getState().linkFolder(folderId, project ? projectLink(project) : null);
       const selection = answer && project ? storedSelection(answer, now()) : null;
       deps.selections.getState().setSelection(folderId, selection);
       if (!selection || !project) continue;
+      if (newSelection) {
+        deps.selections.getState().markNewSelection(folderId);
+        fresh.push(selection.projectName || project.name);
+      }
       rows.push({
         folderId,
         projectName: selection.projectName || project.name,
@@ -110,6 +115,7 @@ export async function syncClientSelections(deps: SyncDependencies): Promise<Sync
     const done = Math.max(1, folders.length);
     update({ status: 'completed', processed: done, total: done, currentFile: undefined });
     announceSync(rows, deps.toasts, toastId);
+    for (const project of fresh) deps.toasts.success(strings.t('toast.success.newSelection', { project }), {});
     return { kind: 'synced', rows };
   } catch (error) {
     const message = failureText(error);

@@ -77,6 +77,11 @@ export function installFakeService(answers: Answers): FakeService {
     if (!project) throw 'PROJECT_NOT_FOUND';
     return newCode(project);
   });
+  command('proofing_gallery_options', ({ folderId, expiresAt, clientDownload }) => {
+    const project = byFolder(folderId);
+    if (!project) throw 'PROJECT_NOT_FOUND';
+    return Object.assign(project, { expiresAt, clientDownload });
+  });
   command('proofing_sync', () => ({
     folders: projects.map((project) => ({
       folderId: project.sourceFolderId,

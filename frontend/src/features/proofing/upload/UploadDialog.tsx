@@ -1,10 +1,11 @@
 // "Upload to project": the project's name and selection limit, the count of
 // previews to upload, "Start upload", and the access code and client link
-// with their buttons.
+// with their buttons; for a published folder, its gallery's options.
 import { Check, Copy, Info, Loader2, Lock, RefreshCw, UploadCloud } from 'lucide-react';
 import { ProofingDialog } from '../ProofingDialog';
 import { useTranslation } from 'react-i18next';
 import { useProjectLinkStore } from '../../../stores/projectLinks';
+import { GalleryOptions } from './GalleryOptions';
 import { useUploadDialog } from './useUploadDialog';
 
 const field = 'w-full rounded-md border border-line bg-app px-3 py-1.5 text-sm text-ink disabled:opacity-50';
@@ -136,6 +137,7 @@ export function UploadDialog() {
           {t('project.accessLockHint')}
         </p>
       </div>
+      {dialog.hasProject && folder && <GalleryOptions folderId={folder.id} project={dialog.projectRecord} />}
     </ProofingDialog>
   );
 }

@@ -5,6 +5,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { services } from '../../../bridge';
+import type { ProofingProjectRecord } from '../../../records/proofing';
 import { useProjectLinkStore, projectLink, type UploadFolder } from '../../../stores/projectLinks';
 import { useTaskStore } from '../../../stores/tasks';
 import { failureText } from '../api/errors';
@@ -35,6 +36,8 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
   const [uploading, setUploading] = useState(false);
   const [generating, setGenerating] = useState(false);
   const [project, setProject] = useState<{ id: string; slug: string } | null>(null);
+  // The project as the service last described it, with its gallery options.
+  const [projectRecord, setProjectRecord] = useState<ProofingProjectRecord | null>(null);
   const [code, setCode] = useState('');
   const [baseUrl, setBaseUrl] = useState('');
   const [copied, setCopied] = useState(false);
@@ -53,6 +56,7 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
     setOnWebsite(0);
     setCollecting(true);
     setProject(null);
+    setProjectRecord(null);
     setCode('');
     setCopied(false);
     void (async () => {
@@ -73,6 +77,7 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
         setLimitValue(clampSelectionLimit(found ? (found.selectionLimit ?? reachable) : reachable, reachable));
         if (found) {
           setProject({ id: found.id, slug: found.slug });
+          setProjectRecord(found);
           setName(found.name || folder.displayName);
           setCode(found.activeAccessCode?.code ?? '');
         }
@@ -175,6 +180,8 @@ export function useUploadDialog(open: boolean, folder: UploadFolder | null) {
     uploading,
     generating,
     hasProject: project !== null,
+    /** The published project as the service described it on opening; null for one published just now or none. */
+    projectRecord,
     code,
     link,
     copied,
