@@ -7,6 +7,9 @@
 //   window   get_assets_window of N assets with offset 0 and limit 10000 on
 //            the dispatcher, JSON text produced, against the sqlite3 shell
 //            printing the same rows with .mode json;
+//   sharp    the same window sorted by sharpness (nine photos in ten
+//            analysed), and under the "possibly blurry" filter, against the
+//            window by file name;
 //   ratings  set_asset_ratings_batch with 500 pairs on the dispatcher,
 //            against the same 500 ratings sent one set_asset_rating at a time;
 //   busy     with --corpus DIR (a folder of camera files, e.g. 10,000 made by
@@ -37,6 +40,8 @@
 
 #include "app/logging.h"
 #include "assembly/startup.h"
+#include "catalog/db_state.h"
+#include "catalog/sqlite.h"
 #include "headless_process.h"
 
 namespace fs = std::filesystem;
@@ -289,6 +294,32 @@ int main(int argc, char** argv) {
   }
   report("window", median(window_ms), "sqlite3 .mode json", median(shell_ms), 2);
   std::printf("         JSON %zu bytes, shell output %zu bytes\n", window_bytes, shell_bytes);
+
+  // Sharpness: nine photos in ten get an analysis row (stored sharpness and
+  // blobs of the stored size), then the window is read by sharpness and
+  // under the blurry filter.
+  {
+    auto guard = core->db->lock();
+    auto stored = loupewise::sql::exec(
+        guard.get(),
+        "INSERT OR REPLACE INTO photo_analysis (asset_id, source_modified_at, sharpness_best, sharpness_tiles, histogram) "
+        "SELECT id, modified_at, abs(random() % 100000) / 1000.0, zeroblob(1536), zeroblob(4096) FROM photo_assets "
+        "WHERE folder_id = '" + folder_id + "' AND abs(random() % 10) != 0");
+    if (!stored) throw std::runtime_error(stored.error());
+  }
+  Json blurry_args = window_args;
+  blurry_args["possiblyBlurry"] = true;
+  std::vector<double> name_ms, sharp_ms, blurry_ms;
+  for (int r = 0; r < runs; ++r) {
+    invoke(dispatcher, "set_folder_sort_order", {{"folderId", folder_id}, {"sortOrder", "file_name"}});
+    name_ms.push_back(timed([&] { dispatcher.invoke_text("get_assets_window", window_args); }));
+    blurry_ms.push_back(timed([&] { dispatcher.invoke_text("get_assets_window", blurry_args); }));
+    invoke(dispatcher, "set_folder_sort_order", {{"folderId", folder_id}, {"sortOrder", "sharpness"}});
+    sharp_ms.push_back(timed([&] { dispatcher.invoke_text("get_assets_window", window_args); }));
+  }
+  invoke(dispatcher, "set_folder_sort_order", {{"folderId", folder_id}, {"sortOrder", "file_name"}});
+  report("sharp", median(sharp_ms), "window by file name", median(name_ms), 2);
+  report("blurry", median(blurry_ms), "window by file name", median(name_ms), 2);
 
   // Ratings: 500 pairs per batch, alternating the rating so every call writes.
   Json assets = invoke(dispatcher, "get_assets_window", window_args);

@@ -3,13 +3,26 @@
 // "keep this, reject the rest" rates the burst in one batch and undo takes
 // the whole batch back; the burst opens in the compare view; a file whose preview does not decode stays a photo of
 // its own and says why it has no analysis; the info panel shows the sharpness verdict and the
-// histogram; the focus and clipping overlays of the detail view toggle.
+// histogram; the focus and clipping overlays of the detail view toggle; the
+// grid folds the burst to one cell as the filmstrip does, and its keys and
+// Shift ranges go over the shown cells; the folder sorts by sharpness and the
+// "Possibly blurry" filter holds the blurred frames.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { importPickedFolder, pressChord, startPicking, stop, storedAssets, tempFolder, until, untilEqual } from './harness.js';
+import {
+  importPickedFolder,
+  pressChord,
+  runPaletteCommand,
+  startPicking,
+  stop,
+  storedAssets,
+  tempFolder,
+  until,
+  untilEqual,
+} from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 // [file name, sharp, capture second, its thousandths]: the burst and one frame ten seconds later.
@@ -166,5 +179,67 @@ describe('bursts', { skip: tools.length > 0 && `needs ${tools.join(' and ')}` },
     await until(clipping, 'the clipping overlay shows');
     await app.page.keyboard.press('KeyJ');
     await until(async () => !(await clipping()), 'the clipping overlay is gone');
+  });
+
+  it('the grid folds the burst with E to one cell with its count, and Shift ranges take the shown cells only', async () => {
+    await app.page.keyboard.press('Escape');
+    await app.page.waitForSelector('[data-testid="detail-view"]', { hidden: true });
+    await app.page.keyboard.press('KeyG');
+    /** The grid's cells: [file name, its stack state, its count badge, sharpest mark, current]. */
+    const gridCells = () =>
+      app.page.$$eval('[data-testid="grid-cell"]', (all) =>
+        all.map((cell) => [
+          cell.querySelector('[data-testid="grid-file-name"]').textContent,
+          cell.dataset.stack ?? null,
+          cell.querySelector('[data-testid="stack-badge"]')?.textContent ?? null,
+          cell.querySelector('[data-testid="sharpest-mark"]') !== null,
+          cell.getAttribute('aria-current') === 'true',
+        ]),
+      );
+    // Unfolded since E above; the photo on screen is the burst's third frame.
+    await untilEqual(async () => (await gridCells()).map(([name, stack, , , current]) => [name, stack, current]), [
+      ['IMG_4001.jpg', 'burst-open', false],
+      ['IMG_4002.jpg', 'burst-open', false],
+      ['IMG_4003.jpg', 'burst-open', true],
+      ['IMG_4004.jpg', 'burst-open', false],
+      ['IMG_4010.jpg', null, false],
+      [BROKEN, null, false],
+    ]);
+    await app.page.keyboard.press('KeyE');
+    await untilEqual(gridCells, [
+      ['IMG_4002.jpg', 'burst-folded', '4', true, true],
+      ['IMG_4010.jpg', null, null, false, false],
+      [BROKEN, null, null, false, false],
+    ]);
+    await app.page.keyboard.press('ArrowRight');
+    await untilEqual(position, '5 / 6');
+    await app.page.keyboard.press('Home');
+    await pressChord(app.page, ['Shift', 'End']);
+    const selected = () =>
+      app.page.$$eval('[data-testid="grid-cell"][aria-selected="true"] [data-testid="grid-file-name"]', (names) =>
+        names.map((name) => name.textContent),
+      );
+    await untilEqual(selected, ['IMG_4002.jpg', 'IMG_4010.jpg', BROKEN]);
+    await untilEqual(position, '6 / 6');
+    await app.page.keyboard.press('KeyG');
+    await app.page.waitForSelector('[data-testid="grid-view"]', { hidden: true });
+  });
+
+  it('sorts by sharpness from the Sort choice, and the palette shows the possibly blurry frames only', async () => {
+    await app.page.keyboard.press('Escape');
+    await app.page.waitForSelector('[data-testid="detail-view"]', { hidden: true });
+    await app.page.select('[data-testid="sort-order"]', 'sharpness');
+    // The two sharp frames (alike: by name), the three blurred ones, then the one with no analysis.
+    await untilEqual(async () => (await storedAssets(app, folderId)).map((asset) => asset.fileName), [
+      'IMG_4002.jpg', 'IMG_4010.jpg', 'IMG_4001.jpg', 'IMG_4003.jpg', 'IMG_4004.jpg', BROKEN,
+    ]);
+    const pill = () => app.page.$eval('[data-testid="filter-all"]', (element) => element.textContent);
+    const pressed = () => app.page.$eval('[data-testid="filter-blurry"]', (element) => element.getAttribute('aria-pressed'));
+    await runPaletteCommand(app.page, 'Show Possibly Blurry');
+    await untilEqual(pressed, 'true');
+    await untilEqual(pill, 'ALL(3)');
+    await app.page.click('[data-testid="filter-blurry"]');
+    await untilEqual(pressed, 'false');
+    await untilEqual(pill, 'ALL(6)');
   });
 });

@@ -35,7 +35,9 @@ describe('filters and counts follow ratings without reading again', () => {
   const text = (selector) => app.page.$eval(selector, (element) => element.textContent).catch(() => null);
   const pills = () =>
     app.page.$$eval('[data-testid^="filter-"]', (buttons) =>
-      buttons.filter((button) => button.tagName === 'BUTTON' && !button.dataset.testid.startsWith('filter-label')).map((button) => button.textContent),
+      buttons
+        .filter((button) => button.tagName === 'BUTTON' && !/^filter-(label|blurry)/.test(button.dataset.testid))
+        .map((button) => button.textContent),
     );
   const filmstrip = () =>
     app.page.$$eval('[data-testid="filmstrip-cell"]', (cells) => cells.map((cell) => cell.dataset.fileName));

@@ -54,7 +54,7 @@ struct LibraryFolder {
   std::optional<std::string> last_opened_at;
   std::string created_at;
   std::string updated_at;
-  std::string sort_order = "file_name";  // or "capture_time"
+  std::string sort_order = "file_name";  // or "capture_time", "sharpness"
 };
 
 struct PhotoAsset {

@@ -105,7 +105,7 @@ TEST_F(DispatcherTest, AcceptedRequestsAreNormalised) {
   ASSERT_TRUE(window.ok) << window.value;
   EXPECT_EQ(window.value.dump(),
             R"({"folderId":"f","filter":"all","offset":-3,"limit":2147483647,)"
-            R"("starsAtLeast":null,"starsExactly":null,"colorLabels":null})");
+            R"("starsAtLeast":null,"starsExactly":null,"colorLabels":null,"possiblyBlurry":null})");
 
   auto prefs = dispatcher_.invoke("save_preferences", Json::parse(R"({"preferences":{"theme":"dark"}})"));
   ASSERT_TRUE(prefs.ok);

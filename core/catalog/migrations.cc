@@ -24,6 +24,7 @@
 #include "catalog/schema_v11.h"
 #include "catalog/schema_v12.h"
 #include "catalog/schema_v13.h"
+#include "catalog/schema_v14.h"
 
 namespace loupewise {
 namespace {
@@ -143,7 +144,7 @@ std::expected<fs::path, std::string> backup_before(sqlite3* db, Host& host, int 
 }  // namespace
 
 std::span<const Migration> migration_registry() {
-  static const std::array<Migration, 13> registry{
+  static const std::array<Migration, 14> registry{
       {{1, "initial_schema", kSchemaV1},
        {2, "xmp_sidecars", kSchemaV2},
        {3, "file_states", kSchemaV3},
@@ -156,7 +157,8 @@ std::span<const Migration> migration_registry() {
        {10, "proofing_picks", kSchemaV10},
        {11, "photo_partners", kSchemaV11},
        {12, "heif_partners", kSchemaV12},
-       {13, "blurry_below", kSchemaV13}}};
+       {13, "blurry_below", kSchemaV13},
+       {14, "sharpness_order", kSchemaV14}}};
   return registry;
 }
 

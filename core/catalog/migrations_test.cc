@@ -463,5 +463,24 @@ TEST_F(CatalogueTest, RatingModelMigrationGivesExistingPhotosNoStarsNoLabelAndKe
     EXPECT_FALSE(sql::exec(c, bad)) << bad;
 }
 
+// The sort order column is made again to take the sharpness order: each
+// folder keeps the order it had.
+TEST_F(CatalogueTest, SharpnessOrderMigrationKeepsEachFolderOrder) {
+  auto db = open_fresh();
+  auto guard = db->lock();
+  sqlite3* c = guard.get();
+  ASSERT_TRUE(apply_migrations(c, migration_registry().first(13)));
+  ASSERT_TRUE(sql::exec(c, "INSERT INTO library_folders (id, root_path, display_name, sort_order) VALUES "
+                           "('f', '/p', 'p', 'capture_time'), ('g', '/q', 'q', 'file_name')"));
+  EXPECT_FALSE(sql::exec(c, "UPDATE library_folders SET sort_order = 'sharpness' WHERE id = 'g'"));
+
+  ASSERT_TRUE(apply_migrations(c, migration_registry()));
+  EXPECT_EQ(joined(c, "SELECT id || ' ' || sort_order FROM library_folders ORDER BY id"), "f capture_time, g file_name");
+  EXPECT_TRUE(sql::exec(c, "UPDATE library_folders SET sort_order = 'sharpness' WHERE id = 'g'"));
+  EXPECT_FALSE(sql::exec(c, "UPDATE library_folders SET sort_order = 'Sharpness' WHERE id = 'g'"));
+  ASSERT_TRUE(sql::exec(c, "INSERT INTO library_folders (id, root_path, display_name) VALUES ('h', '/r', 'r')"));
+  EXPECT_EQ(joined(c, "SELECT sort_order FROM library_folders WHERE id = 'h'"), "file_name");
+}
+
 }  // namespace
 }  // namespace loupewise

@@ -11,6 +11,16 @@ std::expected<std::optional<int>, std::string> stars_arg(const Json& args, const
   return std::optional<int>(*stars);
 }
 
+// A photo's score against the folder's sharpest (?1 is the folder; the
+// subquery runs once per query), 0 when nothing in the folder has any
+// sharpness, below the threshold (the preference, 35 while it is unset).
+const std::string kBlurryCondition =
+    " AND " + std::string(kPhotoSharpness) + " IS NOT NULL AND COALESCE(CAST(100.0 * " + std::string(kPhotoSharpness) +
+    " / NULLIF((SELECT MAX(q.sharpness_best) FROM photo_analysis q JOIN photo_assets b ON b.id = q.asset_id"
+    " WHERE b.folder_id = ?1), 0) + 0.5 AS INTEGER), 0) < COALESCE((SELECT blurry_below FROM app_preferences"
+    " WHERE id = 1), " +
+    std::to_string(kDefaultBlurryBelow) + ")";
+
 }  // namespace
 
 std::expected<AssetRefinement, std::string> refinement_from_args(const Json& args) {
@@ -29,6 +39,10 @@ std::expected<AssetRefinement, std::string> refinement_from_args(const Json& arg
       r.color_labels.push_back(*label);
     }
   }
+  if (args.contains("possiblyBlurry") && !args["possiblyBlurry"].is_null()) {
+    if (!args["possiblyBlurry"].is_boolean()) return std::unexpected("Invalid filter: possiblyBlurry is true or false");
+    r.possibly_blurry = args["possiblyBlurry"].get<bool>();
+  }
   return r;
 }
 
@@ -36,11 +50,14 @@ std::string refinement_condition(const AssetRefinement& r) {
   std::string out;
   if (r.stars_at_least) out += " AND stars >= " + std::to_string(*r.stars_at_least);
   if (r.stars_exactly) out += " AND stars = " + std::to_string(*r.stars_exactly);
-  if (r.color_labels.empty()) return out;
-  out += " AND color_label IN (";
-  for (std::size_t i = 0; i < r.color_labels.size(); ++i)
-    out += (i == 0 ? "'" : ", '") + std::string(to_text(r.color_labels[i])) + "'";
-  return out + ")";
+  if (!r.color_labels.empty()) {
+    out += " AND color_label IN (";
+    for (std::size_t i = 0; i < r.color_labels.size(); ++i)
+      out += (i == 0 ? "'" : ", '") + std::string(to_text(r.color_labels[i])) + "'";
+    out += ")";
+  }
+  if (r.possibly_blurry) out += kBlurryCondition;
+  return out;
 }
 
 }  // namespace loupewise

@@ -4,6 +4,7 @@
 
 #include "catalog/capture_clock.h"
 #include "catalog/db_state.h"
+#include "library/asset_filter.h"
 #include "library/rows.h"
 
 namespace loupewise {
@@ -11,7 +12,8 @@ namespace {
 
 Outcome set_folder_sort_order(const Json& args, CommandContext& ctx) {
   const std::string& order = args["sortOrder"].get_ref<const std::string&>();
-  if (order != "file_name" && order != "capture_time") return Outcome::failure("Unknown sort order: " + order);
+  if (order != "file_name" && order != "capture_time" && order != "sharpness")
+    return Outcome::failure("Unknown sort order: " + order);
   auto guard = ctx.db.lock();
   sql::Statement update(guard.get(), "UPDATE library_folders SET sort_order = ?1 WHERE id = ?2");
   update.bind(1, as_text(order)).bind(2, as_text(args["folderId"].get_ref<const std::string&>()));
@@ -56,6 +58,8 @@ Outcome set_camera_clock_shift(const Json& args, CommandContext& ctx) {
 }  // namespace
 
 std::string asset_order_clause(std::string_view sort_order) {
+  if (sort_order == "sharpness")
+    return "ORDER BY " + std::string(kPhotoSharpness) + " IS NULL, " + std::string(kPhotoSharpness) + " DESC, file_name";
   if (sort_order != "capture_time") return "ORDER BY file_name";
   return "ORDER BY capture_time IS NULL, " + shifted_capture_seconds_sql("photo_assets") + ", file_name";
 }

@@ -1,5 +1,3 @@
-#include <unordered_set>
-
 #include "http/answer.h"
 #include "http/guard.h"
 #include "http/routes.h"
@@ -67,20 +65,11 @@ void add_client_routes(Router& server, const RouteContext& context) {
 
   server.Get(kProject, unlocked(service, [&service](const OpenProject& open, const httplib::Request&,
                                                     httplib::Response& res) {
-    auto list = photos_with_picks(service, open.project.id);
-    if (!list) return answer_failure(res, list.error());
-    auto own = own_picks(service, open);
-    if (!own) return answer_failure(res, own.error());
-    std::unordered_set<std::string> picked(own->begin(), own->end());
-    for (std::size_t i = 0; i < list->photos.size(); ++i) list->picked[i] = picked.contains(list->photos[i].id);
-    auto comments = project_comments(service, open.project.id);
-    if (!comments) return answer_failure(res, comments.error());
-    std::erase_if(*comments, [&](const CommentRecord& c) { return c.person != open.session.person; });
-    auto unsure = own_unsure(service, open);
-    if (!unsure) return answer_failure(res, unsure.error());
+    auto view = client_view(service, open);
+    if (!view) return answer_failure(res, view.error());
     res.status = 200;
-    res.set_content(client_photos_text(open, *list, media_query(service, client_media_grant(open.session)), *comments,
-                                       *unsure),
+    res.set_content(client_photos_text(open, view->list, media_query(service, client_media_grant(open.session)),
+                                       view->comments, view->unsure),
                     "application/json");
   }));
 
@@ -141,9 +130,10 @@ void add_client_routes(Router& server, const RouteContext& context) {
                                                                  const httplib::Request&, httplib::Response& res) {
     if (auto submitted = submit_picks(service, open); !submitted)
       return answer_failure(res, submitted.error());
-    ProjectRecord shown = open.project;
-    shown.status = "submitted";
-    answer_json(res, 200, {{"project", client_project_json(shown)}});
+    // The session's read does not count the photos; the answer shows them.
+    auto shown = linked_project(service, open.project.slug);
+    if (!shown) return answer_failure(res, shown.error());
+    answer_json(res, 200, {{"project", client_project_json(*shown)}});
   }));
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
+#include "service/comments.h"
 #include "service/mail_notice.h"
 #include "service/text.h"
 
@@ -100,6 +102,16 @@ Result<ProjectRecord> linked_project(Service& service, const std::string& slug) 
 }
 
 Result<OpenProject> client_project(Service& service, const std::string& slug, const std::string& session_token) {
+  // A live session of this very project is read with its project at once;
+  // anything else takes the reads below, which tell the failures apart.
+  if (!session_token.empty()) {
+    auto found = service.records.find_session_project(token_hash(session_token), service.now());
+    if (!found) return storage_failure(found.error());
+    if (*found && (*found)->project.slug == slug) {
+      if (gallery_closed((*found)->project, service.now())) return fail(Fault::closed, std::string(kGalleryClosed));
+      return OpenProject{std::move((*found)->project), std::move((*found)->session)};
+    }
+  }
   auto project = project_by_slug(service, slug);
   if (!project) return std::unexpected(project.error());
   if (gallery_closed(*project, service.now())) return fail(Fault::closed, std::string(kGalleryClosed));
@@ -133,15 +145,31 @@ Result<std::vector<std::string>> unpick_photo(Service& service, const OpenProjec
   return picks_of(service, open);
 }
 
-Result<std::vector<std::string>> own_picks(Service& service, const OpenProject& open) { return picks_of(service, open); }
-
-Result<std::vector<std::string>> own_unsure(Service& service, const OpenProject& open) {
-  auto picks = service.records.list_people_picks(open.project.id);
+Result<OwnPicks> own_picks(Service& service, const OpenProject& open) {
+  auto picks = service.records.list_people_picks(open.project.id, open.session.person);
   if (!picks) return storage_failure(picks.error());
-  std::vector<std::string> marked;
-  for (const auto& pick : *picks)
-    if (pick.unsure && pick.person == open.session.person) marked.push_back(pick.photo_id);
-  return marked;
+  OwnPicks own;
+  for (auto& pick : *picks) {
+    if (pick.unsure) own.unsure.push_back(pick.photo_id);
+    own.picks.push_back(std::move(pick.photo_id));
+  }
+  return own;
+}
+
+Result<ClientView> client_view(Service& service, const OpenProject& open) {
+  auto photos = service.records.list_photos(open.project.id);
+  if (!photos) return storage_failure(photos.error());
+  auto own = own_picks(service, open);
+  if (!own) return std::unexpected(own.error());
+  auto comments = project_comments(service, open.project.id);
+  if (!comments) return std::unexpected(comments.error());
+  std::erase_if(*comments, [&](const CommentRecord& c) { return c.person != open.session.person; });
+  std::unordered_set<std::string> picked(own->picks.begin(), own->picks.end());
+  ClientView view{{std::move(*photos), {}, static_cast<std::int64_t>(own->picks.size())}, std::move(own->unsure),
+                  std::move(*comments)};
+  view.list.picked.reserve(view.list.photos.size());
+  for (const auto& photo : view.list.photos) view.list.picked.push_back(picked.contains(photo.id));
+  return view;
 }
 
 Result<std::vector<std::string>> mark_unsure(Service& service, const OpenProject& open, const std::string& photo_id,
@@ -149,7 +177,11 @@ Result<std::vector<std::string>> mark_unsure(Service& service, const OpenProject
   auto outcome = service.records.mark_pick(open.project.id, photo_id, open.session.person, unsure);
   if (!outcome) return storage_failure(outcome.error());
   switch (*outcome) {
-    case MarkOutcome::marked: return own_unsure(service, open);
+    case MarkOutcome::marked: {
+      auto own = own_picks(service, open);
+      if (!own) return std::unexpected(own.error());
+      return std::move(own->unsure);
+    }
     case MarkOutcome::submitted: return fail(Fault::conflict, "The selection has been submitted and can no longer change");
     case MarkOutcome::not_picked: return fail(Fault::not_found, "Pick the photo before marking it");
   }

@@ -51,17 +51,29 @@ Result<std::vector<std::string>> pick_photo(Service& service, const OpenProject&
 Result<std::vector<std::string>> unpick_photo(Service& service, const OpenProject& open,
                                               const std::string& photo_id);
 
-// The picks of the session's person.
-Result<std::vector<std::string>> own_picks(Service& service, const OpenProject& open);
+// The session's person's picks in the order of the photos, and those of
+// them marked "not sure".
+struct OwnPicks {
+  std::vector<std::string> picks;
+  std::vector<std::string> unsure;
+};
+Result<OwnPicks> own_picks(Service& service, const OpenProject& open);
+
+// What the picking page shows a session: every photo, flagged with the
+// person's own picks (not anyone else's), their "not sure" marks and their
+// own comments.
+struct ClientView {
+  PhotoList list;
+  std::vector<std::string> unsure;
+  std::vector<CommentRecord> comments;
+};
+Result<ClientView> client_view(Service& service, const OpenProject& open);
 
 // Marks a pick of the session's person "not sure", or takes the mark away;
 // refused after submission and for a photo the person has not picked.
 // Answers the person's picks marked so.
 Result<std::vector<std::string>> mark_unsure(Service& service, const OpenProject& open, const std::string& photo_id,
                                              bool unsure);
-
-// The session's person's picks marked "not sure".
-Result<std::vector<std::string>> own_unsure(Service& service, const OpenProject& open);
 
 // A proof as the client downloads it: the photo's stored bytes under its
 // original file name.

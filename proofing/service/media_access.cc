@@ -39,30 +39,32 @@ std::optional<MediaGrant> read_grant(const Service& service, std::string_view ac
   return grant;
 }
 
-// The user whose projects the grant or token opens, or the project for a
-// client session; nothing when neither opens anything.
-struct Viewer {
-  std::optional<std::string> user_id;
-  std::optional<std::string> project_id;
-};
-
-Result<Viewer> viewer_of(Service& service, const std::string& access, const std::string& access_token) {
-  if (auto grant = read_grant(service, access)) {
-    if (grant->kind == 'c') {
-      auto session = service.records.find_client_session_by_id(grant->session_id, service.now());
-      if (!session) return storage_failure(session.error());
-      if (*session) return Viewer{std::nullopt, (*session)->project_id};
-    } else {
-      auto user = service.records.find_sign_in_user(grant->session_id);
-      if (!user) return storage_failure(user.error());
-      if (*user) return Viewer{std::move(**user), std::nullopt};
-    }
+// The user whose projects a desktop grant or token opens; unauthorized
+// when neither opens anything.
+Result<std::string> viewing_user(Service& service, const std::optional<MediaGrant>& grant,
+                                 const std::string& access_token) {
+  if (grant) {
+    auto user = service.records.find_sign_in_user(grant->session_id);
+    if (!user) return storage_failure(user.error());
+    if (*user) return std::move(**user);
   } else if (!access_token.empty()) {
     auto caller = authenticate(service, access_token);
     if (!caller) return std::unexpected(caller.error());
-    return Viewer{caller->user_id, std::nullopt};
+    return caller->user_id;
   }
   return fail(Fault::unauthorized, std::string(kNoAccess));
+}
+
+// A client grant's photo: its session, project and photo in one read.
+Result<Media> client_media(Service& service, const MediaGrant& grant, const std::string& blob_key) {
+  auto media = service.records.find_session_media(grant.session_id, blob_key, service.now());
+  if (!media) return storage_failure(media.error());
+  if (!*media) return fail(Fault::unauthorized, std::string(kNoAccess));
+  if (!(*media)->photo) return fail(Fault::not_found, "Not found");
+  // A client's grant stops working when the gallery closes.
+  auto expires_at = (*media)->gallery_expires_at;
+  if (expires_at && *expires_at <= service.now()) return fail(Fault::closed, std::string(kGalleryClosed));
+  return photo_media(service, *(*media)->photo, blob_key);
 }
 
 }  // namespace
@@ -83,24 +85,16 @@ std::string media_query(const Service& service, const MediaGrant& grant) {
 
 Result<Media> viewable_media(Service& service, const std::string& blob_key, const std::string& access,
                              const std::string& access_token) {
-  auto viewer = viewer_of(service, access, access_token);
-  if (!viewer) return std::unexpected(viewer.error());
+  auto grant = read_grant(service, access);
+  if (grant && grant->kind == 'c') return client_media(service, *grant, blob_key);
+  auto user = viewing_user(service, grant, access_token);
+  if (!user) return std::unexpected(user.error());
   auto photo = service.records.find_photo_by_blob(blob_key);
   if (!photo) return storage_failure(photo.error());
   if (!*photo) return fail(Fault::not_found, "Not found");
-  bool allowed = viewer->project_id == (*photo)->project_id;
-  if (allowed) {
-    // A client's grant stops working when the gallery closes.
-    auto project = service.records.find_project((*photo)->project_id);
-    if (!project) return storage_failure(project.error());
-    if (*project && gallery_closed(**project, service.now())) return fail(Fault::closed, std::string(kGalleryClosed));
-  }
-  if (!allowed && viewer->user_id) {
-    auto project = service.records.find_project((*photo)->project_id);
-    if (!project) return storage_failure(project.error());
-    allowed = *project && (*project)->user_id == *viewer->user_id;
-  }
-  if (!allowed) return fail(Fault::not_found, "Not found");
+  auto project = service.records.find_project((*photo)->project_id);
+  if (!project) return storage_failure(project.error());
+  if (!*project || (*project)->user_id != *user) return fail(Fault::not_found, "Not found");
   return photo_media(service, **photo, blob_key);
 }
 

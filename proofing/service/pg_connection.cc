@@ -1,6 +1,9 @@
 #include "service/pg_connection.h"
 
+#include <libpq-events.h>
+
 #include <cstdlib>
+#include <unordered_map>
 
 #include "service/outcome.h"
 
@@ -18,6 +21,51 @@ std::string error_of(PGconn* conn, const PGresult* result) {
   if (error.starts_with("[08") || error.starts_with("[57P0") || PQstatus(conn) != CONNECTION_OK)
     return std::string(kStoreUnavailable) + error;
   return error;
+}
+
+// The statements a connection has prepared, by their text: each is parsed
+// and planned once per connection rather than on every call. The set lives
+// with the connection (libpq's instance data) and goes when it closes or is
+// reset, so a new connection never assumes another's statements.
+struct Prepared {
+  std::unordered_map<std::string, std::string> names;
+};
+
+// Statements a connection keeps prepared at most; past it the rest run unnamed.
+constexpr std::size_t kMostPrepared = 256;
+
+int prepared_events(PGEventId event, void* info, void*) {
+  switch (event) {
+    case PGEVT_REGISTER: {
+      auto* registered = static_cast<PGEventRegister*>(info);
+      return PQsetInstanceData(registered->conn, prepared_events, new Prepared);
+    }
+    case PGEVT_CONNRESET:
+      if (auto* prepared = static_cast<Prepared*>(PQinstanceData(static_cast<PGEventConnReset*>(info)->conn,
+                                                                 prepared_events)))
+        prepared->names.clear();
+      return 1;
+    case PGEVT_CONNDESTROY:
+      delete static_cast<Prepared*>(PQinstanceData(static_cast<PGEventConnDestroy*>(info)->conn, prepared_events));
+      return 1;
+    default: return 1;
+  }
+}
+
+// The name `sql` is prepared under on `conn`, preparing it first; nothing
+// when the statement is to run unnamed (no parameters, a full cache, or a
+// connection the pool did not make). A failed preparation is the error.
+std::expected<std::optional<std::string>, std::string> prepared_name(PGconn* conn, const std::string& sql,
+                                                                     int param_count) {
+  auto* prepared = static_cast<Prepared*>(PQinstanceData(conn, prepared_events));
+  if (!prepared || param_count == 0) return std::nullopt;
+  if (auto found = prepared->names.find(sql); found != prepared->names.end()) return found->second;
+  if (prepared->names.size() >= kMostPrepared) return std::nullopt;
+  std::string name = "loupewise_" + std::to_string(prepared->names.size());
+  std::unique_ptr<PGresult, ResultFree> made(PQprepare(conn, name.c_str(), sql.c_str(), param_count, nullptr));
+  if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) return std::unexpected(error_of(conn, made.get()));
+  prepared->names.emplace(sql, name);
+  return name;
 }
 
 }  // namespace
@@ -49,8 +97,14 @@ Ran exec(PGconn* conn, std::string_view sql, const std::vector<Param>& params, b
     formats.push_back(p.binary ? 1 : 0);
   }
   const std::string text(sql);
-  PGresult* result = PQexecParams(conn, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                                  lengths.data(), formats.data(), binary_result ? 1 : 0);
+  const int count = static_cast<int>(params.size());
+  auto name = prepared_name(conn, text, count);
+  if (!name) return std::unexpected(name.error());
+  PGresult* result =
+      *name ? PQexecPrepared(conn, (*name)->c_str(), count, values.data(), lengths.data(), formats.data(),
+                             binary_result ? 1 : 0)
+            : PQexecParams(conn, text.c_str(), count, nullptr, values.data(), lengths.data(), formats.data(),
+                           binary_result ? 1 : 0);
   auto status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     auto error = error_of(conn, result);
@@ -93,6 +147,10 @@ std::expected<PGconn*, std::string> Pool::connect() const {
   }
   // Notices ("relation already exists, skipping") are not errors: dropped.
   PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+  if (!PQregisterEventProc(conn, prepared_events, "loupewise prepared statements", nullptr)) {
+    PQfinish(conn);
+    return std::unexpected(std::string(kStoreUnavailable) + "Cannot set up the PostgreSQL connection");
+  }
   // Short statements only: none should wait long on a lock or a lost server.
   // Commits return before their log is on the disk, as SQLite's
   // synchronous=NORMAL does: a crash of the machine may lose the last moment

@@ -226,6 +226,34 @@ Stored<std::optional<ProjectRecord>> PgRecords::find_project_by_slug(const std::
   return first_of(*rows, read_project);
 }
 
+Stored<std::optional<SessionProject>> PgRecords::find_session_project(const std::string& session_hash,
+                                                                    std::int64_t now) {
+  LEASE(db);
+  ROWS(rows, db,
+       "SELECT " + kUncountedProjectColumns + std::string(kSessionAfterProject) + "$1 AND s.expires_at > $2",
+       session_hash, now);
+  return first_of(*rows, [](const pg::Rows& r, int i) {
+    constexpr int s = kSessionColumn;
+    return SessionProject{{r.text(i, s), r.text(i, s + 1), r.text(i, s + 2), r.int64(i, s + 3), r.int64(i, s + 4),
+                           r.text(i, s + 5)},
+                          read_project(r, i)};
+  });
+}
+
+Stored<std::optional<SessionMedia>> PgRecords::find_session_media(const std::string& session_id,
+                                                                const std::string& blob_key, std::int64_t now) {
+  LEASE(db);
+  ROWS(rows, db,
+       "SELECT " + std::string(kJoinedPhotoColumns) +
+           ", p.expires_at FROM client_sessions s JOIN projects p ON p.id = s.project_id "
+           "LEFT JOIN photos ph ON ph.project_id = s.project_id AND (ph.blob_key = $3 OR ph.thumbnail_key = $3) "
+           "WHERE s.id = $1 AND s.expires_at > $2",
+       session_id, now, blob_key);
+  return first_of(*rows, [](const pg::Rows& r, int i) {
+    return SessionMedia{r.optional_int64(i, 11), r.null(i, 0) ? std::nullopt : std::optional(read_photo(r, i))};
+  });
+}
+
 Stored<std::optional<ProjectRecord>> PgRecords::find_project_by_folder(const std::string& user_id,
                                                                        const std::string& folder_id) {
   LEASE(db);
@@ -332,21 +360,31 @@ Stored<std::vector<std::string>> PgRecords::all_blob_keys() {
 Stored<std::vector<std::string>> PgRecords::list_picks(const std::string& project_id,
                                                       const std::optional<std::string>& person) {
   LEASE(db);
+  // One statement per case: a prepared statement's generic plan for "no
+  // person or this one" checked every photo against every pick.
+  if (person) {
+    ROWS(rows, db,
+         "SELECT k.photo_id FROM picks k JOIN photos p ON p.id = k.photo_id WHERE k.project_id = $1 "
+         "AND k.person = $2 ORDER BY p.created_at, p.seq",
+         project_id, *person);
+    return all_of(*rows, text0);
+  }
   ROWS(rows, db,
-       "SELECT p.id FROM photos p WHERE p.project_id = $1::text AND EXISTS (SELECT 1 FROM picks k WHERE "
-       "k.project_id = p.project_id AND k.photo_id = p.id AND ($2::text IS NULL OR k.person = $2::text)) "
-       "ORDER BY p.created_at, p.seq",
-       project_id, person);
+       "SELECT p.id FROM photos p WHERE p.project_id = $1 AND EXISTS (SELECT 1 FROM picks k WHERE "
+       "k.project_id = p.project_id AND k.photo_id = p.id) ORDER BY p.created_at, p.seq",
+       project_id);
   return all_of(*rows, text0);
 }
 
-Stored<std::vector<PersonPick>> PgRecords::list_people_picks(const std::string& project_id) {
+Stored<std::vector<PersonPick>> PgRecords::list_people_picks(const std::string& project_id,
+                                                            const std::optional<std::string>& person) {
   LEASE(db);
-  ROWS(rows, db,
-       "SELECT k.person, k.photo_id, k.unsure::int FROM picks k JOIN photos p ON p.id = k.photo_id "
-       "WHERE k.project_id = $1 "
-       "ORDER BY k.person COLLATE \"C\", p.created_at, p.seq",
-       project_id);
+  const std::string all =
+      "SELECT k.person, k.photo_id, k.unsure::int FROM picks k JOIN photos p ON p.id = k.photo_id "
+      "WHERE k.project_id = $1 ";
+  auto rows = person ? pg::run(db, all + "AND k.person = $2 ORDER BY p.created_at, p.seq", project_id, *person)
+                     : pg::run(db, all + "ORDER BY k.person COLLATE \"C\", p.created_at, p.seq", project_id);
+  if (!rows) return std::unexpected(rows.error());
   return all_of(*rows,
                 [](const pg::Rows& r, int i) { return PersonPick{r.text(i, 0), r.text(i, 1), r.int64(i, 2) != 0}; });
 }

@@ -56,7 +56,8 @@ class PgRecords final : public RecordStore {
 
   Stored<std::vector<std::string>> list_picks(const std::string& project_id,
                                               const std::optional<std::string>& person) override;
-  Stored<std::vector<PersonPick>> list_people_picks(const std::string& project_id) override;
+  Stored<std::vector<PersonPick>> list_people_picks(const std::string& project_id,
+                                                    const std::optional<std::string>& person) override;
   Stored<PickOutcome> add_pick(const std::string& project_id, const std::string& photo_id, const std::string& person,
                                std::int64_t now) override;
   Stored<MarkOutcome> mark_pick(const std::string& project_id, const std::string& photo_id, const std::string& person,
@@ -70,8 +71,10 @@ class PgRecords final : public RecordStore {
                                   int max_per_source) override;
   Stored<std::optional<ClientSessionRecord>> find_client_session(const std::string& session_hash,
                                                                  std::int64_t now) override;
-  Stored<std::optional<ClientSessionRecord>> find_client_session_by_id(const std::string& id,
-                                                                       std::int64_t now) override;
+  Stored<std::optional<SessionProject>> find_session_project(const std::string& session_hash,
+                                                             std::int64_t now) override;
+  Stored<std::optional<SessionMedia>> find_session_media(const std::string& session_id, const std::string& blob_key,
+                                                         std::int64_t now) override;
   Stored<std::optional<std::string>> find_sign_in_user(const std::string& sign_in_id) override;
   Stored<std::int64_t> purge_expired(std::int64_t now) override;
   Stored<std::string> kept_secret(const std::string& name, const std::string& candidate) override;

@@ -46,13 +46,6 @@ Stored<std::optional<ClientSessionRecord>> PgRecords::find_client_session(const 
   return first_of(*rows, read_session);
 }
 
-Stored<std::optional<ClientSessionRecord>> PgRecords::find_client_session_by_id(const std::string& id,
-                                                                                std::int64_t now) {
-  LEASE(db);
-  ROWS(rows, db, session_query("id = $1 AND expires_at > $2"), id, now);
-  return first_of(*rows, read_session);
-}
-
 Stored<std::optional<std::string>> PgRecords::find_sign_in_user(const std::string& sign_in_id) {
   LEASE(db);
   ROWS(rows, db, "SELECT user_id FROM sign_ins WHERE id = $1", sign_in_id);

@@ -129,7 +129,7 @@ Result<Selection> project_selection(Service& service, const Caller& caller, cons
   if (!list) return std::unexpected(list.error());
   auto comments = service.records.list_comments(project->id);
   if (!comments) return storage_failure(comments.error());
-  auto people = service.records.list_people_picks(project->id);
+  auto people = service.records.list_people_picks(project->id, std::nullopt);
   if (!people) return storage_failure(people.error());
   Selection selection{std::move(*project), {}, std::move(*comments), std::move(*people)};
   for (std::size_t i = 0; i < list->photos.size(); ++i)

@@ -87,6 +87,19 @@ struct ClientSessionRecord {
   std::string person;  // the name the visitor gave at unlock; empty when none
 };
 
+// A live client session and the project it opened.
+struct SessionProject {
+  ClientSessionRecord session;
+  ProjectRecord project;
+};
+
+// The media a client session may see: its gallery's expiry and the photo
+// asked for, when the session's project holds it.
+struct SessionMedia {
+  std::optional<std::int64_t> gallery_expires_at;
+  std::optional<PhotoRecord> photo;
+};
+
 // One person's pick of one photo; `unsure` when they marked it "not sure".
 struct PersonPick {
   std::string person;
@@ -224,8 +237,10 @@ class RecordStore {
   // order of the photos: one person's, or with no person the union of all.
   virtual Stored<std::vector<std::string>> list_picks(const std::string& project_id,
                                                       const std::optional<std::string>& person) = 0;
-  // Every person's picks, by person and then in the order of the photos.
-  virtual Stored<std::vector<PersonPick>> list_people_picks(const std::string& project_id) = 0;
+  // Every person's picks (or one person's), by person and then in the order
+  // of the photos, with their "not sure" marks.
+  virtual Stored<std::vector<PersonPick>> list_people_picks(const std::string& project_id,
+                                                            const std::optional<std::string>& person) = 0;
   // Picks a photo for `person` unless the project is submitted or the person
   // holds the project's limit of picks.
   virtual Stored<PickOutcome> add_pick(const std::string& project_id, const std::string& photo_id,
@@ -249,11 +264,18 @@ class RecordStore {
   // others end.
   virtual Stored<void> add_client_session(const std::string& session_hash, const ClientSessionRecord& session,
                                           int max_per_source) = 0;
-  // A live session by the hash of its token, or by its id (expired ones count as absent).
+  // A live session by the hash of its token (expired ones count as absent).
   virtual Stored<std::optional<ClientSessionRecord>> find_client_session(const std::string& session_hash,
                                                                          std::int64_t now) = 0;
-  virtual Stored<std::optional<ClientSessionRecord>> find_client_session_by_id(const std::string& id,
-                                                                               std::int64_t now) = 0;
+  // A live session by the hash of its token with its project, in one read;
+  // the project's photo_count is not counted (0).
+  virtual Stored<std::optional<SessionProject>> find_session_project(const std::string& session_hash,
+                                                                     std::int64_t now) = 0;
+  // What a client session's media grant opens, in one read: nothing when
+  // the session (by id) is not live; else its project's expiry and the
+  // photo of that project whose bytes or grid copy are under `blob_key`.
+  virtual Stored<std::optional<SessionMedia>> find_session_media(const std::string& session_id,
+                                                                 const std::string& blob_key, std::int64_t now) = 0;
 
   // The user of a desktop sign-in that has not ended.
   virtual Stored<std::optional<std::string>> find_sign_in_user(const std::string& sign_in_id) = 0;

@@ -231,6 +231,35 @@ Stored<std::optional<ProjectRecord>> SqliteRecords::find_project_by_slug(const s
   return first_row(db_.get(), project_query("p.slug = ?"), read_project, slug);
 }
 
+Stored<std::optional<SessionProject>> SqliteRecords::find_session_project(const std::string& session_hash,
+                                                                        std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  return first_row(
+      db_.get(), "SELECT " + kUncountedProjectColumns + std::string(kSessionAfterProject) + "?1 AND s.expires_at > ?2",
+      [](const sql::Statement& st) {
+        constexpr int s = kSessionColumn;
+        return SessionProject{{st.text(s), st.text(s + 1), st.text(s + 2), st.int64(s + 3), st.int64(s + 4),
+                               st.text(s + 5)},
+                              read_project(st)};
+      },
+      session_hash, now);
+}
+
+Stored<std::optional<SessionMedia>> SqliteRecords::find_session_media(const std::string& session_id,
+                                                                    const std::string& blob_key, std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  return first_row(
+      db_.get(),
+      "SELECT " + std::string(kJoinedPhotoColumns) +
+          ", p.expires_at FROM client_sessions s JOIN projects p ON p.id = s.project_id "
+          "LEFT JOIN photos ph ON ph.project_id = s.project_id AND (ph.blob_key = ?3 OR ph.thumbnail_key = ?3) "
+          "WHERE s.id = ?1 AND s.expires_at > ?2",
+      [](const sql::Statement& st) {
+        return SessionMedia{st.optional_int64(11), st.is_null(0) ? std::nullopt : std::optional(read_photo(st))};
+      },
+      session_id, now, blob_key);
+}
+
 Stored<std::optional<ProjectRecord>> SqliteRecords::find_project_by_folder(const std::string& user_id,
                                                                            const std::string& folder_id) {
   std::lock_guard lock(mutex_);
@@ -354,13 +383,19 @@ Stored<std::vector<std::string>> SqliteRecords::list_picks(const std::string& pr
                   column0_text, project_id);
 }
 
-Stored<std::vector<PersonPick>> SqliteRecords::list_people_picks(const std::string& project_id) {
+Stored<std::vector<PersonPick>> SqliteRecords::list_people_picks(const std::string& project_id,
+                                                                const std::optional<std::string>& person) {
   std::lock_guard lock(mutex_);
+  auto read = [](const sql::Statement& s) { return PersonPick{s.text(0), s.text(1), s.int64(2) != 0}; };
+  if (person)
+    return all_rows(db_.get(),
+                    "SELECT k.person, k.photo_id, k.unsure FROM picks k JOIN photos p ON p.id = k.photo_id "
+                    "WHERE k.project_id = ? AND k.person = ? ORDER BY p.created_at, p.rowid",
+                    read, project_id, *person);
   return all_rows(db_.get(),
                   "SELECT k.person, k.photo_id, k.unsure FROM picks k JOIN photos p ON p.id = k.photo_id "
                   "WHERE k.project_id = ? ORDER BY k.person, p.created_at, p.rowid",
-                  [](const sql::Statement& s) { return PersonPick{s.text(0), s.text(1), s.int64(2) != 0}; },
-                  project_id);
+                  read, project_id);
 }
 
 Stored<PickOutcome> SqliteRecords::add_pick(const std::string& project_id, const std::string& photo_id,

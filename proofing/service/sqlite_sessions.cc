@@ -43,12 +43,6 @@ Stored<std::optional<ClientSessionRecord>> SqliteRecords::find_client_session(co
   return first_row(db_.get(), session_query("token_hash = ? AND expires_at > ?"), read_session, session_hash, now);
 }
 
-Stored<std::optional<ClientSessionRecord>> SqliteRecords::find_client_session_by_id(const std::string& id,
-                                                                                    std::int64_t now) {
-  std::lock_guard lock(mutex_);
-  return first_row(db_.get(), session_query("id = ? AND expires_at > ?"), read_session, id, now);
-}
-
 Stored<std::optional<std::string>> SqliteRecords::find_sign_in_user(const std::string& sign_in_id) {
   std::lock_guard lock(mutex_);
   return first_row(db_.get(), "SELECT user_id FROM sign_ins WHERE id = ?", column0_text, sign_in_id);

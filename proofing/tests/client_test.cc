@@ -161,6 +161,8 @@ TEST_F(ClientTest, SubmissionMakesPicksReadOnlyAndShowsInTheSelection) {
   auto submitted = server.client_send("POST", base() + "/submit", cookie);
   ASSERT_EQ(submitted->status, 200);
   EXPECT_EQ(body_of(submitted)["project"]["submitted"], true);
+  EXPECT_EQ(body_of(submitted)["project"]["status"], "submitted");
+  EXPECT_EQ(body_of(submitted)["project"]["photoCount"], photo_ids.size());
 
   EXPECT_EQ(pick(cookie, photo_ids[0]), 409);
   EXPECT_EQ(pick(cookie, photo_ids[1], "DELETE"), 409);

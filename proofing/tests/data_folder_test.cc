@@ -194,7 +194,7 @@ TEST(DataFolderTest, PicksOfAnOlderDatabaseStayWhenPicksBecomePerPerson) {
   auto& db = *stores->records;
   EXPECT_EQ(db.list_picks("p1", ""), Stored<std::vector<std::string>>(std::vector<std::string>{"ph1"}));
   EXPECT_EQ(db.add_pick("p1", "ph1", "Ana", 301), Stored<PickOutcome>(PickOutcome::picked));
-  EXPECT_EQ(db.list_people_picks("p1")->size(), 2u);
+  EXPECT_EQ(db.list_people_picks("p1", std::nullopt)->size(), 2u);
 }
 
 }  // namespace

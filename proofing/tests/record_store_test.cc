@@ -284,8 +284,11 @@ TYPED_TEST(RecordStoreTest, EachPersonPicksWithinTheLimitOnTheirOwnList) {
   EXPECT_EQ(db.list_picks("p1", "Ana"), Ids(std::vector<std::string>{"p1-p0", "p1-p1"}));
   EXPECT_EQ(db.list_picks("p1", "Bo"), Ids(std::vector<std::string>{"p1-p2"}));
   EXPECT_EQ(db.list_picks("p1", std::nullopt), Ids(std::vector<std::string>{"p1-p0", "p1-p1", "p1-p2"}));
-  EXPECT_EQ(db.list_people_picks("p1"),
+  EXPECT_EQ(db.list_people_picks("p1", std::nullopt),
             Stored<std::vector<PersonPick>>(std::vector<PersonPick>{{"Ana", "p1-p0"}, {"Ana", "p1-p1", true}, {"Bo", "p1-p2"}}));
+  EXPECT_EQ(db.list_people_picks("p1", "Ana"),
+            Stored<std::vector<PersonPick>>(std::vector<PersonPick>{{"Ana", "p1-p0"}, {"Ana", "p1-p1", true}}));
+  EXPECT_EQ(db.list_people_picks("p1", ""), Stored<std::vector<PersonPick>>(std::vector<PersonPick>{}));
   ASSERT_EQ(db.submit_project("p1", 400), Stored<bool>(true));
   EXPECT_EQ(db.mark_pick("p1", "p1-p0", "Ana", true), Stored<MarkOutcome>(MarkOutcome::submitted));
 }
@@ -312,12 +315,60 @@ TYPED_TEST(RecordStoreTest, ClientSessionsKeepTheNewestPerSourceAndEndWithANewCo
   ASSERT_TRUE(db.add_client_session("other", {"id-other", "p1", "elsewhere", 100, 1000}, 3));
   const std::pair<const char*, bool> live[] = {{"h0", false}, {"h1", true}, {"h3", true}, {"other", true}};
   for (auto [hash, kept] : live) EXPECT_EQ(db.find_client_session(hash, 500)->has_value(), kept) << hash;
-  EXPECT_EQ(db.find_client_session_by_id("id3", 500)->value().source, "addr");
   EXPECT_FALSE(db.find_client_session("h3", 1000)->has_value());  // expired
 
   ASSERT_TRUE(db.set_access_code("p1", "ABC234", 600));
   EXPECT_FALSE(db.find_client_session("h3", 700)->has_value());
   EXPECT_EQ(db.find_project("p1")->value().access_code, "ABC234");
+}
+
+TYPED_TEST(RecordStoreTest, ASessionsReadsHoldItsProjectAndOnlyThatProjectsPhotos) {
+  auto& db = this->db();
+  auto p1 = this->project("p1");
+  p1.expires_at = 5000;
+  ASSERT_TRUE(db.update_project(p1));
+  this->project("p2");
+  ASSERT_TRUE(db.write_photo(this->photo("p1", "a", "a.jpg", "grid-a"), 10));
+  ASSERT_TRUE(db.write_photo(this->photo("p2", "b", "b.jpg"), 10));
+  ASSERT_TRUE(db.add_client_session("hash-1", {"s1", "p1", "addr", 100, 1000, "Ana"}, 3));
+
+  auto opened = db.find_session_project("hash-1", 500);
+  ASSERT_TRUE(opened && *opened);
+  EXPECT_EQ((*opened)->project.slug, "slug-p1");
+  EXPECT_EQ((*opened)->project.expires_at, 5000);
+  EXPECT_EQ((*opened)->session.id, "s1");
+  EXPECT_EQ((*opened)->session.person, "Ana");
+  EXPECT_EQ((*opened)->session.expires_at, 1000);
+  EXPECT_FALSE(db.find_session_project("hash-1", 1000)->has_value());  // expired
+  EXPECT_FALSE(db.find_session_project("s1", 500)->has_value());       // an id is no token hash
+
+  struct Case {
+    const char* what;
+    std::string session_id;
+    std::string blob_key;
+    std::int64_t now;
+    bool session;
+    std::optional<std::string> photo;
+  };
+  const Case cases[] = {
+      {"the photo's bytes", "s1", "key-a", 500, true, "a"},
+      {"its grid copy", "s1", "grid-a", 500, true, "a"},
+      {"another project's photo", "s1", "key-b", 500, true, std::nullopt},
+      {"no photo", "s1", "key-x", 500, true, std::nullopt},
+      {"an expired session", "s1", "key-a", 1000, false, std::nullopt},
+      {"an unknown session", "s9", "key-a", 500, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto media = db.find_session_media(c.session_id, c.blob_key, c.now);
+    ASSERT_TRUE(media) << c.what;
+    ASSERT_EQ(media->has_value(), c.session) << c.what;
+    if (!c.session) continue;
+    EXPECT_EQ((*media)->gallery_expires_at, 5000) << c.what;
+    EXPECT_EQ((*media)->photo ? std::optional((*media)->photo->id) : std::nullopt, c.photo) << c.what;
+  }
+  ASSERT_TRUE(db.set_access_code("p1", "ABC234", 600));  // a new code ends the session
+  EXPECT_FALSE(db.find_session_media("s1", "key-a", 700)->has_value());
+  EXPECT_FALSE(db.find_session_project("hash-1", 700)->has_value());
 }
 
 TYPED_TEST(RecordStoreTest, AttemptsAndAccountFailuresAreCountedAndSweptAfterADay) {

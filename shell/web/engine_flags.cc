@@ -10,7 +10,10 @@ namespace {
 // too, until its discardable memory reaches 512 MB: stepping through a
 // folder grew the app by that much. In low-end device mode the bound is an
 // eighth of it. (Pictures decoded by the page with createImageBitmap and
-// handed to a canvas were measured too: the memory grew as much.)
+// handed to a canvas were measured too: the memory grew as much. So were
+// --force-raster-color-profile=srgb, --disable-checker-imaging,
+// --num-raster-threads=1 and glibc's malloc tunables for the engine's
+// processes: the renderer's private memory grew as much with each.)
 constexpr const char* kFlags[] = {"--enable-low-end-device-mode"};
 
 }  // namespace

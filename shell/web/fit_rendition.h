@@ -62,11 +62,13 @@ using RenditionResult = std::expected<std::shared_ptr<const Rendition>, QWebEngi
 
 // The recently made renditions, least recently used dropped first, bounded
 // in bytes and in entries; a rendition larger than a quarter of the byte
-// bound is handed out but not kept. Safe to use from several threads: two
+// bound is handed out but not kept. The default bounds keep a few hundred
+// viewer-sized renditions, so stepping back over a folder's photos serves
+// them again instead of decoding their previews once more. Safe to use from several threads: two
 // requests for the same key while it is being made wait for the one make.
 class RenditionCache {
  public:
-  explicit RenditionCache(std::size_t max_bytes = 64 * 1024 * 1024, std::size_t max_entries = 48);
+  explicit RenditionCache(std::size_t max_bytes = 32 * 1024 * 1024, std::size_t max_entries = 512);
 
   // The rendition for `key`: kept, being made by another thread, or made by
   // `make` now. A failed make is handed to its waiters and not kept.

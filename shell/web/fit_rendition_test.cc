@@ -187,6 +187,17 @@ TEST(RenditionCache, KeepsAtMostItsEntriesAndForgetsFailures) {
   EXPECT_EQ(made, 5);
 }
 
+// Stepping back over a few hundred photos at a small viewer's size (about
+// 90 KB a rendition) finds every rendition still kept.
+TEST(RenditionCache, KeepsAFolderSweepOfViewerRenditionsByDefault) {
+  RenditionCache cache;
+  std::atomic<int> made = 0;
+  constexpr int kPhotos = 300;
+  for (int n = 0; n < kPhotos; ++n) cache.get_or_make(key(n), making(90 * 1024, made));
+  for (int n = kPhotos - 1; n >= 0; --n) cache.get_or_make(key(n), making(90 * 1024, made));
+  EXPECT_EQ(made, kPhotos);
+}
+
 TEST(RenditionCache, MakesARenditionOnceForRequestsAtTheSameTime) {
   RenditionCache cache;
   std::atomic<int> made = 0;

@@ -66,6 +66,7 @@ export const CULLING_ACTION = {
   labelFilterBlue: 'filter.label.blue',
   labelFilterPurple: 'filter.label.purple',
   labelFilterNone: 'filter.label.none',
+  possiblyBlurry: 'filter.possiblyBlurry',
   importFolder: 'library.import',
   rescan: 'library.rescan',
   exportKeeps: 'library.exportKeeps',
@@ -113,5 +114,6 @@ export const INGEST_ACTION = {
 export const ORDER_ACTION = {
   sortByFileName: 'view.sortByFileName',
   sortByCaptureTime: 'view.sortByCaptureTime',
+  sortBySharpness: 'view.sortBySharpness',
   cameraClocks: 'library.cameraClocks',
 } as const;

@@ -68,7 +68,8 @@ export interface Commands {
   list_folders: Command<NoArgs, LibraryFolder[]>;
   /**
    * The photos of a folder under a rating filter, at most `limit` from `offset`; the stars and colour labels refine it:
-   * at least or exactly so many stars, any of some labels ("none" for none).
+   * at least or exactly so many stars, any of some labels ("none" for none); possiblyBlurry keeps the analysed photos
+   * scored below the blurry_below preference.
    */
   get_assets_window: Command<
     {
@@ -79,6 +80,7 @@ export interface Commands {
       starsAtLeast?: number | null;
       starsExactly?: number | null;
       colorLabels?: ColorLabel[] | null;
+      possiblyBlurry?: boolean | null;
     },
     PhotoAsset[]
   >;
@@ -89,6 +91,7 @@ export interface Commands {
       starsAtLeast?: number | null;
       starsExactly?: number | null;
       colorLabels?: ColorLabel[] | null;
+      possiblyBlurry?: boolean | null;
     },
     RatingCounts
   >;
@@ -102,7 +105,7 @@ export interface Commands {
   get_asset_detail: Command<{ assetId: string }, PhotoAsset>;
   get_exif_metadata: Command<{ assetId: string }, ExifMetadata>;
   open_folder: Command<{ folderId: string }, null>;
-  /** Kept per folder; get_assets_window lists in it. */
+  /** Kept per folder; get_assets_window lists in it (sharpness: sharpest first, photos not analysed yet last). */
   set_folder_sort_order: Command<{ folderId: string; sortOrder: FolderSortOrder }, null>;
   list_camera_bodies: Command<{ folderId: string }, CameraBody[]>;
   /**

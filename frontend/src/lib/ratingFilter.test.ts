@@ -6,12 +6,14 @@ import { countsOfTally, inFilter, refinementArgs, toggledLabel } from './ratingF
 const atLeast = (count: number, ...labels: RatingRefinement['labels']): RatingRefinement => ({
   stars: { count, exactly: false },
   labels,
+  blurry: false,
 });
 const exactly = (count: number, ...labels: RatingRefinement['labels']): RatingRefinement => ({
   stars: { count, exactly: true },
   labels,
+  blurry: false,
 });
-const labels = (...labels: RatingRefinement['labels']): RatingRefinement => ({ stars: null, labels });
+const labels = (...labels: RatingRefinement['labels']): RatingRefinement => ({ stars: null, labels, blurry: false });
 const rated = (ratingTag: RatingParts['ratingTag'], stars: number, colorLabel: RatingParts['colorLabel'] = 'none') => ({
   ratingTag,
   stars,
@@ -34,6 +36,9 @@ describe('which photos a flag filter narrowed by stars and labels holds', () => 
     ['no label or blue: blue', 'maybe', labels('blue', 'none'), rated('maybe', 0, 'blue'), true],
     ['stars and label both: right stars, wrong label', 'all', atLeast(2, 'red'), rated('keep', 5, 'blue'), false],
     ['stars and label both: both right', 'all', atLeast(2, 'red'), rated('keep', 5, 'red'), true],
+    // A rating does not change sharpness: a blurry list's photo stays in it while its rating fits.
+    ['blurry keeps: a keep', 'keep', { ...labels(), blurry: true }, rated('keep', 0), true],
+    ['blurry keeps: rated reject', 'keep', { ...labels(), blurry: true }, rated('reject', 0), false],
   ])('%s', (_, filter, refinement, parts, expected) => {
     expect(inFilter(filter, refinement, parts)).toBe(expected);
   });
@@ -44,6 +49,7 @@ describe('the core arguments of a stars and label filter', () => {
     ['none', labels(), {}],
     ['at least', atLeast(3), { starsAtLeast: 3 }],
     ['exactly, with labels', exactly(5, 'red', 'none'), { starsExactly: 5, colorLabels: ['red', 'none'] }],
+    ['possibly blurry, with stars', { ...atLeast(2), blurry: true }, { starsAtLeast: 2, possiblyBlurry: true }],
   ])('%s', (_, refinement, args) => {
     expect(refinementArgs(refinement)).toEqual(args);
   });

@@ -26,7 +26,7 @@ export interface LibraryFolder {
   sortOrder?: FolderSortOrder;
 }
 
-export type FolderSortOrder = 'file_name' | 'capture_time';
+export type FolderSortOrder = 'file_name' | 'capture_time' | 'sharpness';
 
 /** A camera body found in a folder, with its frames and the clock shift the user gave it. */
 export interface CameraBody {
@@ -136,6 +136,8 @@ export interface AssetRefinement {
   starsExactly?: number | null;
   /** Any of these labels ("none" for photos without one); absent or empty: any label. */
   colorLabels?: ColorLabel[] | null;
+  /** Only the analysed photos whose sharpness score is below the blurry_below preference. */
+  possiblyBlurry?: boolean | null;
 }
 
 /** The new values of one photo a rating write touched. */

@@ -8,7 +8,7 @@ import { useTranslation } from 'react-i18next';
 import { useCullingStore } from '../../stores/culling';
 import { FilmstripCell, thumbnailGate } from './FilmstripCell';
 import { CELL_STEP, centredScroll, STEP_PAUSE_MS, visibleRange } from './logic/filmstripWindow';
-import { slotOf, type StackView } from './logic/stacks';
+import { slotOf, stackMarks } from './logic/stacks';
 import { useShownStacks } from './useShownStacks';
 
 /**
@@ -45,19 +45,6 @@ function useFollowedIndex(
     };
   }, [index, slot, count, width, scroller]);
   return [followed, setFollowed];
-}
-
-/** How the cell of `id` shows the stack it is in. */
-function stackMarks(view: StackView, id: string) {
-  const stack = view.stackOf.get(id);
-  if (!stack) return {};
-  return {
-    stackKind: stack.kind,
-    stackFolded: !view.expanded.has(stack.key),
-    stackCount: stack.ids.length,
-    stackStart: stack.ids[0] === id,
-    sharpest: stack.kind === 'burst' && stack.sharpestId === id,
-  };
 }
 
 export function Filmstrip() {

@@ -16,7 +16,8 @@ import { RatingMarks } from './RatingMarks';
 import { useShownMarks } from './useShownMarks';
 import { FileStateMark } from './FileStateMark';
 import { PairMark } from './PairMark';
-import { StackMark, type StackMarkProps } from './StackMark';
+import type { StackMarks } from './logic/stacks';
+import { StackMark } from './StackMark';
 import { useShownRating } from './useShownRating';
 import { createThumbnailGate } from './logic/thumbnailGate';
 
@@ -33,7 +34,7 @@ function useLetIn(url: string | null, index: number): boolean {
   return useSyncExternalStore(thumbnailGate.subscribe, () => url !== null && thumbnailGate.isShown(url));
 }
 
-export interface FilmstripCellProps extends StackMarkProps {
+export interface FilmstripCellProps extends StackMarks {
   asset: PhotoAsset | undefined;
   index: number;
   current: boolean;

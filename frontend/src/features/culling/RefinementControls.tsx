@@ -1,11 +1,13 @@
-// The stars and colour-label filters beside the flag pills: a stars choice
-// (any, at least N or exactly N) and one toggle per label and for "no
-// label". Each runs its action, as the palette does.
+// The stars, colour-label and sharpness filters beside the flag pills: a
+// stars choice (any, at least N or exactly N), one toggle per label and for
+// "no label", and the "Possibly blurry" toggle. Each runs its action, as
+// the palette does.
 import { useTranslation } from 'react-i18next';
 import { CULLING_ACTION } from '../../actions/ids';
 import { runAction } from '../../actions/registry';
 import { COLOR_LABELS, useCullingStore, type RatingRefinement } from '../../stores/culling';
 import { LABEL_DOT } from './RatingMarks';
+import { useBlurryBelow } from './useBlurryBelow';
 
 const COUNTS = [1, 2, 3, 4, 5] as const;
 
@@ -35,6 +37,7 @@ const LABEL_ACTION = {
 export function RefinementControls() {
   const { t } = useTranslation();
   const refinement = useCullingStore((state) => state.refinement);
+  const blurryBelow = useBlurryBelow();
   return (
     <div className="flex shrink-0 items-center gap-1">
       <select
@@ -82,6 +85,16 @@ export function RefinementControls() {
           );
         })}
       </div>
+      <button
+        type="button"
+        data-testid="filter-blurry"
+        aria-pressed={refinement.blurry}
+        title={t('filter.possiblyBlurryHint', { threshold: blurryBelow })}
+        onClick={() => void runAction(CULLING_ACTION.possiblyBlurry)}
+        className={`flex h-6 items-center rounded-full px-1.5 text-[10px] ${refinement.blurry ? 'bg-brand-muted text-ink ring-1 ring-brand' : 'text-ink-secondary hover:bg-brand-muted'}`}
+      >
+        {t('filter.possiblyBlurry')}
+      </button>
     </div>
   );
 }

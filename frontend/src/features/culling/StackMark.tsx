@@ -4,21 +4,10 @@
 // colour) and a focus mark on the burst's sharpest frame.
 import { Crosshair } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
-import type { PhotoGroup } from '../../records/analysis';
-
-export interface StackMarkProps {
-  stackKind?: PhotoGroup['kind'];
-  stackFolded?: boolean;
-  /** The stack's photos in the list. */
-  stackCount?: number;
-  /** The cell is the stack's first frame. */
-  stackStart?: boolean;
-  /** The cell is the sharpest frame of its burst. */
-  sharpest?: boolean;
-}
+import type { StackMarks } from './logic/stacks';
 
 /** Nothing on a photo outside every stack. */
-export function StackMark({ stackKind, stackFolded, stackCount = 0, stackStart, sharpest }: StackMarkProps) {
+export function StackMark({ stackKind, stackFolded, stackCount = 0, stackStart, sharpest }: StackMarks) {
   const { t } = useTranslation();
   if (!stackKind) return null;
   const tint = stackKind === 'burst' ? 'bg-brand' : 'bg-maybe';

@@ -355,7 +355,7 @@ describe('the workspace bar', () => {
   it('the stars and label controls set the filter, and the pills count under it', async () => {
     showList(3);
     client.setQueryData(countsKey('f1'), { all: 3, keep: 2, maybe: 1, reject: 0, none: 0 });
-    const atLeast3 = { stars: { count: 3, exactly: false }, labels: ['red', 'none'] } as const;
+    const atLeast3 = { stars: { count: 3, exactly: false }, labels: ['red', 'none'], blurry: false } as const;
     client.setQueryData(countsKey('f1', atLeast3), { all: 1, keep: 1, maybe: 0, reject: 0, none: 0 });
     const remove = registerCullingActions(cullingDeps({ store: useCullingStore, client }));
     try {
@@ -371,7 +371,17 @@ describe('the workspace bar', () => {
       expect(screen.getByTestId('filter-maybe').textContent).toBe('MAYBE(0)');
       fireEvent.click(screen.getByTestId('filter-label-red'));
       fireEvent.change(screen.getByTestId('filter-stars'), { target: { value: 'exactly5' } });
-      await waitFor(() => expect(culling().refinement).toEqual({ stars: { count: 5, exactly: true }, labels: ['none'] }));
+      await waitFor(() => expect(culling().refinement).toEqual({ stars: { count: 5, exactly: true }, labels: ['none'], blurry: false }));
+      // The blurry toggle narrows the same filter, and its counts come from the core.
+      const blurry = { stars: { count: 5, exactly: true }, labels: ['none'], blurry: true } as const;
+      client.setQueryData(countsKey('f1', blurry), { all: 2, keep: 0, maybe: 2, reject: 0, none: 0 });
+      expect(screen.getByTestId('filter-blurry').getAttribute('title')).toBe('Photos whose sharpness score is below 35');
+      fireEvent.click(screen.getByTestId('filter-blurry'));
+      await waitFor(() => expect(culling().refinement).toEqual(blurry));
+      expect(screen.getByTestId('filter-blurry').getAttribute('aria-pressed')).toBe('true');
+      await waitFor(() => expect(screen.getByTestId('filter-maybe').textContent).toBe('MAYBE(2)'));
+      fireEvent.click(screen.getByTestId('filter-blurry'));
+      await waitFor(() => expect(culling().refinement.blurry).toBe(false));
     } finally {
       remove();
     }

@@ -82,6 +82,7 @@ describe('the application menu', () => {
           '---',
           'Sort by File Name [view.sortByFileName]',
           'Sort by Capture Time [view.sortByCaptureTime]',
+          'Sort by Sharpness [view.sortBySharpness]',
           '---',
           'Toggle Left Dock [view.toggleLeftDock] CmdOrCtrl+1',
           'Toggle Right Panel [panel.pinRight] CmdOrCtrl+2',

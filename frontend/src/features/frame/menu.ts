@@ -75,7 +75,7 @@ export function describeMenu(t: Translate): MenuDescription {
             CULLING_ACTION.filterClient,
           ),
           separator,
-          ...items(ORDER_ACTION.sortByFileName, ORDER_ACTION.sortByCaptureTime),
+          ...items(ORDER_ACTION.sortByFileName, ORDER_ACTION.sortByCaptureTime, ORDER_ACTION.sortBySharpness),
           separator,
           ...items(ACTION.toggleLeftDock, ACTION.toggleRightPanelPin, ACTION.toggleTopMenuPin),
           separator,

@@ -11,6 +11,7 @@ import { folderSortOrder } from './folderOrder';
 export const SORT_ACTIONS: Record<FolderSortOrder, string> = {
   file_name: ORDER_ACTION.sortByFileName,
   capture_time: ORDER_ACTION.sortByCaptureTime,
+  sharpness: ORDER_ACTION.sortBySharpness,
 };
 
 export function SortChoice() {
@@ -30,6 +31,7 @@ export function SortChoice() {
       >
         <option value="file_name">{t('sort.fileName')}</option>
         <option value="capture_time">{t('sort.captureTime')}</option>
+        <option value="sharpness">{t('sort.sharpness')}</option>
       </select>
     </label>
   );

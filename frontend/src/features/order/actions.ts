@@ -1,5 +1,5 @@
 // The order actions in the shared action registry: sorting the open folder
-// by file name or capture time, and opening its camera clocks.
+// by file name, capture time or sharpness, and opening its camera clocks.
 import type { QueryClient } from '@tanstack/react-query';
 import { ORDER_ACTION } from '../../actions/ids';
 import { registerAction, type Action } from '../../actions/registry';
@@ -29,6 +29,7 @@ export function orderActions(deps: OrderActionDeps): Action[] {
   return [
     { id: ORDER_ACTION.sortByFileName, run: sortBy('file_name') },
     { id: ORDER_ACTION.sortByCaptureTime, run: sortBy('capture_time') },
+    { id: ORDER_ACTION.sortBySharpness, run: sortBy('sharpness') },
     {
       id: ORDER_ACTION.cameraClocks,
       run: () => {

@@ -1,5 +1,5 @@
-// A folder's photo order: by file name (the default) or by capture time,
-// kept per folder in the catalogue. Changing it reads the folder's lists
+// A folder's photo order: by file name (the default), by capture time or
+// by sharpness (sharpest first), kept per folder in the catalogue. Changing it reads the folder's lists
 // again; the coordinator follows the photo on screen into the new list by
 // its id, so it stays current.
 import type { QueryClient } from '@tanstack/react-query';

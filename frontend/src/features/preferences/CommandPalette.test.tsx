@@ -93,6 +93,7 @@ describe('the command palette', () => {
       'Show Blue Label (On/Off)',
       'Show Purple Label (On/Off)',
       'Show No Label (On/Off)',
+      'Show Possibly Blurry Photos (On/Off)',
       'Import Folder',
       'Ingest from card…',
       'Rescan folder',
@@ -106,6 +107,7 @@ describe('the command palette', () => {
       'Grid View',
       'Sort by File Name',
       'Sort by Capture Time',
+      'Sort by Sharpness',
       'Detail View',
       'Exit Detail View',
       'Lock Zoom',
@@ -200,7 +202,7 @@ describe('the command palette', () => {
         'Show No Label (On/Off)',
       ],
     ],
-    ['photo', ['Show All Photos', 'Show Unrated Photos', 'Next Photo', 'Previous Photo', 'First Photo', 'Last Photo', 'Ten Photos Forward', 'Ten Photos Back', 'Make Active Photo the Reference']],
+    ['photo', ['Show All Photos', 'Show Unrated Photos', 'Show Possibly Blurry Photos (On/Off)', 'Next Photo', 'Previous Photo', 'First Photo', 'Last Photo', 'Ten Photos Forward', 'Ten Photos Back', 'Make Active Photo the Reference']],
   ])('narrows to ids or labels containing "%s"', (text, expected) => {
     renderWithProviders(<CommandPalette />);
     fireEvent.change(input(), { target: { value: text } });

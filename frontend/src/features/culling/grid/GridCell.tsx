@@ -1,7 +1,7 @@
 // One cell of the grid: the photo's picture (the small picture from the
 // file's EXIF block at once, the cell-sized picture over it once loaded),
-// its file name, flag, stars, label, RAW+JPEG mark and the "missing" or "no
-// preview" states. Clicks select (see logic/selecting); a double-click opens
+// its file name, flag, stars, label, RAW+JPEG mark, the marks of its burst
+// or bracket and the "missing" or "no preview" states. Clicks select (see logic/selecting); a double-click opens
 // the photo in the loupe.
 import { memo, useState, useSyncExternalStore, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -10,12 +10,14 @@ import { FileStateMark } from '../FileStateMark';
 import { filmstripSource } from '../logic/imageSource';
 import { PairMark } from '../PairMark';
 import { RatingBadge } from '../RatingBadge';
+import type { StackMarks } from '../logic/stacks';
 import { RatingMarks } from '../RatingMarks';
+import { StackMark } from '../StackMark';
 import { useShownMarks } from '../useShownMarks';
 import { useShownRating } from '../useShownRating';
 import type { CellLoader } from './cellLoader';
 
-export interface GridCellProps {
+export interface GridCellProps extends StackMarks {
   asset: PhotoAsset | undefined;
   index: number;
   /** The cell picture's address; null when the photo has none yet. */
@@ -31,7 +33,7 @@ export interface GridCellProps {
 }
 
 export const GridCell = memo(function GridCell(props: GridCellProps) {
-  const { asset, index, cellUrl, loader, size, left, top, current, selected } = props;
+  const { asset, index, cellUrl, loader, size, left, top, current, selected, onClick, onOpen, ...stack } = props;
   const { t } = useTranslation();
   const thumbnail = filmstripSource(asset);
   const [failedThumbnail, setFailedThumbnail] = useState<string | null>(null);
@@ -46,11 +48,12 @@ export const GridCell = memo(function GridCell(props: GridCellProps) {
       data-testid="grid-cell"
       data-index={index}
       data-asset-id={asset?.id}
+      data-stack={stack.stackKind ? `${stack.stackKind}-${stack.stackFolded ? 'folded' : 'open'}` : undefined}
       data-picture={cellReady ? 'cell' : picture ? 'thumbnail' : 'none'}
       aria-selected={selected}
       aria-current={current}
-      onClick={(event) => props.onClick(index, event)}
-      onDoubleClick={() => props.onOpen(index)}
+      onClick={(event) => onClick(index, event)}
+      onDoubleClick={() => onOpen(index)}
       style={{ transform: `translate(${left}px, ${top}px)`, width: size }}
       className="absolute left-0 top-0 select-none"
     >
@@ -77,6 +80,7 @@ export const GridCell = memo(function GridCell(props: GridCellProps) {
         <RatingBadge tag={rating} tone="mark" className="absolute right-1 top-1" />
         <FileStateMark asset={asset} tone="cell" className="absolute bottom-1 left-1" />
         <PairMark asset={asset} tone="cell" className="absolute bottom-1 right-1" />
+        <StackMark {...stack} />
       </div>
       <div className="flex h-7 items-center gap-1 px-0.5 text-[11px] text-ink-muted">
         <span data-testid="grid-file-name" className="min-w-0 flex-1 truncate" title={asset?.fileName}>

@@ -1,6 +1,7 @@
 // The grid view of the culling screen: every photo of the list as a cell,
-// only the rows in view (and a few around) drawn, the scroll height always
-// that of the whole list. The cell size comes from the UI store (slider,
+// a folded burst or bracket as one cell with its frame count (the same
+// folded list the filmstrip steps through), only the rows in view (and a
+// few around) drawn, the scroll height always that of the whole list. The cell size comes from the UI store (slider,
 // Ctrl + and Ctrl −); the scroll position is kept per folder as the photo
 // at the top-left corner. Cell pictures load visible first, then ahead in
 // the scroll direction (see cellLoader).
@@ -12,6 +13,10 @@ import { viewKeysFree } from '../logic/keyReach';
 import { Placeholder } from '../Placeholder';
 import { cellSource } from '../logic/imageSource';
 import { clickPhoto, type SelectingDeps } from '../logic/selecting';
+import { shownStacks } from '../logic/shownStacks';
+import { shownIds, shownSlot, slotOf, stackMarks } from '../logic/stacks';
+import { useShownStacks } from '../useShownStacks';
+import { useBurstStore } from '../../../stores/bursts';
 import { useCullingStore } from '../../../stores/culling';
 import { useSelectionStore } from '../../../stores/selection';
 import { GRID_CELL, useUiStore } from '../../../stores/ui';
@@ -23,7 +28,15 @@ import { drawnRange, gridMetrics, GRID_GAP, rowsPerScreen, scrollToShow } from '
 /** The one loader of cell pictures: what it loaded stays drawable when the grid comes back. */
 const cellLoader = createCellLoader({ load: loadPicture });
 
-const SELECTING: SelectingDeps = { culling: useCullingStore, selection: useSelectionStore };
+/** The grid's list as the filmstrip folds it. */
+const stacksNow = () => shownStacks(useCullingStore.getState(), useBurstStore.getState());
+
+/** Ranges and Ctrl+A in the grid select the shown cells: a folded stack gives its shown frame only. */
+const SELECTING: SelectingDeps = {
+  culling: useCullingStore,
+  selection: useSelectionStore,
+  shown: () => shownIds(stacksNow(), useCullingStore.getState().assetIds),
+};
 
 export function GridView() {
   const { t } = useTranslation();
@@ -35,6 +48,11 @@ export function GridView() {
   const partial = useCullingStore((state) => state.listPartial);
   const selected = useSelectionStore((state) => state.ids);
   const cellSize = useUiStore((state) => state.gridCellSize);
+  const stacks = useShownStacks();
+  const groupsOf = useBurstStore((state) => state.folderId);
+  // The grid lays out the shown photos: slots of `stacks.shown`, not list positions.
+  const count = stacks.shown.length;
+  const currentSlot = shownSlot(stacks, ids, index);
   const scroller = useRef<HTMLDivElement>(null);
   const [box, setBox] = useState({ top: 0, width: 800, height: 600 });
   const direction = useRef<1 | -1>(1);
@@ -56,19 +74,19 @@ export function GridView() {
   const placed = useRef<string | null>(null);
   useLayoutEffect(() => {
     const element = scroller.current;
-    // A first window of the list waits for the whole: the saved position may lie beyond it.
-    if (!element || folderId === null || ids.length === 0 || partial || placed.current === folderId) return;
+    // A first window of the list waits for the whole, and the list for its stacks: the saved position may lie beyond it.
+    if (!element || folderId === null || ids.length === 0 || partial || groupsOf !== folderId || placed.current === folderId) return;
     placed.current = folderId;
     // Laid out by the scroller's own width: the measured box may not have caught up yet.
     const laidOut = gridMetrics(element.clientWidth, cellSize);
     const saved = useUiStore.getState().gridTop[folderId];
     const top =
       saved !== undefined
-        ? Math.floor(Math.min(saved, ids.length - 1) / laidOut.columns) * laidOut.rowHeight
-        : scrollToShow(index, 0, element.clientHeight, laidOut);
+        ? Math.floor(Math.min(slotOf(stacks, saved), count - 1) / laidOut.columns) * laidOut.rowHeight
+        : scrollToShow(currentSlot, 0, element.clientHeight, laidOut);
     element.scrollTop = top;
     setBox({ top: element.scrollTop, width: element.clientWidth, height: element.clientHeight });
-  }, [folderId, ids, partial, cellSize, index]);
+  }, [folderId, groupsOf, ids, partial, cellSize, currentSlot, stacks, count]);
 
   // The photo on screen stays in view as keys move it (not when the grid comes back at its own position).
   const shownIndex = useRef(index);
@@ -76,10 +94,10 @@ export function GridView() {
     const element = scroller.current;
     if (shownIndex.current === index) return;
     shownIndex.current = index;
-    if (!element || index < 0 || index >= ids.length) return;
-    const top = scrollToShow(index, element.scrollTop, element.clientHeight, metrics);
+    if (!element || currentSlot < 0) return;
+    const top = scrollToShow(currentSlot, element.scrollTop, element.clientHeight, metrics);
     if (top !== element.scrollTop) element.scrollTop = top;
-  }, [index, metrics, ids.length]);
+  }, [index, currentSlot, metrics]);
 
   const onScroll = useCallback(() => {
     const element = scroller.current;
@@ -89,23 +107,26 @@ export function GridView() {
       if (top !== now.top) direction.current = top > now.top ? 1 : -1;
       return top === now.top ? now : { ...now, top };
     });
-    if (folderId !== null) useUiStore.getState().setGridTop(folderId, Math.floor(top / metrics.rowHeight) * metrics.columns);
-  }, [folderId, metrics]);
+    // Kept as the list position of the photo at the top-left corner: it holds while stacks fold and unfold.
+    const slot = Math.floor(top / metrics.rowHeight) * metrics.columns;
+    if (folderId !== null) useUiStore.getState().setGridTop(folderId, stacks.shown[slot] ?? 0);
+  }, [folderId, metrics, stacks]);
 
-  const { start, end } = drawnRange(box.top, box.height, metrics, ids.length);
+  const { start, end } = drawnRange(box.top, box.height, metrics, count);
 
   // Cell pictures: the visible cells first, then a screen ahead in the scroll direction.
   useEffect(() => {
-    const visible = drawnRange(box.top, box.height, metrics, ids.length, 0);
+    const visible = drawnRange(box.top, box.height, metrics, stacks.shown.length, 0);
     const screen = visible.end - visible.start;
+    const slots = stacks.shown;
     const ahead =
       direction.current > 0
-        ? ids.slice(visible.end, visible.end + screen)
-        : ids.slice(Math.max(0, visible.start - screen), visible.start).reverse();
-    const order = [...ids.slice(visible.start, visible.end), ...ahead];
-    const urls = order.flatMap((id) => cellSource(assets.get(id), deviceSide) ?? []);
+        ? slots.slice(visible.end, visible.end + screen)
+        : slots.slice(Math.max(0, visible.start - screen), visible.start).reverse();
+    const order = [...slots.slice(visible.start, visible.end), ...ahead];
+    const urls = order.flatMap((position) => cellSource(assets.get(ids[position]!), deviceSide) ?? []);
     cellLoader.want(urls);
-  }, [box.top, box.height, metrics, ids, assets, deviceSide]);
+  }, [box.top, box.height, metrics, ids, stacks, assets, deviceSide]);
 
   // The grid's own keys, before the app's bindings.
   useEffect(() => {
@@ -115,6 +136,7 @@ export function GridView() {
       handleGridKey(event, {
         ...SELECTING,
         layout: () => ({ columns: metrics.columns, rows: rowsPerScreen(element?.clientHeight ?? 0, metrics) }),
+        stacks: stacksNow,
         openLoupe: () => useUiStore.getState().openLoupeFromGrid(),
         resizeCells: (by) => useUiStore.getState().setGridCellSize(useUiStore.getState().gridCellSize + by),
       });
@@ -137,9 +159,10 @@ export function GridView() {
     return <Placeholder icon={<Loader2 size={40} className="animate-spin" />}>{t('workspace.scanning')}</Placeholder>;
   if (ids.length === 0) return <Placeholder icon={<ImageIcon size={40} />}>{t('workspace.noPhotos')}</Placeholder>;
 
-  const rows = Math.ceil(ids.length / metrics.columns);
+  const rows = Math.ceil(count / metrics.columns);
   const cells = [];
-  for (let at = start; at < end; at += 1) {
+  for (let slot = start; slot < end; slot += 1) {
+    const at = stacks.shown[slot]!;
     const id = ids[at]!;
     const asset = assets.get(id);
     cells.push(
@@ -150,12 +173,13 @@ export function GridView() {
         cellUrl={cellSource(asset, deviceSide)}
         loader={cellLoader}
         size={cellSize}
-        left={GRID_GAP + (at % metrics.columns) * metrics.columnWidth}
-        top={GRID_GAP + Math.floor(at / metrics.columns) * metrics.rowHeight}
-        current={at === index}
+        left={GRID_GAP + (slot % metrics.columns) * metrics.columnWidth}
+        top={GRID_GAP + Math.floor(slot / metrics.columns) * metrics.rowHeight}
+        current={slot === currentSlot}
         selected={selected.has(id)}
         onClick={onClick}
         onOpen={onOpen}
+        {...stackMarks(stacks, id)}
       />,
     );
   }

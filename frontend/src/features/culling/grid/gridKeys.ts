@@ -1,16 +1,20 @@
 // The grid's own keys, taken before the app's bindings while the grid is
 // shown: the arrows, Home, End and the page keys move the photo on screen
-// in two dimensions (with Shift they select the range from the anchor),
+// in two dimensions over the shown cells, a folded stack one cell (with
+// Shift they select the range from the anchor),
 // Ctrl+A selects every photo, Esc only the current one, Enter opens the
 // current photo in the loupe, Ctrl + and Ctrl − change the cell size.
 // Rating keys are left to the bindings; they rate the selection.
 import { GRID_CELL } from '../../../stores/ui';
 import { moveTo, selectAll, selectCurrentOnly, type SelectingDeps } from '../logic/selecting';
+import { shownSlot, type StackView } from '../logic/stacks';
 import { GRID_KEYS, gridMove, type GridKey } from './gridLayout';
 
 export interface GridKeyDeps extends SelectingDeps {
   /** Columns and whole rows a screen as the grid lays them out now. */
   layout: () => { columns: number; rows: number };
+  /** The list with its stacks folded as the grid shows it. */
+  stacks: () => StackView;
   openLoupe: () => void;
   /** Changes the cell size by `by` CSS pixels. */
   resizeCells: (by: number) => void;
@@ -35,9 +39,11 @@ export function handleGridKey(event: KeyboardEvent, deps: GridKeyDeps): boolean 
   if (GRID_KEYS.includes(event.key)) {
     const { currentAssetIndex, assetIds } = deps.culling.getState();
     const { columns, rows } = deps.layout();
-    const target = gridMove(currentAssetIndex, assetIds.length, columns, rows, event.key as GridKey);
+    const view = deps.stacks();
+    const slot = shownSlot(view, assetIds, currentAssetIndex);
+    const target = gridMove(slot, view.shown.length, columns, rows, event.key as GridKey);
     return take(() => {
-      if (target >= 0) moveTo(deps, target, { shift: event.shiftKey });
+      if (target >= 0) moveTo(deps, view.shown[target]!, { shift: event.shiftKey });
     });
   }
   if (event.shiftKey) return false;

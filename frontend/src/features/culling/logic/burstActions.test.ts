@@ -78,4 +78,19 @@ describe('folding a stack', () => {
     toggleStack(deps);
     expect(onScreen(deps)).toBe('c');
   });
+
+  it.each([
+    ['the shown frame on screen keeps the rest of the selection', 'c', 'c', ['c', 'e'], 'c'],
+    ['a folded-away frame on screen and anchor hand over to the shown frame', 'd', 'b', ['c', 'e'], 'c'],
+    ['an anchor outside the stack stays', 'c', 'e', ['c', 'e'], 'e'],
+  ])('folding takes the folded-away frames out of the selection: %s', (_, on, anchor, selected, anchorAfter) => {
+    const deps = setUp('c');
+    toggleStack(deps);
+    deps.store.getState().goToIndex(IDS.indexOf(on));
+    deps.selection.getState().setSelection({ ids: new Set(['b', 'c', 'd', 'e']), anchor });
+    toggleStack(deps);
+    expect(onScreen(deps)).toBe('c');
+    expect([...deps.selection.getState().ids].sort()).toEqual(selected);
+    expect(deps.selection.getState().anchor).toBe(anchorAfter);
+  });
 });

@@ -27,14 +27,25 @@ function currentStack({ store, stacks }: BurstActionDeps) {
   return photo ? stacks().stackOf.get(photo.id) : undefined;
 }
 
-/** Folds or unfolds the stack on screen; the photo on screen becomes the shown frame when it folds away. */
+/**
+ * Folds or unfolds the stack on screen. Folding, the photo on screen becomes
+ * the shown frame when it folds away, and the folded-away frames leave the
+ * selection: a folded stack stands for its shown frame, as ranges over it do.
+ */
 export function toggleStack(deps: BurstActionDeps): void {
   const stack = currentStack(deps);
   if (!stack) return;
   deps.bursts.getState().toggleExpanded(stack.key);
   const { assetIds, currentAssetIndex, goToIndex } = deps.store.getState();
   const view = deps.stacks();
-  if (view.shown[slotOf(view, currentAssetIndex)] !== currentAssetIndex) goToIndex(assetIds.indexOf(view.chosen.get(stack.key)!));
+  if (view.expanded.has(stack.key)) return;
+  const chosen = view.chosen.get(stack.key)!;
+  if (view.shown[slotOf(view, currentAssetIndex)] !== currentAssetIndex) goToIndex(assetIds.indexOf(chosen));
+  const { ids, anchor, setSelection } = deps.selection.getState();
+  const folded = stack.ids.filter((id) => id !== chosen && ids.has(id));
+  if (folded.length === 0) return;
+  const kept = new Set([...ids].filter((id) => !folded.includes(id)));
+  setSelection({ ids: kept, anchor: anchor !== null && kept.has(anchor) ? anchor : chosen });
 }
 
 /**

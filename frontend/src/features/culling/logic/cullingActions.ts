@@ -82,6 +82,7 @@ export const REFINEMENT_COMMANDS: Readonly<Record<string, (refinement: RatingRef
   [CULLING_ACTION.labelFilterBlue]: (refinement) => toggledLabel(refinement, 'blue'),
   [CULLING_ACTION.labelFilterPurple]: (refinement) => toggledLabel(refinement, 'purple'),
   [CULLING_ACTION.labelFilterNone]: (refinement) => toggledLabel(refinement, 'none'),
+  [CULLING_ACTION.possiblyBlurry]: (refinement) => ({ ...refinement, blurry: !refinement.blurry }),
 };
 
 /** How many photos PageUp and PageDown move. */

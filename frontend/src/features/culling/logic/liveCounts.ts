@@ -4,7 +4,7 @@
 import type { QueryClient } from '@tanstack/react-query';
 import type { RatingCounts, RatingTag } from '../../../records/library';
 import type { RatingParts, RatingRefinement } from '../../../stores/culling';
-import { passesRefinement } from '../../../lib/ratingFilter';
+import { countsFromTally, passesRefinement } from '../../../lib/ratingFilter';
 
 /** `counts` with one photo moved from `from` to `to` (never below 0); `all` stays. */
 export function movedCounts(counts: RatingCounts, from: RatingTag, to: RatingTag): RatingCounts {
@@ -22,7 +22,8 @@ export function cachedCounts(client: QueryClient, folderId: string): [RatingRefi
 /**
  * Moves one photo of `folderId`, showing `marks` (its stars and label), from
  * `from` to `to` in the cached counts of every filter it passes; nothing
- * where they are not loaded.
+ * where they are not loaded, nor under a blurry filter (the page does not
+ * know whether the photo is in it: the core's change reads those again).
  */
 export function countRatingChange(
   client: QueryClient,
@@ -33,6 +34,6 @@ export function countRatingChange(
 ): void {
   if (from === to || folderId === '') return;
   for (const [refinement, counts] of cachedCounts(client, folderId))
-    if (passesRefinement(refinement, marks.stars, marks.colorLabel))
+    if (countsFromTally(refinement) && passesRefinement(refinement, marks.stars, marks.colorLabel))
       client.setQueryData<RatingCounts>(['assets', 'counts', folderId, refinement], movedCounts(counts, from, to));
 }

@@ -76,10 +76,10 @@ describe('the look-ahead follows the travel', () => {
   it.each([
     ['forwards, one step at a time', [8, 9, 10], paced, [11, 12, 9, 8], [13, 14, 7]],
     ['backwards, one step at a time', [12, 11, 10], paced, [9, 8, 11, 12], [7, 6, 13]],
-    ['forwards, key held', [7, 8, 9, 10], held, [11, 12, 13, 9], [14, 15, 16]],
-    ['backwards, key held', [13, 12, 11, 10], held, [9, 8, 7, 11], [6, 5, 4]],
+    ['forwards, key held', [7, 8, 9, 10], held, [11, 12, 13, 14, 9], [15, 16, 17]],
+    ['backwards, key held', [13, 12, 11, 10], held, [9, 8, 7, 6, 11], [5, 4, 3]],
     ['reversed while held: the first step back is not held yet', [7, 8, 9, 10, 11, 10], held, [9, 8, 11, 12], [7, 6, 13]],
-    ['held backwards after a reversal', [8, 9, 10, 11, 12, 11, 10], held, [9, 8, 7, 11], [6, 5, 4]],
+    ['held backwards after a reversal', [8, 9, 10, 11, 12, 11, 10], held, [9, 8, 7, 6, 11], [5, 4, 3]],
     ['a jump of several photos is not held', [2, 3, 4, 10], held, [11, 12, 9, 8], [13, 14, 7]],
     ['a jump backwards sets the direction', [30, 10], held, [9, 8, 11, 12], [7, 6, 13]],
   ])('%s', (_, positions, gap, painted, warmed) => {

@@ -42,8 +42,8 @@ export function travelAfter(travel: Travel, from: number, to: number, now: numbe
 }
 
 /** Offsets from the photo on screen, as multiples of the travel's direction. */
-const PAINTED = { resting: [1, 2, -1, -2], held: [1, 2, 3, -1] };
-const WARMED = { resting: [3, 4, -3], held: [4, 5, 6] };
+const PAINTED = { resting: [1, 2, -1, -2], held: [1, 2, 3, 4, -1] };
+const WARMED = { resting: [3, 4, -3], held: [5, 6, 7] };
 
 function positions(offsets: number[], index: number, count: number, direction: 1 | -1): number[] {
   return offsets.map((offset) => index + offset * direction).filter((i) => i >= 0 && i < count && i !== index);

@@ -1,7 +1,7 @@
 // Ratings written through the queue to a small catalogue that announces
 // what it stored, as the core does: the page takes rows, lists, counts and
 // the folder list from the announcement and reads none of them again.
-import { QueryClient } from '@tanstack/react-query';
+import { QueryClient, QueryObserver } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { countsKey, countsQuery, FOLDERS_KEY } from '../../../queries/culling';
 import { DEFAULT_PREFERENCES, PREFERENCES_KEY } from '../../../queries/preferences';
@@ -33,13 +33,16 @@ let deps: CullingActionDeps;
 let stops: (() => void)[];
 /** The catalogue: photo id to its rating, in file-name order. */
 let catalogue: Map<string, RatingParts>;
+/** The photos the catalogue scores "possibly blurry". */
+let blurry: Set<string>;
 
 const state = () => store.getState();
 const settle = () => vi.advanceTimersByTimeAsync(0);
 const reads = () => backend.calls.filter(({ command }) => READS.includes(command)).length;
 
 // The catalogue's own filter, written out plainly.
-function holds(args: Record<string, unknown>, parts: RatingParts): boolean {
+function holds(args: Record<string, unknown>, parts: RatingParts, id: string): boolean {
+  if (args.possiblyBlurry === true && !blurry.has(id)) return false;
   const filter = String(args.filter ?? 'all');
   if (filter === 'unrated' && parts.ratingTag !== 'none') return false;
   if (['keep', 'maybe', 'reject'].includes(filter) && parts.ratingTag !== filter) return false;
@@ -51,8 +54,8 @@ function holds(args: Record<string, unknown>, parts: RatingParts): boolean {
 
 function counts(args: Record<string, unknown>): RatingCounts {
   const out: RatingCounts = { all: 0, keep: 0, maybe: 0, reject: 0, none: 0, pairs: 0 };
-  for (const parts of catalogue.values())
-    if (holds({ ...args, filter: 'all' }, parts)) {
+  for (const [id, parts] of catalogue)
+    if (holds({ ...args, filter: 'all' }, parts, id)) {
       out.all += 1;
       out[parts.ratingTag] += 1;
     }
@@ -90,6 +93,7 @@ function writes(command: string, argument: string, field: keyof RatingParts) {
 /** Opens folder f1 with `ratings` stored (p0, p1, …) under `filter` and `refinement`, at photo `at` of the list. */
 async function open(ratings: RatingParts[], filter: CullingFilter, refinement: RatingRefinement = NO_REFINEMENT, at = 0) {
   catalogue = new Map(ratings.map((parts, i) => [`p${i}`, parts]));
+  blurry ??= new Set();
   state().setActiveFolderId('f1');
   state().setActiveFilter(filter);
   state().setRefinement(refinement);
@@ -114,10 +118,11 @@ const parts = (ratingTag: RatingTag, stars = 0, colorLabel: RatingParts['colorLa
 
 beforeEach(() => {
   vi.useFakeTimers();
+  blurry = new Set();
   backend = fakeBackend();
   backend.on('list_folders', () => [folder('f1', { totalCount: catalogue.size })]);
   backend.on('get_assets_window', (args) =>
-    [...catalogue].filter(([, p]) => holds(args, p)).map(([id, p]) => photo(id, { ...p })),
+    [...catalogue].filter(([id, p]) => holds(args, p, id)).map(([id, p]) => photo(id, { ...p })),
   );
   backend.on('get_rating_counts', (args) => counts(args));
   backend.on('prioritize_preview', () => null);
@@ -155,7 +160,7 @@ describe('after a rating is written', () => {
   it('the rows, the counts of every filter read so far and the folder rated count follow, with nothing read again', async () => {
     await open([parts('none'), parts('keep', 3), parts('none', 4)], 'all');
     // The counts under a stars filter are in the cache too, as when it was shown before.
-    await client.fetchQuery(countsQuery('f1', { stars: { count: 3, exactly: false }, labels: [] }, backend.invoke));
+    await client.fetchQuery(countsQuery('f1', { stars: { count: 3, exactly: false }, labels: [], blurry: false }, backend.invoke));
     await client.fetchQuery({ queryKey: FOLDERS_KEY, queryFn: () => [folder('f1', { totalCount: 3, processedCount: 1 })] });
     const before = reads();
 
@@ -169,7 +174,7 @@ describe('after a rating is written', () => {
     expect(state().assetMap.get('p0')).toMatchObject({ ratingTag: 'keep', stars: 5, colorLabel: 'red' });
     expect(shownParts(state(), 'p0')).toEqual(parts('keep', 5, 'red'));
     expect(client.getQueryData(countsKey('f1'))).toMatchObject({ all: 3, keep: 2, none: 1 });
-    expect(client.getQueryData(countsKey('f1', { stars: { count: 3, exactly: false }, labels: [] }))).toMatchObject({
+    expect(client.getQueryData(countsKey('f1', { stars: { count: 3, exactly: false }, labels: [], blurry: false }))).toMatchObject({
       all: 3,
       keep: 2,
       none: 1,
@@ -178,9 +183,9 @@ describe('after a rating is written', () => {
   });
 
   it.each<[string, CullingFilter, RatingRefinement, (d: CullingActionDeps) => void]>([
-    ['a flag out of KEEP with 3 stars or more', 'keep', { stars: { count: 3, exactly: false }, labels: [] }, (d) => ratePhoto(d, 'reject')],
-    ['stars below 3 under KEEP with 3 stars or more', 'keep', { stars: { count: 3, exactly: false }, labels: [] }, (d) => markPhoto(d, { field: 'stars', value: 1 })],
-    ['another label under red only', 'all', { stars: null, labels: ['red'] }, (d) => markPhoto(d, { field: 'colorLabel', value: 'blue' })],
+    ['a flag out of KEEP with 3 stars or more', 'keep', { stars: { count: 3, exactly: false }, labels: [], blurry: false }, (d) => ratePhoto(d, 'reject')],
+    ['stars below 3 under KEEP with 3 stars or more', 'keep', { stars: { count: 3, exactly: false }, labels: [], blurry: false }, (d) => markPhoto(d, { field: 'stars', value: 1 })],
+    ['another label under red only', 'all', { stars: null, labels: ['red'], blurry: false }, (d) => markPhoto(d, { field: 'colorLabel', value: 'blue' })],
   ])('%s takes the photo out of the list and shows the one that followed it', async (_, filter, refinement, rate) => {
     await open([parts('keep', 4, 'red'), parts('keep', 3, 'red'), parts('keep', 5, 'red')], filter, refinement, 1);
     const before = reads();
@@ -193,8 +198,26 @@ describe('after a rating is written', () => {
     expect(state().currentAsset?.id).toBe('p2');
   });
 
+  it('under the blurry filter the list follows the rating and the counts are read from the core again', async () => {
+    blurry = new Set(['p0', 'p2']);
+    const refinement = { ...NO_REFINEMENT, blurry: true };
+    await open([parts('none'), parts('none'), parts('none')], 'unrated', refinement);
+    // The bar shows these counts.
+    stops.push(new QueryObserver(client, countsQuery('f1', refinement, backend.invoke)).subscribe(() => {}));
+    expect(state().assetIds).toEqual(['p0', 'p2']);
+    expect(client.getQueryData(countsKey('f1', refinement))).toMatchObject({ all: 2, none: 2, keep: 0 });
+    ratePhoto(deps, 'keep');
+    // Whether p0 is blurry the tally does not tell: these counts stay until the core's answer.
+    expect(client.getQueryData(countsKey('f1', refinement))).toMatchObject({ none: 2, keep: 0 });
+    const before = backend.callsOf('get_rating_counts').length;
+    await written();
+    expect(backend.callsOf('get_rating_counts').slice(before)).toEqual([{ folderId: 'f1', possiblyBlurry: true }]);
+    expect(client.getQueryData(countsKey('f1', refinement))).toMatchObject({ all: 2, none: 1, keep: 1 });
+    expect(state().assetIds).toEqual(['p2']);
+  });
+
   it('counts under the filter shown follow a stars change that takes a photo out of it', async () => {
-    await open([parts('keep', 4), parts('maybe', 3), parts('none', 1)], 'all', { stars: { count: 3, exactly: false }, labels: [] });
+    await open([parts('keep', 4), parts('maybe', 3), parts('none', 1)], 'all', { stars: { count: 3, exactly: false }, labels: [], blurry: false });
     expect(client.getQueryData(countsKey('f1', state().refinement))).toMatchObject({ all: 2 });
     markPhoto(deps, { field: 'stars', value: 2 });
     await written();

@@ -3,14 +3,15 @@
 // The page takes what it shows from that alone, reading nothing again: the
 // loaded photos, the lists read so far (a photo whose rating takes it out
 // of a list leaves it, as a read of the list would show), every count under
-// every filter, and the folder list's rated counts.
+// every filter, and the folder list's rated counts. Only the counts under a
+// blurry filter are read again: a tally does not tell sharpness.
 import type { QueryClient } from '@tanstack/react-query';
 import type { Events } from '../../../bridge';
 import { assetsListKey, FOLDERS_KEY, isFirstWindow } from '../../../queries/culling';
 import type { LibraryFolder, PhotoAsset, RatingCounts } from '../../../records/library';
 import type { CullingFilter, CullingStore, RatingParts, RatingRefinement, StoredRating } from '../../../stores/culling';
 import { cachedCounts, movedCounts } from './liveCounts';
-import { countsOfTally, inFilter, passesRefinement, sameRefinement } from '../../../lib/ratingFilter';
+import { countsFromTally, countsOfTally, inFilter, passesRefinement, sameRefinement } from '../../../lib/ratingFilter';
 
 type RatingsChanged = Events['ratings://changed'];
 
@@ -101,11 +102,11 @@ export function patchFromRatingChange(store: CullingStore, client: QueryClient, 
     void client.invalidateQueries({ queryKey: assetsListKey(activeFolderId, activeFilter, refinement), exact: true });
 
   for (const folder of changed.folders)
-    for (const [refinement] of cachedCounts(client, folder.folder_id))
-      client.setQueryData(
-        ['assets', 'counts', folder.folder_id, refinement],
-        countsWithQueued(folder.tally, refinement, folder.folder_id, store),
-      );
+    for (const [refinement] of cachedCounts(client, folder.folder_id)) {
+      const key = ['assets', 'counts', folder.folder_id, refinement];
+      if (!countsFromTally(refinement)) void client.invalidateQueries({ queryKey: key, exact: true });
+      else client.setQueryData(key, countsWithQueued(folder.tally, refinement, folder.folder_id, store));
+    }
   client.setQueryData<LibraryFolder[]>(
     FOLDERS_KEY,
     (folders) => folders && foldersWithRatedCounts(folders, changed.folders),

@@ -18,6 +18,16 @@ import {
 export interface SelectingDeps {
   culling: CullingStore;
   selection: SelectionStore;
+  /**
+   * The photos the view shows, in list order: Shift ranges and Ctrl+A take
+   * these only (a folded stack gives its shown frame). The whole list when absent.
+   */
+  shown?: () => readonly string[];
+}
+
+/** The photos a range or Ctrl+A selects from. */
+function shownOrder(deps: SelectingDeps): readonly string[] {
+  return deps.shown?.() ?? deps.culling.getState().assetIds;
 }
 
 /** The id of the photo on screen; null without one. */
@@ -46,8 +56,8 @@ export function clickPhoto(deps: SelectingDeps, id: string, { shift = false, tog
   const state = deps.culling.getState();
   if (!state.assetIds.includes(id)) return;
   const selection = deps.selection.getState();
-  if (shift) apply(deps, rangeTo(selection, state.assetIds, id));
-  else if (toggle) apply(deps, toggled(selection, state.assetIds, currentId(state), id));
+  if (shift) apply(deps, rangeTo(selection, shownOrder(deps), id));
+  else if (toggle) apply(deps, toggled(selection, shownOrder(deps), currentId(state), id));
   else apply(deps, only(id));
 }
 
@@ -60,13 +70,13 @@ export function moveTo(deps: SelectingDeps, index: number, { shift = false }: Mo
   const { assetIds } = deps.culling.getState();
   if (assetIds.length === 0) return;
   const id = assetIds[Math.min(assetIds.length - 1, Math.max(0, index))]!;
-  apply(deps, shift ? rangeTo(deps.selection.getState(), assetIds, id) : only(id));
+  apply(deps, shift ? rangeTo(deps.selection.getState(), shownOrder(deps), id) : only(id));
 }
 
-/** Ctrl+A: every photo of the list. */
+/** Ctrl+A: every photo the view shows. */
 export function selectAll(deps: SelectingDeps): void {
   const state = deps.culling.getState();
-  apply(deps, all(state.assetIds, currentId(state)));
+  apply(deps, all(shownOrder(deps), currentId(state)));
 }
 
 /** Esc: only the photo on screen. */

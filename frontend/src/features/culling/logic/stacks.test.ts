@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { PhotoGroup } from '../../../records/analysis';
-import { burstPosition, chosenFrame, listStacks, stackView, steppedPosition, type StackView } from './stacks';
+import { burstPosition, chosenFrame, listStacks, shownSlot, stackView, steppedPosition, type StackView } from './stacks';
 
 // a, [b c d] a burst, e, [f g h] a bracket, [i j] a burst, k.
 const LIST = ['a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k'];
@@ -67,6 +67,21 @@ describe('steppedPosition', () => {
 
   it('stays put on an empty list', () => {
     expect(steppedPosition(stackView([], [], new Set(), () => false), 0, 1)).toBe(0);
+  });
+});
+
+describe('shownSlot', () => {
+  it.each([
+    ['a shown photo is its own slot', 'e', [], 2],
+    ['a folded-away frame is its stack’s slot', 'b', [], 1],
+    ['a frame after the chosen one as well', 'd', [], 1],
+    ['a frame of an unfolded stack is its own slot', 'd', ['b'], 3],
+  ])('%s', (_, id, expanded, slot) => {
+    expect(shownSlot(view(expanded as string[]), LIST, LIST.indexOf(id as string))).toBe(slot);
+  });
+
+  it('is -1 on an empty list', () => {
+    expect(shownSlot(stackView([], [], new Set(), () => false), [], 0)).toBe(-1);
   });
 });
 

@@ -87,6 +87,50 @@ export function stackView(
   return { shown, stackOf, chosen, expanded };
 }
 
+/**
+ * The slot that shows `position`: its own, or while its stack is folded the
+ * slot of the stack's chosen frame. -1 when nothing is shown.
+ */
+export function shownSlot(view: StackView, listIds: readonly string[], position: number): number {
+  if (view.shown.length === 0) return -1;
+  const slot = slotOf(view, position);
+  if (view.shown[slot] === position) return slot;
+  const stack = view.stackOf.get(listIds[position] ?? '');
+  const chosen = stack ? view.chosen.get(stack.key) : undefined;
+  const at = chosen !== undefined ? listIds.indexOf(chosen) : -1;
+  return at >= 0 ? slotOf(view, at) : Math.min(slot, view.shown.length - 1);
+}
+
+/** The ids of the shown photos, in order. */
+export function shownIds(view: StackView, listIds: readonly string[]): string[] {
+  return view.shown.map((position) => listIds[position]!);
+}
+
+/** How a filmstrip or grid cell shows the stack its photo is in; all absent outside every stack. */
+export interface StackMarks {
+  stackKind?: PhotoGroup['kind'];
+  stackFolded?: boolean;
+  /** The stack's photos in the list. */
+  stackCount?: number;
+  /** The cell is the stack's first frame. */
+  stackStart?: boolean;
+  /** The cell is the sharpest frame of its burst. */
+  sharpest?: boolean;
+}
+
+/** The stack marks of the cell of `id`. */
+export function stackMarks(view: StackView, id: string): StackMarks {
+  const stack = view.stackOf.get(id);
+  if (!stack) return {};
+  return {
+    stackKind: stack.kind,
+    stackFolded: !view.expanded.has(stack.key),
+    stackCount: stack.ids.length,
+    stackStart: stack.ids[0] === id,
+    sharpest: stack.kind === 'burst' && stack.sharpestId === id,
+  };
+}
+
 /** The slot of `shown` that holds `position`, or the first slot after it (shown.length past the end). */
 export function slotOf(view: StackView, position: number): number {
   let low = 0;

@@ -55,12 +55,14 @@ describe('workspace restore', () => {
 
   // What a record holds of the stars and label filter, and what it brings back.
   it.each([
-    ['a record from before the filter existed', undefined, { stars: null, labels: [] }],
-    ['at least three stars and red or no label', { stars: { count: 3, exactly: false }, labels: ['none', 'red'] }, { stars: { count: 3, exactly: false }, labels: ['red', 'none'] }],
-    ['exactly five stars', { stars: { count: 5, exactly: true }, labels: [] }, { stars: { count: 5, exactly: true }, labels: [] }],
-    ['stars out of range and unknown labels', { stars: { count: 9, exactly: true }, labels: ['orange', 'blue'] }, { stars: null, labels: ['blue'] }],
-    ['not an object', 'three stars', { stars: null, labels: [] }],
-  ])('brings back the stars and label filter of %s', async (_, refinement, expected) => {
+    ['a record from before the filter existed', undefined, { stars: null, labels: [], blurry: false }],
+    ['at least three stars and red or no label', { stars: { count: 3, exactly: false }, labels: ['none', 'red'] }, { stars: { count: 3, exactly: false }, labels: ['red', 'none'], blurry: false }],
+    ['exactly five stars', { stars: { count: 5, exactly: true }, labels: [] }, { stars: { count: 5, exactly: true }, labels: [], blurry: false }],
+    ['stars out of range and unknown labels', { stars: { count: 9, exactly: true }, labels: ['orange', 'blue'] }, { stars: null, labels: ['blue'], blurry: false }],
+    ['not an object', 'three stars', { stars: null, labels: [], blurry: false }],
+    ['possibly blurry photos', { stars: null, labels: [], blurry: true }, { stars: null, labels: [], blurry: true }],
+    ['a blurry flag that is no boolean', { stars: null, labels: [], blurry: 'yes' }, { stars: null, labels: [], blurry: false }],
+  ])('brings back the stars, label and blurry filter of %s', async (_, refinement, expected) => {
     backend.on('load_emergency_data', () => ({ ...saved, refinement }));
     state().setFolders([folder('f1'), folder('f2')]);
     await vi.advanceTimersByTimeAsync(0);
@@ -94,7 +96,7 @@ describe('workspace autosave', () => {
         data: {
           activeFolderId: 'f1',
           activeFilter: 'all',
-          refinement: { stars: null, labels: [] },
+          refinement: { stars: null, labels: [], blurry: false },
           currentAssetIndex: 2,
           cullingView: 'loupe',
           savedAt: 11_600,
@@ -104,16 +106,19 @@ describe('workspace autosave', () => {
     ]);
   });
 
-  it('saves a change of the stars and label filter', async () => {
+  it('saves a change of the stars, label and blurry filter', async () => {
     restoreEnabled = false;
     state().setFolders([folder('f1')]);
     await vi.advanceTimersByTimeAsync(2000);
     const before = backend.callsOf('save_emergency_data').length;
-    state().setRefinement({ stars: { count: 4, exactly: false }, labels: ['green'] });
+    state().setRefinement({ stars: { count: 4, exactly: false }, labels: ['green'], blurry: false });
+    await vi.advanceTimersByTimeAsync(1000);
+    state().setRefinement({ stars: { count: 4, exactly: false }, labels: ['green'], blurry: true });
     await vi.advanceTimersByTimeAsync(1000);
     const calls = backend.callsOf('save_emergency_data').slice(before);
     expect(calls.map(({ data }) => (data as { refinement: unknown }).refinement)).toEqual([
-      { stars: { count: 4, exactly: false }, labels: ['green'] },
+      { stars: { count: 4, exactly: false }, labels: ['green'], blurry: false },
+      { stars: { count: 4, exactly: false }, labels: ['green'], blurry: true },
     ]);
   });
 
