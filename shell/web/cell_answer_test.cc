@@ -84,6 +84,42 @@ TEST(CellAnswer, TheHandlerAnswersCellsFromItsWorkersAndDropsCancelledOnes) {
   EXPECT_EQ(cells.made(), 1u);
 }
 
+TEST(CellAnswer, AFilmstripPictureOfALargeJpegWithoutAThumbnailIsItsSmallestCell) {
+  testing::qt_test_app();
+  loupewise::testing::TempDir tmp;
+  loupewise::testing::FakeHost host{tmp.path()};
+  preview::CacheRoot cache;
+  ASSERT_TRUE(cache.initialize(host));
+  preview::CellPictures cells(cache);
+  const auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(tmp.path() / name, std::ios::binary) << bytes;
+    return QString::fromStdString((tmp.path() / name).string());
+  };
+  // Noise does not compress: a large file for a modest picture.
+  const std::string large = preview::jpeg_of(preview::painted(1500, 1000, [](int x, int y) { return (x * 7919 + y * 104729) % 3 == 0; }));
+  ASSERT_GT(static_cast<qint64>(large.size()), kWholeThumbnailBytes);
+  const std::string small = preview::jpeg_of(preview::painted(300, 200, [](int x, int) { return x < 150; }));
+  struct Case {
+    const char* name;
+    QString path;
+    preview::CellPictures* cells;
+    int width;  // of the picture answered
+  };
+  const Case cases[] = {
+      {"large JPEG", write("large.jpg", large), &cells, kFilmstripCell},
+      {"small JPEG, whole", write("small.jpg", small), &cells, 300},
+      {"large JPEG without the preview engine, whole", write("large2.jpg", large), nullptr, 1500},
+  };
+  for (const auto& c : cases) {
+    AssetAnswer answer = answer_thumbnail(c.cells, c.path);
+    ASSERT_TRUE(answer.body) << c.name;
+    const QByteArray body = answer.body->readAll();
+    EXPECT_EQ(preview::decoded(std::string_view(body.constData(), body.size())).width, c.width) << c.name;
+  }
+  EXPECT_EQ(answer_thumbnail(&cells, write("notes.jpg", std::string(600 * 1024, 'x'))).content_type, "image/jpeg");
+  EXPECT_EQ(answer_thumbnail(&cells, "/no/such/file.jpg").error, QWebEngineUrlRequestJob::UrlNotFound);
+}
+
 TEST(CellAnswer, WithoutThePreviewEngineACellIsNotFound) {
   EXPECT_EQ(answer_cell(nullptr, "/any/preview.jpg", 240).error, QWebEngineUrlRequestJob::UrlNotFound);
 }

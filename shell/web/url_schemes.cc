@@ -151,6 +151,20 @@ AssetAnswer answer_asset(const QString& path, bool thumbnail) {
   return {{}, type, buffer_of(std::move(bytes))};
 }
 
+AssetAnswer answer_thumbnail(preview::CellPictures* cells, const QString& path) {
+  {
+    auto opened = open_regular_file(path);
+    if (!opened) return failure(opened.error());
+    QFile& file = **opened;
+    if (QByteArray bytes = exif_thumbnail_of(file); !bytes.isEmpty()) return {{}, "image/jpeg", buffer_of(std::move(bytes))};
+    if (cells && file.size() > kWholeThumbnailBytes) {
+      AssetAnswer cell = answer_cell(cells, path, kFilmstripCell);
+      if (cell.body) return cell;
+    }
+  }
+  return answer_asset(path, false);
+}
+
 QString app_resource_path(const QUrl& url, const QString& root) {
   QString path = url.path();
   if (path.isEmpty() || path == "/") path = "/index.html";
@@ -189,6 +203,12 @@ void AssetSchemeHandler::answer(const QUrl& url, std::function<void(AssetAnswer)
   };
   if (cell) {
     cell_workers_.submit([this, path, cell, hand_on] { hand_on(answer_cell(cells_, served_path(path), *cell)); },
+                         std::move(cancelled));
+    return;
+  }
+  if (thumbnail && cells_) {
+    // Its fallback makes a picture: it waits with the cells, after the viewer's work.
+    cell_workers_.submit([this, path, hand_on] { hand_on(answer_thumbnail(cells_, served_path(path))); },
                          std::move(cancelled));
     return;
   }

@@ -75,6 +75,19 @@ inline constexpr qint64 kAssetReadAhead = 16 * 1024 * 1024;
 // wait on a slow disk, so it runs off the GUI thread.
 AssetAnswer answer_asset(const QString& path, bool thumbnail);
 
+// Above this size a JPEG without an EXIF thumbnail is not handed to the web
+// engine whole for a filmstrip picture: decoding a camera-sized picture for a
+// small cell would take the page's time while the user steps.
+inline constexpr qint64 kWholeThumbnailBytes = 512 * 1024;
+// The cell picture size a filmstrip picture is made at then.
+inline constexpr int kFilmstripCell = 160;
+
+// The filmstrip picture of the file at `path`: its EXIF thumbnail; without
+// one, a JPEG over kWholeThumbnailBytes is answered by its kFilmstripCell
+// cell picture from `cells` (none: the whole file), anything else whole, as
+// answer_asset. Decodes, so it runs off the GUI thread.
+AssetAnswer answer_thumbnail(preview::CellPictures* cells, const QString& path);
+
 // The resource of the front end an app URL names (under `root`, e.g.
 // ":/frontend"), or empty when the URL leaves it.
 QString app_resource_path(const QUrl& url, const QString& root);
