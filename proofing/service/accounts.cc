@@ -1,6 +1,7 @@
 #include "service/accounts.h"
 
 #include "app/ids.h"
+#include "service/hash_slot.h"
 #include "service/text.h"
 #include "app/logging.h"
 
@@ -103,7 +104,10 @@ Result<TokenPair> sign_in(Service& service, const std::string& email_text, const
   if (!user) return storage_failure(user.error());
   // An unknown e-mail is checked against a dummy hash so it costs the same.
   const std::string& hash = *user ? (*user)->password_hash : service.dummy_password_hash;
-  auto matches = try_verify_password(hash, password);
+  // A place among every process's checks first, then one at this process's gate.
+  auto slot = take_hash_slot(service);
+  auto matches = slot ? try_verify_password(hash, password) : std::nullopt;
+  slot.reset();
   if (!matches) return std::unexpected(Failure{Fault::busy, std::string(kBusy), 1});
   if (!*user || !*matches) {
     if (auto recorded = service.sign_in_delays.record_failure(account, now); !recorded)

@@ -84,6 +84,9 @@ class PgRecords final : public RecordStore {
   Stored<std::optional<AccountFailures>> account_failures(const std::string& account) override;
   Stored<AccountFailures> record_account_failure(const std::string& account, std::int64_t now) override;
   Stored<void> clear_account_failures(const std::string& account) override;
+  Stored<bool> enter_hash_slot(const std::string& holder, std::int64_t now, std::int64_t lease_ms,
+                               int capacity) override;
+  Stored<void> leave_hash_slot(const std::string& holder) override;
   Stored<std::vector<MailRecord>> claim_mail(std::int64_t now, std::int64_t hold_ms, int limit) override;
   Stored<void> mail_sent(const std::string& id) override;
   Stored<void> mail_failed(const std::string& id, std::int64_t next_attempt_at, const std::string& error) override;

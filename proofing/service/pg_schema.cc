@@ -184,6 +184,12 @@ CREATE TABLE mail_outbox (
 );
 CREATE INDEX mail_outbox_due ON mail_outbox(next_attempt_at);
 )sql",
+    R"sql(
+CREATE TABLE hash_slots (
+  holder TEXT PRIMARY KEY,
+  expires_at BIGINT NOT NULL
+);
+)sql",
 };
 
 // Any constant the processes agree on: the lock that serialises migrations.

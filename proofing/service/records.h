@@ -308,6 +308,15 @@ class RecordStore {
   virtual Stored<std::optional<AccountFailures>> account_failures(const std::string& account) = 0;
   virtual Stored<AccountFailures> record_account_failure(const std::string& account, std::int64_t now) = 0;
   virtual Stored<void> clear_account_failures(const std::string& account) = 0;
+
+  // Places for password hashes shared by every service process, so all of
+  // them together hash (or wait to hash) at most `capacity` at once.
+  // enter_hash_slot drops places whose lease ran out by `now`, then takes one
+  // for `holder` until `now + lease_ms` when fewer than `capacity` are held;
+  // false when they all are. leave_hash_slot gives `holder`'s place back.
+  virtual Stored<bool> enter_hash_slot(const std::string& holder, std::int64_t now, std::int64_t lease_ms,
+                                       int capacity) = 0;
+  virtual Stored<void> leave_hash_slot(const std::string& holder) = 0;
 };
 
 }  // namespace loupewise::proofing

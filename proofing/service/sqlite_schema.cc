@@ -122,7 +122,11 @@ CREATE TABLE IF NOT EXISTS mail_outbox (
   last_error TEXT
 );
 CREATE INDEX IF NOT EXISTS mail_outbox_due ON mail_outbox(next_attempt_at);
-PRAGMA user_version = 10;
+CREATE TABLE IF NOT EXISTS hash_slots (
+  holder TEXT PRIMARY KEY,
+  expires_at INTEGER NOT NULL
+);
+PRAGMA user_version = 11;
 )sql";
 
 // Columns added since the first schema, for databases written before them

@@ -51,6 +51,24 @@ TEST_F(InstancesTest, WrongCodesAndPasswordsCountOnEveryInstance) {
   EXPECT_EQ(two->send("POST", "/api/desktop/session", "", wrong)->status, 429);
 }
 
+// As many password checks as one process runs and queues, held by the
+// other instance's sign-ins: one more on either instance is refused.
+TEST_F(InstancesTest, PasswordChecksAreAdmittedAcrossInstancesAsByOneGate) {
+  auto& records = one->service().records;
+  const int capacity = password_gate().limit() + password_gate().max_waiting();
+  for (int i = 0; i < capacity; ++i)
+    ASSERT_EQ(records.enter_hash_slot("one-" + std::to_string(i), one->service().now(), 30'000, capacity),
+              Stored<bool>(true));
+  const json right{{"email", "ana@example.com"}, {"password", "correct horse"}};
+  for (auto* instance : {one.get(), two.get()}) {
+    auto busy = instance->send("POST", "/api/desktop/session", "", right);
+    EXPECT_EQ(busy->status, 503);
+    EXPECT_EQ(busy->get_header_value("Retry-After"), "1");
+  }
+  ASSERT_TRUE(records.leave_hash_slot("one-0"));
+  EXPECT_EQ(two->send("POST", "/api/desktop/session", "", right)->status, 200);
+}
+
 TEST_F(InstancesTest, PicksAndTheLimitHoldAcrossInstances) {
   for (const char* name : {"a.jpg", "b.jpg"}) ASSERT_EQ(one->upload(token, project["id"], make_jpeg(32, 32), name)->status, 201);
   auto cookie = one->client_cookie(token, project);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <latch>
 #include <thread>
 
 #include "testing/temp_dir_test_support.h"
@@ -19,6 +20,7 @@ class RecordStoreTest : public ::testing::Test {
     std::string why;
     auto options = Kind::make(&why);
     if (!options) GTEST_SKIP() << "PostgreSQL tests skipped: " << why;
+    options_ = *options;
     auto opened = open_stores(dir_.path(), *options);
     ASSERT_TRUE(opened) << opened.error();
     stores_ = std::move(*opened);
@@ -55,6 +57,7 @@ class RecordStoreTest : public ::testing::Test {
   }
 
   ::loupewise::testing::TempDir dir_;
+  StoreOptions options_;
   Stores stores_;
 };
 
@@ -394,6 +397,46 @@ TYPED_TEST(RecordStoreTest, AttemptsAndAccountFailuresAreCountedAndSweptAfterADa
   const std::int64_t day = 86'400'000;
   EXPECT_EQ(db.purge_expired(250 + day), Stored<std::int64_t>(4));  // three attempts, the account
   EXPECT_EQ(db.attempts_since("k", 0)->count, 1);
+}
+
+TYPED_TEST(RecordStoreTest, HashSlotsAreHeldUpToTheCapacityUntilLeftOrTheirLeaseRunsOut) {
+  auto& db = this->db();
+  constexpr std::int64_t lease = 1000;
+  EXPECT_EQ(db.enter_hash_slot("a", 100, lease, 2), Stored<bool>(true));
+  EXPECT_EQ(db.enter_hash_slot("b", 200, lease, 2), Stored<bool>(true));
+  EXPECT_EQ(db.enter_hash_slot("c", 300, lease, 2), Stored<bool>(false));
+  ASSERT_TRUE(db.leave_hash_slot("a"));
+  EXPECT_EQ(db.enter_hash_slot("c", 300, lease, 2), Stored<bool>(true));
+  EXPECT_EQ(db.enter_hash_slot("d", 400, lease, 2), Stored<bool>(false));
+  ASSERT_TRUE(db.leave_hash_slot("unknown"));  // leaving twice or never entered changes nothing
+  EXPECT_EQ(db.enter_hash_slot("d", 400, lease, 2), Stored<bool>(false));
+  // b's lease ends at 1200: from then on its place is free, c's still held.
+  EXPECT_EQ(db.enter_hash_slot("d", 1199, lease, 2), Stored<bool>(false));
+  EXPECT_EQ(db.enter_hash_slot("d", 1200, lease, 2), Stored<bool>(true));
+  EXPECT_EQ(db.enter_hash_slot("e", 1200, lease, 2), Stored<bool>(false));
+}
+
+TYPED_TEST(RecordStoreTest, TwoConnectionsEnteringAtOnceNeverHoldMoreThanTheCapacity) {
+  // The same records opened a second time, as a second process would.
+  auto second = open_stores(this->dir_.path(), this->options_);
+  ASSERT_TRUE(second) << second.error();
+  RecordStore* stores[] = {&this->db(), second->records.get()};
+  constexpr int capacity = 5;
+  for (int round = 0; round < 5; ++round) {
+    std::atomic<int> entered = 0;
+    std::latch start(16);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t)
+      threads.emplace_back([&, t] {
+        start.arrive_and_wait();
+        auto in = stores[t % 2]->enter_hash_slot("h" + std::to_string(round) + "-" + std::to_string(t), 100,
+                                                 60'000, capacity);
+        if (in && *in) ++entered;
+      });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(entered.load(), capacity) << "round " << round;
+    for (int t = 0; t < 16; ++t) ASSERT_TRUE(this->db().leave_hash_slot("h" + std::to_string(round) + "-" + std::to_string(t)));
+  }
 }
 
 TYPED_TEST(RecordStoreTest, TheFirstKeptSecretStays) {

@@ -143,5 +143,32 @@ TEST_F(SignInLimitTest, SignInsPastTheGatesQueueAnswer503) {
   EXPECT_EQ(attempt("ana@example.com", "correct horse")->status, 200);
 }
 
+// The places for password checks are kept in the records, shared with every
+// other process: when they are all held a sign-in is refused as at a full gate,
+// and a place comes free when its holder gives it back or its lease runs out.
+TEST_F(SignInLimitTest, SignInsPastThePlacesHeldInTheRecordsAnswer503) {
+  auto& service = server.service();
+  const int capacity = password_gate().limit() + password_gate().max_waiting();
+  auto hold_every_place = [&] {
+    for (int i = 0; i < capacity; ++i)
+      ASSERT_EQ(service.records.enter_hash_slot("elsewhere-" + std::to_string(i), service.now(), 30'000, capacity),
+                Stored<bool>(true));
+  };
+  hold_every_place();
+  auto busy = attempt("ana@example.com", "correct horse");
+  EXPECT_EQ(busy->status, 503);
+  EXPECT_EQ(retry_after(busy), 1);
+  EXPECT_EQ(body_of(busy)["error"], "The service is busy; try again in a moment");
+
+  ASSERT_TRUE(service.records.leave_hash_slot("elsewhere-0"));
+  EXPECT_EQ(attempt("ana@example.com", "correct horse")->status, 200);
+  // The sign-in gave its place back: it is free for the next.
+  ASSERT_EQ(service.records.enter_hash_slot("elsewhere-0", service.now(), 30'000, capacity), Stored<bool>(true));
+  EXPECT_EQ(attempt("ana@example.com", "correct horse")->status, 503);
+
+  server.advance_ms(30'000);  // the holders are gone without giving their places back
+  EXPECT_EQ(attempt("ana@example.com", "correct horse")->status, 200);
+}
+
 }  // namespace
 }  // namespace loupewise::proofing::testing
