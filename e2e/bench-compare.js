@@ -12,8 +12,8 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { compareStepP95 } from './compare-step.js';
-import { invoke, sleep, start, startXvfb, stop, tempFolder } from './harness.js';
-import { percentile, worst } from './stepping.js';
+import { start, startXvfb, stop, tempFolder } from './harness.js';
+import { importWithPreviews, percentile, worst } from './stepping.js';
 
 const { values } = parseArgs({
   options: {
@@ -41,17 +41,7 @@ writeFileSync(picks, `${photos}\n`);
 const xvfb = await startXvfb();
 const app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
 try {
-  const picked = await invoke(app, 'select_library_folder', {});
-  const folderId = picked.value.id;
-  await invoke(app, 'start_folder_scan', { folderId });
-  // Stepping is measured, not extraction: every preview exists first.
-  for (;;) {
-    const needed = Number(values.count);
-    const list = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: needed });
-    if (list.ok && list.value.length >= needed && list.value.every((asset) => asset.previewCachePath)) break;
-    await invoke(app, 'flush_preview_results', {});
-    await sleep(1000);
-  }
+  const folderId = await importWithPreviews(app, Number(values.count));
   const { times, p95 } = await compareStepP95(app, { folderId, steps: Number(values.steps) });
   const ms = (value) => `${value.toFixed(1)} ms`;
   console.log(

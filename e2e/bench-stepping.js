@@ -34,7 +34,7 @@ import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { appBinary, invoke, service, sleep, start, startXvfb, stop, tempFolder } from './harness.js';
 import { NO_BUS, startProofingService, waitForServiceAccount } from './proofing-service.js';
-import { holdKey, percentile, stepWhile, timeSteps, treeMemoryText, treeResidentMb, worst } from './stepping.js';
+import { holdKey, importWithPreviews, percentile, stepWhile, timeSteps, treeMemoryText, treeResidentMb, worst } from './stepping.js';
 import { benchIngestOptions, stepDuringIngest } from './stepping-during-ingest.js';
 
 const { values } = parseArgs({
@@ -100,17 +100,7 @@ try {
     console.log(`  during: ${run.busySlow}; after: ${run.quietSlow}`);
     if (run.busy.length > 0) console.log(`stepping during ingest p95: ${ms(percentile(run.busy, 95))}`);
   } else {
-    const picked = await invoke(app, 'select_library_folder', {});
-    const folderId = picked.value.id;
-    await invoke(app, 'start_folder_scan', { folderId });
-    // Wait until the previews of the first steps exist, so the measure is stepping, not extraction.
-    for (;;) {
-      const needed = Number(values.count);
-      const list = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: needed });
-      if (list.ok && list.value.length >= needed && list.value.every((asset) => asset.previewCachePath)) break;
-      await invoke(app, 'flush_preview_results', {});
-      await sleep(1000);
-    }
+    const folderId = await importWithPreviews(app, Number(values.count));
     await app.page.reload();
     await app.page.waitForFunction(() => document.querySelector('[data-testid="viewer-image"]')?.complete, { timeout: 60_000 });
     await sleep(2000);

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { join } from 'node:path';
-import { invoke, runPaletteCommand, startPicking, stop, tempFolder, until, untilEqual, waitForText, writeCameraPhotos } from './harness.js';
+import { invoke, runPaletteCommand, startPicking, stop, storedAssets, tempFolder, until, untilEqual, waitForText, writeCameraPhotos } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 // The Sony's clock was an hour slow: B_001 was taken at 10:01.
@@ -26,9 +26,7 @@ describe('capture-time order across two cameras', () => {
   let folderId;
 
   const order = async () => {
-    const listed = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 100 });
-    assert.equal(listed.ok, true, JSON.stringify(listed));
-    return listed.value.map((asset) => asset.fileName);
+    return (await storedAssets(app, folderId, 100)).map((asset) => asset.fileName);
   };
   const bodies = async () => (await invoke(app, 'list_camera_bodies', { folderId })).value ?? [];
   const sonyShift = async () => (await bodies()).find((body) => body.cameraBody.includes('ILCE-7M4'))?.shiftSeconds;

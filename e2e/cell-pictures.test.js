@@ -3,10 +3,10 @@
 // "cells" folder, gone with "Clear cache" and made again when asked after.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, start, stop, tempFolder, until } from './harness.js';
+import { importPickedFolder, invoke, startPicking, stop, tempFolder, until } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const xvfb = screenForTheseTests();
@@ -33,16 +33,12 @@ describe("the grid's cell pictures", () => {
   let cells;
 
   before(async () => {
-    mkdirSync(photos);
-    const made = spawnSync('convert', ['-size', '3000x2000', 'gradient:navy-gold', photo]);
-    assert.equal(made.status, 0, `convert failed: ${made.stderr}`);
-    const picks = join(home.path, 'picks.txt');
-    writeFileSync(picks, `${photos}\n`);
-    app = await start({ display: xvfb.display, dataHome: home.path, env: { LOUPEWISE_TEST_FOLDER_PICKS: picks } });
-    await app.page.waitForSelector('[data-testid="main-layout"]', { timeout: 30_000 });
-    const picked = await invoke(app, 'select_library_folder', {});
-    assert.equal(picked.ok, true, JSON.stringify(picked));
-    assert.equal((await invoke(app, 'start_folder_scan', { folderId: picked.value.id })).ok, true);
+    const fill = () => {
+      const made = spawnSync('convert', ['-size', '3000x2000', 'gradient:navy-gold', photo]);
+      assert.equal(made.status, 0, `convert failed: ${made.stderr}`);
+    };
+    app = await startPicking({ display: xvfb.display, home, photos, picks: join(home.path, 'picks.txt'), fill });
+    await importPickedFolder(app);
     cells = join((await invoke(app, 'get_app_data_path')).value, 'cache', 'cells');
   });
   after(async () => {

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, sleep, start, startPicking, stop, tempFolder, until, untilEqual, writeSampleCopies } from './harness.js';
+import { invoke, sleep, start, startPicking, stop, storedAssets, tempFolder, until, untilEqual, writeSampleCopies } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const JPEGS = ['IMG_3000.jpg', 'IMG_3001.jpg', 'IMG_3002.jpg', 'IMG_3003.jpg', 'IMG_3004.jpg'];
@@ -25,10 +25,9 @@ describe('the compare view', () => {
   let names = new Map();
 
   const stored = async () => {
-    const answer = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 20 });
-    assert.equal(answer.ok, true, JSON.stringify(answer));
-    names = new Map(answer.value.map((asset) => [asset.id, asset.fileName]));
-    return Object.fromEntries(answer.value.filter((asset) => asset.ratingTag !== 'none').map((asset) => [asset.fileName, asset.ratingTag]));
+    const assets = await storedAssets(app, folderId, 20);
+    names = new Map(assets.map((asset) => [asset.id, asset.fileName]));
+    return Object.fromEntries(assets.filter((asset) => asset.ratingTag !== 'none').map((asset) => [asset.fileName, asset.ratingTag]));
   };
   // Each pane as [file name, active, reference, its picture painted].
   const panes = () =>

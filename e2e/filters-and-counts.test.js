@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, pressChord, sleep, startPicking, stop, tempFolder, untilEqual, writeSampleCopies } from './harness.js';
+import { invoke, pressChord, sleep, startPicking, stop, storedAssets, tempFolder, untilEqual, writeSampleCopies } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const NAMES = ['IMG_3000.jpg', 'IMG_3001.jpg', 'IMG_3002.jpg', 'IMG_3003.jpg'];
@@ -22,9 +22,7 @@ describe('filters and counts follow ratings without reading again', () => {
   let ids;
 
   const stored = async () => {
-    const answer = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: 10 });
-    assert.equal(answer.ok, true, JSON.stringify(answer));
-    return answer.value.map((asset) => [asset.fileName, asset.ratingTag, asset.stars, asset.colorLabel]);
+    return (await storedAssets(app, folderId)).map((asset) => [asset.fileName, asset.ratingTag, asset.stars, asset.colorLabel]);
   };
   /** How often the page itself has read lists, counts and folders so far (the test's own reads are not counted). */
   const pageReads = () =>

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { invoke, sleep, start, startPicking, stop, tempFolder, until, untilEqual, writeSampleCopies } from './harness.js';
+import { invoke, sleep, start, startPicking, stop, storedAssets, tempFolder, until, untilEqual, writeSampleCopies } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 const NAMES = Array.from({ length: 120 }, (_, at) => `IMG_${String(3000 + at)}.jpg`);
@@ -25,9 +25,7 @@ describe('the grid view', () => {
       cells.map((cell) => cell.textContent),
     );
   const keeps = async () => {
-    const answer = await invoke(app, 'get_assets_window', { folderId, filter: 'keep', offset: 0, limit: 200 });
-    assert.equal(answer.ok, true, JSON.stringify(answer));
-    return answer.value.map((asset) => asset.fileName);
+    return (await storedAssets(app, folderId, 200, 'keep')).map((asset) => asset.fileName);
   };
 
   before(async () => {

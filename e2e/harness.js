@@ -203,9 +203,9 @@ export async function startPicking({ display, home, photos, picks, fill, env = {
   return app;
 }
 
-/** The first `limit` photos of the folder `folderId` as the catalogue lists them, unfiltered. */
-export async function storedAssets(app, folderId, limit = 10) {
-  const answer = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit });
+/** The first `limit` photos of the folder `folderId` as the catalogue lists them under `filter` (all by default). */
+export async function storedAssets(app, folderId, limit = 10, filter = 'all') {
+  const answer = await invoke(app, 'get_assets_window', { folderId, filter, offset: 0, limit });
   assert.equal(answer.ok, true, JSON.stringify(answer));
   return answer.value;
 }

@@ -7,7 +7,7 @@ import { spawnSync } from 'node:child_process';
 import { appendFileSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { PREFERENCES, invoke, openPreferences, sleep, startPicking, stop, tempFolder, until, waitForText } from './harness.js';
+import { PREFERENCES, importPickedFolder, invoke, openPreferences, sleep, startPicking, stop, tempFolder, until, waitForText } from './harness.js';
 import { screenForTheseTests } from './screen.js';
 
 /** IMG_1.CR2 beside IMG_1.JPG (one photo), and IMG_2.JPG alone. */
@@ -38,10 +38,7 @@ describe('a RAW+JPEG pair', () => {
 
   it('is one photo marked RAW+JPEG, rated once for both files and exported as two files', async () => {
     const { page } = app;
-    const picked = await invoke(app, 'select_library_folder', {});
-    assert.equal(picked.ok, true, JSON.stringify(picked));
-    folderId = picked.value.id;
-    assert.equal((await invoke(app, 'start_folder_scan', { folderId })).ok, true);
+    folderId = await importPickedFolder(app);
     await waitForText(page, '[data-testid="workspace-position"]', '1 / 2');
     await page.waitForSelector('[data-testid="pair-mark"]');
     assert.equal(await page.$$eval('[data-testid="filmstrip-cell"]', (cells) => cells.length), 2);

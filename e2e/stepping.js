@@ -1,7 +1,7 @@
 // Times stepping in the app's page: key press to painted photo, for the
 // stepping benchmarks.
 import { readFileSync, readdirSync } from 'node:fs';
-import { sleep } from './harness.js';
+import { invoke, sleep } from './harness.js';
 
 /**
  * Presses the right arrow `steps` times (or the `key` given) in `page`, `dwellMs` after each
@@ -156,6 +156,23 @@ export async function slowStepsText(page, slowMs = 40) {
 }
 
 /** The `p`th percentile of `values` (nearest rank). */
+/**
+ * Imports the folder the scripted folder picker gives and waits until its
+ * first `count` photos have their previews, so a benchmark measures
+ * stepping, not extraction; answers the folder's id.
+ */
+export async function importWithPreviews(app, count) {
+  const picked = await invoke(app, 'select_library_folder', {});
+  const folderId = picked.value.id;
+  await invoke(app, 'start_folder_scan', { folderId });
+  for (;;) {
+    const list = await invoke(app, 'get_assets_window', { folderId, filter: 'all', offset: 0, limit: count });
+    if (list.ok && list.value.length >= count && list.value.every((asset) => asset.previewCachePath)) return folderId;
+    await invoke(app, 'flush_preview_results', {});
+    await sleep(1000);
+  }
+}
+
 export function percentile(values, p) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];

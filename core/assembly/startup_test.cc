@@ -324,8 +324,8 @@ TEST_F(StartupTest, EveryDeclaredCommandHasAHandler) {
   auto core = start_core(host, {.preview_engine = false});
   ASSERT_TRUE(core) << core.error();
   std::vector<std::string_view> unbound;
-  for (const auto& spec : command_table())
-    if (!core->dispatcher->bound(spec.name)) unbound.push_back(spec.name);
+  for (const auto& command : command_table())
+    if (!core->dispatcher->bound(command.name)) unbound.push_back(command.name);
   EXPECT_THAT(unbound, ::testing::IsEmpty());
 }
 

@@ -14,8 +14,8 @@ class DispatcherTest : public ::testing::Test {
   DispatcherTest() : host_("/nonexistent"), dispatcher_(host_, std::make_shared<DbState>(sql::Connection())) {
     // Every command answers the arguments it was handed, so a test sees
     // exactly what decoding produced and whether the handler ran.
-    for (const auto& spec : command_table())
-      dispatcher_.bind(spec.name, [this](const Json& args, CommandContext&) {
+    for (const auto& command : command_table())
+      dispatcher_.bind(command.name, [this](const Json& args, CommandContext&) {
         ++runs_;
         return Outcome::success(args);
       });

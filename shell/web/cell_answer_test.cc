@@ -40,17 +40,26 @@ TEST(CellRequest, ReadsOneSideAndRoundsItUpToAStep) {
   }
 }
 
-TEST(CellAnswer, TheHandlerAnswersCellsFromItsWorkersAndDropsCancelledOnes) {
-  testing::qt_test_app();
+// A preview cache in a temporary folder with its cell pictures; `write`
+// puts a file there and answers its path.
+class CellAnswer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::qt_test_app();
+    ASSERT_TRUE(cache.initialize(host));
+  }
+  QString write(const char* name, const std::string& bytes) const {
+    std::ofstream(tmp.path() / name, std::ios::binary) << bytes;
+    return QString::fromStdString((tmp.path() / name).string());
+  }
+
   loupewise::testing::TempDir tmp;
   loupewise::testing::FakeHost host{tmp.path()};
   preview::CacheRoot cache;
-  ASSERT_TRUE(cache.initialize(host));
-  preview::CellPictures cells(cache);
-  const auto write = [&](const char* name, const std::string& bytes) {
-    std::ofstream(tmp.path() / name, std::ios::binary) << bytes;
-    return QString::fromStdString((tmp.path() / name).string());
-  };
+  preview::CellPictures cells{cache};
+};
+
+TEST_F(CellAnswer, TheHandlerAnswersCellsFromItsWorkersAndDropsCancelledOnes) {
   const QString photo =
       write("photo.jpg", preview::jpeg_of(preview::painted(1200, 800, [](int x, int) { return x < 600; })));
   const QString notes = write("notes.jpg", "not a picture");
@@ -84,17 +93,7 @@ TEST(CellAnswer, TheHandlerAnswersCellsFromItsWorkersAndDropsCancelledOnes) {
   EXPECT_EQ(cells.made(), 1u);
 }
 
-TEST(CellAnswer, AFilmstripPictureOfALargeJpegWithoutAThumbnailIsItsSmallestCell) {
-  testing::qt_test_app();
-  loupewise::testing::TempDir tmp;
-  loupewise::testing::FakeHost host{tmp.path()};
-  preview::CacheRoot cache;
-  ASSERT_TRUE(cache.initialize(host));
-  preview::CellPictures cells(cache);
-  const auto write = [&](const char* name, const std::string& bytes) {
-    std::ofstream(tmp.path() / name, std::ios::binary) << bytes;
-    return QString::fromStdString((tmp.path() / name).string());
-  };
+TEST_F(CellAnswer, AFilmstripPictureOfALargeJpegWithoutAThumbnailIsItsSmallestCell) {
   // Noise does not compress: a large file for a modest picture.
   const std::string large = preview::jpeg_of(preview::painted(1500, 1000, [](int x, int y) { return (x * 7919 + y * 104729) % 3 == 0; }));
   ASSERT_GT(static_cast<qint64>(large.size()), kWholeThumbnailBytes);
@@ -120,7 +119,7 @@ TEST(CellAnswer, AFilmstripPictureOfALargeJpegWithoutAThumbnailIsItsSmallestCell
   EXPECT_EQ(answer_thumbnail(&cells, "/no/such/file.jpg").error, QWebEngineUrlRequestJob::UrlNotFound);
 }
 
-TEST(CellAnswer, WithoutThePreviewEngineACellIsNotFound) {
+TEST_F(CellAnswer, WithoutThePreviewEngineACellIsNotFound) {
   EXPECT_EQ(answer_cell(nullptr, "/any/preview.jpg", 240).error, QWebEngineUrlRequestJob::UrlNotFound);
 }
 
