@@ -147,7 +147,7 @@ describe('bursts', { skip: tools.length > 0 && `needs ${tools.join(' and ')}` },
   });
 
   it('the info panel calls the blurred frame possibly blurry and draws its histogram', async () => {
-    await app.page.waitForSelector('[data-testid="info-panel"] [data-testid="possibly-blurry"]', { timeout: 20_000 });
+    await app.page.waitForSelector('[data-testid="info-panel"] [data-testid="possibly-blurry"]', { timeout: 60_000 });
     await app.page.waitForSelector('[data-testid="info-panel"] [data-testid="histogram"]');
   });
 

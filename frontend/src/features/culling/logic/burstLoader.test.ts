@@ -1,6 +1,7 @@
 import { QueryClient } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Invoke, Listen } from '../../../bridge';
+import { analysisKey } from '../../../queries/analysis';
 import type { PhotoGroup } from '../../../records/analysis';
 import { createBurstStore } from '../../../stores/bursts';
 import { createCullingStore } from '../../../stores/culling';
@@ -24,8 +25,9 @@ function setUp(answers: PhotoGroup[][]) {
     analysed = handler;
     return () => {};
   }) as unknown as Listen;
-  const stop = startBurstLoader({ culling, bursts, client: new QueryClient(), invoke, listen });
-  return { culling, bursts, reads, analysed: (ids: string[]) => analysed({ asset_ids: ids }), stop };
+  const client = new QueryClient();
+  const stop = startBurstLoader({ culling, bursts, client, invoke, listen });
+  return { culling, bursts, client, reads, analysed: (ids: string[]) => analysed({ asset_ids: ids }), stop };
 }
 
 describe('the burst loader', () => {
@@ -52,6 +54,17 @@ describe('the burst loader', () => {
     culling.getState().setActiveFolderId('f2');
     await vi.runAllTimersAsync();
     expect(reads).toEqual(['f1', 'f1', 'f2']);
+    stop();
+  });
+
+  it('makes every cached analysis stale when one photo is analysed: scores are relative to the folder', async () => {
+    const { client, analysed, stop } = setUp([[]]);
+    await vi.runAllTimersAsync();
+    client.setQueryData(analysisKey('b'), null);
+    client.setQueryData(analysisKey('c'), null);
+    analysed(['d']);
+    expect(client.getQueryState(analysisKey('b'))?.isInvalidated).toBe(true);
+    expect(client.getQueryState(analysisKey('c'))?.isInvalidated).toBe(true);
     stop();
   });
 });

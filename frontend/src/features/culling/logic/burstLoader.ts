@@ -6,7 +6,7 @@
 // the stack shows.
 import type { QueryClient } from '@tanstack/react-query';
 import type { Invoke, Listen } from '../../../bridge';
-import { analysisKey } from '../../../queries/analysis';
+import { ANALYSES_KEY } from '../../../queries/analysis';
 import type { BurstStore } from '../../../stores/bursts';
 import type { CullingStore } from '../../../stores/culling';
 import { shownStacks } from './shownStacks';
@@ -52,8 +52,11 @@ export function startBurstLoader({ culling, bursts, client, invoke, listen }: Bu
     showFolded();
   });
   const stopBursts = bursts.subscribe(showFolded);
-  const stopEvent = listen('analysis://ready', ({ asset_ids }) => {
-    for (const id of asset_ids) void client.invalidateQueries({ queryKey: analysisKey(id) });
+  const stopEvent = listen('analysis://ready', () => {
+    // Scores are relative to the folder's sharpest photo, so a new analysis
+    // can change every photo's score: all cached analyses are stale (only the
+    // ones on screen are read again).
+    void client.invalidateQueries({ queryKey: ANALYSES_KEY });
     clearTimeout(timer);
     timer = setTimeout(() => read(culling.getState().activeFolderId), GROUPS_SETTLE_MS);
   });
